@@ -1,0 +1,7 @@
+#include "driver/vordelmax.hpp"
+
+namespace driver {
+
+void VORDELMAX(int, char**) {}
+
+}  // namespace driver

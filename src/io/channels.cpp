@@ -1,0 +1,7 @@
+#include "io/channels.hpp"
+
+namespace io {
+
+void close_all() {}
+
+}  // namespace io

@@ -1,0 +1,58 @@
+#pragma once
+// Channels: files opened by name on a numbered channel, the console, fixed-field and
+// free-format text records on them. Every text line ends CR LF on file.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "io/format.hpp"
+
+namespace io {
+
+/// The console streams, usable wherever a channel number is taken.
+inline constexpr int CONSOLE_OUT = -1;  ///< standard output
+inline constexpr int CONSOLE_IN = -2;   ///< standard input
+
+enum class Status { Unknown, Old, New, Scratch, Replace };
+enum class Form { Text, Unformatted, Binary };   ///< text lines, framed records, raw stream
+
+/// Opens `name` on `channel` (closing the channel first if open). "OLD" on a missing file ends
+/// the run with error 29. "UNKNOWN" writes from the beginning: the file ends after the last
+/// record written. "SCRATCH" ignores the name and deletes its file at close or exit.
+void open(int channel, std::string_view name, Status status = Status::Unknown, Form form = Form::Text);
+/// As open, returning false instead of ending the run when an "OLD" file is missing.
+bool try_open(int channel, std::string_view name, Status status = Status::Unknown, Form form = Form::Text);
+/// Closes a channel, keeping its file or deleting it. Closing an unopened channel does nothing.
+void close(int channel, bool delete_file = false);
+/// Closes every channel (scratch files deleted) and flushes the console; used when a run ends.
+void close_all();
+bool is_open(int channel);
+/// The file name a channel was opened with (empty when not open).
+std::string channel_name(int channel);
+/// Rewinds a channel to its first record.
+void rewind(int channel);
+/// Steps back over the last record read or written (text line or framed record).
+void backspace(int channel);
+
+/// Writes the lines of items formatted by `f`. A channel that was never opened gets the text
+/// file "fort.N" in the current directory, opened as "UNKNOWN" at its first write.
+void write(int channel, const Format& f, const Items& items = {});
+/// Writes one free-format line (80 columns; integers in 12, 4-byte reals in 15, 8-byte reals
+/// in 24 columns; a line that starts with text gets one leading blank).
+void write_free(int channel, const Items& items);
+/// Writes one line exactly as given (CR LF added on file).
+void write_line(int channel, std::string_view line);
+
+/// Reads fields by `f` from the next line(s). End of file ends the run with error 24; a
+/// conversion error with error 64.
+void read(int channel, const Format& f, const Targets& targets);
+/// As read, returning a status (end of file, conversion error) instead of ending the run.
+ReadStatus try_read(int channel, const Format& f, const Targets& targets);
+/// Free-format read: blank or comma separated values from whole lines (error 59 on a bad value,
+/// 24 at end of file).
+void read_free(int channel, const Targets& targets);
+/// Reads the next raw line (without CR LF); false at end of file.
+bool read_line(int channel, std::string& line);
+
+}  // namespace io

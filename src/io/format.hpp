@@ -1,0 +1,100 @@
+#pragma once
+// Line descriptions (field codes) and fixed-column text records: parse once, write items
+// through them, read fields from a line or a text variable.
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace io {
+
+/// A parsed line description such as "I5, 1P, 6E11.3" or "'ERROR -- ',A,I8".
+/// Parse once (a function-local static) and reuse.
+class Format {
+public:
+    explicit Format(std::string_view description);
+    ~Format();
+    Format(const Format&) = delete;
+    Format& operator=(const Format&) = delete;
+    struct Impl;
+    const Impl& impl() const { return *impl_; }
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+/// One output item: a 4-byte integer, a 4-byte real, an 8-byte real or a text
+/// (written at its full length: a fixed-length text is a string of its declared length).
+using Item = std::variant<int32_t, float, double, std::string_view>;
+
+/// An output item list: scalars with `<<`, arrays with `add`.
+class Items {
+public:
+    Items() = default;
+    Items(std::initializer_list<Item> items) : items_(items) {}
+    Items& operator<<(Item item) { items_.push_back(item); return *this; }
+    template <class T> Items& add(std::span<const T> values) {
+        for (const T& v : values) items_.push_back(Item(v));
+        return *this;
+    }
+    template <class T> Items& add(const T* values, std::size_t n) { return add(std::span<const T>(values, n)); }
+    const std::vector<Item>& list() const { return items_; }
+private:
+    std::vector<Item> items_;
+};
+
+/// One input item: where a field's value goes. A text target takes `length` characters
+/// (its declared length); the string is resized to exactly that length.
+struct TextTarget { std::string* s; int length; };
+using Target = std::variant<int32_t*, float*, double*, TextTarget>;
+
+/// Text target of declared length n (the string becomes exactly n characters).
+inline Target text(std::string& s, int n) { return TextTarget{&s, n}; }
+
+/// An input item list.
+class Targets {
+public:
+    Targets() = default;
+    Targets(std::initializer_list<Target> t) : targets_(t) {}
+    /// A std::string target takes its current size as declared length.
+    Targets& operator<<(int32_t& v) { targets_.emplace_back(&v); return *this; }
+    Targets& operator<<(float& v) { targets_.emplace_back(&v); return *this; }
+    Targets& operator<<(double& v) { targets_.emplace_back(&v); return *this; }
+    Targets& operator<<(std::string& s) { targets_.emplace_back(TextTarget{&s, int(s.size())}); return *this; }
+    Targets& operator<<(Target t) { targets_.push_back(t); return *this; }
+    template <class T> Targets& add(std::span<T> values) {
+        for (T& v : values) *this << v;
+        return *this;
+    }
+    template <class T> Targets& add(T* values, std::size_t n) { return add(std::span<T>(values, n)); }
+    const std::vector<Target>& list() const { return targets_; }
+private:
+    std::vector<Target> targets_;
+};
+
+/// Status of a read that does not end the run.
+enum class ReadStatus { Ok, EndOfFile, Error };
+
+/// Formats items into text lines (without line ends); one string per output line.
+std::vector<std::string> format_lines(const Format& f, const Items& items);
+
+/// Internal write into a text variable of `length` characters: the line padded with blanks;
+/// a line longer than `length` ends the run with error 66; more than one line likewise.
+std::string write_text(const Format& f, const Items& items, int length);
+
+/// Reads fields from a text variable (its length is the line length). Ends the run with the
+/// error termination on a conversion error (64) or when the description goes past the end (24).
+void read_text(std::string_view text, const Format& f, const Targets& targets);
+/// As read_text, returning a status instead of ending the run.
+ReadStatus try_read_text(std::string_view text, const Format& f, const Targets& targets);
+
+/// Reads fields from successive lines supplied by `next_line` (false at end of input), as a
+/// formatted read does on a channel. Used by the channel layer; exposed for tests.
+ReadStatus read_fields(const Format& f, const Targets& targets,
+                       bool (*next_line)(void* ctx, std::string& line), void* ctx);
+
+}  // namespace io

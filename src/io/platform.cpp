@@ -1,0 +1,50 @@
+#include "io/platform.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <xmmintrin.h>
+
+namespace io {
+
+void set_numerical_mode() {
+    // FTZ (bit 15) and DAZ (bit 6) of MXCSR.
+    _mm_setcsr(_mm_getcsr() | 0x8040u);
+}
+
+int32_t clock_ticks() {
+    using namespace std::chrono;
+    auto t = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    return static_cast<int32_t>((t / 100) & 0x7fffffff);
+}
+
+std::string_view trim_right(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return s.substr(0, n);
+}
+
+std::string fixed(std::string_view s, std::size_t n) {
+    std::string out(s.substr(0, std::min(s.size(), n)));
+    out.resize(n, ' ');
+    return out;
+}
+
+bool file_exists(std::string_view name) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::path(std::string(trim_right(name))), ec);
+}
+
+int64_t file_size(std::string_view name) {
+    std::error_code ec;
+    auto p = std::filesystem::path(std::string(trim_right(name)));
+    auto n = std::filesystem::file_size(p, ec);
+    return ec ? -1 : static_cast<int64_t>(n);
+}
+
+void remove_file(std::string_view name) {
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(std::string(trim_right(name))), ec);
+}
+
+}  // namespace io

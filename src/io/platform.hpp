@@ -1,0 +1,29 @@
+#pragma once
+// What the program needs of its platform: numerical mode, clock, file existence, size, removal.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace io {
+
+/// Flush-to-zero and denormals-are-zero for the whole process.
+void set_numerical_mode();
+
+inline constexpr int32_t TICKS_PER_SECOND = 10000;
+/// The clock's tick counter (10,000 ticks per second, from an arbitrary origin).
+int32_t clock_ticks();
+
+/// Whether a file of this name exists (trailing blanks of the name are ignored).
+bool file_exists(std::string_view name);
+/// Size in bytes of a named file, or -1 when it does not exist.
+int64_t file_size(std::string_view name);
+/// Deletes a named file; a missing file is not an error.
+void remove_file(std::string_view name);
+
+/// The text without trailing blanks.
+std::string_view trim_right(std::string_view s);
+/// The text cut or blank-padded to exactly n characters (a fixed-length text value).
+std::string fixed(std::string_view s, std::size_t n);
+
+}  // namespace io

@@ -1,0 +1,51 @@
+#pragma once
+// Every way a run ends: stop with a code, stop with a text, plain stop, error termination.
+// A stop is thrown as io::Stop and caught only in main (and by tests, in-process).
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace io {
+
+/// The one exception type that ends a run. `status` is the process exit status;
+/// `message` is what main writes on the error stream (may be empty).
+struct Stop : std::exception {
+    int status = 0;
+    std::string message;
+    Stop(int status_, std::string message_) : status(status_), message(std::move(message_)) {}
+    const char* what() const noexcept override { return message.c_str(); }
+};
+
+/// Stop with a numeric code: the code's digits on the error stream; exit status code mod 256,
+/// or 255 when that is 0.
+[[noreturn]] void stop_code(int code);
+/// Stop with a text (a normal stop that carries a text): exit status 0.
+[[noreturn]] void stop_text(std::string_view text);
+/// Stop with a text after an error: same text, exit status 1.
+[[noreturn]] void stop_text_error(std::string_view text);
+/// Plain stop: nothing written, exit status 0 (a normal end).
+[[noreturn]] void stop_plain();
+/// Plain stop after an error: nothing written, exit status 1.
+[[noreturn]] void stop_plain_error();
+
+/// Error numbers of the error termination.
+enum class IoError : int {
+    EndOfFile = 24,
+    FileNotFound = 29,
+    FreeFormatSyntax = 59,
+    FormatItemMismatch = 61,
+    InputConversion = 64,
+    OutputOverflow = 66,
+};
+
+/// Error termination after a file error that no routine checks: the report (number, short
+/// text, channel, file name) on the error stream, exit status = the number.
+/// `channel` 0 with an empty name for a text variable.
+[[noreturn]] void error_termination(IoError kind, int channel, std::string_view file_name);
+
+/// Operator pause: writes `prompt` on the console and reads console lines until an empty line
+/// or end of input. Other lines are ignored (nothing goes to a command shell); the prompt repeats.
+void pause(std::string_view prompt);
+
+}  // namespace io
