@@ -3,6 +3,7 @@
 // free-format text records on them. Every text line ends CR LF on file.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,9 @@ ReadStatus try_read(int channel, const Format& f, const Targets& targets);
 /// Free-format read: blank or comma separated values from whole lines (error 59 on a bad value,
 /// 24 at end of file).
 void read_free(int channel, const Targets& targets);
+/// Replaces the console streams (tests capture them); nullptr restores the standard ones.
+void set_console(std::istream* in, std::ostream* out);
+
 /// Reads the next raw line (without CR LF); false at end of file.
 bool read_line(int channel, std::string& line);
 
