@@ -59,3 +59,25 @@ struct Array3 {
 };
 
 }  // namespace model
+
+#include <string>
+
+namespace model {
+
+/// A text array with every entry blank-padded to its declared length.
+template <std::size_t N, long LB = 1>
+Array1<std::string, N, LB> blank_texts(std::size_t length) {
+    Array1<std::string, N, LB> a;
+    a.fill(std::string(length, ' '));
+    return a;
+}
+
+/// A two-index text array with every entry blank-padded to its declared length.
+template <std::size_t N1, std::size_t N2>
+Array2<std::string, N1, N2> blank_texts2(std::size_t length) {
+    Array2<std::string, N1, N2> a;
+    a.fill(std::string(length, ' '));
+    return a;
+}
+
+}  // namespace model
