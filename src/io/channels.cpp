@@ -1,7 +1,296 @@
+// Channels: opening by name with a status and form, closing, rewind, backspace, the default
+// "fort.N" file, the console, and the text-record reads and writes on them.
 #include "io/channels.hpp"
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "io/channel_table.hpp"
+#include "io/format_impl.hpp"
+#include "io/platform.hpp"
+#include "io/stop.hpp"
 
 namespace io {
 
-void close_all() {}
+namespace {
+
+std::unordered_map<int, Channel>& table() {
+    static std::unordered_map<int, Channel> t;
+    return t;
+}
+
+std::istream* console_in = nullptr;
+std::ostream* console_out = nullptr;
+std::istream& cin_() { return console_in ? *console_in : std::cin; }
+std::ostream& cout_() { return console_out ? *console_out : std::cout; }
+
+// The file ends after the last record written: cut it at the current position.
+void cut_here(Channel& c) {
+    std::fflush(c.f);
+    long pos = std::ftell(c.f);
+    if (pos >= 0 && ftruncate(fileno(c.f), pos) != 0) {
+        // A file that cannot be cut (a pipe, a device) keeps its length.
+    }
+}
+
+void close_channel(Channel& c, bool delete_file) {
+    if (c.f) {
+        if (c.writing) cut_here(c);
+        std::fclose(c.f);
+        c.f = nullptr;
+    }
+    std::free(c.line_buf);
+    c.line_buf = nullptr;
+    if (delete_file && !c.name.empty()) remove_file(c.name);
+}
+
+bool open_impl(int channel, std::string_view name_in, Status status, Form form, bool must) {
+    close(channel);
+    std::string name(trim_right(name_in));
+    std::FILE* f = nullptr;
+    bool exists = status != Status::Scratch && file_exists(name);
+    switch (status) {
+    case Status::Scratch:
+        f = std::tmpfile();   // unnamed: deleted at close or exit
+        name.clear();
+        break;
+    case Status::Old:
+        if (!exists) {
+            if (!must) return false;
+            error_termination(IoError::FileNotFound, channel, name);
+        }
+        f = std::fopen(name.c_str(), "r+b");
+        if (!f) f = std::fopen(name.c_str(), "rb");
+        break;
+    case Status::Unknown:
+        if (exists) {
+            f = std::fopen(name.c_str(), "r+b");
+            if (!f) f = std::fopen(name.c_str(), "rb");
+        } else {
+            f = std::fopen(name.c_str(), "w+b");
+        }
+        break;
+    case Status::New:
+    case Status::Replace:
+        f = std::fopen(name.c_str(), "w+b");
+        break;
+    }
+    if (!f) {
+        if (!must) return false;
+        error_termination(IoError::FileNotFound, channel, name);
+    }
+    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+    Channel& c = table()[channel];
+    c = Channel{};
+    c.f = f;
+    c.name = std::move(name);
+    c.form = form;
+    return true;
+}
+
+bool next_channel_line(void* ctx, std::string& line) {
+    return read_line(*static_cast<int*>(ctx), line);
+}
+
+thread_local std::vector<std::string> out_lines;
+
+void emit(int channel, const std::vector<std::string>& lines) {
+    if (channel == CONSOLE_OUT || channel == CONSOLE_IN) {
+        std::ostream& o = cout_();
+        for (const std::string& l : lines) {
+            o.write(l.data(), static_cast<std::streamsize>(l.size()));
+            o.put('\n');
+        }
+        return;
+    }
+    Channel& c = text_channel(channel);
+    if (c.form != Form::Text) {
+        ErrorScope scope(channel, c.name);
+        fail(IoError::FormatItemMismatch);
+    }
+    begin_write(c);
+    for (const std::string& l : lines) {
+        std::fwrite(l.data(), 1, l.size(), c.f);
+        std::fwrite("\r\n", 1, 2, c.f);
+    }
+}
+
+}  // namespace
+
+Channel* find_channel(int channel) {
+    auto& t = table();
+    auto it = t.find(channel);
+    if (it == t.end() || !it->second.f) return nullptr;
+    return &it->second;
+}
+
+Channel& text_channel(int channel) {
+    if (Channel* c = find_channel(channel)) return *c;
+    open(channel, "fort." + std::to_string(channel), Status::Unknown, Form::Text);
+    return *find_channel(channel);
+}
+
+void begin_write(Channel& c) {
+    if (c.reading) std::fseek(c.f, 0, SEEK_CUR);
+    c.reading = false;
+    c.writing = true;
+}
+
+void begin_read(Channel& c) {
+    if (c.writing) {
+        cut_here(c);
+        std::fseek(c.f, 0, SEEK_CUR);
+    }
+    c.writing = false;
+    c.reading = true;
+}
+
+void open(int channel, std::string_view name, Status status, Form form) {
+    open_impl(channel, name, status, form, true);
+}
+
+bool try_open(int channel, std::string_view name, Status status, Form form) {
+    return open_impl(channel, name, status, form, false);
+}
+
+void close(int channel, bool delete_file) {
+    auto& t = table();
+    auto it = t.find(channel);
+    if (it == t.end()) return;
+    close_channel(it->second, delete_file);
+    t.erase(it);
+}
+
+void close_all() {
+    for (auto& [ch, c] : table()) close_channel(c, false);
+    table().clear();
+    cout_().flush();
+}
+
+bool is_open(int channel) { return find_channel(channel) != nullptr; }
+
+std::string channel_name(int channel) {
+    Channel* c = find_channel(channel);
+    return c ? c->name : std::string();
+}
+
+void rewind(int channel) {
+    Channel* c = find_channel(channel);
+    if (!c) return;
+    if (c->writing) cut_here(*c);
+    std::fseek(c->f, 0, SEEK_SET);
+    c->writing = c->reading = false;
+}
+
+void backspace(int channel) {
+    Channel* c = find_channel(channel);
+    if (!c) return;
+    if (c->writing) cut_here(*c);
+    c->writing = c->reading = false;
+    long pos = std::ftell(c->f);
+    if (pos <= 0) return;
+    if (c->form == Form::Unformatted) {
+        // The count after the record tells how far back its start lies.
+        unsigned char b[4];
+        if (std::fseek(c->f, pos - 4, SEEK_SET) != 0 || std::fread(b, 1, 4, c->f) != 4) return;
+        long n = long(b[0]) | long(b[1]) << 8 | long(b[2]) << 16 | long(b[3]) << 24;
+        long start = pos - 8 - n;
+        std::fseek(c->f, start < 0 ? 0 : start, SEEK_SET);
+        return;
+    }
+    if (c->form == Form::Binary) return;   // a raw stream has no records
+    // Text: back to just after the line end that precedes the last line.
+    long p = pos - 1;   // the LF that ends the last line (or its last character)
+    char buf[4096];
+    while (p > 0) {
+        long from = std::max(0L, p - long(sizeof buf));
+        long len = p - from;
+        std::fseek(c->f, from, SEEK_SET);
+        if (std::fread(buf, 1, static_cast<std::size_t>(len), c->f) != static_cast<std::size_t>(len)) break;
+        for (long i = len - 1; i >= 0; --i) {
+            if (buf[i] == '\n') {
+                std::fseek(c->f, from + i + 1, SEEK_SET);
+                return;
+            }
+        }
+        p = from;
+    }
+    std::fseek(c->f, 0, SEEK_SET);
+}
+
+void write(int channel, const Format& f, const Items& items) {
+    Channel* c = channel >= 0 ? &text_channel(channel) : nullptr;
+    ErrorScope scope(channel, c ? std::string_view(c->name) : std::string_view());
+    format_into(f.impl(), items.list(), out_lines);
+    emit(channel, out_lines);
+}
+
+void write_free(int channel, const Items& items) {
+    free_format_into(items.list(), out_lines);
+    emit(channel, out_lines);
+}
+
+void write_line(int channel, std::string_view line) {
+    if (out_lines.empty()) out_lines.emplace_back();
+    out_lines.resize(1);
+    out_lines[0].assign(line);
+    emit(channel, out_lines);
+}
+
+bool read_line(int channel, std::string& line) {
+    if (channel == CONSOLE_IN || channel == CONSOLE_OUT) {
+        cout_().flush();
+        if (!std::getline(cin_(), line)) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    }
+    Channel& c = text_channel(channel);
+    begin_read(c);
+    ssize_t n = getline(&c.line_buf, &c.line_cap, c.f);
+    if (n < 0) return false;
+    std::size_t len = static_cast<std::size_t>(n);
+    if (len > 0 && c.line_buf[len - 1] == '\n') --len;
+    if (len > 0 && c.line_buf[len - 1] == '\r') --len;
+    line.assign(c.line_buf, len);
+    return true;
+}
+
+ReadStatus try_read(int channel, const Format& f, const Targets& targets) {
+    std::string name = channel >= 0 ? text_channel(channel).name : std::string();
+    ErrorScope scope(channel, name);
+    int ch = channel;
+    return read_fields(f, targets, next_channel_line, &ch);
+}
+
+void read(int channel, const Format& f, const Targets& targets) {
+    ReadStatus s = try_read(channel, f, targets);
+    if (s == ReadStatus::Ok) return;
+    std::string name = channel_name(channel);
+    ErrorScope scope(channel, name);
+    fail(s == ReadStatus::EndOfFile ? IoError::EndOfFile : IoError::InputConversion);
+}
+
+ReadStatus try_read_free(int channel, const Targets& targets) {
+    std::string name = channel >= 0 ? text_channel(channel).name : std::string();
+    ErrorScope scope(channel, name);
+    int ch = channel;
+    return read_free_values(targets, next_channel_line, &ch);
+}
+
+void read_free(int channel, const Targets& targets) {
+    ReadStatus s = try_read_free(channel, targets);
+    if (s == ReadStatus::Ok) return;
+    std::string name = channel_name(channel);
+    ErrorScope scope(channel, name);
+    fail(s == ReadStatus::EndOfFile ? IoError::EndOfFile : IoError::FreeFormatSyntax);
+}
+
+void set_console(std::istream* in, std::ostream* out) {
+    console_in = in;
+    console_out = out;
+}
 
 }  // namespace io

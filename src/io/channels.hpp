@@ -53,6 +53,8 @@ ReadStatus try_read(int channel, const Format& f, const Targets& targets);
 /// Free-format read: blank or comma separated values from whole lines (error 59 on a bad value,
 /// 24 at end of file).
 void read_free(int channel, const Targets& targets);
+/// As read_free, returning a status (end of file, a value of the wrong type) instead.
+ReadStatus try_read_free(int channel, const Targets& targets);
 /// Replaces the console streams (tests capture them); nullptr restores the standard ones.
 void set_console(std::istream* in, std::ostream* out);
 

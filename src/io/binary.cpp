@@ -1,0 +1,140 @@
+// Binary records: framed records and raw streams of little-endian values.
+#include "io/binary.hpp"
+
+#include <cstdio>
+
+#include "io/channel_table.hpp"
+#include "io/format_impl.hpp"
+#include "io/stop.hpp"
+
+namespace io {
+
+namespace {
+
+template <class U> void put_le(std::vector<uint8_t>& b, U v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+uint64_t get_le(const uint8_t* p, int n) {
+    uint64_t v = 0;
+    for (int i = 0; i < n; ++i) v |= uint64_t(p[i]) << (8 * i);
+    return v;
+}
+
+Channel* binary_channel(int channel, Form form) {
+    Channel* c = find_channel(channel);
+    if (!c) error_termination(IoError::EndOfFile, channel, {});
+    if (c->form != form) error_termination(IoError::FormatItemMismatch, channel, c->name);
+    return c;
+}
+
+}  // namespace
+
+ByteWriter& ByteWriter::i2(int32_t v) {
+    put_le(bytes_, static_cast<uint16_t>(static_cast<int16_t>(v)), 2);
+    return *this;
+}
+ByteWriter& ByteWriter::i4(int32_t v) {
+    put_le(bytes_, static_cast<uint32_t>(v), 4);
+    return *this;
+}
+ByteWriter& ByteWriter::r4(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    put_le(bytes_, u, 4);
+    return *this;
+}
+ByteWriter& ByteWriter::r8(double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    put_le(bytes_, u, 8);
+    return *this;
+}
+ByteWriter& ByteWriter::text(std::string_view s) {
+    bytes_.insert(bytes_.end(), s.begin(), s.end());
+    return *this;
+}
+
+ByteReader::ByteReader(const uint8_t* data, std::size_t size, int channel, std::string_view file)
+    : data_(data), size_(size), channel_(channel), file_(file) {}
+
+const uint8_t* ByteReader::need(std::size_t n) {
+    if (n > size_ - pos_) error_termination(IoError::EndOfFile, channel_, file_);
+    const uint8_t* p = data_ + pos_;
+    pos_ += n;
+    return p;
+}
+
+int32_t ByteReader::i2() { return static_cast<int16_t>(static_cast<uint16_t>(get_le(need(2), 2))); }
+int32_t ByteReader::i4() { return static_cast<int32_t>(static_cast<uint32_t>(get_le(need(4), 4))); }
+float ByteReader::r4() {
+    uint32_t u = static_cast<uint32_t>(get_le(need(4), 4));
+    float v;
+    std::memcpy(&v, &u, 4);
+    return v;
+}
+double ByteReader::r8() {
+    uint64_t u = get_le(need(8), 8);
+    double v;
+    std::memcpy(&v, &u, 8);
+    return v;
+}
+std::string ByteReader::text(std::size_t n) {
+    const uint8_t* p = need(n);
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+void ByteReader::skip(std::size_t n) { need(n); }
+
+void write_record(int channel, const std::vector<uint8_t>& bytes) {
+    Channel* c = binary_channel(channel, Form::Unformatted);
+    begin_write(*c);
+    uint8_t n[4];
+    uint32_t len = static_cast<uint32_t>(bytes.size());
+    for (int i = 0; i < 4; ++i) n[i] = static_cast<uint8_t>(len >> (8 * i));
+    std::fwrite(n, 1, 4, c->f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), c->f);
+    std::fwrite(n, 1, 4, c->f);
+}
+
+bool try_read_record(int channel, std::vector<uint8_t>& bytes) {
+    Channel* c = find_channel(channel);
+    if (!c || c->form != Form::Unformatted) return false;
+    begin_read(*c);
+    uint8_t n[4], m[4];
+    if (std::fread(n, 1, 4, c->f) != 4) return false;
+    std::size_t len = static_cast<std::size_t>(get_le(n, 4));
+    bytes.resize(len);
+    if (len > 0 && std::fread(bytes.data(), 1, len, c->f) != len) return false;
+    if (std::fread(m, 1, 4, c->f) != 4 || get_le(m, 4) != len) return false;
+    return true;
+}
+
+std::vector<uint8_t> read_record(int channel) {
+    std::vector<uint8_t> bytes;
+    Channel* c = binary_channel(channel, Form::Unformatted);
+    if (!try_read_record(channel, bytes)) error_termination(IoError::EndOfFile, channel, c->name);
+    return bytes;
+}
+
+void write_raw(int channel, const std::vector<uint8_t>& bytes) {
+    Channel* c = binary_channel(channel, Form::Binary);
+    begin_write(*c);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), c->f);
+}
+
+bool try_read_raw(int channel, std::size_t n, std::vector<uint8_t>& bytes) {
+    Channel* c = find_channel(channel);
+    if (!c || c->form != Form::Binary) return false;
+    begin_read(*c);
+    bytes.resize(n);
+    return n == 0 || std::fread(bytes.data(), 1, n, c->f) == n;
+}
+
+std::vector<uint8_t> read_raw(int channel, std::size_t n) {
+    std::vector<uint8_t> bytes;
+    Channel* c = binary_channel(channel, Form::Binary);
+    if (!try_read_raw(channel, n, bytes)) error_termination(IoError::EndOfFile, channel, c->name);
+    return bytes;
+}
+
+}  // namespace io

@@ -1,0 +1,352 @@
+// Numbers written into fixed fields: I, F, E, G and the free-format number fields.
+// Rounding is to nearest from the exact binary value, ties away from zero.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "io/format_impl.hpp"
+
+namespace io {
+
+namespace {
+
+void stars(std::string& out, int w) { out.append(static_cast<std::size_t>(w), '*'); }
+
+// Appends `text` right-justified in w columns, or w asterisks when it does not fit.
+void justify(std::string& out, std::string_view text, int w) {
+    if (static_cast<int>(text.size()) > w) {
+        stars(out, w);
+        return;
+    }
+    out.append(static_cast<std::size_t>(w) - text.size(), ' ');
+    out.append(text);
+}
+
+// Whether ax * 10^k (ax > 0, finite) lies exactly halfway between two integers.
+// With ax = M * 2^e, M odd: for k >= 0 the product is M*5^k*2^(e+k), a half-odd-integer
+// exactly when e+k = -1; for k < 0 it is M*2^(e+k)/5^-k, which needs e+k = -1 and 5^-k | M.
+bool is_tie(double ax, int k) {
+    int ex = 0;
+    double m = std::frexp(ax, &ex);
+    uint64_t M = static_cast<uint64_t>(std::ldexp(m, 53));
+    int e = ex - 53;
+    if (M == 0) return false;
+    int tz = __builtin_ctzll(M);
+    M >>= tz;
+    e += tz;
+    if (e + k != -1) return false;
+    if (k >= 0) return true;
+    uint64_t p = 1;
+    for (int i = 0; i < -k; ++i) {
+        if (p > M / 5) return false;
+        p *= 5;
+    }
+    return M % p == 0;
+}
+
+// Adds one unit in the last digit of a digit string (a '.' is stepped over); returns true
+// when the carry runs off the front (the caller prepends '1').
+bool increment(char* b, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+        if (b[i] == '.') continue;
+        if (b[i] == '9') {
+            b[i] = '0';
+            continue;
+        }
+        ++b[i];
+        return false;
+    }
+    return true;
+}
+
+constexpr int MAXD = 120;   // digits after the point we ever produce
+
+// ax >= 0 finite, rounded to d decimals: digits with a point ("12.50", "0.3"; "7." for d = 0).
+// Returns the length written into buf (room for 330 + MAXD characters).
+int fixed_digits(double ax, int d, char* buf) {
+    char* p = buf + 1;   // room for a carry digit in front
+    auto r = std::to_chars(p, p + 330 + MAXD, ax, std::chars_format::fixed, d);
+    int n = static_cast<int>(r.ptr - p);
+    if (ax > 0.0 && is_tie(ax, d)) {
+        // Half-even may have rounded down; take the exact digits and round away from zero.
+        r = std::to_chars(p, p + 330 + MAXD, ax, std::chars_format::fixed, d + 1);
+        n = static_cast<int>(r.ptr - p) - 1;   // drop the final 5
+        if (d == 0) --n;                        // and the point before it
+        if (increment(p, n)) {
+            *--p = '1';
+            ++n;
+        }
+    }
+    if (d == 0) p[n++] = '.';
+    if (p != buf) std::memmove(buf, p, static_cast<std::size_t>(n));
+    return n;
+}
+
+// ax >= 0 finite, rounded to p >= 1 significant digits: digits D (p characters, no point) and
+// the decimal exponent e10 with ax ~ D1.D2...Dp * 10^e10 (0: all zeros, e10 = 0).
+void sig_digits(double ax, int p, char* D, int& e10) {
+    if (ax == 0.0) {
+        std::memset(D, '0', static_cast<std::size_t>(p));
+        e10 = 0;
+        return;
+    }
+    char b[MAXD + 40];
+    // Digits of a scientific text "d.ddd...e+xx" (no point when p is 1) and its exponent.
+    auto parse = [&b](const char* end, char* out, int digits, int& ex) {
+        const char* q = b;
+        for (int j = 0; j < digits; ++q)
+            if (*q != '.') out[j++] = *q;
+        const char* ep = static_cast<const char*>(std::memchr(b, 'e', static_cast<std::size_t>(end - b)));
+        std::from_chars(ep + (ep[1] == '+' ? 2 : 1), end, ex);
+    };
+    auto r = std::to_chars(b, b + sizeof b, ax, std::chars_format::scientific, p - 1);
+    parse(r.ptr, D, p, e10);
+    if (is_tie(ax, p - 1 - e10)) {
+        // Half-even may have rounded down: take the exact digits and the final 5, round away.
+        r = std::to_chars(b, b + sizeof b, ax, std::chars_format::scientific, p);
+        char E[MAXD + 8];
+        parse(r.ptr, E, p + 1, e10);
+        std::memcpy(D, E, static_cast<std::size_t>(p));
+        if (increment(D, p)) {
+            D[0] = '1';
+            ++e10;
+        }
+    }
+}
+
+bool special(std::string& out, double x, int w) {
+    if (std::isnan(x)) {
+        justify(out, "NaN", w);
+        return true;
+    }
+    if (std::isinf(x)) {
+        if (w >= 9) justify(out, x < 0 ? "-Infinity" : "Infinity", w);
+        else justify(out, x < 0 ? "-Inf" : "Inf", w);
+        return true;
+    }
+    return false;
+}
+
+// Exponent form from rounded digits; builds into t, returns length (0 when impossible).
+int exp_text(char* t, bool neg, const char* D, int p, int e10, bool zero, int d, int k,
+             int exp_digits, int w) {
+    int n = 0;
+    if (neg) t[n++] = '-';
+    int expo = zero ? 0 : e10 + 1 - k;
+    if (k <= 0) {
+        // Leading zero only where there is room: decided after the length is known.
+        t[n++] = '0';
+        t[n++] = '.';
+        for (int i = 0; i < -k; ++i) t[n++] = '0';
+        std::memcpy(t + n, D, static_cast<std::size_t>(p));
+        n += p;
+    } else {
+        std::memcpy(t + n, D, static_cast<std::size_t>(k));
+        n += k;
+        t[n++] = '.';
+        std::memcpy(t + n, D + k, static_cast<std::size_t>(p - k));
+        n += p - k;
+    }
+    (void)d;
+    int ae = expo < 0 ? -expo : expo;
+    if (exp_digits < 0) {
+        if (ae <= 99) {
+            t[n++] = 'E';
+            t[n++] = expo < 0 ? '-' : '+';
+            t[n++] = static_cast<char>('0' + ae / 10);
+            t[n++] = static_cast<char>('0' + ae % 10);
+        } else if (ae <= 999) {
+            t[n++] = expo < 0 ? '-' : '+';
+            t[n++] = static_cast<char>('0' + ae / 100);
+            t[n++] = static_cast<char>('0' + ae / 10 % 10);
+            t[n++] = static_cast<char>('0' + ae % 10);
+        } else {
+            return 0;
+        }
+    } else {
+        t[n++] = 'E';
+        t[n++] = expo < 0 ? '-' : '+';
+        char eb[12];
+        int en = 0;
+        for (int v = ae; en < exp_digits; v /= 10) eb[en++] = static_cast<char>('0' + v % 10);
+        int rest = ae;
+        for (int i = 0; i < exp_digits; ++i) rest /= 10;
+        if (rest != 0) return 0;
+        for (int i = en - 1; i >= 0; --i) t[n++] = eb[i];
+    }
+    if (k <= 0 && n > w) {
+        // Drop the optional leading zero.
+        int z = neg ? 1 : 0;
+        std::memmove(t + z, t + z + 1, static_cast<std::size_t>(n - z - 1));
+        --n;
+    }
+    return n;
+}
+
+}  // namespace
+
+void put_int(std::string& out, int64_t v, int w, int m) {
+    char b[40];
+    int n = 0;
+    uint64_t a = v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    char digs[24];
+    int nd = 0;
+    if (!(m == 0 && a == 0)) {
+        do {
+            digs[nd++] = static_cast<char>('0' + a % 10);
+            a /= 10;
+        } while (a != 0);
+    }
+    while (m > 0 && nd < m && nd < 24) digs[nd++] = '0';
+    if (v < 0) b[n++] = '-';
+    while (nd > 0) b[n++] = digs[--nd];
+    justify(out, std::string_view(b, static_cast<std::size_t>(n)), w);
+}
+
+void put_fixed(std::string& out, double x, int w, int d) {
+    if (special(out, x, w)) return;
+    if (d > MAXD) d = MAXD;
+    double ax = std::fabs(x);
+    if (ax >= 1e300) {
+        stars(out, w);
+        return;
+    }
+    char b[2 + 330 + MAXD + 8];
+    int z = x < 0 ? 1 : 0;
+    if (z) b[0] = '-';
+    int n = z + fixed_digits(ax, d, b + z);
+    if (n > w && b[z] == '0' && n - 1 <= w) {
+        // No room for the zero before the point.
+        std::memmove(b + z, b + z + 1, static_cast<std::size_t>(n - z - 1));
+        --n;
+    }
+    justify(out, std::string_view(b, static_cast<std::size_t>(n)), w);
+}
+
+void put_exp(std::string& out, double x, int w, int d, int k, int exp_digits) {
+    if (special(out, x, w)) return;
+    if (d > MAXD) d = MAXD;
+    int p = k > 0 ? d + 1 : d + k;
+    if (p < 1 || (k > 0 && k > d + 1)) {
+        stars(out, w);
+        return;
+    }
+    double ax = std::fabs(x);
+    char D[MAXD + 4];
+    int e10 = 0;
+    sig_digits(ax, p, D, e10);
+    char t[MAXD * 2 + 40];
+    int n = exp_text(t, x < 0, D, p, e10, ax == 0.0, d, k, exp_digits, w);
+    if (n == 0) {
+        stars(out, w);
+        return;
+    }
+    justify(out, std::string_view(t, static_cast<std::size_t>(n)), w);
+}
+
+namespace {
+
+// Fixed part of the general form: p significant digits D with exponent e10 in -1..p-1,
+// right-justified in w - tail columns, then `tail` blanks.
+void general_fixed(std::string& out, bool neg, const char* D, int p, int e10, int w, int tail) {
+    char b[MAXD * 2 + 8];
+    int n = 0;
+    if (neg) b[n++] = '-';
+    if (e10 < 0) {
+        b[n++] = '0';
+        b[n++] = '.';
+        std::memcpy(b + n, D, static_cast<std::size_t>(p));
+        n += p;
+    } else {
+        std::memcpy(b + n, D, static_cast<std::size_t>(e10 + 1));
+        n += e10 + 1;
+        b[n++] = '.';
+        std::memcpy(b + n, D + e10 + 1, static_cast<std::size_t>(p - e10 - 1));
+        n += p - e10 - 1;
+    }
+    int fw = w - tail;
+    if (fw < 1) {
+        stars(out, w);
+        return;
+    }
+    if (n > fw && e10 < 0) {
+        int z = neg ? 1 : 0;
+        std::memmove(b + z, b + z + 1, static_cast<std::size_t>(n - z - 1));
+        --n;
+    }
+    if (n > fw) {
+        stars(out, w);
+        return;
+    }
+    justify(out, std::string_view(b, static_cast<std::size_t>(n)), fw);
+    out.append(static_cast<std::size_t>(tail), ' ');
+}
+
+}  // namespace
+
+void put_general(std::string& out, double x, int w, int d, int k) {
+    if (special(out, x, w)) return;
+    if (d > MAXD) d = MAXD;
+    double ax = std::fabs(x);
+    if (ax == 0.0) {
+        // Zero: fixed form with d-1 digits after the point, then 4 blanks.
+        if (w < 4) {
+            stars(out, w);
+            return;
+        }
+        std::string t;
+        put_fixed(t, 0.0, w - 4, d > 0 ? d - 1 : 0);
+        out += t;
+        out.append(4, ' ');
+        return;
+    }
+    if (d >= 1) {
+        char D[MAXD + 4];
+        int e10 = 0;
+        sig_digits(ax, d, D, e10);
+        if (e10 >= -1 && e10 <= d - 1) {
+            general_fixed(out, x < 0, D, d, e10, w, 4);
+            return;
+        }
+    }
+    put_exp(out, x, w, d, k);
+}
+
+void put_free_real4(std::string& out, float xf) {
+    double x = xf;
+    if (!std::isfinite(x)) {
+        special(out, x, 15);
+        return;
+    }
+    double ax = std::fabs(x);
+    if (ax != 0.0) {
+        char D[8];
+        int e10 = 0;
+        sig_digits(ax, 7, D, e10);
+        if (e10 >= -1 && e10 <= 6) {
+            general_fixed(out, x < 0, D, 7, e10, 15, 4);
+            return;
+        }
+    }
+    put_exp(out, x, 15, 7, 1, 2);
+}
+
+void put_free_real8(std::string& out, double x) {
+    if (!std::isfinite(x)) {
+        special(out, x, 24);
+        return;
+    }
+    double ax = std::fabs(x);
+    if (ax != 0.0) {
+        char D[16];
+        int e10 = 0;
+        sig_digits(ax, 15, D, e10);
+        if (e10 >= -1 && e10 <= 14) {
+            general_fixed(out, x < 0, D, 15, e10, 24, 5);
+            return;
+        }
+    }
+    put_exp(out, x, 24, 15, 1, 3);
+}
+
+}  // namespace io

@@ -1,0 +1,188 @@
+// Writing items through a parsed line description: positions, literals, repeat groups,
+// reversion when items outlast the description, the line ending where items run out.
+#include <cmath>
+
+#include "io/format_impl.hpp"
+
+namespace io {
+
+namespace {
+
+class Writer {
+public:
+    Writer(std::span<const Item> items, std::vector<std::string>& lines) : items_(items), lines_(lines) {
+        start_line();
+    }
+
+    // Returns false when the items ran out at a data code.
+    bool run(const std::vector<Code>& codes, std::size_t from) {
+        for (std::size_t i = from; i < codes.size(); ++i) {
+            const Code& c = codes[i];
+            switch (c.kind) {
+            case Code::Group:
+                for (int r = 0; r < c.repeat; ++r)
+                    if (!run(c.group, 0)) return false;
+                break;
+            case Code::Lit:
+                place(c.lit);
+                break;
+            case Code::X:
+                pos_ += static_cast<std::size_t>(c.w);
+                break;
+            case Code::TL:
+                pos_ = pos_ > static_cast<std::size_t>(c.w) ? pos_ - static_cast<std::size_t>(c.w) : 0;
+                break;
+            case Code::T:
+                pos_ = static_cast<std::size_t>(c.w - 1);
+                break;
+            case Code::Slash:
+                for (int r = 0; r < c.repeat; ++r) end_line();
+                break;
+            case Code::P:
+                scale_ = c.k;
+                break;
+            default:
+                for (int r = 0; r < c.repeat; ++r) {
+                    if (next_ == items_.size()) return false;
+                    field(c, items_[next_++]);
+                }
+            }
+        }
+        return true;
+    }
+
+    bool items_left() const { return next_ < items_.size(); }
+    void end_line() { start_line(); }
+    /// Drops strings left over from an earlier use of the line vector.
+    void finish() { lines_.resize(used_); }
+
+private:
+    void start_line() {
+        if (used_ < lines_.size()) lines_[used_].clear();
+        else lines_.emplace_back();
+        line_ = &lines_[used_++];
+        pos_ = 0;
+    }
+
+    // Writes text at the current position (overwriting what a T move went back over).
+    void place(std::string_view t) {
+        std::string& L = *line_;
+        if (pos_ >= L.size()) {
+            L.append(pos_ - L.size(), ' ');
+            L.append(t);
+        } else {
+            std::size_t over = std::min(t.size(), L.size() - pos_);
+            L.replace(pos_, over, t.substr(0, over));
+            L.append(t.substr(over));
+        }
+        pos_ += t.size();
+    }
+
+    // Fast path: appending at the end of the line (the usual case) formats in place.
+    template <class F> void put(F&& fmt) {
+        std::string& L = *line_;
+        if (pos_ == L.size()) {
+            fmt(L);
+            pos_ = L.size();
+            return;
+        }
+        scratch_.clear();
+        fmt(scratch_);
+        place(scratch_);
+    }
+
+    [[noreturn]] void mismatch() { fail(IoError::FormatItemMismatch); }
+
+    void field(const Code& c, const Item& item) {
+        switch (c.kind) {
+        case Code::I:
+            if (const int32_t* v = std::get_if<int32_t>(&item)) {
+                put([&](std::string& s) { put_int(s, *v, c.w, c.m); });
+                return;
+            }
+            mismatch();
+        case Code::F:
+        case Code::E:
+        case Code::G: {
+            double x;
+            if (const float* f = std::get_if<float>(&item)) x = *f;
+            else if (const double* g = std::get_if<double>(&item)) x = *g;
+            else if (c.kind == Code::G && std::holds_alternative<int32_t>(item)) {
+                int32_t v = std::get<int32_t>(item);
+                put([&](std::string& s) { put_int(s, v, c.w); });
+                return;
+            } else if (c.kind == Code::G && std::holds_alternative<std::string_view>(item)) {
+                text_field(c.w, std::get<std::string_view>(item));
+                return;
+            } else {
+                mismatch();
+            }
+            if (c.kind == Code::F) put([&](std::string& s) { put_fixed(s, x, c.w, c.d); });
+            else if (c.kind == Code::E) put([&](std::string& s) { put_exp(s, x, c.w, c.d, scale_, c.m); });
+            else put([&](std::string& s) { put_general(s, x, c.w, c.d, scale_); });
+            return;
+        }
+        case Code::A:
+            if (const std::string_view* t = std::get_if<std::string_view>(&item)) {
+                text_field(c.w, *t);
+                return;
+            }
+            mismatch();
+        default:
+            return;
+        }
+    }
+
+    void text_field(int w, std::string_view t) {
+        if (w < 0) {
+            place(t);
+        } else if (static_cast<int>(t.size()) >= w) {
+            place(t.substr(0, static_cast<std::size_t>(w)));
+        } else {
+            put([&](std::string& s) {
+                s.append(static_cast<std::size_t>(w) - t.size(), ' ');
+                s.append(t);
+            });
+        }
+    }
+
+    std::span<const Item> items_;
+    std::vector<std::string>& lines_;
+    std::size_t used_ = 0;
+    std::string* line_ = nullptr;
+    std::size_t pos_ = 0;
+    std::size_t next_ = 0;
+    int scale_ = 0;
+    std::string scratch_;
+};
+
+}  // namespace
+
+void format_into(const Format::Impl& f, std::span<const Item> items, std::vector<std::string>& lines) {
+    Writer w(items, lines);
+    if (w.run(f.codes, 0) && w.items_left()) {
+        if (!f.has_data) fail(IoError::FormatItemMismatch);
+        while (w.items_left()) {
+            w.end_line();
+            if (!w.run(f.codes, f.revert)) break;
+        }
+    }
+    w.finish();
+}
+
+std::vector<std::string> format_lines(const Format& f, const Items& items) {
+    std::vector<std::string> lines;
+    format_into(f.impl(), items.list(), lines);
+    return lines;
+}
+
+std::string write_text(const Format& f, const Items& items, int length) {
+    ErrorScope scope(0, {});
+    std::vector<std::string> lines;
+    format_into(f.impl(), items.list(), lines);
+    if (lines.size() != 1 || static_cast<int>(lines[0].size()) > length) fail(IoError::OutputOverflow);
+    lines[0].resize(static_cast<std::size_t>(length), ' ');
+    return std::move(lines[0]);
+}
+
+}  // namespace io

@@ -1,0 +1,74 @@
+// Every way a run ends: stops with a code or a text, plain stops, the error termination,
+// and the operator pause.
+#include "io/stop.hpp"
+
+#include <string>
+
+#include "io/channels.hpp"
+#include "io/format_impl.hpp"
+#include "io/platform.hpp"
+
+namespace io {
+
+namespace {
+
+thread_local ErrorContext error_context;
+
+const char* short_text(IoError kind) {
+    switch (kind) {
+    case IoError::EndOfFile: return "END OF FILE DURING READ";
+    case IoError::FileNotFound: return "FILE NOT FOUND";
+    case IoError::FreeFormatSyntax: return "FREE-FORMAT SYNTAX ERROR";
+    case IoError::FormatItemMismatch: return "FORMAT AND ITEM TYPE MISMATCH";
+    case IoError::InputConversion: return "INPUT CONVERSION ERROR";
+    case IoError::OutputOverflow: return "OUTPUT OVERFLOWS THE RECORD";
+    }
+    return "INPUT/OUTPUT ERROR";
+}
+
+}  // namespace
+
+ErrorScope::ErrorScope(int channel, std::string_view name) : saved_(error_context) {
+    error_context = ErrorContext{channel, name};
+}
+
+ErrorScope::~ErrorScope() { error_context = saved_; }
+
+void fail(IoError kind) { error_termination(kind, error_context.channel, error_context.name); }
+
+void stop_code(int code) {
+    // A failure must never look like success: a code whose low byte is 0 exits 255.
+    int status = ((code % 256) + 256) % 256;
+    if (status == 0) status = 255;
+    throw Stop(status, std::to_string(code));
+}
+
+void stop_text(std::string_view text) { throw Stop(0, std::string(text)); }
+void stop_text_error(std::string_view text) { throw Stop(1, std::string(text)); }
+void stop_plain() { throw Stop(0, std::string()); }
+void stop_plain_error() { throw Stop(1, std::string()); }
+
+void error_termination(IoError kind, int channel, std::string_view file_name) {
+    int number = static_cast<int>(kind);
+    std::string msg = "I/O ERROR " + std::to_string(number) + ": " + short_text(kind);
+    if (channel == CONSOLE_OUT || channel == CONSOLE_IN) {
+        msg += ", CONSOLE";
+    } else if (channel == 0 && file_name.empty()) {
+        msg += ", TEXT VARIABLE";
+    } else {
+        msg += ", CHANNEL " + std::to_string(channel) + ", FILE \"" + std::string(trim_right(file_name)) + "\"";
+    }
+    throw Stop(number, std::move(msg));
+}
+
+void pause(std::string_view prompt) {
+    // Lines typed at the pause are read and dropped: nothing is handed to a command shell.
+    std::string line;
+    for (;;) {
+        write_line(CONSOLE_OUT, prompt);
+        if (!read_line(CONSOLE_IN, line)) return;
+        if (trim_right(line).empty()) return;
+    }
+}
+
+}  // namespace io
