@@ -1,0 +1,25 @@
+#include "driver/console_log.hpp"
+
+#include "io/channels.hpp"
+#include "io/stop.hpp"
+
+namespace driver {
+
+void both_free(int log, const io::Items& items) {
+    io::write_free(io::CONSOLE_OUT, items);
+    io::write_free(log, items);
+}
+
+void both_fixed(int log, const io::Format& f, const io::Items& items) {
+    io::write(io::CONSOLE_OUT, f, items);
+    io::write(log, f, items);
+}
+
+void error_report(int log, std::string_view message) {
+    both_free(log, {std::string_view("********** ERROR **********")});
+    both_free(log, {message});
+    io::close(log);
+    io::stop_plain_error();
+}
+
+}  // namespace driver

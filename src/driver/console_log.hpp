@@ -1,0 +1,19 @@
+#pragma once
+// The driver's message conventions: a progress line goes to the console and then, the same
+// line, to the log; the error report is two lines on each, then the run ends.
+
+#include <string_view>
+
+#include "io/format.hpp"
+
+namespace driver {
+
+/// One free-format line on the console, then on the log channel `log`.
+void both_free(int log, const io::Items& items);
+/// Lines written by `f` on the console, then on the log channel `log`.
+void both_fixed(int log, const io::Format& f, const io::Items& items);
+/// The driver's error report: "********** ERROR **********" and `message` on the console and
+/// the log, the log closed, then a plain stop after an error (exit status 1).
+[[noreturn]] void error_report(int log, std::string_view message);
+
+}  // namespace driver

@@ -1,0 +1,7 @@
+#include "driver/geom.hpp"
+
+namespace driver {
+
+Geom geom;
+
+}  // namespace driver

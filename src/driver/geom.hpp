@@ -1,0 +1,20 @@
+#pragma once
+// The driver's grid data block `geom`: the node coordinates of the grid file, read by
+// read_geom. The model keeps its own mesh data; nothing here is shared with it.
+
+#include <cstdint>
+
+#include "model/common/arrays.hpp"
+
+namespace driver {
+
+inline constexpr int32_t MNDG = 120000;   ///< largest grid the driver reads: nodes
+inline constexpr int32_t MELG = 50000;    ///< and elements
+
+struct Geom {
+    int32_t NPGRD = 0;                                ///< grid nodes read (0 before any read)
+    model::Array2<double, MNDG, 2> GCORD;             ///< x (column 1), y (column 2) of node n
+};
+extern Geom geom;
+
+}  // namespace driver

@@ -1,0 +1,71 @@
+#include "driver/polyfiles.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "driver/console_log.hpp"
+#include "io/channels.hpp"
+#include "io/format.hpp"
+#include "io/platform.hpp"
+
+namespace driver {
+
+void read_polygon_file(std::string_view POLYF, Polygons& poly, int log) {
+    const std::string name(io::trim_right(POLYF));
+    io::open(POLYGON_CHANNEL, name, io::Status::Unknown, io::Form::Text);
+    int32_t NPOLY = 0;
+    io::read_free(POLYGON_CHANNEL, {&NPOLY});
+    both_free(log, {std::string_view("   NUMBER OF POLYGONS = "), NPOLY});
+    if (NPOLY < 0)
+        error_report(log, "NUMBER OF POLYGONS IS NEGATIVE: " + std::to_string(NPOLY));
+    poly.NPOLY = NPOLY;
+    poly.NV.assign(std::size_t(NPOLY), 0);
+    poly.PX = Table<double>(NPOLY, MAXVERT);
+    poly.PY = Table<double>(NPOLY, MAXVERT);
+    int32_t most = std::numeric_limits<int32_t>::min();
+    for (int32_t p = 1; p <= NPOLY; ++p) {
+        int32_t nv = 0;
+        io::read_free(POLYGON_CHANNEL, {&nv});
+        poly.NV[std::size_t(p - 1)] = nv;
+        most = std::max(most, nv);
+        for (int32_t v = 1; v <= nv; ++v) {
+            double x = 0.0, y = 0.0;
+            io::read_free(POLYGON_CHANNEL, {&x, &y});
+            if (v <= MAXVERT) {
+                poly.PX(p, v) = x;
+                poly.PY(p, v) = y;
+            }
+        }
+    }
+    both_free(log, {std::string_view("   MAXIMUM NODES PER POLYGON = "), most});
+    both_free(log, {std::string_view("   MAXIMUM ALLOWED NODES PER POLYGON = "), MAXVERT});
+    if (most > MAXVERT)
+        error_report(log, "A POLYGON HAS MORE THAN 99 VERTICES: " + std::to_string(most));
+    io::close(POLYGON_CHANNEL);
+}
+
+void read_station_file(std::string_view STAF, Stations& sta, int log) {
+    static const io::Format count("19X, I6");
+    const std::string name(io::trim_right(STAF));
+    io::open(STATION_CHANNEL, name, io::Status::Unknown, io::Form::Text);
+    int32_t NSTA = 0;
+    io::read(STATION_CHANNEL, count, {&NSTA});
+    // The weights file holds at most 99 station columns: refuse more now, before any model run.
+    if (NSTA > MAXSTA)
+        error_report(log, "TOO MANY STATIONS: " + std::to_string(NSTA) + " (AT MOST 99 ALLOWED)");
+    if (NSTA < 0)
+        error_report(log, "NUMBER OF STATIONS IS NEGATIVE: " + std::to_string(NSTA));
+    sta.NSTA = NSTA;
+    sta.SX.assign(std::size_t(NSTA), 0.0);
+    sta.SY.assign(std::size_t(NSTA), 0.0);
+    sta.SNAME.assign(std::size_t(NSTA), std::string(SNAME_LENGTH, ' '));
+    for (std::size_t s = 0; s < std::size_t(NSTA); ++s) {
+        int32_t unused = 0;
+        io::read_free(STATION_CHANNEL,
+                      {&unused, &sta.SX[s], &sta.SY[s], io::text(sta.SNAME[s], SNAME_LENGTH)});
+    }
+    io::close(STATION_CHANNEL);
+}
+
+}  // namespace driver

@@ -1,0 +1,48 @@
+#pragma once
+// Polygon geometry: signed area, centroid and the point-in-polygon test, plus the areas and
+// centroids of every polygon of the polygon file.
+//
+// A polygon is N vertices X[0..N-1], Y[0..N-1]; the ring closes from vertex N back to vertex 1.
+
+#include <cstdint>
+#include <vector>
+
+#include "driver/driver_data.hpp"
+
+namespace driver {
+
+/// A = the signed area of the polygon [in] X, Y (N vertices): positive counter-clockwise,
+/// negative clockwise; 0 for fewer than 3 vertices or all on one line.
+void POLYAREA(int32_t N, const double* X, const double* Y, double& A);
+
+/// CX, CY = the centroid of the polygon [in] X, Y (N vertices) of signed area A (POLYAREA).
+/// A polygon of area 0 has no centroid by the area formula; it gets the mean of its vertices
+/// (the origin when N < 1).
+void POLYCENT(int32_t N, const double* X, const double* Y, double A, double& CX, double& CY);
+
+/// IN = 1 when the point (PX, PY) lies inside the polygon [in] X, Y (N vertices), else 0: the
+/// parity of the edges that a ray from the point towards +x crosses, with every edge's y values
+/// rounded to 4-byte precision. Points on a left or lower side count inside, on a right or
+/// upper side outside.
+void INPOLY(int32_t N, const double* X, const double* Y, double PX, double PY, int32_t& IN);
+
+/// The ring of one polygon prepared for many INPOLY tests: the same result as INPOLY, with a
+/// bounding-box test in front of the edge loop.
+class PreparedPolygon {
+public:
+    PreparedPolygon(int32_t N, const double* X, const double* Y);
+    /// INPOLY's IN for the point (PX, PY).
+    int32_t inside(double PX, double PY) const;
+    /// No point with y <= ylo() or y >= yhi() or x >= xhi() is inside.
+    double ylo() const { return ylo_; }
+    double yhi() const { return yhi_; }
+    double xhi() const { return xhi_; }
+private:
+    std::vector<double> x_, y_;   // N + 1 vertices, y rounded to 4 bytes
+    double ylo_, yhi_, xhi_;
+};
+
+/// Signed areas and centroids of every polygon into [out] search.PAREA, PCX, PCY.
+void polygon_centroids(const Polygons& poly, Search& search);
+
+}  // namespace driver

@@ -1,0 +1,21 @@
+#pragma once
+// The driver's grid reader: node coordinates of a binary geometry file into block `geom`.
+
+#include <cstdint>
+#include <string_view>
+
+namespace driver {
+
+/// Reads the grid file FNAME (60 characters, trailing blanks ignored) into geom.NPGRD and
+/// geom.GCORD, long or short format by the file's first six bytes. ISTAT = 0 when read;
+/// -1 when the name says there is no grid (its first 8 characters, upper-cased, contain
+/// "NONE", or it is shorter than 2 characters): then nothing is read or changed.
+/// A missing file stops with code 50, bad counts with 51, counts above MNDG/MELG with 52
+/// (messages on the console); a file shorter than its counts ends the run with error 24.
+void read_geom(std::string_view FNAME, int32_t& ISTAT);
+
+/// read_geom as the driver runs it: a name refused with status -1 gets the driver's error
+/// report (console and log channel `log`) and ends the run.
+void read_grid_file(std::string_view GRIDF, int log);
+
+}  // namespace driver

@@ -1,0 +1,16 @@
+#pragma once
+// Small text routines of the driver.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace driver {
+
+/// Replaces every letter a..z of [in,out] STR, over its whole length, by its capital.
+void UPCASE(std::string& STR);
+
+/// A copy of S without its leading blanks, cut or blank-padded to `length` characters.
+std::string LSTRIP(std::string_view S, std::size_t length);
+
+}  // namespace driver
