@@ -1,0 +1,37 @@
+#pragma once
+// Kinetics of the oxygen balance, nitrogen and phosphorus chains and arbitrary constituents: the
+// terms that WQSRC adds for one constituent at one point.
+
+#include <cstdint>
+
+#include "model/processes/wqsrc.hpp"
+
+namespace model {
+
+/// Arbitrary constituent k, the n-th of its type (n = 1..6): coupled first-order growth,
+/// settling, benthic source and bed exchange in the water column; in bed mode (b = 5) the bed
+/// exchange and coupled bed growth of a bed-coupled constituent. Adds to `SRC`(k), sets `DKR`(k)
+/// and, at b = 2 and 4, `WS`(k).
+void arb_terms(int32_t k, int32_t n, const SrcPoint& p);
+
+/// BOD decay and settling (type 2). Not available in this build: stops the run.
+void bod_terms(int32_t k, const SrcPoint& p);
+/// Dissolved oxygen: reaeration and sediment oxygen demand (type 3). Not available: stops.
+void do_terms(int32_t k, const SrcPoint& p);
+/// Organic nitrogen hydrolysis and settling (type 4). Not available: stops.
+void orgn_terms(int32_t k, const SrcPoint& p);
+/// Ammonia nitrification and benthic source (type 5). Not available: stops.
+void nh3_terms(int32_t k, const SrcPoint& p);
+/// Nitrite oxidation (type 6). Not available: stops.
+void no2_terms(int32_t k, const SrcPoint& p);
+/// Organic phosphorus decay and settling (type 8). Not available: stops.
+void orgp_terms(int32_t k, const SrcPoint& p);
+/// Phosphate benthic source and decay (type 9). Not available: stops.
+void po4_terms(int32_t k, const SrcPoint& p);
+
+/// Stops the run for a constituent type whose kinetics this build does not provide:
+/// "ERROR -- kinetics of constituent type <type> are not available" and "STOP in WQSRC" on the
+/// console, exit status 1.
+[[noreturn]] void kinetics_unavailable(int32_t type);
+
+}  // namespace model

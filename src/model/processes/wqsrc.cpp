@@ -1,0 +1,130 @@
+#include "model/processes/wqsrc.hpp"
+
+#include <cmath>
+
+#include "model/common/blk1.hpp"
+#include "model/common/blkcon.hpp"
+#include "model/common/blknod.hpp"
+#include "model/processes/algsrc.hpp"
+#include "model/processes/kinetics.hpp"
+#include "model/processes/tempsrc.hpp"
+
+namespace model {
+
+namespace {
+
+// Position code by element type code 1..24.
+constexpr int32_t IVKIN[24] = {1, 2, 0, 0, 0, 3, 3, 3, 0, 0, 1, 2,
+                               0, 0, 4, 3, 0, 3, 0, 0, 4, 4, 4, 4};
+
+// Cohesive suspended sediment: settling and exchange with the bed from SETV and SEDSRC.
+void ssed_terms(int32_t k, const SrcPoint& p) {
+    Blkcon& con = BLKCON;
+    switch (p.b) {
+        case 2:
+            p.WS(k) = con.SETV;
+            con.SRC(k) += con.SEDSRC;
+            break;
+        case 3:
+            p.WS(k) = 0.0f;
+            con.DKR(k) -= con.SETV / p.H;
+            con.SRC(k) += con.SEDSRC / p.H;
+            break;
+        case 4:
+            p.WS(k) = con.SETV;
+            break;
+        default:
+            p.WS(k) = 0.0f;
+            break;
+    }
+}
+
+// Sand: exchange with the bed from SNDSET and SNDSRC as interpolated into SETV and SEDSRC.
+void sand_terms(int32_t k, const SrcPoint& p) {
+    Blkcon& con = BLKCON;
+    switch (p.b) {
+        case 2:
+            if (p.C(k) * con.SETV + con.SEDSRC > 0.0f) {
+                p.WS(k) = 0.0f;
+                con.DKR(k) += con.SETV;
+            } else {
+                p.WS(k) = -con.SETV;
+            }
+            con.SRC(k) += con.SEDSRC;
+            break;
+        case 3:
+            p.WS(k) = 0.0f;
+            con.DKR(k) += con.SETV / p.H;
+            con.SRC(k) += con.SEDSRC / p.H;
+            break;
+        case 4:
+            p.WS(k) = -con.SETV;
+            break;
+        default:
+            p.WS(k) = 0.0f;
+            break;
+    }
+}
+
+}  // namespace
+
+int32_t position_code(int32_t netyp) {
+    // Codes outside the table get no terms rather than a read past it.
+    if (netyp < 1 || netyp > 24) return 0;
+    return IVKIN[netyp - 1];
+}
+
+float temperature_factor(float theta, const PointValues& C) {
+    const int32_t it = BLKCON.ITEMP;
+    if (it <= 0) return 1.0f;
+    return std::pow(theta, C(it) - 20.0f);
+}
+
+void WQSRC(const PointValues& C, const PointValues& CB, float U, float V, float H, int32_t N,
+           PointValues& WS, int32_t MODE) {
+    Blkcon& con = BLKCON;
+    const int32_t nqal = BLK1.NQAL;
+    const int32_t b = MODE == 1 ? 5 : position_code(BLKNOD.NETYP(N));
+    for (int32_t k = 1; k <= nqal; ++k) {
+        con.SRC(k) = 0.0f;
+        con.DKR(k) = 0.0f;
+        WS(k) = 0.0f;
+    }
+    if (b == 0) return;
+
+    const SrcPoint p{C, CB, U, V, H, N, BLKNOD.IMAT(N) % 100, b, WS};
+    int32_t narb = 0;
+    for (int32_t k = 1; k <= nqal; ++k) {
+        const int32_t type = con.ITYPQ(k);
+        if (type == 1) {
+            // The n-th type-1 constituent in list order is arbitrary constituent n.
+            ++narb;
+            arb_terms(k, narb, p);
+            continue;
+        }
+        if (type == 11) {
+            TEMPSRC(k, C, CB, H, p.m, b);
+            continue;
+        }
+        // In bed mode only arbitrary constituents and temperature have terms.
+        if (b == 5) continue;
+        switch (type) {
+            case 2: bod_terms(k, p); break;
+            case 3: do_terms(k, p); break;
+            case 4: orgn_terms(k, p); break;
+            case 5: nh3_terms(k, p); break;
+            case 6: no2_terms(k, p); break;
+            case 8: orgp_terms(k, p); break;
+            case 9: po4_terms(k, p); break;
+            case 10: ALGSRC(k, p); break;
+            case 12: ssed_terms(k, p); break;
+            case 13: sand_terms(k, p); break;
+            case 15: coliform_terms(k, p); break;
+            default: break;  // NO3, salinity and other codes have no terms of their own
+        }
+    }
+}
+
+void NULSRC() {}
+
+}  // namespace model

@@ -1,0 +1,14 @@
+#include "model/solver/coef1.hpp"
+
+#include "model/solver/coefs.hpp"
+
+namespace model {
+
+// The station-weights runs use only two-dimensional horizontal elements; meeting an element of
+// this kind stops the run rather than leaving it out of the equations.
+void COEF1(int32_t& N, int32_t& MODE) {
+    (void)MODE;
+    element_kind_unavailable("COEF1", N);
+}
+
+}  // namespace model

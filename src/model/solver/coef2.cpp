@@ -1,0 +1,390 @@
+#include "model/solver/coef2.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "io/channels.hpp"
+#include "io/format.hpp"
+#include "io/stop.hpp"
+#include "model/common/blk1.hpp"
+#include "model/common/blkcon.hpp"
+#include "model/common/blkden.hpp"
+#include "model/common/blkest.hpp"
+#include "model/common/blklod.hpp"
+#include "model/common/blknod.hpp"
+#include "model/common/blksav.hpp"
+#include "model/common/blksed.hpp"
+#include "model/common/blksnd.hpp"
+#include "model/common/blktim.hpp"
+#include "model/common/blkxyz.hpp"
+#include "model/processes/wqsrc.hpp"
+#include "model/solver/coefs.hpp"
+#include "model/solver/shape2d.hpp"
+
+namespace model {
+
+namespace {
+
+// Point values handed to the source-term routine; static so that no call builds them anew.
+Array1<float, MQL> g_c;
+Array1<float, MQL> g_cb;
+Array1<float, MQL> g_ws;
+
+// Along-flow and across-flow diffusion coefficients and the angle of the tensor.
+struct Diffusion {
+    float difa;
+    float difb;
+    float angle;
+};
+
+// Coefficients of diffusion option `idiff` at a point with velocity (U, V) and depth H.
+// x, y: local node coordinates (node 1 at the origin) for the element lengths of options 1 and 4.
+Diffusion diffusion_coefficients(int32_t idiff, int32_t m, int32_t ncn, const float* x,
+                                 const float* y, float U, float V, float H) {
+    // A material number 0 has no row in the diffusion tables: it diffuses like a type without
+    // a DF card.
+    const bool typed = m >= 1;
+    const float diff1 = typed ? BLKNOD.DIFF(m, 1) : 0.0f;
+    const float diff2 = typed ? BLKNOD.DIFF(m, 2) : 0.0f;
+    const float dmin1 = typed ? BLKNOD.DMIN(m, 1) : 0.0f;
+    const float dmin2 = typed ? BLKNOD.DMIN(m, 2) : 0.0f;
+
+    // Option 0 (and a negative option, which names none): the coefficients as given.
+    if (idiff <= 0) return {diff1, diff2, 0.0f};
+
+    const float a = flow_angle(U, V);
+    const float S = std::sqrt(U * U + V * V);
+    float difa;
+    float dminb = dmin2;
+    if (idiff == 1 || idiff == 4 || idiff > 5) {
+        // Extent of the element along the flow: corners only for option 1, all nodes otherwise.
+        const float c = std::cos(a);
+        const float s = std::sin(a);
+        const int32_t step = idiff == 1 ? 2 : 1;
+        float pmin = 0.0f;
+        float pmax = 0.0f;
+        for (int32_t j = 0; j < ncn; j += step) {
+            const float p = x[j] * c + y[j] * s;
+            if (p < pmin) pmin = p;
+            if (p > pmax) pmax = p;
+        }
+        const float len = pmax - pmin;
+        difa = idiff == 1 ? S * diff1 * len : diff1 * len / 3.2808f;
+        if (dmin1 > difa) difa = dmin1;
+    } else if (idiff == 2) {
+        // Shallow water scales both minima down with the depth.
+        float d1 = dmin1;
+        if (H < 0.1f) {
+            d1 = dmin1 * (H / 0.1f);
+            dminb = dmin2 * (H / 0.1f);
+        }
+        difa = S * diff1;
+        if (d1 > difa) difa = d1;
+    } else {
+        // Options 3 and 5.
+        difa = S * diff1;
+        if (dmin1 > difa) difa = dmin1;
+    }
+    float difb = diff2 * difa;
+    if (dminb > difb) difb = dminb;
+    return {difa, difb, a};
+}
+
+[[noreturn]] void low_diffusion_stop(int32_t N, float difa, float difb) {
+    echo_low_diffusion(N, difa, difb);
+    io::write_free(io::CONSOLE_OUT, io::Items{"STOP in COEF2 - Low Diffusion Value"});
+    io::stop_code(7511);
+}
+
+}  // namespace
+
+void COEF2(int32_t& N, int32_t& MODE) {
+    Blk1& b1 = BLK1;
+    Blknod& nod = BLKNOD;
+    Blkcon& con = BLKCON;
+    Blklod& lod = BLKLOD;
+    Blkest& est = BLKEST;
+    const Blktim& tim = BLKTIM;
+    const BlkShp2& shp = BLKSHP2;
+
+    nod.AREA(N) = 0.0f;
+    lod.AREA2(N) = 0.0f;
+    lod.EVOL(N, 0) = 0.0f;
+
+    const int32_t ncn = nod.NOP(N, 7) == 0 ? 6 : 8;
+    b1.NCN = ncn;
+    const int32_t m = material_of(N);
+
+    int32_t node[8];
+    for (int32_t j = 0; j < ncn; ++j) node[j] = std::abs(nod.NOP(N, j + 1));
+
+    // Relative densities and local coordinates, node 1 at the origin.
+    float rho[8];
+    float x[8];
+    float y[8];
+    const Blkden& den = BLKDEN;
+    const Blkxyz& xyz = BLKXYZ;
+    const double x1 = xyz.CORD(node[0], 1);
+    const double y1 = xyz.CORD(node[0], 2);
+    for (int32_t j = 0; j < ncn; ++j) {
+        rho[j] = float(den.DENSR(node[j]) - den.DENSR(node[0]));
+        x[j] = float(xyz.CORD(node[j], 1) - x1);
+        y[j] = float(xyz.CORD(node[j], 2) - y1);
+    }
+
+    const int32_t nqg = con.NQG;
+    for (int32_t K = 1; K <= nqg; ++K) {
+        float* f = est.F.column(K);
+        for (int32_t i = 0; i < ncn; ++i) f[i] = 0.0f;
+    }
+    for (int32_t j = 1; j <= ncn; ++j) {
+        float* e = est.ESTIFM.column(j);
+        for (int32_t i = 0; i < ncn; ++i) e[i] = 0.0f;
+    }
+
+    const int32_t ngp = ncn == 6 ? 7 : 9;
+    SHAPE2D(ncn, ngp);
+    const double* wgt = ncn == 6 ? GWT7.data() : GWT9.data();
+
+    const bool solve = MODE != 0;
+    const bool matrix = solve && MODE != 2;
+    const int32_t nqal = b1.NQAL;
+    const int32_t idiff = tim.IDIFF;
+    const int32_t inotr = tim.INOTR;
+    const int32_t icnsv = tim.ICNSV;
+    const float trans = tim.TRANS;
+    const float evapr = lod.EVAPR(N);
+    const float einfl = lod.EINFL(N);
+    const bool density_term = m >= 1 && den.DGA(m) != 0.0f;
+
+    // Nodal concentrations and time derivatives divided by their vertical weights, once per
+    // element rather than once per point.
+    float cn[MQL][8];
+    float cdn[MQL][8];
+    if (solve) {
+        for (int32_t j = 0; j < ncn; ++j) {
+            const float* conc = nod.CONC.column(node[j]);
+            const float* vdot = nod.VDOT.column(node[j]);
+            const float* vw = BLKSAV.VWGT.column(node[j]);
+            for (int32_t k = 0; k < nqal; ++k) {
+                cn[k][j] = conc[k] / vw[k];
+                cdn[k][j] = vdot[k] / vw[k];
+            }
+        }
+    }
+
+    for (int32_t p = 1; p <= ngp; ++p) {
+        const float* sn = shp.SHN2.column(p);
+        const double* sx = shp.SHDX2.column(p);
+        const double* se = shp.SHDE2.column(p);
+
+        double j11 = 0.0, j12 = 0.0, j21 = 0.0, j22 = 0.0;
+        for (int32_t j = 0; j < ncn; ++j) {
+            j11 += sx[j] * x[j];
+            j12 += sx[j] * y[j];
+            j21 += se[j] * x[j];
+            j22 += se[j] * y[j];
+        }
+        const double det = j11 * j22 - j12 * j21;
+        double dnx[8];
+        double dny[8];
+        for (int32_t j = 0; j < ncn; ++j) {
+            dnx[j] = (j22 * sx[j] - j12 * se[j]) / det;
+            dny[j] = (j11 * se[j] - j21 * sx[j]) / det;
+        }
+        const double A = det * wgt[p - 1];
+        nod.AREA(N) = float(nod.AREA(N) + A);
+        lod.AREA2(N) = float(lod.AREA2(N) + A);
+        lod.EVOL(N, 0) = float(lod.EVOL(N, 0) + A);
+        if (!solve) continue;
+
+        // Point values of the hydrodynamics and the bed.
+        float H = 0.0f, b = 0.0f, q1 = 0.0f, q2 = 0.0f, U = 0.0f, V = 0.0f;
+        double hx = 0.0, hy = 0.0, bx = 0.0, by = 0.0, ux = 0.0, vy = 0.0, rx = 0.0, ry = 0.0;
+        for (int32_t j = 0; j < ncn; ++j) {
+            const int32_t n = node[j];
+            const float dep = nod.DEP(n);
+            const float ao = nod.AO(n);
+            const float u = nod.VEL(1, n);
+            const float v = nod.VEL(2, n);
+            H += sn[j] * dep;
+            hx += dnx[j] * dep;
+            hy += dny[j] * dep;
+            b += sn[j] * ao;
+            bx += dnx[j] * ao;
+            by += dny[j] * ao;
+            q1 += sn[j] * nod.DEPFAC(n);
+            q2 += sn[j] * nod.DEPFC2(n);
+            U += sn[j] * u;
+            V += sn[j] * v;
+            ux += dnx[j] * u;
+            vy += dny[j] * v;
+            rx += dnx[j] * rho[j];
+            ry += dny[j] * rho[j];
+        }
+        if (H < 0.001f) H = 0.001f;
+
+        // Point values of the constituents.
+        float cdot[MQL];
+        double cx[MQL];
+        double cy[MQL];
+        for (int32_t k = 0; k < nqal; ++k) {
+            float c = 0.0f, cd = 0.0f, cb = 0.0f;
+            double gx = 0.0, gy = 0.0;
+            for (int32_t j = 0; j < ncn; ++j) {
+                c += sn[j] * cn[k][j];
+                gx += dnx[j] * cn[k][j];
+                gy += dny[j] * cn[k][j];
+                cd += sn[j] * cdn[k][j];
+                cb += sn[j] * nod.CONB(k + 1, node[j]);
+            }
+            g_c(k + 1) = c;
+            g_cb(k + 1) = cb;
+            cdot[k] = cd;
+            cx[k] = gx;
+            cy[k] = gy;
+            lod.EMASS(N, k + 1) += double(c) * A * double(H);
+        }
+
+        // Diffusion tensor.
+        const Diffusion dc = diffusion_coefficients(idiff, m, ncn, x, y, U, V, H);
+        const float dmin1 = m >= 1 ? nod.DMIN(m, 1) : 0.0f;
+        if (std::fabs(dc.difa) < dmin1 && H > 0.1f) low_diffusion_stop(N, dc.difa, dc.difb);
+        const float ca = std::cos(dc.angle);
+        const float sa = std::sin(dc.angle);
+        float dxx = dc.difa * ca * ca + dc.difb * sa * sa;
+        float dyy = dc.difa * sa * sa + dc.difb * ca * ca;
+        float dxy = (dc.difa - dc.difb) * 0.5f * std::sin(2.0f * dc.angle);
+
+        if (density_term) {
+            // Extra dispersion along the density gradient and a share of it across.
+            float hp = H < 15.0f ? H : 15.0f;
+            float ubar = 0.0f, vbar = 0.0f;
+            for (int32_t j = 0; j < ncn; ++j) {
+                ubar += sn[j] * den.UAVG(node[j]);
+                vbar += sn[j] * den.VAVG(node[j]);
+            }
+            const float frx = float(rx);
+            const float fry = float(ry);
+            const float G = std::sqrt(frx * frx + fry * fry);
+            const float D = density_gradient_dispersion(m, G, hp, std::sqrt(ubar * ubar + vbar * vbar));
+            const float DT = den.DGT(m) * D;
+            const float g = flow_angle(frx, fry);
+            const float cg = std::cos(g);
+            const float sg = std::sin(g);
+            dxx += D * cg * cg + DT * sg * sg;
+            dyy += DT * cg * cg + D * sg * sg;
+            dxy += (D - DT) * 0.5f * std::sin(2.0f * g);
+        }
+
+        // Sediment exchange at the point, then the sources and rates of every constituent.
+        if (con.ISAND > 0) {
+            float setv = 0.0f, sedsrc = 0.0f;
+            for (int32_t j = 0; j < ncn; ++j) {
+                setv += sn[j] * BLKSND.SNDSET(node[j]);
+                sedsrc += sn[j] * BLKSND.SNDSRC(node[j]);
+            }
+            con.SETV = setv;
+            con.SEDSRC = sedsrc;
+        }
+        if (con.ISSED > 0) {
+            float setv = 0.0f, sedsrc = 0.0f;
+            for (int32_t j = 0; j < ncn; ++j) {
+                const int32_t n = node[j];
+                setv += sn[j] * BLKSED.VDEPR(n);
+                sedsrc += sn[j] * (BLKSED.ERATE1(n) + BLKSED.ERATE2(n));
+            }
+            con.SETV = setv;
+            con.SEDSRC = sedsrc;
+        }
+        int32_t mode0 = 0;
+        WQSRC(g_c, g_cb, U, V, H, N, g_ws, mode0);
+
+        // Volume-change coefficient.
+        float q = 0.0f;
+        if (icnsv == 1) {
+            q = float(ux + vy + q2 / H + (hx * U + hy * V) / H);
+        } else {
+            if (icnsv == 2) q = (q2 - q1) / H;
+            if (einfl != 0.0f) q = einfl / H;
+        }
+
+        if (matrix) {
+            const int32_t first = con.IQLST(con.NPS, 1);
+            const float dkr1 = first < 0 ? con.DKR(-first) : 0.0f;
+            const float sigma = b1.ALTM * trans + q - dkr1;
+            // Per unknown j: the storage-and-advection part that multiplies N_i, and the
+            // diffusive flux D grad N_j that multiplies grad N_i.
+            double rowN[8];
+            double fx[8];
+            double fy[8];
+            double scale;
+            if (inotr == 1) {
+                const double s0 = double(sigma) * H + evapr;
+                for (int32_t j = 0; j < ncn; ++j) {
+                    rowN[j] = sn[j] * s0 + double(H) * (U * dnx[j] + V * dny[j]);
+                    fx[j] = double(H) * (dxx * dnx[j] + dxy * dny[j]);
+                    fy[j] = double(H) * (dxy * dnx[j] + dyy * dny[j]);
+                }
+                scale = A;
+            } else {
+                const float Z = b1.ELEV - b;
+                const double s0 = double(sigma) * H;
+                const double ax = double(U) * H - (dxx * bx + dxy * by) * H / Z;
+                const double ay = double(V) * H - (dxy * bx + dyy * by) * H / Z;
+                for (int32_t j = 0; j < ncn; ++j) {
+                    rowN[j] = sn[j] * s0 + ax * dnx[j] + ay * dny[j];
+                    fx[j] = double(H) * (dxx * dnx[j] + dxy * dny[j]);
+                    fy[j] = double(H) * (dxy * dnx[j] + dyy * dny[j]);
+                }
+                scale = A * Z;
+            }
+            double wn[8];
+            double wx[8];
+            double wy[8];
+            for (int32_t i = 0; i < ncn; ++i) {
+                wn[i] = scale * sn[i];
+                wx[i] = scale * dnx[i];
+                wy[i] = scale * dny[i];
+            }
+            for (int32_t j = 0; j < ncn; ++j) {
+                float* e = est.ESTIFM.column(j + 1);
+                for (int32_t i = 0; i < ncn; ++i)
+                    e[i] = float(e[i] + (wn[i] * rowN[j] + wx[i] * fx[j] + wy[i] * fy[j]));
+            }
+        }
+
+        // Right-hand sides: minus the weighted residual of each member.
+        for (int32_t K = 1; K <= nqg; ++K) {
+            const int32_t k = std::abs(con.IQLST(con.NPS, K));
+            const int32_t k0 = k - 1;
+            const double c = g_c(k);
+            const double dcx = dxx * cx[k0] + dxy * cy[k0];
+            const double dcy = dxy * cx[k0] + dyy * cy[k0];
+            double r0;
+            double scale;
+            double hf;
+            const double local = double(cdot[k0]) * trans - con.SRC(k) - lod.ELLOAD(N, k) / H +
+                                 (double(q) - con.DKR(k)) * c + U * cx[k0] + V * cy[k0];
+            if (inotr == 1) {
+                r0 = (local - lod.EVOL(N, k)) * H - c * evapr;
+                hf = H;
+                scale = A;
+            } else {
+                const float Z = b1.ELEV - b;
+                r0 = local - (dcx * bx + dcy * by) / Z;
+                hf = 1.0;
+                scale = A * Z * H;
+            }
+            const double gx = hf * dcx;
+            const double gy = hf * dcy;
+            float* f = est.F.column(K);
+            for (int32_t i = 0; i < ncn; ++i)
+                f[i] = float(f[i] - scale * (sn[i] * r0 + dnx[i] * gx + dny[i] * gy));
+        }
+    }
+
+    if (solve) scatter_rhs(N);
+}
+
+}  // namespace model

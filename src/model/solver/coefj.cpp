@@ -1,0 +1,14 @@
+#include "model/solver/coefj.hpp"
+
+#include "model/solver/coefs.hpp"
+
+namespace model {
+
+// The station-weights runs use only two-dimensional horizontal elements; meeting an element of
+// this kind stops the run rather than leaving it out of the equations.
+void COEFJ(int32_t& N, int32_t& MODE) {
+    (void)MODE;
+    element_kind_unavailable("COEFJ", N);
+}
+
+}  // namespace model

@@ -1,0 +1,122 @@
+#include "model/solver/coefs.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "io/channels.hpp"
+#include "io/format.hpp"
+#include "io/stop.hpp"
+#include "model/common/blk1.hpp"
+#include "model/common/blkcon.hpp"
+#include "model/common/blkden.hpp"
+#include "model/common/blkest.hpp"
+#include "model/common/blknod.hpp"
+#include "model/common/blksnd.hpp"
+#include "model/common/blksol.hpp"
+#include "model/solver/coef1.hpp"
+#include "model/solver/coef2.hpp"
+#include "model/solver/coef3.hpp"
+#include "model/solver/coefj.hpp"
+#include "model/solver/coefst.hpp"
+#include "model/solver/coefv.hpp"
+
+namespace model {
+
+void element_coefs(int32_t& N, int32_t& MODE) {
+    const int32_t imat = BLKNOD.IMAT(N);
+    if (imat <= 0) return;
+    if (imat > 1000 && imat < 5000) {
+        COEFST(N, MODE);
+        return;
+    }
+    const int32_t family = BLKNOD.NETYP(N) / 10;
+    if (family == 2) {
+        COEF3(N, MODE);
+    } else if (family == 1) {
+        if (imat < 900) {
+            COEF2(N, MODE);
+        } else if (imat >= 904 && imat <= 997 && (MODE == 1 || MODE == 3)) {
+            // The frontal solver assembles junctions with their own dispersion; the other
+            // passes treat them as vertical elements.
+            int32_t one = 1;
+            COEFJ(N, one);
+        } else {
+            COEFV(N, MODE);
+        }
+    } else if (MODE != 0 || imat < 900) {
+        COEF1(N, MODE);
+    }
+}
+
+float flow_angle(float u, float v) {
+    if (u == 0.0f && v == 0.0f) return 0.0f;
+    float a = std::atan2(v, u);
+    if (a > 1.570795f && a < 4.712385f) a -= 3.14159f;
+    return a;
+}
+
+float density_gradient_dispersion(int32_t m, float G, float Hp, float ubar) {
+    const Blkden& d = BLKDEN;
+    float ustar = 0.03f * ubar;
+    if (d.USTAR_MIN(m) > ustar) ustar = d.USTAR_MIN(m);
+    const float ri = std::fabs(G * BLKSND.GRAV * Hp * Hp / (ustar * ustar));
+    float D = 0.0f;
+    if (ri > 0.0f) D = ustar * Hp * d.DGA(m) * std::pow(ri, d.DGB(m));
+    if (D > d.DGMAX(m)) D = d.DGMAX(m);
+    return D;
+}
+
+float stratification_factor(float r) {
+    if (r >= 2.0e-7f) return 1.0f;
+    const float x = -0.3048f * r;
+    if (x > 1.1335e-6f) {
+        const float f = 6.888e-5f * std::pow(x, -0.7f);
+        return f > 0.05f ? f : 0.05f;
+    }
+    return 1.0f;
+}
+
+void scatter_rhs(int32_t N) {
+    const int32_t ncn = BLK1.NCN;
+    const int32_t nqg = BLKCON.NQG;
+    for (int32_t j = 1; j <= ncn; ++j) {
+        const int32_t n = BLKNOD.NOP(N, j);
+        if (n == 0) continue;
+        const int32_t eq = BLKNOD.NBC(n < 0 ? -n : n);
+        if (eq <= 0) continue;
+        for (int32_t K = 1; K <= nqg; ++K) BLKSOL.R1(eq, K) += BLKEST.F(j, K);
+    }
+}
+
+void echo_low_diffusion(int32_t N, float difx) {
+    static const io::Format f("A, I5, A, F10.2, A, F10.4");
+    io::write(ECHO_CHANNEL, f,
+              io::Items{"  Low diffusion for Elem ", N, "  Time = ", BLK1.TET, " DIFX = ", difx});
+}
+
+void echo_low_diffusion(int32_t N, float difa, float difb) {
+    static const io::Format f("A, I5, A, F10.2, 2(A, F10.4)");
+    io::write(ECHO_CHANNEL, f,
+              io::Items{"  Low diffusion for Elem ", N, "  Time = ", BLK1.TET, " DIFA = ", difa,
+                        "  DIFB = ", difb});
+}
+
+int32_t material_of(int32_t N) { return BLKNOD.IMAT(N) % 100; }
+
+void element_kind_unavailable(std::string_view routine, int32_t N) {
+    const std::string r(routine);
+    const std::string error = "ERROR -- element " + std::to_string(N) + " (IMAT " +
+                              std::to_string(BLKNOD.IMAT(N)) + ", NETYP " +
+                              std::to_string(BLKNOD.NETYP(N)) + ") needs " + r +
+                              ", which is not available";
+    const std::string stop = "STOP in " + r;
+    io::write_line(io::CONSOLE_OUT, error);
+    io::write_line(io::CONSOLE_OUT, stop);
+    if (io::is_open(ECHO_CHANNEL)) {
+        io::write_line(ECHO_CHANNEL, error);
+        io::write_line(ECHO_CHANNEL, stop);
+    }
+    io::stop_plain_error();
+}
+
+}  // namespace model

@@ -1,0 +1,59 @@
+#pragma once
+// Rules shared by the element coefficient routines: the choice of routine for an element, the
+// flow-direction angle, the density-gradient dispersion, the stratification factor, the
+// low-diffusion messages and the scatter of the element right-hand sides into R1.
+//
+// Every element routine is called as (element number N, MODE): MODE 0 geometry only (element
+// integrals, nothing else changes); MODE 1 matrix `ESTIFM`, right-hand sides `F` added into `R1`,
+// masses into `EMASS`; MODE 3 treated as 1; MODE 2 right-hand sides and masses, `ESTIFM` stays 0.
+
+#include <cstdint>
+#include <string_view>
+
+namespace model {
+
+/// Calls the element routine that serves element N in MODE: 0 the geometry pass of the run-control
+/// input, 1 or 3 the frontal solver, 2 the re-solution. Elements with `IMAT`(N) <= 0 are skipped,
+/// as are elements of the geometry pass with `NETYP`(N)/10 not 1 or 2 and `IMAT`(N) >= 900.
+/// Order of the tests: faces (1000 < IMAT < 5000) COEFST; NETYP/10 = 2 COEF3; NETYP/10 = 1 with
+/// IMAT < 900 COEF2; NETYP/10 = 1 with 904 <= IMAT <= 997 COEFJ(N, 1) in modes 1 and 3, COEFV
+/// otherwise; NETYP/10 = 1 otherwise COEFV; any other NETYP COEF1.
+void element_coefs(int32_t& N, int32_t& MODE);
+
+/// Flow-direction angle of a vector (u, v): atan2(v, u), 0 when both are 0, reduced by 3.14159
+/// when it lies strictly between 1.570795 and 4.712385 (a flow and its reverse share an axis).
+float flow_angle(float u, float v);
+
+/// Density-gradient dispersion of material type m (`DGA`(m) not 0): with the relative density
+/// gradient G (1/m), depth Hp (m) and tidally averaged speed ubar (m/s),
+/// u* = max(`USTAR_MIN`(m), 0.03 ubar), Ri = |G GRAV Hp^2 / u*^2|,
+/// D = u* Hp `DGA`(m) Ri^`DGB`(m) (0 when Ri is 0), capped at `DGMAX`(m). Returns D (m2/s).
+float density_gradient_dispersion(int32_t m, float G, float Hp, float ubar);
+
+/// Factor on the vertical diffusion coefficient from r = (d rho/dz)/rho (1/m): 1 when r >= 2.0e-7;
+/// else, with x = -0.3048 r, max(0.05, 6.888e-5 x^-0.7) when x > 1.1335e-6, else 1.
+float stratification_factor(float r);
+
+/// Adds `F`(j, K) into `R1`(`NBC`(n_j), K) for local nodes j = 1..`NCN` of element N and members
+/// K = 1..`NQG`, skipping nodes without an equation (`NBC` <= 0).
+void scatter_rhs(int32_t N);
+
+/// Echo-file line of a low diffusion coefficient of a one-dimensional element:
+/// "  Low diffusion for Elem ", N, "  Time = ", TET, " DIFX = ", difx.
+void echo_low_diffusion(int32_t N, float difx);
+/// Echo-file line of low diffusion coefficients of a two-dimensional element:
+/// "  Low diffusion for Elem ", N, "  Time = ", TET, " DIFA = ", difa, "  DIFB = ", difb.
+void echo_low_diffusion(int32_t N, float difa, float difb);
+
+/// Material number of element N: `IMAT`(N) mod 100.
+int32_t material_of(int32_t N);
+
+/// Stops the run for an element whose element routine this build does not provide:
+/// "ERROR -- element N needs <routine>, which is not available" and "STOP in <routine>" on the
+/// console and the echo file, exit status 1.
+[[noreturn]] void element_kind_unavailable(std::string_view routine, int32_t N);
+
+/// Channel of the echo file.
+inline constexpr int32_t ECHO_CHANNEL = 75;
+
+}  // namespace model
