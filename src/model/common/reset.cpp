@@ -1,0 +1,128 @@
+// Reset rules of the global data between model calls.
+
+#include "model/common/reset.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+#include "io/channels.hpp"
+#include "io/format.hpp"
+#include "io/stop.hpp"
+#include "model/common/blocks.hpp"
+
+namespace model {
+
+namespace {
+
+// A count that would take a reset loop outside its array ends the run with a message.
+void check_count(std::string_view what, int32_t value, std::size_t limit) {
+    if (value >= 0 && std::size_t(value) <= limit) return;
+    static const io::Format line("A, I12");
+    const std::string text = "ERROR -- " + std::string(what) + " OUT OF RANGE:";
+    io::write(io::CONSOLE_OUT, line, io::Items{std::string_view(text), value});
+    io::write_line(io::CONSOLE_OUT, "STOP in FILE");
+    io::stop_plain_error();
+}
+
+}  // namespace
+
+void reset_file_channels() {
+    BLK1.UNSET = -1.0E20f;
+    BLK1.ICTL = 2;
+    BLKTIM.IUZQK = 30;
+    BLK1.LOUT = 0;
+    BLKMET.IUMET = 0;
+    BLKTIM.METMODE = 0;
+    BLK1.IRSTF = 0;
+    BLK1.IGEO = 0;
+    BLK1.I3DGEO = 0;
+    BLK1.O3DGEO = 0;
+    BLK1.IIC = 0;
+    BLK1.IRSTOUT = 0;
+    BLK1.IRESU = 0;
+    BLK1.IVEL = 0;
+    BLK1.IBC = 0;
+    BLK1.O2DGEO = 0;
+    BLKTIM.IUGRF = 0;
+    BLKTIM.LHEAT = 0;
+    BLK1.IMASS = 0;
+    BLKTIM.IPELO = 0;
+    BLKCHR.IBINRS = 0;
+    BLKSP.ISPU = 0;
+}
+
+void reset_mesh_arrays() {
+    check_count("CONSTITUENT COUNT NQAL", BLK1.NQAL, MQL);
+    check_count("NODE LIMIT MAXP", BLK1.MAXP, MNP);
+    check_count("ELEMENT LIMIT MAXE", BLK1.MAXE, MEL);
+
+    BLKLAY.LAYFR.fill(1.0f);
+    const long nodes = BLK1.MAXP;
+    for (long k = 1; k <= BLK1.NQAL; ++k) {
+        for (long n = 1; n <= nodes; ++n) {
+            BLKNOD.VDFAC(n, k) = 1.0f;
+            BLKEST.BCV(n, k) = 0.0f;
+        }
+    }
+    for (long n = 1; n <= nodes; ++n) {
+        BLKXYZ.CORD(n, 1) = BLK1.UNSET;
+        BLKXYZ.CORD(n, 2) = BLK1.UNSET;
+        BLKXYZ.CORD(n, 3) = 0.0;
+        BLKSND.SEDR(n) = 0.0f;
+        BLKNOD.NDWK11(n) = 0;
+        BLKNOD.WIDTH(n) = 0.0f;
+        BLKNOD.WIDS(n) = 0.0f;
+        BLKNOD.SS1(n) = 0.0f;
+        BLKNOD.SS2(n) = 0.0f;
+        BLKNOD.RHO(n) = 0.0f;
+        BLKNOD.NSURF(n) = 0;
+        BLKNOD.NDWK1(n) = 0;
+        BLKNOD.AO(n) = 0.0f;
+        BLKNOD.ALFA(n) = 0.0f;
+        BLKNOD.NFIX(n) = 0;
+        BLKNOD.NFIX0(n) = 0;
+        BLKBED.BCFLAG(n) = 0;
+        BLKNOD.IFIXBC(n) = 0;
+        BLKNOD.NDEP(n) = 0;
+        BLKNOD.NBC(n) = 0;
+        BLKNOD.VEL(1, n) = 0.0f;
+        BLKNOD.VEL(2, n) = 0.0f;
+        BLKNOD.VEL(3, n) = 0.0f;
+        BLKSND.SNDFLG(n) = 1;
+    }
+    const long elements = BLK1.MAXE;
+    for (long j = 1; j <= long(MEU); ++j)
+        for (long e = 1; e <= elements; ++e) BLKNOD.NOP(e, j) = 0;
+    for (long j = 1; j <= 8; ++j)
+        for (long e = 1; e <= elements; ++e) BLKNOD.NOPS(e, j) = 0;
+    for (long e = 1; e <= elements; ++e) {
+        BLKNOD.TH(e) = 0.0f;
+        BLKNOD.AREA(e) = 0.0f;
+        BLKLOD.AREA2(e) = 0.0f;
+        BLKNOD.ELORD(e) = 0;
+        BLKNOD.NCORN(e) = 0;
+        BLKNOD.IMAT(e) = 0;
+        BLKLOD.LAYREF(e) = 0;
+        BLKLOD.NLAYR(e) = 0;
+        BLKLOD.EVAPR(e) = 0.0f;
+    }
+    BLKCON.CMIN.fill(1.0f);
+    BLKCON.CPOWER.fill(1.0f);
+}
+
+void reset_run_control_defaults() {
+    BLKDEN.DGA.fill(0.0f);
+    BLKDEN.DGB.fill(0.0f);
+    BLKDEN.DGMAX.fill(0.0f);
+    BLKDEN.DGT.fill(1.0f);
+    BLKDEN.USTAR_MIN.fill(1.0f);
+    BLKDEN.DENSR.fill(0.9971262216567993);
+    BLK1.NMAT = 0;
+    BLK1.NCL = 0;
+    BLKSP.SPNODE(0) = 0;
+    BLK1.VMIN = 1.0f;
+    BLK1.VPOWER = 1.0f;
+    BLKNOD.NDIST.fill(1);
+}
+
+}  // namespace model

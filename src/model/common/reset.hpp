@@ -1,0 +1,24 @@
+#pragma once
+// Reset rules of the global data between model calls. The blocks outlive a model call; each
+// function restores one group of members to its start-of-call state and leaves the rest alone.
+
+namespace model {
+
+/// File channels and switches to their "file not named" state: UNSET = -1.0E20, ICTL = 2,
+/// IUZQK = 30, and 0 for every other channel variable, METMODE, IRSTF and IBINRS.
+void reset_file_channels();
+
+/// Node and element arrays to their defaults: LAYFR = 1.0; VDFAC = 1.0 and BCV = 0 for the
+/// constituents 1..NQAL left by the previous call (none at the first); CORD x, y = UNSET, z = 0;
+/// the per-node arrays (SEDR, NDWK11, WIDTH, ..., NFIX, NFIX0, BCFLAG, IFIXBC, NDEP, NBC,
+/// VEL(1..3)) = 0 and SNDFLG = 1 over MAXP nodes; the per-element arrays (NOP, TH, AREA, AREA2,
+/// ELORD, NCORN, IMAT, LAYREF, NLAYR, EVAPR, NOPS) = 0 over MAXE elements; CMIN = CPOWER = 1.0.
+/// Stops with a message when NQAL, MAXP or MAXE lie outside the blocks' dimensions.
+void reset_mesh_arrays();
+
+/// Defaults of the run-control input, set before its cards are read: DGA, DGB, DGMAX = 0;
+/// DGT, USTAR_MIN = 1.0; DENSR = 0.9971262216567993 at every node; NMAT, NCL and the
+/// selected-node count = 0; VMIN, VPOWER = 1.0; NDIST = 1 at every node.
+void reset_run_control_defaults();
+
+}  // namespace model

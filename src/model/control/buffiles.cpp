@@ -1,0 +1,85 @@
+// The listing's banner and the solver's buffer-file scheme.
+
+#include "model/control/buffiles.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "io/channels.hpp"
+#include "io/format.hpp"
+#include "io/platform.hpp"
+#include "io/stop.hpp"
+#include "model/common/blocks.hpp"
+
+namespace model {
+
+namespace {
+
+void write_heading() {
+    const int32_t lout = BLK1.LOUT;
+    io::write_line(lout, "1");
+    io::write_line(lout, "          FINITE ELEMENT METHOD FOR FLUID FLOW...PROGRAM TORVEQ");
+    io::write_line(lout, "          THREE-DIMENSIONAL WATER QUALITY ");
+    io::write_line(lout, "");
+    io::write_line(lout, "");
+    io::write_line(lout, "");
+    io::write_free(lout, io::Items{std::string_view("IOPTZD HAS SET TO"), BLK1.IOPTZD});
+}
+
+void write_scheme_note() {
+    static constexpr std::string_view note[] = {
+        "  IVRSID=4: THE SOLVER'S ELIMINATED EQUATIONS GO TO NUMBERED BUFFER FILES.",
+        "  DIRECT ACCESS IS EMULATED BY SEVERAL SEQUENTIAL FILES,",
+        "  EACH OPENED AS REQUIRED WHEN A BLOCK OF EQUATIONS IS",
+        "  WRITTEN OR READ BACK FOR THE BACK-SUBSTITUTION.",
+        "  MANY FILES MAY BE LEFT ON DISK WHEN A RUN ENDS",
+        "  BEFORE THEY ARE DELETED; THEY MAY BE REMOVED BY HAND.",
+    };
+    for (std::string_view line : note) io::write_line(BLK1.LOUT, line);
+    io::write_line(BLK1.LOUT, "");
+}
+
+// Name of numbered buffer file i under the current scheme.
+std::string buffer_name(int32_t i) {
+    static const io::Format number("I4.4");
+    BLKBUF.BUFNUM = io::write_text(number, io::Items{i}, 4);
+    if (BLKBUF.IVRSID == 4) {
+        BLKBUF.BUFNAM = BLKBUF.BUFPRE + "." + BLKBUF.BUFNUM;
+        return BLKBUF.BUFNAM;
+    }
+    BLKBUF.BUFNM6 = BLKBUF.BUFPRE + BLKBUF.BUFNUM;
+    return BLKBUF.BUFNM6;
+}
+
+void delete_buffer_files() {
+    if (BLKBUF.NBF == 0 || (BLKBUF.IVRSID != 4 && BLKBUF.IVRSID != 6)) return;
+    if (BLKBUF.NBF < 0 || std::size_t(BLKBUF.NBF) > MBUFF) {
+        static const io::Format line("A, I12");
+        io::write(io::CONSOLE_OUT, line, io::Items{std::string_view("ERROR -- BUFFER FILE COUNT OUT OF RANGE:"), BLKBUF.NBF});
+        io::write_line(io::CONSOLE_OUT, "STOP in BUFFILES");
+        io::stop_plain_error();
+    }
+    for (int32_t i = 1; i <= BLKBUF.NBF; ++i) {
+        io::write_free(io::CONSOLE_OUT, io::Items{BLKBUF.IBFDEL(i)});
+        if (BLKBUF.IBFDEL(i) == 1) continue;
+        const std::string name = buffer_name(i);
+        io::close(BLK1.IBUFU);
+        io::open(BLK1.IBUFU, io::trim_right(name), io::Status::Unknown, io::Form::Unformatted);
+        io::close(BLK1.IBUFU, true);
+    }
+}
+
+}  // namespace
+
+void BUFFILES(int32_t mode) {
+    if (mode < 1) {
+        BLKBUF.MBUF = int32_t(MBUFSZ);
+        write_heading();
+        BLKBUF.IVRSID = 4;
+        write_scheme_note();
+        return;
+    }
+    delete_buffer_files();
+}
+
+}  // namespace model

@@ -1,0 +1,23 @@
+#pragma once
+// The card reader: card images of 80 columns (an 8-character id and 72 characters of data),
+// comment cards skipped, every line echoed, the card left in a one-card look-ahead buffer
+// (normally BLKCHR.CARDID / BLKCHR.CARDBUF).
+
+#include <cstdint>
+#include <string>
+
+namespace model {
+
+/// Channel of the echo file "MESSTORVEQ.DAT", opened by FILE at the start of every call.
+inline constexpr int32_t ECHO_CHANNEL = 75;
+
+/// Reads the next card that is not a comment from `channel` as A8, A72 into `id` (8 characters)
+/// and `data` (72 characters), echoing every line read (comments and blank lines included) to
+/// the echo channel as A8, A72. A comment has an all-blank id or an id beginning "com", "COM"
+/// or "Com". Reading past the last line ends the run with the error termination (end of file).
+void GETCARD(int32_t channel, std::string& id, std::string& data);
+
+/// True when the 8-character card id marks a comment card.
+bool is_comment_card(const std::string& id);
+
+}  // namespace model
