@@ -1,0 +1,532 @@
+#include "model/control/inputd.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "io/channels.hpp"
+#include "io/format.hpp"
+#include "io/stop.hpp"
+#include "model/common/blk1.hpp"
+#include "model/common/blkbed.hpp"
+#include "model/common/blkccl.hpp"
+#include "model/common/blkchr.hpp"
+#include "model/common/blkest.hpp"
+#include "model/common/blklod.hpp"
+#include "model/common/blknod.hpp"
+#include "model/common/blksol.hpp"
+#include "model/common/blktim.hpp"
+#include "model/common/param.hpp"
+#include "model/control/bcs.hpp"
+#include "model/control/getcard.hpp"
+#include "model/control/getqload.hpp"
+#include "model/control/setbcn.hpp"
+#include "model/control/update_pelo_torveq.hpp"
+#include "model/mesh/load.hpp"
+
+namespace model {
+
+namespace {
+
+// Load-file card kinds of GETQLOAD.
+constexpr int32_t KIND_BNQ = 0, KIND_BCQ = 1, KIND_NLQ = 2, KIND_DLQ = 3;
+
+bool id_is(std::string_view prefix) { return std::string_view(BLKCHR.CARDID).substr(0, prefix.size()) == prefix; }
+
+void next_card() { GETCARD(BLK1.LIN, BLKCHR.CARDID, BLKCHR.CARDBUF); }
+
+void read_fields(const io::Format& f, const io::Targets& t) { io::read_text(BLKCHR.CARDBUF, f, t); }
+
+// A number on a card that would index outside the model's arrays ends the run.
+[[noreturn]] void out_of_range(std::string_view what, int32_t value) {
+    const io::Items msg{"ERROR --", what, "OUT OF RANGE:", value};
+    io::write_free(BLK1.LOUT, msg);
+    io::write_free(io::CONSOLE_OUT, msg);
+    io::write_free(BLK1.LOUT, io::Items{"STOP in INPUTD"});
+    io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD"});
+    io::stop_plain_error();
+}
+
+void check_node(std::string_view what, int32_t n) {
+    if (n < 1 || n > int32_t(MNP)) out_of_range(what, n);
+}
+
+void check_element(std::string_view what, int32_t e) {
+    if (e < 1 || e > int32_t(MEL)) out_of_range(what, e);
+}
+
+// Card values of the load or boundary card being read (constituent 1..20; the flow apart).
+struct CardValues {
+    float c[MQL + 1] = {};
+    float& operator()(int32_t k) { return c[k]; }
+};
+
+// Reads values of constituents first..last from the card's data with f (no leading node field).
+void read_values(const io::Format& f, CardValues& c, int32_t first, int32_t last) {
+    io::Targets t;
+    for (int32_t k = first; k <= last; ++k) t << c(k);
+    read_fields(f, t);
+}
+
+// ---- listing of the boundary tables ----
+
+void list_labels(int32_t first, int32_t last) {
+    static const io::Format names("/, 3X, ' NODE', 8A8");
+    static const io::Format units("8X, 8A8");
+    io::Items nm, un;
+    for (int32_t k = first; k <= last; ++k) {
+        nm << std::string_view(BLKCHR.CNAME(k));
+        un << std::string_view(BLKCHR.CUNIT(k));
+    }
+    io::write(BLK1.LOUT, names, nm);
+    io::write(BLK1.LOUT, units, un);
+}
+
+void list_values(int32_t n, int32_t first, int32_t last) {
+    static const io::Format row("I8, 15F8.3");
+    io::Items it{n};
+    for (int32_t k = first; k <= last; ++k) it << BLKEST.BCV(n, k);
+    io::write(BLK1.LOUT, row, it);
+}
+
+// Value lines of the held nodes below surface node n.
+void list_column(int32_t n, int32_t first, int32_t last) {
+    if (BLKNOD.NBELOW(n) == 0) return;
+    for (int32_t j = BLKNOD.NBELOW(n) + 1; j <= BLKNOD.NBELOW(n) + BLKNOD.NDEP(n) - 1; ++j) {
+        if (BLKNOD.NFIX(j) == 1) list_values(j, first, last);
+    }
+}
+
+// Constituent ranges of the boundary tables: 1..8, then 9..NQAL when there are more.
+template <class Rows>
+void list_tables(bool labels_written, Rows rows) {
+    const int32_t nqal = BLK1.NQAL;
+    const int32_t top = std::min<int32_t>(nqal, 8);
+    if (!labels_written) list_labels(1, top);
+    rows(1, top);
+    if (nqal > 8) {
+        list_labels(9, nqal);
+        rows(9, nqal);
+    }
+}
+
+// ---- node and line boundary cards ----
+
+void node_cards() {
+    static const io::Format bn("I8, 8F8.0");
+    static const io::Format more("8X, 8F8.0");
+    static const io::Format bnq("I8");
+    const int32_t nqal = BLK1.NQAL;
+
+    while (id_is("BN ")) {
+        int32_t signed_node = 0;
+        CardValues c;
+        read_fields(bn, io::Targets{&signed_node}.add(&c(1), 8));
+        const int32_t n = std::abs(signed_node);
+        check_node("BN CARD NODE", n);
+        // A "BN" card gives constituents 1-8 whatever NQAL is.
+        for (int32_t k = 1; k <= 8; ++k) BLKEST.BCV(n, k) = c(k);
+        next_card();
+        BLKNOD.IFIXBC(n) = signed_node < 0 ? -1 : 1;
+        BLKBED.BCFLAG(n) = 1;
+        if (nqal > 8) {
+            if (!id_is("BN ")) {
+                io::write_free(BLK1.LOUT, io::Items{"ERROR -- EXPECTING BN LINE   READ "});
+                io::stop_plain_error();
+            }
+            read_values(more, c, 9, nqal);
+            for (int32_t k = 9; k <= nqal; ++k) BLKEST.BCV(n, k) = c(k);
+            next_card();
+        }
+    }
+    while (id_is("BNQ")) {
+        int32_t signed_node = 0;
+        read_fields(bnq, io::Targets{&signed_node});
+        const int32_t n = std::abs(signed_node);
+        check_node("BNQ CARD NODE", n);
+        next_card();
+        float values[MQL + 1] = {};
+        GETQLOAD(n, values, BLKTIM.IYR, BLKTIM.DAYOFY, BLK1.TET, KIND_BNQ, nqal, BLK1.THOURS);
+        BLKBED.BCFLAG(n) = 1;
+        // A negative node number holds the node whatever the flow, as on a "BN" card.
+        if (signed_node < 0) BLKNOD.IFIXBC(n) = -1;
+        for (int32_t k = 1; k <= nqal; ++k) BLKEST.BCV(n, k) = values[k - 1];
+    }
+
+    static const io::Format head("/, /, ' BOUNDARY CONDITIONS SPECIFIED FOR THE FOLLOWING NODES', /");
+    io::write(BLK1.LOUT, head);
+    list_labels(1, std::min<int32_t>(nqal, 8));
+
+    // Every node that has had boundary values in this run is applied again with its latest values.
+    for (int32_t n = 1; n <= BLK1.NPSURF; ++n) {
+        if (BLKBED.BCFLAG(n) == 1) SETBCN(n);
+    }
+
+    list_tables(true, [](int32_t first, int32_t last) {
+        for (int32_t n = 1; n <= BLK1.NPSURF; ++n) {
+            if (BLKNOD.NFIX(n) != 1) continue;
+            list_values(n, first, last);
+            list_column(n, first, last);
+        }
+    });
+}
+
+void line_cards() {
+    static const io::Format bc("I8, 8F8.0");
+    static const io::Format more("8X, 8F8.0");
+    static const io::Format bcq("I8");
+    static const io::Format head(
+        "/, /, ' BOUNDARY CONDITION SPECIFIED FOR LINE', I6, 3X, 'WITH THE FOLLOWING NODES', /, /, (5X, 10I7)");
+    const int32_t nqal = BLK1.NQAL;
+
+    while (id_is("BC")) {
+        int32_t signed_line = 0;
+        CardValues c;
+        if (id_is("BCQ")) {
+            read_fields(bcq, io::Targets{&signed_line});
+            next_card();
+            float values[MQL + 1] = {};
+            GETQLOAD(std::abs(signed_line), values, BLKTIM.IYR, BLKTIM.DAYOFY, BLK1.TET, KIND_BCQ, nqal,
+                     BLK1.THOURS);
+            for (int32_t k = 1; k <= nqal; ++k) c(k) = values[k - 1];
+        } else {
+            read_fields(bc, io::Targets{&signed_line}.add(&c(1), 8));
+            next_card();
+            if (nqal > 8) {
+                if (!id_is("BC")) {
+                    io::write_free(BLK1.LOUT, io::Items{"ERROR -- EXPECTING BC LINE"});
+                    io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD - EXPECTING BC LINE"});
+                    io::stop_code(7971);
+                }
+                read_values(more, c, 9, nqal);
+                next_card();
+            }
+        }
+        const int32_t l = std::abs(signed_line);
+        if (l < 1 || l > std::min<int32_t>(BLK1.NCL, int32_t(MCCL))) out_of_range("BC CARD LINE", l);
+        const int32_t count = std::min<int32_t>(BLKCCL.LMT(l), int32_t(MCCLN));
+        for (int32_t j = 1; j <= count; ++j) check_node("BC CARD LINE NODE", BLKCCL.LINE(l, j));
+
+        for (int32_t j = 1; j <= count; ++j) {
+            const int32_t node = BLKCCL.LINE(l, j);
+            BLKNOD.NFIX(node) = 1;
+            BLKBED.BCFLAG(node) = 1;
+            BLKNOD.IFIXBC(node) = signed_line < 0 ? -1 : 1;
+            for (int32_t k = 1; k <= nqal; ++k) BLKEST.BCV(node, k) = c(k);
+            SETBCN(node);
+        }
+
+        io::Items nodes{l};
+        for (int32_t j = 1; j <= count; ++j) nodes << BLKCCL.LINE(l, j);
+        io::write(BLK1.LOUT, head, nodes);
+        list_tables(false, [l, count](int32_t first, int32_t last) {
+            for (int32_t j = 1; j <= count; ++j) {
+                const int32_t node = BLKCCL.LINE(l, j);
+                if (BLKBED.BCFLAG(node) != 1) continue;
+                list_values(node, first, last);
+                list_column(node, first, last);
+            }
+        });
+    }
+}
+
+void clear_loads() {
+    const int32_t nqal = BLK1.NQAL;
+    for (int32_t k = 1; k <= nqal; ++k) {
+        for (int32_t eq = 1; eq <= BLK1.NP; ++eq) BLKSOL.R1(eq, k) = 0.0f;
+        for (int32_t e = 1; e <= BLK1.NE; ++e) {
+            BLKLOD.ELLOAD(e, k) = 0.0f;
+            BLKLOD.EVOL(e, k) = 0.0f;
+        }
+    }
+    for (int32_t e = 1; e <= BLK1.NE; ++e) BLKLOD.EINFL(e) = 0.0f;
+}
+
+// ---- load cards ----
+
+void load_header() {
+    static const io::Format head("/, /, 10X, 'ELEMENT LOADS FOR THIS TIME STEP', /, /");
+    io::write(BLK1.LOUT, head);
+}
+
+void list_load(int32_t number, float q, CardValues& c) {
+    static const io::Format row("I10, 16F10.2");
+    io::Items it{number, q};
+    for (int32_t k = 1; k <= BLK1.NQAL; ++k) it << c(k);
+    io::write(BLK1.LOUT, row, it);
+}
+
+void node_load(bool first_card) {
+    static const io::Format nl("I8, F8.0, 7F8.0");
+    static const io::Format nll("9F8.0");
+    static const io::Format nlq("I8");
+    const int32_t nqal = BLK1.NQAL;
+    int32_t j = 0;
+    float q = 0.0f;
+    CardValues c;
+    if (id_is("NLQ")) {
+        read_fields(nlq, io::Targets{&j});
+        check_node("NLQ CARD NODE", std::abs(j));
+        next_card();
+        float values[MQL + 2] = {};
+        GETQLOAD(std::abs(j), values, BLKTIM.IYR, BLKTIM.DAYOFY, BLK1.TET, KIND_NLQ, nqal, BLK1.THOURS);
+        q = values[0];
+        for (int32_t k = 1; k <= nqal; ++k) c(k) = values[k];
+    } else {
+        read_fields(nl, io::Targets{&j, &q}.add(&c(1), 7));
+        check_node("NL CARD NODE", std::abs(j));
+        next_card();
+        if (nqal > 7) {
+            if (!id_is("NLL")) {
+                io::write_free(BLK1.LOUT, io::Items{"ERROR -- EPECTING LINE NLL"});
+                io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD - EXPECTING NLL LINE"});
+                io::stop_code(7972);
+            }
+            read_values(nll, c, 8, nqal);
+            next_card();
+        }
+    }
+    if (first_card) load_header();
+    list_load(j, q, c);
+
+    // The flow serves only the listing; the load goes to the node's equation (row 0 when none).
+    const int32_t n = std::abs(j);
+    const int32_t eq = BLKNOD.NBC(n);
+    for (int32_t k = 1; k <= nqal; ++k) {
+        if (BLKTIM.INOTR != 0) {
+            BLKSOL.R1(eq, k) += c(k);
+        } else if (BLK1.NDP > 0) {
+            BLKSOL.R1(eq, k) += c(k) * BLKNOD.DEP(n);
+        } else {
+            BLKSOL.R1(eq, k) += c(k) * (BLK1.ELEV - BLKNOD.AO(n));
+        }
+    }
+}
+
+void element_load(bool first_card) {
+    static const io::Format dl("3I8, F8.0, 5F8.0");
+    static const io::Format dll("9F8.0");
+    static const io::Format dlq("3I8");
+    const int32_t nqal = BLK1.NQAL;
+    int32_t iel = 0, layer = 0, nest = 0;
+    float q = 0.0f;
+    CardValues c;
+    if (id_is("DLQ")) {
+        read_fields(dlq, io::Targets{&iel, &layer, &nest});
+        check_element("DLQ CARD ELEMENT", iel);
+        next_card();
+        float values[MQL + 2] = {};
+        GETQLOAD(iel, values, BLKTIM.IYR, BLKTIM.DAYOFY, BLK1.TET, KIND_DLQ, nqal, BLK1.THOURS);
+        q = values[0];
+        for (int32_t k = 1; k <= nqal; ++k) c(k) = values[k];
+    } else {
+        read_fields(dl, io::Targets{&iel, &layer, &nest, &q}.add(&c(1), 5));
+        check_element("DL CARD ELEMENT", iel);
+        next_card();
+        if (nqal > 5) {
+            if (!id_is("DLL")) {
+                io::write_free(BLK1.LOUT, io::Items{"ERROR -- EPECTING LINE DLL"});
+                io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD - EXPECTING DLL LINE"});
+                io::stop_code(7974);
+            }
+            read_values(dll, c, 6, nqal);
+            next_card();
+        }
+    }
+
+    // The target element: the surface element itself, or its member in the given layer.
+    int32_t jel = iel;
+    if (layer > 1) {
+        if (layer > BLKLOD.NLAYR(iel)) {
+            static const io::Format msg("/, /, A, /, A, I3, A, I5, /, A, I3");
+            io::write(io::CONSOLE_OUT, msg,
+                      io::Items{" IELAYR > No. of Subsurface layers for element ", " IELAYR = ", layer,
+                                "   IEL = ", iel, " No. of Layers for Surface Element = ", BLKLOD.NLAYR(iel)});
+            io::stop_text_error("inputd : Abnormal Termination");
+        }
+        if (iel > BLK1.NESURF) {
+            static const io::Format text("A");
+            static const io::Format which("I5, A");
+            io::write(io::CONSOLE_OUT, text, io::Items{" Error Reading Element Inflow "});
+            io::write(io::CONSOLE_OUT, which, io::Items{iel, " Not a Surface Element "});
+            io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD"});
+            io::stop_code(7975);
+        }
+        jel = BLKLOD.LAYREF(iel) + layer - 1;
+        check_element("DL CARD LAYER ELEMENT", jel);
+    }
+
+    if (first_card) load_header();
+    list_load(jel, q, c);
+    if (q < 0.0f) {
+        static const io::Format text("A");
+        io::write(BLK1.LOUT, text, io::Items{" Inflow is negative, load will be set to zero "});
+        q = 0.0f;
+    }
+
+    if (BLKNOD.IMAT(jel) <= 0 || BLKLOD.AREA2(jel) < 1.0e-4f || BLKNOD.NCORN(jel) < 3) {
+        static const io::Format first("/, /, A");
+        static const io::Format text("A");
+        static const io::Format which("A, I5");
+        io::write(io::CONSOLE_OUT, first, io::Items{" *** Error Reading Element Inflow ***"});
+        io::write(io::CONSOLE_OUT, text, io::Items{" The inflow Element is not active in the Network "});
+        io::write(io::CONSOLE_OUT, which, io::Items{" Element No. = ", jel});
+        io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD "});
+        io::stop_code(7976);
+    }
+
+    // NEST 0: C is a mass load of the whole element; 1: Q is an inflow per unit volume and C its
+    // concentrations; 2: Q is the element's total inflow; -1 and -2: the loads without the water.
+    const float v = BLKLOD.AREA2(jel);
+    for (int32_t k = 1; k <= nqal; ++k) {
+        if (std::fabs(q) < 1.0e-5f && nest != 0) {
+            io::write_free(io::CONSOLE_OUT, io::Items{"   QSS = 0 in INPUTD, Elem =", jel});
+        }
+        switch (nest) {
+        case 0:
+            break;
+        case 1:
+        case -1:
+            c(k) = c(k) * (q * v);
+            break;
+        case 2:
+        case -2:
+            c(k) = q * c(k);
+            break;
+        default:
+            io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD - NEST in Element loading not correctly defined"});
+            io::stop_code(7977);
+        }
+        BLKLOD.ELLOAD(jel, k) += c(k) / v;
+    }
+    if (nest == 1) BLKLOD.EINFL(jel) += q;
+    if (nest == 2) BLKLOD.EINFL(jel) += q / v;
+}
+
+// Selector and values of an "AL"/"ALQ" or "VL"/"VLQ" card with the continuation after the
+// "Q" form. Constituents 9 and up of the plain form have no field and load nothing.
+bool area_or_volume_card(std::string_view q_id, std::string_view more_id, int32_t& m, CardValues& c) {
+    static const io::Format card("I8, 8F8.0");
+    static const io::Format more("9F8.0");
+    const bool q_form = id_is(q_id);
+    read_fields(card, io::Targets{&m}.add(&c(1), 8));
+    next_card();
+    if (q_form && BLK1.NQAL > 8) {
+        if (!id_is(more_id)) return false;
+        read_values(more, c, 9, BLK1.NQAL);
+        next_card();
+    }
+    return true;
+}
+
+void area_load() {
+    int32_t m = 0;
+    CardValues c;
+    if (!area_or_volume_card("ALQ", "ALL", m, c)) {
+        io::write_free(BLK1.LOUT, io::Items{"ERROR -- EXPECTING LINE ALL"});
+        io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD - EXPECTING LINE ALL"});
+        io::stop_code(7977);
+    }
+    if (m == 0 || m < -1) return;
+    static const io::Format width_line("2I5, F10.1");
+    constexpr int WIDTH_CHANNEL = 112;
+    for (int32_t e = 1; e <= BLK1.NESURF; ++e) {
+        if (m > 0 && BLKNOD.IMAT(e) % 100 != m) continue;
+        const int32_t type = BLKNOD.NETYP(e);
+        if (type == 16 || type == 17) {
+            for (int32_t k = 1; k <= BLK1.NQAL; ++k) BLKLOD.ELLOAD(e, k) += c(k);
+        } else if (type == 6 || type == 8) {
+            // One-dimensional element: the load per unit area times the top width.
+            const float w = BLKNOD.AREA(e) > 0.0f ? BLKLOD.EVOL(e, 0) / BLKNOD.AREA(e) : 1.0f;
+            for (int32_t k = 1; k <= BLK1.NQAL; ++k) BLKLOD.ELLOAD(e, k) += c(k) * w;
+            if (m > 0) {
+                if (w < 2.0f) io::write_free(io::CONSOLE_OUT, io::Items{" J, topwidth < 2 ", e, w});
+                io::write(WIDTH_CHANNEL, width_line, io::Items{e, BLKNOD.IMAT(e), w});
+            }
+        }
+    }
+}
+
+void volume_load() {
+    int32_t m = 0;
+    CardValues c;
+    if (!area_or_volume_card("VLQ", "VLL", m, c)) io::stop_plain_error();
+    if (m == 0 || m < -1) return;
+    for (int32_t e = 1; e <= BLK1.NESURF; ++e) {
+        const int32_t type = BLKNOD.NETYP(e);
+        const bool two_d = type == 16 || type == 17;
+        const bool chosen = m == -1 ? two_d : (BLKNOD.IMAT(e) % 100 == m && (two_d || type == 6 || type == 8));
+        if (!chosen) continue;
+        for (int32_t k = 1; k <= BLK1.NQAL; ++k) BLKLOD.EVOL(e, k) += c(k);
+    }
+}
+
+void evaporation() {
+    static const io::Format card("I8, F8.0");
+    static const io::Format all("A");
+    static const io::Format type("A, I4");
+    static const io::Format rate("10X, A, F8.2, A, F8.1, A");
+    int32_t m = 0;
+    float e_rate = 0.0f;
+    read_fields(card, io::Targets{&m, &e_rate});
+    next_card();
+    for (int32_t e = 1; e <= BLK1.NESURF; ++e) {
+        if (m == 0 || BLKNOD.IMAT(e) % 100 == m) BLKLOD.EVAPR(e) = e_rate;
+    }
+    if (m == 0) {
+        io::write(BLK1.LOUT, all, io::Items{"Evaporation applied to all elements"});
+    } else {
+        io::write(BLK1.LOUT, type, io::Items{"Evaporation applied elem type = ", m});
+    }
+    // The rate in inches and millimetres per month of 30.5 days.
+    const float mm_month = e_rate * 2.6352e9f;
+    io::write(BLK1.LOUT, rate,
+              io::Items{e_rate < 1.0e-4f ? "Evaportation = " : "Rainfall     = ", mm_month / 25.4f,
+                        " in/month    ", mm_month, " mm/month"});
+}
+
+void load_cards() {
+    int count = 0;  // load cards read in this step
+    for (;; ++count) {
+        const bool first_card = count == 0;
+        if (id_is("NL")) {
+            node_load(first_card);
+        } else if (id_is("DL")) {
+            element_load(first_card);
+        } else if (id_is("AL")) {
+            area_load();
+        } else if (id_is("VL")) {
+            volume_load();
+        } else if (id_is("EVAP")) {
+            evaporation();
+        } else {
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void INPUTD() {
+    static const io::Format update("/, /, 10X, '*** BOUNDARY CONDITION UPDATE AT TIME =', F10.2, ' HOURS'");
+    io::write(BLK1.LOUT, update, io::Items{BLK1.TET});
+
+    if (id_is("BN ") || id_is("BNQ")) node_cards();
+    line_cards();
+
+    BCS();
+    LOAD();
+
+    clear_loads();
+    load_cards();
+
+    if (!id_is("ENDSTEP")) {
+        io::write_free(BLK1.LOUT, io::Items{"ERROR IN TIME STEP DATA NOT AT ENDSTEP"});
+        io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD - EXPECTING LINE ENDSTEP"});
+        io::stop_code(7978);
+    }
+    if (BLKTIM.IPELO > 0) UPDATE_PELO_TORVEQ();
+}
+
+}  // namespace model
