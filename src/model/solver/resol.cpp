@@ -1,0 +1,121 @@
+#include "model/solver/resol.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "io/channels.hpp"
+#include "model/common/blocks.hpp"
+#include "model/control/elapsed.hpp"
+#include "model/solver/coef1.hpp"
+#include "model/solver/coef2.hpp"
+#include "model/solver/coef3.hpp"
+#include "model/solver/coefj.hpp"
+#include "model/solver/coefst.hpp"
+#include "model/solver/coefv.hpp"
+#include "model/solver/front.hpp"
+#include "model/solver/xwrt.hpp"
+
+namespace model {
+
+namespace {
+
+constexpr int NMAX = 350;
+constexpr std::size_t R1LD = MEQ + 1;
+
+inline float* r1_col(int32_t k) { return BLKSOL.R1.data() + R1LD * std::size_t(k - 1); }
+
+void call_element(int32_t& N, int32_t& MODE) {
+    if (solver_element_hook != nullptr) {
+        solver_element_hook(N, MODE);
+        return;
+    }
+    // Element routine by material code and shape code; junction elements take their
+    // right-hand sides from the width-averaged routine.
+    const int32_t m = BLKNOD.IMAT(N);
+    const int32_t dim = BLKNOD.NETYP(N) / 10;
+    if (m <= 0) return;
+    if (m > 1000 && m < 5000) COEFST(N, MODE);
+    else if (dim == 2) COEF3(N, MODE);
+    else if (dim == 1 && m < 900) COEF2(N, MODE);
+    else if (dim == 1) COEFV(N, MODE);
+    else COEF1(N, MODE);
+}
+
+// Whether the factorisation in memory may serve pass nps for the step it asks to re-use.
+bool factor_is_usable(int32_t nps, int32_t iresl) {
+    const StoredFactor& f = stored_factor;
+    if (!f.valid || f.pass != nps || f.step != iresl || f.neq != BLK1.NSZF) return false;
+    // Within the saved-step table the recorded block must be the one in memory.
+    if (iresl >= 1 && iresl <= int32_t(MSAVST)) return BLKXYZ.NBLKS == BLKSAV.NRECL(iresl, nps);
+    return true;
+}
+
+}  // namespace
+
+void RESOL(int32_t& MODE) {
+    static const io::Format timing("20X,A32,F10.3");
+
+    float t_entry = 0.0f;
+    ELAPSED(t_entry);
+    BLK1.IBUFU = 9;
+    auto& B = BLKBUF;
+    B.NEQB = 0;
+    B.MXEQ = 100000;
+    int32_t nps = BLKCON.NPS;
+    const int32_t iresl = BLKSAV.IRESL(nps);
+    int32_t block = 1;
+    float t_el0 = 0.0f;
+    ELAPSED(t_el0);
+
+    for (int32_t i = 1; i <= BLK1.NE; ++i) {
+        int32_t N = BLKNOD.ELORD(i);
+        if (N == 0) {
+            io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("nell="), i, std::string_view("n="), int32_t(0)});
+            continue;
+        }
+        if (BLKNOD.IMAT(N) <= 0) continue;
+        call_element(N, MODE);
+    }
+    float t_el1 = 0.0f;
+    ELAPSED(t_el1);
+
+    if (!factor_is_usable(nps, iresl)) XRED(BLK1.IBUFU, block, nps);
+
+    const int32_t nszf = BLK1.NSZF;
+    const int32_t nqg = BLKCON.NQG;
+    const int32_t words = std::min<int32_t>(B.MBUF, int32_t(MBUFSZ));
+    int32_t ipt = 0;
+    for (int32_t m = 1; m <= nszf; ++m) {
+        if (ipt >= words - NMAX || m > 100000) XRED(BLK1.IBUFU, block, nps);
+        const int lcol = B.LCOLB(m);
+        const int p0 = B.LPIVB(m) - 1;
+        const float piv = B.PIVB(m);
+        const int32_t* h = B.HDRB.data() + ipt;
+        const float* c = B.COLB.data() + ipt;
+        const int32_t e = std::abs(h[p0]);
+        for (int k = 1; k <= nqg; ++k) {
+            float* r1 = r1_col(k);
+            const float q = r1[e] / piv;
+            r1[e] = q;
+            for (int t = 0; t < lcol; ++t) {
+                if (t == p0 || h[t] == 0) continue;
+                const int32_t f = std::abs(h[t]);
+                r1[f] = r1[f] - q * c[t];
+            }
+        }
+        ipt += lcol;
+        B.NEQB = m;
+    }
+    B.IPT = ipt;
+
+    const int lout = BLK1.LOUT;
+    float t_now = 0.0f;
+    ELAPSED(t_now);
+    io::write(lout, timing, io::Items{std::string_view("TIME IN FORWARD SECTION OF RESOL"), t_now - t_entry});
+    io::write(lout, timing, io::Items{std::string_view("TOTAL TIME IN   ELEMENTS        "), t_el1 - t_el0});
+
+    front_detail::back_substitute(nszf, nqg);
+}
+
+}  // namespace model
