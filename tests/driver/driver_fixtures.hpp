@@ -1,0 +1,86 @@
+#pragma once
+// Helpers of the driver tests: console capture, stops caught in-process, grid files.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/channels.hpp"
+#include "io/stop.hpp"
+#include "model/mesh/geomfile.hpp"
+#include "test_support.hpp"
+
+namespace drvtest {
+
+/// Captures the console while it lives; console input reads `input`.
+class Console {
+public:
+    explicit Console(const std::string& input = "") : in_(input) { io::set_console(&in_, &out_); }
+    ~Console() { io::set_console(nullptr, nullptr); }
+    std::string text() const { return out_.str(); }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> v;
+        std::istringstream s(out_.str());
+        for (std::string l; std::getline(s, l);) v.push_back(l);
+        return v;
+    }
+private:
+    std::istringstream in_;
+    std::ostringstream out_;
+};
+
+/// Runs `f`, which must end the run; returns the stop (status -1000 when it returned).
+inline io::Stop expect_stop(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const io::Stop& s) {
+        return s;
+    }
+    ADD_FAILURE() << "the run did not stop";
+    return io::Stop(-1000, "");
+}
+
+/// Text lines of a file written with CR LF line ends (fails on a bare LF).
+inline std::vector<std::string> crlf_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "every line ends CR LF";
+        if (end == std::string::npos) break;
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+inline std::string bytes_text(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+/// A grid of nodes only (elements are not the driver's concern): node n at (x[n-1], y[n-1]),
+/// `ne` elements with node 1 everywhere.
+inline model::GeomFile grid(model::GeomLayout layout, const std::vector<double>& x,
+                            const std::vector<double>& y, int ne = 1) {
+    model::GeomFile f;
+    f.layout = layout;
+    for (std::size_t n = 0; n < x.size(); ++n) {
+        f.mesh.nodes.push_back({x[n], y[n], 0.5f, -3.0f});
+        if (layout != model::GeomLayout::Regular) f.mesh.widths.push_back({1, 2, 3, 4});
+    }
+    for (int e = 0; e < ne; ++e) {
+        model::GeomElement el;
+        el.NOP = {1, 1, 1, 0, 0, 0, 0, 0};
+        el.IMAT = 1;
+        el.ELORD = e + 1;
+        f.mesh.elements.push_back(el);
+    }
+    return f;
+}
+
+inline void write_bytes(const std::string& path, const std::vector<uint8_t>& b) {
+    testsupport::write_file(path, bytes_text(b));
+}
+
+}  // namespace drvtest
