@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the example estuary: a mesh description for the geometry-file writer, a polygon
-file, a station file and an input file.
+"""Writes the example estuary: a mesh description for the geometry-file writer (geomwrite),
+a polygon file, a station file and an input file.
 
 The estuary is a curved channel that widens from a narrow river (s = 0) to a broad mouth
 (s = 1). Its cells are 8-node quadrilaterals, except on the inner bank of the middle reach
@@ -94,11 +94,14 @@ def main(out):
     nodes, elems = build()
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "grid.txt"), "w") as f:
-        f.write("long\n%d %d\n" % (len(nodes), len(elems)))
+        f.write("# example estuary: written by make_estuary.py, turned into grid.bin by geomwrite\n")
+        f.write("layout long\nheader ZUMGEN example estuary\nnodes %d\n" % len(nodes))
         for x, y in nodes:
             f.write("%.3f %.3f 0.0 -5.0\n" % (x, y))
-        for pts, m in elems:
-            f.write("%d %s\n" % (m, " ".join(str(p) for p in pts)))
+        f.write("elements %d\n" % len(elems))
+        for k, (pts, m) in enumerate(elems, 1):
+            pts = pts + [0] * (8 - len(pts))
+            f.write("%s %d 0.0 %d\n" % (" ".join(str(p) for p in pts), m, k))
     with open(os.path.join(out, "poly.txt"), "w") as f:
         polys = polygons()
         f.write("%d\n" % len(polys))
