@@ -66,6 +66,7 @@ private:
         int count = -1;
         if (digit()) count = number();
         if (sign < 0 && (count < 0 || upper() != 'P')) bad("sign only before P");
+        if (count == 0 && upper() != 'P' && upper() != 'X') bad("zero repeat count");
         Code c;
         char ch = upper();
         if (ch == '(') {

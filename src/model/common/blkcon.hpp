@@ -27,6 +27,9 @@ struct Blkcon {
     int32_t ICOLIF = 0;           ///< position of coliforms, 0 when absent
     Array1<int32_t, MARBQ> IARB;  ///< positions of the arbitrary constituents 1..6
     Array2<int32_t, MARBQ, 7> ICOUPL; ///< per arbitrary constituent n: (n,1) coupled count (at most 6), (n,2..7) coupled slots
+    int32_t NARB = 0;             ///< number of arbitrary (type-1) constituents
+    Array1<int32_t, MARBQ> NCPL;  ///< copy of ICOUPL(n,1) per arbitrary constituent 1..6
+    Array1<std::string, MARBQ> ARBNAM = blank_texts<MARBQ>(4); ///< name of each arbitrary constituent, 4 characters
     Array1<float, 4> ALPHA14;     ///< algae: nitrogen fraction, phosphorus fraction, O2 produced per growth, O2 used per respiration
     float ALPH5 = 0.0f;           ///< oxygen per unit NH3 oxidised
     float ALPH6 = 0.0f;           ///< oxygen per unit NO2 oxidised
