@@ -1,0 +1,154 @@
+#include "model/control/filcon.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "io/channels.hpp"
+#include "io/format.hpp"
+#include "io/stop.hpp"
+#include "model/common/blk1.hpp"
+#include "model/common/blkchr.hpp"
+#include "model/common/blkcon.hpp"
+#include "model/common/blksav.hpp"
+#include "model/control/buffiles.hpp"
+#include "model/control/getcard.hpp"
+
+namespace model {
+
+namespace {
+
+// Values a card of nine 8-column fields holds; passes beyond it keep their defaults.
+constexpr int32_t SWITCHES_PER_CARD = 9;
+
+bool begins(std::string_view s, std::string_view key) { return s.substr(0, key.size()) == key; }
+
+void next_card() { GETCARD(BLK1.LIN, BLKCHR.CARDID, BLKCHR.CARDBUF); }
+
+[[noreturn]] void console_stop(std::string_view text, int code) {
+    io::write_free(io::CONSOLE_OUT, io::Items{text});
+    io::stop_code(code);
+}
+
+/// Reads one switch per pass (9I8) from the current card into [out] a(1..npass).
+void read_switches(Array1<int32_t, MQL>& a, int32_t npass) {
+    static const io::Format f("9I8");
+    io::Targets t;
+    for (int32_t k = 1; k <= std::min(npass, SWITCHES_PER_CARD); ++k) t << a(k);
+    io::read_text(BLKCHR.CARDBUF, f, t);
+}
+
+void write_switches(const io::Format& f, const Array1<int32_t, MQL>& a, int32_t npass) {
+    io::Items items;
+    for (int32_t k = 1; k <= npass; ++k) items << a(k);
+    io::write(BLK1.LOUT, f, items);
+}
+
+void write_isav(int32_t npass) {
+    static const io::Format f("5X, 'ISAV ', 8I5");
+    write_switches(f, BLKSAV.ISAV, npass);
+}
+
+void write_iresl(int32_t npass) {
+    static const io::Format f("5X, 'IRESL', 8I5");
+    write_switches(f, BLKSAV.IRESL, npass);
+}
+
+void read_rs(int32_t npass) {
+    for (int32_t k = 1; k <= npass; ++k) BLKSAV.IRESL(k) = 0;
+    read_switches(BLKSAV.IRESL, npass);
+    write_iresl(npass);
+    next_card();
+}
+
+}  // namespace
+
+void FILCON() {
+    Blk1& b = BLK1;
+    Blksav& s = BLKSAV;
+    static bool called = false;
+    if (!called) {
+        b.LIN = b.ICTL;
+        called = true;
+    }
+    const int32_t npass = BLKCON.NPASS;
+    if (npass > int32_t(MQL)) {
+        io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("ERROR -- NPASS above 20 passes:"), npass});
+        io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("STOP in FILCON")});
+        io::stop_plain_error();
+    }
+
+    next_card();
+    if (begins(BLKCHR.CARDID, "END")) {
+        b.LIN = b.IBC;
+        if (b.IBC == 0) console_stop("STOP in FILCON - NO ALTERNATE INPUT FILE SPECIFIED", 7603);
+        io::rewind(b.IBC);
+        next_card();
+        if (begins(BLKCHR.CARDID, "END")) console_stop("STOP in FILCON - ERROR NO DATA IN ALTERNATE FILED", 7602);
+    }
+    if (!begins(BLKCHR.CARDID, "DT")) {
+        static const io::Format f("' ERROR -- EXPECTED A DT LINE READ ', A2");
+        io::write(b.LOUT, f, io::Items{std::string_view(BLKCHR.CARDID).substr(0, 2)});
+        console_stop("STOP in FILCON - EXPECTED A DT LINE READ", 7601);
+    }
+    float hours = 0.0f;
+    static const io::Format fdt("F8.0");
+    io::read_text(BLKCHR.CARDBUF, fdt, io::Targets{&hours});
+    static const io::Format ldt("5X, 'DELTA T              ', F10.3, /, 5X, 'FRONT CONTROL SWITCH      ', I5");
+    io::write(b.LOUT, ldt, io::Items{hours});
+
+    next_card();
+    if (begins(BLKCHR.CARDID, "SV")) {
+        for (int32_t k = 1; k <= npass; ++k) s.ISAV(k) = -1;
+        read_switches(s.ISAV, npass);
+        write_isav(npass);
+        next_card();
+        if (begins(BLKCHR.CARDID, "RS")) {
+            read_rs(npass);
+        } else {
+            for (int32_t k = 1; k <= npass; ++k) s.IRESL(k) = 0;
+            write_isav(npass);
+            write_iresl(npass);
+        }
+    } else {
+        for (int32_t k = 1; k <= npass; ++k) s.ISAV(k) = -1;
+        if (begins(BLKCHR.CARDID, "RS")) {
+            read_rs(npass);
+        } else {
+            for (int32_t k = 1; k <= npass; ++k) s.IRESL(k) = 0;
+            write_isav(npass);
+            write_iresl(npass);
+        }
+    }
+
+    for (int32_t k = 1; k <= npass; ++k) {
+        if (s.ISAV(k) > 0) {
+            s.ISVCLR(k) = 0;
+        } else if (s.ISAV(k) < 0) {
+            s.ISVCLR(k) = 1;
+        } else {
+            s.ISVCLR(k) = 0;
+            const int32_t step = s.IRESL(k);
+            if (step < 1 || step > int32_t(MSAVST)) {
+                static const io::Format f("' ISAV = 0  AND IRESL =', I5");
+                io::write_line(b.LOUT, " ****ERROR*****");
+                io::write(b.LOUT, f, io::Items{step});
+                io::write_line(b.LOUT, " IRESL MUST DEFINE A PREVIOUSLY SAVED SOLUTION");
+                io::write_line(b.LOUT, " EXECUTION TERMINATED");
+                BUFFILES(1);
+                console_stop("STOP in FILCON - IRESL not defined", 7604);
+            }
+            if (hours != s.DTSAV(step)) {
+                const std::string_view msg = "Error stop - Inconsistent DELT, delta,delt";
+                io::write_free(b.LOUT, io::Items{msg});
+                console_stop(msg, 7605);
+            }
+            static const io::Format f("' RESOLUTION USING SOLUTION NUMBER ', I5, /, '                  DELTA T = ', F10.3");
+            io::write(b.LOUT, f, io::Items{step, hours});
+        }
+        s.ISAVA(k) = std::abs(s.ISAV(k));
+    }
+    b.DELT = hours * 3600.0f;
+}
+
+}  // namespace model

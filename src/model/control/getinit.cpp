@@ -1,0 +1,379 @@
+#include "model/control/getinit.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/binary.hpp"
+#include "io/channels.hpp"
+#include "io/format.hpp"
+#include "io/stop.hpp"
+#include "model/common/blk1.hpp"
+#include "model/common/blkchr.hpp"
+#include "model/common/blkcon.hpp"
+#include "model/common/blknod.hpp"
+#include "model/common/blksed.hpp"
+#include "model/common/blksnd.hpp"
+#include "model/common/blktim.hpp"
+#include "model/common/blkxyz.hpp"
+#include "model/control/getcard.hpp"
+#include "model/control/getvel.hpp"
+#include "model/processes/bed.hpp"
+
+namespace model {
+
+namespace {
+
+constexpr int32_t VALUES_PER_CARD = 8;
+
+bool begins(std::string_view s, std::string_view key) { return s.substr(0, key.size()) == key; }
+
+/// Reads the next card directly from the control file: no echo, comments not skipped.
+void read_direct() {
+    static const io::Format f("A8, A72");
+    io::read(BLK1.LIN, f, io::Targets{io::text(BLKCHR.CARDID, 8), io::text(BLKCHR.CARDBUF, 72)});
+}
+
+/// Reads the current card as I8, 8F8.0: the node field into [out] N, then `count` values into
+/// [out] v[0..count-1] (more than eight run past the card and end the run).
+void read_values(int32_t& N, float* v, int32_t count) {
+    static const io::Format f("I8, 8F8.0");
+    io::Targets t{&N};
+    for (int32_t i = 0; i < count; ++i) t << v[i];
+    io::read_text(BLKCHR.CARDBUF, f, t);
+}
+
+[[noreturn]] void card_error(std::string_view listing, std::string_view console, int code) {
+    io::write_free(BLK1.LOUT, io::Items{listing});
+    io::write_free(io::CONSOLE_OUT, io::Items{console});
+    io::stop_code(code);
+}
+
+/// A value that would index outside a table: message and a failure stop.
+[[noreturn]] void index_error(std::string_view what, int32_t value) {
+    const std::string msg = "ERROR -- " + std::string(what);
+    for (int ch : {io::CONSOLE_OUT, int(BLK1.LOUT)}) {
+        io::write_free(ch, io::Items{std::string_view(msg), value});
+        io::write_free(ch, io::Items{std::string_view("STOP in GETINIT")});
+    }
+    io::stop_plain_error();
+}
+
+void check_node(std::string_view card, int32_t n) {
+    if (n < 1 || n > BLK1.NP) index_error(std::string(card) + " card node number out of range", n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Restart file.
+
+int32_t read_i4(int32_t ch) {
+    const std::vector<uint8_t> b = io::read_raw(ch, 4);
+    return io::ByteReader(b).i4();
+}
+
+/// Reads the CONC/VDOT pairs of nodes 1..np, constituents 1..nq (and, in the sand layout, each
+/// node's SEDIS and SEDR after its pairs) from the raw stream.
+void read_pairs(int32_t ch, int32_t np, int32_t nq, bool sand) {
+    Blknod& d = BLKNOD;
+    const std::size_t per_node = std::size_t(nq) * 8 + (sand ? 8 : 0);
+    for (int32_t n = 1; n <= np; ++n) {
+        const std::vector<uint8_t> b = io::read_raw(ch, per_node);
+        io::ByteReader r(b);
+        for (int32_t k = 1; k <= nq; ++k) {
+            d.CONC(k, n) = r.r4();
+            d.VDOT(k, n) = r.r4();
+        }
+        if (sand) {
+            BLKSND.SEDIS(n) = r.r4();
+            BLKSND.SEDR(n) = r.r4();
+        }
+    }
+}
+
+/// The bed pairs of the default layout. A file that ends before them starts the bed set from
+/// the water-column values; a file that ends inside them keeps what was read.
+void read_bed_pairs(int32_t ch, int32_t np, int32_t nq) {
+    Blknod& d = BLKNOD;
+    std::vector<uint8_t> b;
+    bool first = true;
+    for (int32_t n = 1; n <= np; ++n)
+        for (int32_t k = 1; k <= nq; ++k) {
+            if (!io::try_read_raw(ch, 8, b)) {
+                if (first) {
+                    for (int32_t m = 1; m <= np; ++m)
+                        for (int32_t j = 1; j <= nq; ++j) {
+                            d.CONB(j, m) = d.CONC(j, m);
+                            d.VDOTB(j, m) = 0.0f;
+                        }
+                }
+                return;
+            }
+            first = false;
+            io::ByteReader r(b);
+            d.CONB(k, n) = r.r4();
+            d.VDOTB(k, n) = r.r4();
+        }
+}
+
+/// The deposited layers and the initial bed layers of the sediment layout.
+void read_sediment_bed(int32_t ch, int32_t np) {
+    Blksed& s = BLKSED;
+    for (int32_t n = 1; n <= np; ++n) {
+        const int32_t nl = read_i4(ch);
+        if (nl < 0 || nl > int32_t(MBLAY)) index_error("restart file: bed layer count out of range", nl);
+        s.NLAYN(n) = nl;
+        const std::vector<uint8_t> b = io::read_raw(ch, std::size_t(nl) * 8);
+        io::ByteReader r(b);
+        for (int32_t j = 1; j <= nl; ++j) {
+            s.THKLAY(n, j) = r.r4();
+            const float upper = r.r4();
+            if (j + 7 <= int32_t(MBLAY)) s.THKLAY(n, j + 7) = upper;   // nothing is held past the table
+        }
+    }
+    for (int32_t n = 1; n <= np; ++n) {
+        const int32_t nl = read_i4(ch);
+        if (nl < 0 || nl > int32_t(MIBLAY)) index_error("restart file: initial bed layer count out of range", nl);
+        s.BLTAU(n, 0) = float(nl);
+        const std::vector<uint8_t> b = io::read_raw(ch, std::size_t(nl) * 16);
+        io::ByteReader r(b);
+        for (int32_t l = 1; l <= nl; ++l) {
+            s.BLTHK(n, l) = r.r4();
+            s.BLDEN(n, l) = r.r4();
+            s.BLTAU(n, l) = r.r4();
+            s.BLERO(n, l) = r.r4();
+        }
+    }
+}
+
+/// Spreads the values of each surface node down its column when the restart file was written
+/// on a mesh without the generated layer nodes.
+void spread_columns() {
+    Blknod& d = BLKNOD;
+    const int32_t nqal = BLK1.NQAL;
+    for (int32_t n = 1; n <= BLK1.NPSURF; ++n) {
+        if (d.NDEP(n) <= 1) continue;
+        const int32_t dist = d.NDIST(n);
+        if (dist < 1 || dist > int32_t(MMAT)) index_error("vertical distribution number out of range", dist);
+        for (int32_t k = 1; k <= nqal; ++k) {
+            const float a = d.DSTMIN(dist, k);
+            const float p = d.DSTPOW(dist, k);
+            const float F = 6.0f / (1.0f + a + 4.0f * (a + (1.0f - a) * std::pow(0.5f, p)));
+            for (int32_t m = d.NBELOW(n) + 1; m <= d.NBELOW(n) + d.NDEP(n) - 1; ++m) {
+                const float z = float(BLKXYZ.ZNODE(m));
+                const float f = F * (a + (1.0f - a) * std::pow(z, p));
+                d.CONC(k, m) = d.CONC(k, n) * f;
+                d.VOLD(k, m) = d.CONC(k, m);
+                d.VDOT(k, m) = d.VDOT(k, n) * f;
+                d.VDOTO(k, m) = d.VDOT(k, m);
+            }
+        }
+    }
+}
+
+void from_restart() {
+    Blk1& b = BLK1;
+    Blknod& d = BLKNOD;
+    Blktim& tm = BLKTIM;
+    const int32_t ch = b.IIC;
+    const bool sand = BLKCON.ISAND > 0;
+    const bool sediment = !sand && BLKCON.ISSED > 0;
+
+    io::rewind(ch);
+    const std::vector<uint8_t> head_bytes = io::read_raw(ch, 12);
+    io::ByteReader head(head_bytes);
+    float TTET = head.r4();
+    const int32_t np_file = head.i4();
+    const int32_t nq_file = head.i4();
+    if (np_file < 0 || np_file > int32_t(MNP)) index_error("restart file: node count out of range", np_file);
+    // The sand layout counts the sand-bed pair of each node as one more constituent.
+    const int32_t nq = sand ? nq_file - 1 : nq_file;
+    if (nq < 0 || nq > int32_t(MQL)) index_error("restart file: constituent count out of range", nq_file);
+    b.ICWORK = np_file;
+    read_pairs(ch, np_file, nq, sand);
+    if (sediment) read_sediment_bed(ch, np_file);
+    else if (!sand) read_bed_pairs(ch, np_file, nq);
+
+    if (b.IOVF == 1) TTET = (tm.DAYOFY - 1.0f) * 24.0f + b.TET;
+    const int32_t day = int32_t((TTET + 0.01f) / 24.0f);
+    b.TET = TTET - 24.0f * float(day);
+    tm.DAYOFY = float(day + 1);
+    tm.HOUR = b.TET;
+    tm.TSTART = b.TET;
+
+    io::write_free(ECHO_CHANNEL, io::Items{std::string_view("input ttet"), TTET, day});
+    io::write_line(b.LOUT, "Initial time from restart file");
+    io::write_line(b.LOUT, "      YEAR       DAY      HOUR");
+    static const io::Format f("I10, 2F10.0");
+    io::write(b.LOUT, f, io::Items{tm.IYR, tm.DAYOFY, b.TET});
+    io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("tet,dayofy,ttet"), b.TET, tm.DAYOFY, TTET});
+
+    if (sand)
+        for (int32_t n = 1; n <= b.NP; ++n) BLKSND.BEDEL(n) = BLKSND.SEDR(n) + d.AO(n);
+
+    for (int32_t n = 1; n <= b.NP; ++n)
+        for (int32_t k = 1; k <= b.NQAL; ++k) {
+            d.VOLD(k, n) = d.CONC(k, n);
+            d.VDOTO(k, n) = d.VDOT(k, n);
+        }
+
+    read_direct();
+    if (np_file < b.NP) spread_columns();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Initial-condition cards.
+
+void node_by_node() {
+    Blk1& b = BLK1;
+    Blknod& d = BLKNOD;
+    const int32_t nqal = b.NQAL;
+    // Nodes that no card names start from zero in every model call.
+    d.CONC.fill(0.0f);
+    d.VOLD.fill(0.0f);
+    d.VDOT.fill(0.0f);
+    d.VDOTO.fill(0.0f);
+    d.CONB.fill(0.0f);
+    d.VOLDB.fill(0.0f);
+    d.VDOTB.fill(0.0f);
+    d.VDOTOB.fill(0.0f);
+    for (int32_t n = 1; n <= b.NP; ++n) {
+        BLKSND.SEDIS(n) = 0.0f;
+        BLKSND.BEDEL(n) = d.AO(n);
+    }
+
+    float V[MQL] = {};
+    int32_t N = 0;
+    read_direct();
+    while (begins(BLKCHR.CARDID, "IC")) {
+        read_values(N, V, VALUES_PER_CARD);
+        if (nqal > VALUES_PER_CARD) {
+            read_direct();
+            if (!begins(BLKCHR.CARDID, "IC ")) {
+                io::write_free(b.LOUT, io::Items{std::string_view("ERROR -- EXPECTED IC CARD")});
+                io::stop_text_error("");
+            }
+            read_values(N, V + VALUES_PER_CARD, nqal - VALUES_PER_CARD);
+        }
+        const int32_t node = std::abs(N);
+        check_node("IC", node);
+        for (int32_t k = 1; k <= nqal; ++k) {
+            d.CONC(k, node) = V[k - 1];
+            d.VOLD(k, node) = V[k - 1];
+            d.VDOT(k, node) = 0.0f;
+            d.VDOTO(k, node) = 0.0f;
+        }
+        read_direct();
+    }
+    if (BLKCON.ISAND > 0) {
+        static const io::Format f("I8, F8.0");
+        while (begins(BLKCHR.CARDID, "IS")) {
+            float S = 0.0f;
+            io::read_text(BLKCHR.CARDBUF, f, io::Targets{&N, &S});
+            check_node("IS", N);
+            BLKSND.SEDIS(N) = S;
+            BLKSND.BEDEL(N) = S + d.AO(N);
+            read_direct();
+        }
+    }
+}
+
+void uniform() {
+    Blk1& b = BLK1;
+    Blknod& d = BLKNOD;
+    const int32_t nqal = b.NQAL;
+    float V[MQL] = {};
+    float W[MQL] = {};
+    float S = 0.0f;
+    int32_t N = 0;
+    bool rates = false;
+
+    read_direct();
+    if (!begins(BLKCHR.CARDID, "IC"))
+        card_error("ERROR -- EXPECTED IC CARD", "STOP in GETINIT -  EXPECTED IC CARD", 7841);
+    read_values(N, V, VALUES_PER_CARD);
+    read_direct();
+    if (nqal > VALUES_PER_CARD) {
+        if (!begins(BLKCHR.CARDID, "IC "))
+            card_error("ERROR -- EXPECTED IC CARD", "STOP in GETINIT -  EXPECTED IC CARD", 7840);
+        read_values(N, V + VALUES_PER_CARD, nqal - VALUES_PER_CARD);
+        read_direct();
+    }
+    if (N < 0) {
+        if (!begins(BLKCHR.CARDID, "IT"))
+            card_error("ERROR -- EXPECTED IT CARD", "STOP in GETINIT -  EXPECTED It CARD", 7843);
+        read_values(N, W, VALUES_PER_CARD);
+        read_direct();
+        if (nqal > VALUES_PER_CARD) {
+            if (!begins(BLKCHR.CARDID, "IT "))
+                card_error("ERROR -- EXPECTED IT CARD", "STOP in GETINIT -  EXPECTED It CARD", 7842);
+            read_values(N, W + VALUES_PER_CARD, nqal - VALUES_PER_CARD);
+            read_direct();
+        }
+        rates = true;
+    }
+    if (BLKCON.ISAND > 0) {
+        if (!begins(BLKCHR.CARDID, "IS"))
+            card_error("ERROR -- EXPECTED IS CARD", "STOP in GETINIT -  EXPECTED IS CARD", 7844);
+        static const io::Format f("I8, F8.0");
+        io::read_text(BLKCHR.CARDBUF, f, io::Targets{&N, &S});
+        read_direct();
+    }
+    for (int32_t n = 1; n <= b.NP; ++n) {
+        BLKSND.SEDIS(n) = S;
+        BLKSND.BEDEL(n) = d.AO(n) + S;
+        for (int32_t k = 1; k <= nqal; ++k) {
+            d.CONC(k, n) = V[k - 1];
+            d.VOLD(k, n) = V[k - 1];
+            d.VDOT(k, n) = rates ? W[k - 1] : 0.0f;
+            d.VDOTO(k, n) = rates ? W[k - 1] : 0.0f;
+        }
+    }
+
+    if (begins(BLKCHR.CARDID, "ICB")) {
+        read_values(N, V, VALUES_PER_CARD);
+        GETCARD(b.LIN, BLKCHR.CARDID, BLKCHR.CARDBUF);
+        if (nqal > VALUES_PER_CARD) {
+            if (!begins(BLKCHR.CARDID, "ICB"))
+                card_error("ERROR -- EXPECTED ICB CARD", "STOP in GETINIT -  EXPECTED ICb CARD", 7845);
+            read_values(N, V + VALUES_PER_CARD, nqal - VALUES_PER_CARD);
+            GETCARD(b.LIN, BLKCHR.CARDID, BLKCHR.CARDBUF);
+        }
+    } else if (BLKCON.NBEDQ > 0) {
+        card_error("ERROR -- EXPECTED ICB CARD", "STOP in GETINIT -  EXPECTED ICB CARD", 7846);
+    }
+    for (int32_t n = 1; n <= b.NP; ++n)
+        for (int32_t k = 1; k <= nqal; ++k) {
+            d.CONB(k, n) = V[k - 1];
+            d.VOLDB(k, n) = V[k - 1];
+            d.VDOTB(k, n) = 0.0f;
+            d.VDOTOB(k, n) = 0.0f;
+        }
+}
+
+}  // namespace
+
+void GETINIT() {
+    Blk1& b = BLK1;
+    if (b.NQAL < 0 || b.NQAL > int32_t(MQL)) index_error("NQAL constituent count out of range", b.NQAL);
+    if (b.NP < 0 || b.NP > int32_t(MNP)) index_error("NP node count out of range", b.NP);
+
+    if (std::abs(b.IIC) < 100) from_restart();
+    else if (b.IIC == 100) node_by_node();
+    else uniform();
+
+    if (BLKCON.ISSED > 0) BED();
+    if (b.MBAND < 0) {
+        b.ICYC = 0;
+        GETVEL();
+    }
+    if (!begins(BLKCHR.CARDID, "ENDINIT")) {
+        io::write_free(b.LOUT, io::Items{std::string_view("ERROR AT END OF INITIAL CONDITION DATA"),
+                                         std::string_view("   NO ENDINIT")});
+        io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("STOP in GETINIT -  EXPECTED ENDINIT CARD")});
+        io::stop_code(7851);
+    }
+}
+
+}  // namespace model
