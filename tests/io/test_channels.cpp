@@ -1,0 +1,205 @@
+// Channels: statuses, CR LF line ends, the default "fort.N" file, rewind and backspace,
+// reads at end of file, scratch files, framed and raw binary records.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "io/binary.hpp"
+#include "io/channels.hpp"
+#include "io/platform.hpp"
+#include "io/stop.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using testsupport::read_file;
+using testsupport::write_file;
+
+struct ChannelTest : ::testing::Test {
+    testsupport::ScratchDir dir{"channels"};
+    void SetUp() override { dir.enter(); }
+    void TearDown() override { io::close_all(); }
+};
+
+io::Stop stop_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const io::Stop& s) {
+        return s;
+    }
+    return io::Stop(-1, "no stop");
+}
+
+TEST_F(ChannelTest, TextLinesEndCrLfAndUnknownEndsAfterLastRecord) {
+    static const io::Format row("I8, 2F10.4");
+    write_file("t.txt", "an old longer content that must disappear\r\nline 2\r\nline 3\r\n");
+    io::open(10, "t.txt   ", io::Status::Unknown);
+    EXPECT_EQ(io::channel_name(10), "t.txt");
+    io::write(10, row, io::Items{int32_t(1), 0.5f, -2.25});
+    io::write_line(10, "end");
+    io::close(10);
+    EXPECT_EQ(read_file("t.txt"), "       1    0.5000   -2.2500\r\nend\r\n");
+    // Reading: the CR before the LF is not part of the line; a last line without LF counts.
+    write_file("r.txt", "abc\r\nde\nlast");
+    io::open(11, "r.txt", io::Status::Old);
+    std::string l;
+    ASSERT_TRUE(io::read_line(11, l));
+    EXPECT_EQ(l, "abc");
+    ASSERT_TRUE(io::read_line(11, l));
+    EXPECT_EQ(l, "de");
+    ASSERT_TRUE(io::read_line(11, l));
+    EXPECT_EQ(l, "last");
+    EXPECT_FALSE(io::read_line(11, l));
+    io::close(11, true);
+    EXPECT_FALSE(io::file_exists("r.txt"));
+}
+
+TEST_F(ChannelTest, CardsReadAsIdAndDataThenFields) {
+    write_file("c.txt", "GE             7     1.5\r\nshort\r\n");
+    io::open(5, "c.txt", io::Status::Old);
+    static const io::Format card("A8, A72");
+    std::string id(8, ' '), data(72, ' ');
+    io::read(5, card, io::Targets{io::text(id, 8), io::text(data, 72)});
+    int32_t n = 0;
+    float v[8];
+    io::read_text(data, io::Format("I8, 8F8.0"), io::Targets{&n}.add(v, 8));
+    EXPECT_EQ(id, "GE      ");
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(v[0], 1.5f);
+    io::read(5, card, io::Targets{io::text(id, 8), io::text(data, 72)});
+    EXPECT_EQ(id, "short   ");
+    EXPECT_EQ(data, std::string(72, ' '));
+    EXPECT_EQ(io::try_read(5, card, io::Targets{io::text(id, 8)}), io::ReadStatus::EndOfFile);
+    io::Stop s = stop_of([&] { io::read(5, card, io::Targets{io::text(id, 8)}); });
+    EXPECT_EQ(s.status, 24);
+    EXPECT_NE(s.message.find("24"), std::string::npos);
+    EXPECT_NE(s.message.find("CHANNEL 5"), std::string::npos);
+    EXPECT_NE(s.message.find("c.txt"), std::string::npos);
+}
+
+TEST_F(ChannelTest, ErrorTerminationsNameNumberChannelAndFile) {
+    io::Stop s = stop_of([] { io::open(3, "missing.dat", io::Status::Old); });
+    EXPECT_EQ(s.status, 29);
+    EXPECT_NE(s.message.find("29"), std::string::npos);
+    EXPECT_NE(s.message.find("CHANNEL 3"), std::string::npos);
+    EXPECT_NE(s.message.find("missing.dat"), std::string::npos);
+    EXPECT_FALSE(io::try_open(3, "missing.dat", io::Status::Old));
+    EXPECT_FALSE(io::file_exists("missing.dat"));
+    write_file("bad.txt", "   12x  \r\n");
+    io::open(4, "bad.txt", io::Status::Old);
+    int32_t n;
+    s = stop_of([&] { io::read(4, io::Format("I8"), io::Targets{&n}); });
+    EXPECT_EQ(s.status, 64);
+    EXPECT_NE(s.message.find("bad.txt"), std::string::npos);
+    io::rewind(4);
+    EXPECT_EQ(stop_of([&] { io::read_free(4, io::Targets{&n}); }).status, 59);
+    s = stop_of([&] { io::write(9, io::Format("I5"), io::Items{1.5f}); });
+    EXPECT_EQ(s.status, 61);
+    EXPECT_NE(s.message.find("fort.9"), std::string::npos);
+}
+
+TEST_F(ChannelTest, UnopenedChannelWritesFortN) {
+    io::write(124, io::Format("2I5, F10.1"), io::Items{int32_t(3), int32_t(4), 1.5f});
+    io::write(124, io::Format("A"), io::Items{std::string_view("next")});
+    io::close_all();
+    EXPECT_EQ(read_file("fort.124"), "    3    4       1.5\r\nnext\r\n");
+}
+
+TEST_F(ChannelTest, RewindAndBackspaceOfTextAndFramedRecords) {
+    io::open(20, "b.txt");
+    for (const char* l : {"one", "two", "three"}) io::write_line(20, l);
+    io::backspace(20);               // the file now ends after "two"
+    io::write_line(20, "THREE");
+    io::rewind(20);
+    std::string l;
+    ASSERT_TRUE(io::read_line(20, l));
+    ASSERT_TRUE(io::read_line(20, l));
+    io::backspace(20);
+    ASSERT_TRUE(io::read_line(20, l));
+    EXPECT_EQ(l, "two");
+    io::backspace(20);
+    io::backspace(20);
+    ASSERT_TRUE(io::read_line(20, l));
+    EXPECT_EQ(l, "one");
+    io::close(20);
+    EXPECT_EQ(read_file("b.txt"), "one\r\ntwo\r\nTHREE\r\n");
+
+    io::open(21, "r.bin", io::Status::Unknown, io::Form::Unformatted);
+    io::write_record(21, io::ByteWriter().i4(1).r8(2.5).bytes());
+    io::write_record(21, io::ByteWriter().i2(-3).text("ab").bytes());
+    io::write_record(21, {});
+    io::backspace(21);
+    io::backspace(21);
+    std::vector<uint8_t> rec = io::read_record(21);
+    io::ByteReader r(rec);
+    EXPECT_EQ(r.i2(), -3);
+    EXPECT_EQ(r.text(2), "ab");
+    EXPECT_EQ(io::read_record(21).size(), 0u);
+    io::rewind(21);
+    io::read_record(21);   // a read that wants nothing skips the record
+    EXPECT_EQ(io::ByteReader(io::read_record(21)).i2(), -3);
+    io::close(21);
+    EXPECT_EQ(read_file("r.bin"),
+              std::string("\x0c\0\0\0\x01\0\0\0\0\0\0\0\0\0\x04\x40\x0c\0\0\0"
+                          "\x04\0\0\0\xfd\xff" "ab\x04\0\0\0" "\0\0\0\0\0\0\0\0",
+                          20 + 12 + 8));
+}
+
+TEST_F(ChannelTest, FramedReadsAtEndAndDamagedFrames) {
+    io::open(22, "f.bin", io::Status::Unknown, io::Form::Unformatted);
+    io::write_record(22, io::ByteWriter().i4(7).bytes());
+    io::rewind(22);
+    std::vector<uint8_t> b;
+    EXPECT_TRUE(io::try_read_record(22, b));
+    EXPECT_FALSE(io::try_read_record(22, b));
+    EXPECT_EQ(stop_of([] { io::read_record(22); }).status, 24);
+    // Reading past the end of a record's bytes ends the run with 24 as well.
+    std::vector<uint8_t> four{1, 0, 0, 0};
+    EXPECT_EQ(stop_of([&] { io::ByteReader(four, 22, "f.bin").r8(); }).status, 24);
+    io::close(22);
+    write_file("g.bin", std::string("\x08\0\0\0abcd", 8));   // count says 8, only 4 bytes follow
+    io::open(23, "g.bin", io::Status::Old, io::Form::Unformatted);
+    EXPECT_FALSE(io::try_read_record(23, b));
+}
+
+TEST_F(ChannelTest, RawStreamsReadAcrossWrites) {
+    io::open(30, "s.bin", io::Status::Unknown, io::Form::Binary);
+    io::write_raw(30, io::ByteWriter().i4(0x01020304).bytes());
+    io::write_raw(30, io::ByteWriter().r4(1.5f).i2(32767).bytes());
+    io::rewind(30);
+    std::vector<uint8_t> b = io::read_raw(30, 6);
+    EXPECT_EQ(io::ByteReader(b).i4(), 0x01020304);
+    std::vector<uint8_t> rest = io::read_raw(30, 4);   // the float's upper half, then the i2
+    io::ByteReader r(rest);
+    EXPECT_EQ(r.i2(), 0x3fc0);
+    EXPECT_EQ(r.i2(), 32767);
+    EXPECT_FALSE(io::try_read_raw(30, 1, b));
+    EXPECT_EQ(stop_of([] { io::read_raw(30, 1); }).status, 24);
+    io::close(30);
+    EXPECT_EQ(read_file("s.bin"), std::string("\x04\x03\x02\x01\0\0\xc0\x3f\xff\x7f", 10));
+}
+
+TEST_F(ChannelTest, ScratchFilesLeaveNothingBehind) {
+    io::open(40, "ignored-name", io::Status::Scratch);
+    io::write_line(40, "temporary");
+    io::rewind(40);
+    std::string l;
+    ASSERT_TRUE(io::read_line(40, l));
+    EXPECT_EQ(l, "temporary");
+    io::close_all();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(ChannelTest, ReopeningAChannelClosesItFirst) {
+    io::open(50, "a.txt");
+    io::write_line(50, "a");
+    io::open(50, "b.txt");
+    io::write_line(50, "b");
+    io::close(50);
+    io::close(50);   // nothing open: nothing happens
+    EXPECT_EQ(read_file("a.txt"), "a\r\n");
+    EXPECT_EQ(read_file("b.txt"), "b\r\n");
+    EXPECT_FALSE(io::is_open(50));
+}
+
+}  // namespace
