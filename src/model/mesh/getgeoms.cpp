@@ -1,0 +1,277 @@
+#include "model/mesh/getgeoms.hpp"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/binary.hpp"
+#include "io/channels.hpp"
+#include "io/format.hpp"
+#include "io/stop.hpp"
+#include "model/common/blk1.hpp"
+#include "model/common/blkccl.hpp"
+#include "model/common/blknod.hpp"
+#include "model/common/blkxyz.hpp"
+#include "model/mesh/geomfile.hpp"
+
+namespace model {
+namespace {
+
+constexpr int ECHO = 75;  // echo file "MESSTORVEQ.DAT"
+
+// Reads the geometry file group by group. A framed file gives one record per group (a record
+// may be longer than its group); a raw stream gives the bytes asked for. A raw read that meets
+// the end of the file leaves the file at its end, so every later read fails as well.
+class GroupReader {
+public:
+    GroupReader(int channel, bool framed) : ch_(channel), framed_(framed) {}
+
+    /// The next group: a whole record, or n raw bytes.
+    bool group(std::size_t n, std::vector<uint8_t>& bytes) {
+        if (framed_) return io::try_read_record(ch_, bytes);
+        return raw(n, bytes);
+    }
+    /// A group that starts with 8 count bytes (NP, NE) whose body size depends on them.
+    bool counted_group(GeomLayout layout, int32_t& np, int32_t& ne, GeomMesh& mesh) {
+        std::vector<uint8_t> bytes;
+        if (framed_) {
+            if (!io::try_read_record(ch_, bytes)) return false;
+            io::ByteReader in(bytes, ch_);
+            return decode_geom_counts(in, np, ne) && decode_geom_short_body(in, layout, np, ne, mesh);
+        }
+        if (!raw(GEOM_COUNTS_BYTES, bytes)) return false;
+        io::ByteReader head(bytes, ch_);
+        if (!decode_geom_counts(head, np, ne)) return false;
+        if (!raw(geom_short_body_bytes(layout, np, ne), bytes)) return false;
+        io::ByteReader body(bytes, ch_);
+        return decode_geom_short_body(body, layout, np, ne, mesh);
+    }
+    /// The part-3 group: NCL, then NCL lines.
+    bool part3(std::vector<GeomLine>& lines) {
+        std::vector<uint8_t> bytes;
+        if (framed_) {
+            if (!io::try_read_record(ch_, bytes)) return false;
+            io::ByteReader in(bytes, ch_);
+            return decode_geom_part3(in, lines);
+        }
+        if (!raw(4, bytes)) return false;
+        io::ByteReader head(bytes, ch_);
+        const int32_t ncl = head.i4();
+        if (ncl < 0) return false;
+        std::vector<uint8_t> all = bytes;
+        if (!raw(geom_part3_lines_bytes(ncl), bytes)) return false;
+        all.insert(all.end(), bytes.begin(), bytes.end());
+        io::ByteReader in(all, ch_);
+        return decode_geom_part3(in, lines);
+    }
+
+private:
+    bool raw(std::size_t n, std::vector<uint8_t>& bytes) {
+        if (at_end_) return false;
+        if (io::try_read_raw(ch_, n, bytes)) return true;
+        at_end_ = true;
+        return false;
+    }
+    int ch_;
+    bool framed_;
+    bool at_end_ = false;
+};
+
+void free_line(int ch, std::string_view text) { io::write_free(ch, {text}); }
+
+[[noreturn]] void error_exit() {
+    for (int ch : {io::CONSOLE_OUT, ECHO}) {
+        free_line(ch, " Error reading binary geometry file");
+        free_line(ch, " Execution terminated");
+    }
+    free_line(io::CONSOLE_OUT, "STOP in Subroutine GETGEOMS");
+    io::stop_code(7936);
+}
+
+// Limit stop of the short layouts: message to console and echo file, then the code.
+[[noreturn]] void limit_stop(std::string_view what, int32_t count, int32_t limit,
+                             std::string_view stop_line, int code) {
+    static const io::Format fmt("A, I5, A, I5");
+    const io::Items items{what, count, std::string_view(" exceeds parameter limit of"), limit};
+    io::write(io::CONSOLE_OUT, fmt, items);
+    io::write(ECHO, fmt, items);
+    free_line(io::CONSOLE_OUT, stop_line);
+    io::stop_code(code);
+}
+
+// A part-3 section that does not fit the continuity-line table.
+[[noreturn]] void table_stop(std::string_view what, int32_t value) {
+    for (int ch : {io::CONSOLE_OUT, ECHO})
+        io::write_free(ch, {std::string_view(" ERROR -- GEOMETRY FILE PART 3: "), what, value});
+    free_line(io::CONSOLE_OUT, "STOP in GETGEOMS - CONTINUITY LINE TABLE EXCEEDED");
+    io::stop_plain_error();
+}
+
+void store_mesh(const GeomMesh& mesh, GeomLayout layout) {
+    const bool wide = layout == GeomLayout::Long;
+    for (std::size_t i = 0; i < mesh.nodes.size(); ++i) {
+        const long n = long(i) + 1;
+        const GeomNode& g = mesh.nodes[i];
+        if (wide) {
+            BLKXYZ.CORD(n, 1) = g.x;
+            BLKXYZ.CORD(n, 2) = g.y;
+        } else {
+            BLKNOD.XY4(1, n) = float(g.x);
+            BLKNOD.XY4(2, n) = float(g.y);
+            BLKXYZ.CORD(n, 1) = double(BLKNOD.XY4(1, n));
+            BLKXYZ.CORD(n, 2) = double(BLKNOD.XY4(2, n));
+        }
+        BLKNOD.ALFA(n) = g.ALFA;
+        BLKNOD.AO(n) = g.AO;
+    }
+    for (std::size_t i = 0; i < mesh.elements.size(); ++i) {
+        const long e = long(i) + 1;
+        const GeomElement& g = mesh.elements[i];
+        for (long k = 1; k <= 8; ++k) {
+            if (!wide) BLKNOD.NOPS(e, k) = g.NOP[std::size_t(k - 1)];
+            BLKNOD.NOP(e, k) = g.NOP[std::size_t(k - 1)];
+        }
+        BLKNOD.IMAT(e) = g.IMAT;
+        BLKNOD.TH(e) = g.TH;
+        if (!wide) BLKNOD.ELORD2(e) = g.ELORD;
+        BLKNOD.ELORD(e) = g.ELORD;
+    }
+    for (std::size_t i = 0; i < mesh.widths.size(); ++i) {
+        const long n = long(i) + 1;
+        BLKNOD.WIDTH(n) = mesh.widths[i].WIDTH;
+        BLKNOD.SS1(n) = mesh.widths[i].SS1;
+        BLKNOD.SS2(n) = mesh.widths[i].SS2;
+        BLKNOD.WIDS(n) = mesh.widths[i].WIDS;
+    }
+}
+
+void store_lines(const std::vector<GeomLine>& lines) {
+    const long nlines = long(BLKCCL.LMT.size());
+    const long npos = long(MCCLN);
+    if (long(lines.size()) > nlines) table_stop("NUMBER OF LINES EXCEEDS 40:", int32_t(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const long k = long(i) + 1;
+        const int len = geom_line_length(lines[i]);
+        if (len > npos) table_stop("NODES ON LINE EXCEED 96, LINE", int32_t(k));
+        for (long j = 1; j <= npos; ++j) {
+            const int32_t node = lines[i][std::size_t(j - 1)];
+            if (node < 0 || node > int32_t(MNP)) table_stop("NODE NUMBER OUT OF RANGE:", node);
+            BLKCCL.LINE(k, j) = node;
+        }
+        BLKCCL.LMT(k) = len;
+    }
+}
+
+}  // namespace
+
+void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
+    BLK1.MAXP = int32_t(MNP);
+    BLK1.MAXE = int32_t(MEL);
+    NCLF = 0;
+    const int ch = BLK1.IGEO;
+    if (ch == 0) return;
+
+    // Probe: the first six bytes (of the first record under framing) tell the long format
+    // from the others. A raw read is refused on a framed channel and the other way round, so
+    // the probe also tells how the file was opened.
+    std::vector<uint8_t> bytes;
+    bool framed = false;
+    if (!io::try_read_raw(ch, GEOM_MAGIC_BYTES, bytes)) {
+        if (!io::try_read_record(ch, bytes) || bytes.size() < GEOM_MAGIC_BYTES) error_exit();
+        framed = true;
+    }
+    const bool is_long =
+        geom_is_long_magic(std::string_view(reinterpret_cast<const char*>(bytes.data()), GEOM_MAGIC_BYTES));
+
+    GeomMesh mesh;
+    GeomLayout layout = is_long ? GeomLayout::Long : GeomLayout::Short;
+    bool read_ok = false;
+    io::rewind(ch);
+    GroupReader file(ch, framed);
+    if (is_long) {
+        // The header is not checked: a file too short for it ends the run with the error
+        // termination of the record layer.
+        if (framed) {
+            (void)io::read_record(ch);
+        } else {
+            (void)io::read_raw(ch, GEOM_HEADER_BYTES);
+        }
+        if (file.group(GEOM_COUNTS_BYTES, bytes)) {
+            io::ByteReader counts(bytes, ch);
+            if (decode_geom_counts(counts, NPF, NEF)) {
+                const bool np_over = NPF > int32_t(MNP);
+                const bool ne_over = NEF > int32_t(MEL);
+                if (np_over) {
+                    free_line(io::CONSOLE_OUT, " Number of nodes on binary geometry file exceeds dimensions ");
+                    free_line(io::CONSOLE_OUT, " Increase value of MNP in PARAM.COM");
+                    io::write_free(io::CONSOLE_OUT, {std::string_view(" Number of nodes in geo file = "), NPF});
+                }
+                if (ne_over) {
+                    free_line(io::CONSOLE_OUT, " Number of elements on binary geometry file exceeds dimensions");
+                    free_line(io::CONSOLE_OUT, " Increase value of MEL in PARAM.COM");
+                    io::write_free(io::CONSOLE_OUT, {std::string_view(" Number of elements in geo file = "), NEF});
+                }
+                if (np_over || ne_over) io::stop_text_error("Subroutine GETGEOMS");
+                if (file.group(geom_long_mesh_bytes(NPF, NEF), bytes)) {
+                    io::ByteReader body(bytes, ch);
+                    read_ok = decode_geom_long_mesh(body, NPF, NEF, mesh);
+                }
+            }
+        }
+    } else {
+        free_line(ECHO, "READING SHORT FORMAT ");
+        read_ok = file.counted_group(GeomLayout::Short, NPF, NEF, mesh);
+    }
+
+    std::vector<float> p2a, p2b;
+    bool has_part2 = false;
+    std::vector<GeomLine> lines;
+    bool has_part3 = false;
+    if (!read_ok) {
+        // Fallback: the regular layout, read on from where the failed read left the file.
+        free_line(io::CONSOLE_OUT, " Error reading alternate binary geometry file");
+        free_line(io::CONSOLE_OUT, " Read of regular file will be attempted");
+        layout = GeomLayout::Regular;
+        mesh = GeomMesh{};
+        if (!file.counted_group(GeomLayout::Regular, NPF, NEF, mesh)) error_exit();
+    } else {
+        // Optional sections: part-2 and/or part-3, each after its 8-byte marker.
+        int kind = 0;
+        if (file.group(GEOM_MARKER_BYTES, bytes) && bytes.size() >= GEOM_MAGIC_BYTES)
+            kind = geom_marker_kind(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (kind == 2) {
+            free_line(ECHO, "reading part 2");
+            if (!file.group(geom_part2_bytes(NPF), bytes)) error_exit();
+            io::ByteReader values(bytes, ch);
+            if (!decode_geom_part2(values, NPF, p2a, p2b)) error_exit();
+            has_part2 = true;
+            kind = 0;
+            if (file.group(GEOM_MARKER_BYTES, bytes) && bytes.size() >= GEOM_MAGIC_BYTES)
+                kind = geom_marker_kind(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        }
+        if (kind == 3) {
+            free_line(ECHO, "reading part 3");
+            if (!file.part3(lines)) error_exit();
+            has_part3 = true;
+            NCLF = int32_t(lines.size());
+        }
+    }
+
+    io::close(ch);
+    if (NPF > BLK1.MAXP)
+        limit_stop("Execution stopped.  Number of nodes -", NPF, BLK1.MAXP, "STOP in GETGEOMS - EXCEEDED MAXP", 7937);
+    if (NEF > BLK1.MAXE)
+        limit_stop("Execution stopped.  Number of elements -", NEF, BLK1.MAXE, "STOP in GETGEOMS - EXCEEDED MAXE", 7938);
+
+    store_mesh(mesh, layout);
+    if (has_part2) {
+        for (int32_t n = 1; n <= NPF; ++n) {
+            BLKNOD.P2A(n) = p2a[std::size_t(n - 1)];
+            BLKNOD.P2B(n) = p2b[std::size_t(n - 1)];
+        }
+    }
+    if (has_part3) store_lines(lines);
+}
+
+}  // namespace model

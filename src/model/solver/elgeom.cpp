@@ -1,0 +1,32 @@
+#include "model/solver/elgeom.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "model/common/blk1.hpp"
+#include "model/common/blknod.hpp"
+#include "model/common/blkxyz.hpp"
+#include "model/solver/coef1.hpp"
+#include "model/solver/coef2.hpp"
+
+namespace model {
+
+void ELGEOM() {
+    int32_t mode = 0;
+    for (int32_t N = 1; N <= BLK1.NE; ++N) {
+        const int32_t imat = BLKNOD.IMAT(N);
+        if (imat == 0 || std::abs(imat) > 900) continue;
+        if (BLKNOD.NCORN(N) >= 6) {
+            COEF2(N, mode);
+        } else {
+            const int32_t n1 = BLKNOD.NOP(N, 1);
+            const int32_t n3 = BLKNOD.NOP(N, 3);
+            BLKNOD.TH(N) = float(std::atan2(BLKXYZ.CORD(n3, 2) - BLKXYZ.CORD(n1, 2),
+                                            BLKXYZ.CORD(n3, 1) - BLKXYZ.CORD(n1, 1)));
+            COEF1(N, mode);
+        }
+    }
+}
+
+}  // namespace model
