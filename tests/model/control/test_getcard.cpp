@@ -1,0 +1,145 @@
+// The card reader on small card decks: comments skipped, every line echoed, the look-ahead
+// buffer, end of file; and the card-field conventions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/channels.hpp"
+#include "io/stop.hpp"
+#include "model/common/blkchr.hpp"
+#include "model/control/cardfields.hpp"
+#include "model/control/getcard.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using namespace model;
+using testsupport::read_file;
+using testsupport::write_file;
+
+constexpr int DECK = 21;
+
+class GetcardTest : public ::testing::Test {
+protected:
+    testsupport::ScratchDir dir{"getcard"};
+    void SetUp() override { dir.enter(); }
+    void TearDown() override { io::close_all(); }
+
+    void open_deck(const std::string& text) {
+        write_file("deck.txt", text);
+        io::open(DECK, "deck.txt", io::Status::Old, io::Form::Text);
+        io::open(ECHO_CHANNEL, "MESSTORVEQ.DAT", io::Status::Unknown, io::Form::Text);
+    }
+    std::string echo() {
+        io::close(ECHO_CHANNEL);
+        return read_file("MESSTORVEQ.DAT");
+    }
+};
+
+std::string card(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
+
+TEST_F(GetcardTest, SkipsCommentsAndEchoesEveryLine) {
+    const std::vector<std::string> deck = {
+        "com IOP        1",           // commented-out card
+        "",                           // blank line
+        "COMMENT",
+        "Comment text",
+        "C1             3       1",
+        "        data on a blank id", // blank id: a comment
+        "cOM     not a comment",      // other mixtures of case are cards
+        "DF",                         // shorter than 9 columns: blank data
+        "coMMENT is a card too",
+    };
+    std::string text;
+    for (const auto& l : deck) text += l + "\r\n";
+    open_deck(text);
+
+    struct Want { const char* id; std::string data; };
+    const Want want[] = {
+        {"C1      ", card("C1             3       1").substr(8)},
+        {"cOM     ", card("cOM     not a comment").substr(8)},
+        {"DF      ", std::string(72, ' ')},
+        {"coMMENT ", card("coMMENT is a card too").substr(8)},
+    };
+    for (const Want& w : want) {
+        GETCARD(DECK, BLKCHR.CARDID, BLKCHR.CARDBUF);
+        EXPECT_EQ(BLKCHR.CARDID, w.id);
+        EXPECT_EQ(BLKCHR.CARDBUF, w.data);
+        ASSERT_EQ(BLKCHR.CARDBUF.size(), 72u);
+    }
+    std::string expected;
+    for (const auto& l : deck) expected += card(l) + "\r\n";
+    EXPECT_EQ(echo(), expected);
+}
+
+TEST_F(GetcardTest, BufferHoldsTheCardANextReaderStartsFrom) {
+    open_deck("BN             1\r\ncom\r\nBC             2\r\nENDSTEP\r\n");
+    // A reader of BN cards reads one card past its own and leaves it for the next reader.
+    GETCARD(DECK, BLKCHR.CARDID, BLKCHR.CARDBUF);
+    int bn = 0;
+    while (card_is(BLKCHR.CARDID, "BN", 2)) {
+        ++bn;
+        GETCARD(DECK, BLKCHR.CARDID, BLKCHR.CARDBUF);
+    }
+    EXPECT_EQ(bn, 1);
+    EXPECT_EQ(BLKCHR.CARDID, "BC      ");
+    EXPECT_TRUE(card_is(BLKCHR.CARDID, "BC", 2));
+    GETCARD(DECK, BLKCHR.CARDID, BLKCHR.CARDBUF);
+    EXPECT_EQ(BLKCHR.CARDID, "ENDSTEP ");
+}
+
+TEST_F(GetcardTest, ReadingPastTheLastLineEndsWithEndOfFile) {
+    open_deck("C1\r\ncom trailing comment\r\n");
+    GETCARD(DECK, BLKCHR.CARDID, BLKCHR.CARDBUF);
+    try {
+        GETCARD(DECK, BLKCHR.CARDID, BLKCHR.CARDBUF);
+        FAIL() << "no stop at end of file";
+    } catch (const io::Stop& s) {
+        EXPECT_EQ(s.status, 24);
+    }
+    EXPECT_EQ(echo(), card("C1") + "\r\n" + card("com trailing comment") + "\r\n");
+}
+
+TEST(CardFields, KeywordMatchOnTheFirstCharacters) {
+    struct Case { const char* id; const char* key; std::size_t n; bool match; };
+    const Case cases[] = {
+        {"C1      ", "C1", 2, true},      {"C1A     ", "C1", 2, true},
+        {"C2      ", "C1", 2, false},     {"SVWQONLY", "SVWQONLY", 8, true},
+        {"SVWQONL ", "SVWQONLY", 8, false}, {"SVWQBEDX", "SVWQBED", 7, true},
+        {"BN      ", "BN", 3, true},      {"BNQ     ", "BN", 3, false},
+        {"ENDGEO  ", "ENDGEO", 8, true},  {"ENDGEOX ", "ENDGEO", 8, false},
+        {"C", "C1", 2, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(card_is(c.id, c.key, c.n), c.match) << c.id << " / " << c.key;
+}
+
+TEST(CardFields, DataFieldsAndContinuationValues) {
+    // Data fields 1..9 are card columns 9-16, ..., 73-80.
+    std::string data = "       9    0.00       1     2.5                                       x";
+    data.resize(72, ' ');
+    EXPECT_EQ(data_field(data, 1), "       9");
+    EXPECT_EQ(data_field(data, 2), "    0.00");
+    EXPECT_EQ(data_field(data, 9), std::string(7, ' ') + "x");
+
+    std::string cont = "ignored     0.00       1     2.5    -1.5";
+    cont.resize(72, ' ');
+    float v[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    read_continuation(cont, v, 8);
+    const float whole[8] = {0.0f, 1.0f, 2.5f, -1.5f, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(v[i], whole[i]) << i;
+    read_continuation(cont, v, 3, true);  // F8.2: a value without a point is hundredths
+    EXPECT_EQ(v[0], 0.0f);
+    EXPECT_FLOAT_EQ(v[1], 0.01f);
+    EXPECT_EQ(v[2], 2.5f);
+
+    float more[9];
+    try {
+        read_continuation(cont, more, 9);
+        FAIL() << "nine values do not fit a continuation card";
+    } catch (const io::Stop& s) {
+        EXPECT_EQ(s.status, 24);
+    }
+}
+
+}  // namespace
