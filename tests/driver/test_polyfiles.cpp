@@ -1,0 +1,147 @@
+// The polygon file and station file readers, with their messages and limits.
+#include <gtest/gtest.h>
+
+#include "driver/polyfiles.hpp"
+#include "driver_fixtures.hpp"
+#include "io/channels.hpp"
+#include "io/platform.hpp"
+
+namespace {
+
+constexpr int LOG = 9;
+
+struct Readers : ::testing::Test {
+    testsupport::ScratchDir dir{"polyfiles"};
+    void SetUp() override {
+        dir.enter();
+        io::open(LOG, "run.log", io::Status::Unknown, io::Form::Text);
+    }
+    void TearDown() override { io::close_all(); }
+    std::vector<std::string> log_lines() {
+        io::close(LOG);
+        return drvtest::crlf_lines(testsupport::read_file("run.log"));
+    }
+};
+
+std::string polygon_file(const std::vector<int>& counts) {
+    std::string s = std::to_string(counts.size()) + "\n";
+    for (int nv : counts) {
+        s += std::to_string(nv) + "  polygon\n";
+        for (int v = 1; v <= nv; ++v) s += std::to_string(v) + ".5, " + std::to_string(-v) + "\n";
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST_F(Readers, PolygonFileIgnoresWhatFollowsTheValuesOfALine) {
+    testsupport::write_file("poly.txt",
+                            "2  polygons\n"
+                            "3 first\n"
+                            "0.0 0.0 1\n"
+                            "10.5,0 2 elevation\n"
+                            "10 10.25 3\n"
+                            "4\n"
+                            "-1 -1\n"
+                            "1e3 -1\n"
+                            "1000 1.5E2\n"
+                            "-1 150\n");
+    drvtest::Console console;
+    driver::Polygons poly;
+    driver::read_polygon_file(io::fixed("poly.txt", 60), poly, LOG);
+    ASSERT_EQ(poly.NPOLY, 2);
+    EXPECT_EQ(poly.NV, (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(poly.xs(1), (std::vector<double>{0.0, 10.5, 10.0}));
+    EXPECT_EQ(poly.ys(1), (std::vector<double>{0.0, 0.0, 10.25}));
+    EXPECT_EQ(poly.xs(2), (std::vector<double>{-1, 1000, 1000, -1}));
+    EXPECT_EQ(poly.ys(2), (std::vector<double>{-1, -1, 150, 150}));
+    const std::vector<std::string> lines = {
+        "    NUMBER OF POLYGONS =            2",
+        "    MAXIMUM NODES PER POLYGON =            4",
+        "    MAXIMUM ALLOWED NODES PER POLYGON =           99"};
+    EXPECT_EQ(console.lines(), lines);
+    EXPECT_EQ(log_lines(), lines);
+    EXPECT_FALSE(io::is_open(driver::POLYGON_CHANNEL));
+}
+
+TEST_F(Readers, NinetyNineVerticesAreAcceptedAndAHundredStopTheRun) {
+    testsupport::write_file("poly.txt", polygon_file({3, 99}));
+    driver::Polygons poly;
+    {
+        drvtest::Console console;
+        io::open(8, "first.log", io::Status::Unknown, io::Form::Text);
+        driver::read_polygon_file("poly.txt", poly, 8);
+    }
+    EXPECT_EQ(poly.PX(2, 99), 99.5);
+    EXPECT_EQ(poly.PY(2, 99), -99.0);
+
+    testsupport::write_file("poly.txt", polygon_file({100, 4}));
+    drvtest::Console console;
+    io::Stop s = drvtest::expect_stop([&] { driver::read_polygon_file("poly.txt", poly, LOG); });
+    EXPECT_EQ(s.status, 1);
+    const std::vector<std::string> lines = {
+        "    NUMBER OF POLYGONS =            2",
+        "    MAXIMUM NODES PER POLYGON =          100",
+        "    MAXIMUM ALLOWED NODES PER POLYGON =           99",
+        " ********** ERROR **********",
+        " A POLYGON HAS MORE THAN 99 VERTICES: 100"};
+    EXPECT_EQ(console.lines(), lines);
+    EXPECT_EQ(drvtest::crlf_lines(testsupport::read_file("run.log")), lines);
+}
+
+TEST_F(Readers, PolygonFileEndingEarlyOrHoldingTextEndsTheRun) {
+    testsupport::write_file("poly.txt", "2\n3\n0 0\n1 0\n1 1\n");
+    drvtest::Console console;
+    driver::Polygons poly;
+    EXPECT_EQ(drvtest::expect_stop([&] { driver::read_polygon_file("poly.txt", poly, LOG); }).status, 24);
+    testsupport::write_file("poly2.txt", "1\n3\n0 zero\n");
+    EXPECT_EQ(drvtest::expect_stop([&] { driver::read_polygon_file("poly2.txt", poly, LOG); }).status, 59);
+}
+
+TEST_F(Readers, StationFileTakesItsCountFromColumns20To25) {
+    testsupport::write_file("sta.txt",
+                            "STATIONS FOR TEST       3  count in columns 20-25\n"
+                            "100 57.50 863.72 STATION_LONGNAME1\n"
+                            "101,4441.04,263.96,ST02 more text\n"
+                            "7 -5 1e2 X\n");
+    driver::Stations sta;
+    driver::read_station_file(io::fixed("sta.txt", 60), sta, LOG);
+    ASSERT_EQ(sta.NSTA, 3);
+    EXPECT_EQ(sta.SX, (std::vector<double>{57.50, 4441.04, -5}));
+    EXPECT_EQ(sta.SY, (std::vector<double>{863.72, 263.96, 100}));
+    EXPECT_EQ(sta.SNAME[0], io::fixed("STATION_LONGNAME1", 50));
+    EXPECT_EQ(sta.SNAME[1], io::fixed("ST02", 50));
+    EXPECT_EQ(sta.SNAME[2], io::fixed("X", 50));
+    EXPECT_FALSE(io::is_open(driver::STATION_CHANNEL));
+    EXPECT_TRUE(log_lines().empty());
+
+    // A count typed in columns 1-6 is not seen: no stations.
+    testsupport::write_file("sta0.txt", "     3\n1 0 0 A\n");
+    driver::read_station_file("sta0.txt", sta, LOG);
+    EXPECT_EQ(sta.NSTA, 0);
+    EXPECT_TRUE(sta.SX.empty());
+
+    // A name longer than 50 characters keeps its first 50.
+    testsupport::write_file("sta1.txt", std::string(19, ' ') + "     1\n1 0 0 " + std::string(60, 'n') + "\n");
+    driver::read_station_file("sta1.txt", sta, LOG);
+    EXPECT_EQ(sta.SNAME[0], std::string(50, 'n'));
+}
+
+TEST_F(Readers, MoreThan99StationsAreRefusedBeforeAnyRecordIsRead) {
+    testsupport::write_file("sta.txt", std::string(19, ' ') + "   100\n");   // no records at all
+    drvtest::Console console;
+    driver::Stations sta;
+    io::Stop s = drvtest::expect_stop([&] { driver::read_station_file("sta.txt", sta, LOG); });
+    EXPECT_EQ(s.status, 1);
+    const std::vector<std::string> lines = {" ********** ERROR **********",
+                                            " TOO MANY STATIONS: 100 (AT MOST 99 ALLOWED)"};
+    EXPECT_EQ(console.lines(), lines);
+    EXPECT_EQ(drvtest::crlf_lines(testsupport::read_file("run.log")), lines);
+
+    std::string ok = std::string(19, ' ') + "    99\n";
+    for (int k = 1; k <= 99; ++k) ok += std::to_string(k) + " " + std::to_string(k) + " 0 S" + std::to_string(k) + "\n";
+    testsupport::write_file("sta99.txt", ok);
+    driver::read_station_file("sta99.txt", sta, 8);
+    EXPECT_EQ(sta.NSTA, 99);
+    EXPECT_EQ(sta.SX[98], 99.0);
+}

@@ -1,0 +1,325 @@
+// Polygon geometry and the grid-node searches, on small fixtures computed by hand and against
+// a literal point-in-polygon test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "driver/nodesearch.hpp"
+#include "driver/polygeom.hpp"
+#include "driver_fixtures.hpp"
+#include "io/channels.hpp"
+
+namespace {
+
+constexpr int LOG = 9;
+
+struct Ring {
+    std::vector<double> x, y;
+    int32_t n() const { return int32_t(x.size()); }
+    Ring reversed() const { return {{x.rbegin(), x.rend()}, {y.rbegin(), y.rend()}}; }
+};
+
+const Ring SQUARE = {{0, 10, 10, 0}, {0, 0, 10, 10}};
+
+double area(const Ring& r) {
+    double a = 0;
+    driver::POLYAREA(r.n(), r.x.data(), r.y.data(), a);
+    return a;
+}
+
+std::pair<double, double> centroid(const Ring& r) {
+    double cx = 0, cy = 0;
+    driver::POLYCENT(r.n(), r.x.data(), r.y.data(), area(r), cx, cy);
+    return {cx, cy};
+}
+
+int32_t inpoly(const Ring& r, double px, double py) {
+    int32_t in = -1;
+    driver::INPOLY(r.n(), r.x.data(), r.y.data(), px, py, in);
+    return in;
+}
+
+// The crossing rule written out step by step, without any shortcut.
+int32_t literal_inpoly(const Ring& r, double px, double py) {
+    int count = 0;
+    for (int i = 0; i < r.n(); ++i) {
+        int j = (i + 1) % r.n();
+        double xa = r.x[std::size_t(i)], xb = r.x[std::size_t(j)];
+        double ya = double(float(r.y[std::size_t(i)])), yb = double(float(r.y[std::size_t(j)]));
+        if (!((ya < py && py < yb) || (yb < py && py < ya))) continue;
+        if (px < xa && px < xb) {
+            ++count;
+        } else if (px < xa || px < xb) {
+            double x1 = xa < xb ? xa : xb, y1 = xa < xb ? ya : yb;
+            double x2 = xa < xb ? xb : xa, y2 = xa < xb ? yb : ya;
+            double m = (y2 - y1) / (x2 - x1);
+            if ((m > 0 && py - y1 > (px - x1) * m) || (m < 0 && py - y1 < (px - x1) * m)) ++count;
+        }
+    }
+    return count % 2;
+}
+
+driver::Polygons polygons(const std::vector<Ring>& rings) {
+    driver::Polygons p;
+    p.NPOLY = int32_t(rings.size());
+    p.PX = driver::Table<double>(p.NPOLY, driver::MAXVERT);
+    p.PY = driver::Table<double>(p.NPOLY, driver::MAXVERT);
+    for (int32_t k = 1; k <= p.NPOLY; ++k) {
+        const Ring& r = rings[std::size_t(k - 1)];
+        p.NV.push_back(r.n());
+        for (int32_t v = 1; v <= r.n(); ++v) {
+            p.PX(k, v) = r.x[std::size_t(v - 1)];
+            p.PY(k, v) = r.y[std::size_t(v - 1)];
+        }
+    }
+    return p;
+}
+
+Ring box(double x0, double y0, double x1, double y1) { return {{x0, x1, x1, x0}, {y0, y0, y1, y1}}; }
+
+struct Search : ::testing::Test {
+    testsupport::ScratchDir dir{"polysearch"};
+    void SetUp() override {
+        dir.enter();
+        io::open(LOG, "run.log", io::Status::Unknown, io::Form::Text);
+    }
+    void TearDown() override { io::close_all(); }
+    std::vector<std::string> log_lines() {
+        io::close(LOG);
+        return drvtest::crlf_lines(testsupport::read_file("run.log"));
+    }
+};
+
+}  // namespace
+
+TEST(PolygonGeometry, AreaSignFollowsOrientationAndCentroidDoesNot) {
+    struct Case { Ring ring; double area, cx, cy; };
+    const Case cases[] = {
+        {SQUARE, 100.0, 5.0, 5.0},
+        {{{0, 4, 0}, {0, 0, 3}}, 6.0, 4.0 / 3.0, 1.0},
+        // L shape: a 2x1 and a 1x1 square, centroid weighted by their areas.
+        {{{0, 2, 2, 1, 1, 0}, {0, 0, 1, 1, 2, 2}}, 3.0, 2.5 / 3.0, 2.5 / 3.0},
+        // The same L shape far from the origin, as real grid coordinates are.
+        {{{6e5, 6e5 + 2, 6e5 + 2, 6e5 + 1, 6e5 + 1, 6e5}, {4e6, 4e6, 4e6 + 1, 4e6 + 1, 4e6 + 2, 4e6 + 2}},
+         3.0, 6e5 + 2.5 / 3.0, 4e6 + 2.5 / 3.0},
+    };
+    for (const Case& c : cases) {
+        for (bool reverse : {false, true}) {
+            const Ring r = reverse ? c.ring.reversed() : c.ring;
+            EXPECT_NEAR(area(r), reverse ? -c.area : c.area, 1e-6);
+            auto [cx, cy] = centroid(r);
+            EXPECT_NEAR(cx, c.cx, 1e-6);
+            EXPECT_NEAR(cy, c.cy, 1e-6);
+        }
+    }
+    EXPECT_EQ(area(SQUARE), 100.0);
+    EXPECT_EQ(area(SQUARE.reversed()), -100.0);
+    EXPECT_EQ(centroid(SQUARE.reversed()), std::make_pair(5.0, 5.0));
+}
+
+TEST(PolygonGeometry, ZeroAreaPolygonsGetTheMeanOfTheirVertices) {
+    const Ring line = {{0, 1, 2}, {0, 1, 2}};
+    const Ring pair = {{3, 5}, {1, 1}};
+    const Ring point = {{7}, {8}};
+    EXPECT_EQ(area(line), 0.0);
+    EXPECT_EQ(centroid(line), std::make_pair(1.0, 1.0));
+    EXPECT_EQ(centroid(pair), std::make_pair(4.0, 1.0));
+    EXPECT_EQ(centroid(point), std::make_pair(7.0, 8.0));
+    EXPECT_EQ(centroid(Ring{}), std::make_pair(0.0, 0.0));
+    // Nothing lies inside them, on their points or not.
+    for (const Ring& r : {line, pair, point, Ring{}}) {
+        EXPECT_EQ(inpoly(r, 1, 1), 0);
+        EXPECT_EQ(inpoly(r, 0.5, 0.5), 0);
+        EXPECT_EQ(inpoly(r, -1, 0.5), 0);
+    }
+}
+
+TEST(PolygonGeometry, PointsOnTheSidesOfTheSquare) {
+    struct Case { double x, y; int32_t in; };
+    const Case cases[] = {
+        {5, 5, 1},  {0, 5, 1},   // inside; on the left side
+        {10, 5, 0}, {5, 0, 0}, {5, 10, 0},   // right, lower, upper side
+        {0, 0, 0},  {10, 10, 0}, {0, 10, 0}, {10, 0, 0},   // corners
+        {-1, 5, 0}, {11, 5, 0}, {5, -1, 0}, {5, 11, 0}, {-0.0, 9.999, 1},
+    };
+    for (const Case& c : cases)
+        for (bool reverse : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.x << "," << c.y << (reverse ? " clockwise" : ""));
+            EXPECT_EQ(inpoly(reverse ? SQUARE.reversed() : SQUARE, c.x, c.y), c.in);
+        }
+}
+
+TEST(PolygonGeometry, EdgeYValuesAreComparedInFourBytes) {
+    // float(0.1) is 0.10000000149...: a point just above 0.1 in 8 bytes is still below the
+    // lower side once that side is held in 4 bytes.
+    const Ring r = box(0, 0.1, 10, 10);
+    EXPECT_EQ(inpoly(r, 5, 0.1000000005), 0);
+    EXPECT_EQ(inpoly(r, 5, 0.1000000020), 1);
+    // The x values keep 8 bytes: a point just left of the right side is inside.
+    EXPECT_EQ(inpoly(box(0, 0, 10.0000000001, 10), 10.00000000005, 5), 1);
+    // A slanted edge: the crossing is computed from the rounded y values.
+    const Ring tri = {{0, 10, 0}, {0, 0.1, 10}};
+    EXPECT_EQ(inpoly(tri, 9.9, 0.05), literal_inpoly(tri, 9.9, 0.05));
+}
+
+TEST(PolygonGeometry, PreparedTestAgreesWithTheLiteralRuleOnLatticePoints) {
+    // Vertices and points on one lattice: points on vertices, on edges and at vertex heights.
+    std::mt19937 gen(12345);
+    std::uniform_int_distribution<int> coord(-6, 6), count(3, 12);
+    for (int k = 0; k < 300; ++k) {
+        Ring r;
+        const int n = count(gen);
+        for (int v = 0; v < n; ++v) {
+            r.x.push_back(coord(gen) * 0.5);
+            r.y.push_back(coord(gen) * 0.5);
+        }
+        for (int i = -14; i <= 14; ++i)
+            for (int j = -14; j <= 14; ++j) {
+                const double px = i * 0.25, py = j * 0.25;
+                ASSERT_EQ(inpoly(r, px, py), literal_inpoly(r, px, py)) << "polygon " << k << " point " << px << "," << py;
+            }
+    }
+}
+
+TEST(NodeSearch, NearestNodeTiesGoToTheLowestNumber) {
+    const std::vector<double> x = {5, 2, 0, -2, 2}, y = {5, 0, 2, 0, 0};
+    double d = 0;
+    EXPECT_EQ(driver::nearest_node(x, y, 0, 0, d), 2);
+    EXPECT_EQ(d, 2.0);
+    EXPECT_EQ(driver::nearest_node(x, y, 5, 5.5, d), 1);
+    EXPECT_EQ(d, 0.5);
+    EXPECT_EQ(driver::nearest_node({}, {}, 0, 0, d), 1);
+    EXPECT_EQ(d, std::numeric_limits<double>::max());
+}
+
+TEST_F(Search, CentroidAndStationWarningsStartAbove1000Metres) {
+    // Squares centred on (0, 0) and (0, 5000); the only nodes 1000.0 m and 1000.5 m away.
+    const auto poly = polygons({box(-1, -1, 1, 1), box(-1, 4999, 1, 5001)});
+    const std::vector<double> XG = {1000.0, 1000.5}, YG = {0.0, 5000.0};
+    driver::Search search;
+    driver::polygon_centroids(poly, search);
+    drvtest::Console console;
+    driver::centroid_nodes(poly, XG, YG, search, LOG);
+    EXPECT_EQ(search.NODEC, (std::vector<int32_t>{1, 2}));
+    driver::Stations sta;
+    sta.NSTA = 3;
+    sta.SX = {1000.0, -500.0, 0.0};
+    sta.SY = {-1000.0, 5000.0, 0.0};
+    driver::station_nodes(sta, XG, YG, search, LOG);
+    EXPECT_EQ(search.NODES, (std::vector<int32_t>{1, 2, 1}));
+    const std::vector<std::string> lines = {
+        "    ********** WARNING **********",
+        "    NEAREST GRID PT TO POLYGON      2 IS   1.00 KM FROM CENTROID",
+        "    ********** WARNING **********",
+        "    NEAREST GRID PT TO STATION      2 IS   1.50 KM AWAY"};
+    EXPECT_EQ(console.lines(), lines);
+    EXPECT_EQ(log_lines(), lines);
+}
+
+TEST_F(Search, WithoutGridNodesEveryCentroidWarnsWithAsterisks) {
+    const auto poly = polygons({SQUARE});
+    driver::Search search;
+    driver::polygon_centroids(poly, search);
+    drvtest::Console console;
+    driver::centroid_nodes(poly, {}, {}, search, LOG);
+    EXPECT_EQ(search.NODEC, (std::vector<int32_t>{1}));
+    ASSERT_EQ(console.lines().size(), 2u);
+    EXPECT_EQ(console.lines()[1], "    NEAREST GRID PT TO POLYGON      1 IS ****** KM FROM CENTROID");
+}
+
+TEST_F(Search, StationPolygonIsTheLastContainingOneElseTheNearestCentroid) {
+    // 1 and 2 overlap in [5,10]x[0,10]; 3 lies apart; 4 has the same centroid as 3.
+    const auto poly = polygons({box(0, 0, 10, 10), box(5, 0, 15, 10).reversed(), box(100, 0, 110, 10),
+                                box(103, 3, 107, 7)});
+    driver::Search search;
+    driver::polygon_centroids(poly, search);
+    driver::Stations sta;
+    sta.NSTA = 6;
+    sta.SX = {2, 7, 12, 50, 105, 200};
+    sta.SY = {5, 5, 5, 5, 1, 5};
+    driver::station_polygons(poly, sta, search);
+    // In 1 only; in 1 and 2; in 2 only; outside (nearest centroid: 2 at (10,5));
+    // in 3 only; outside, nearest centroids 3 and 4 tie: the first.
+    EXPECT_EQ(search.SPOLY, (std::vector<int32_t>{1, 2, 2, 2, 3, 3}));
+
+    driver::Polygons none = polygons({});
+    driver::Search empty;
+    driver::station_polygons(none, sta, empty);
+    EXPECT_EQ(empty.SPOLY, std::vector<int32_t>(6, 1));
+}
+
+TEST_F(Search, NodesInsideEachPolygonInNodeOrderWithProgressEveryHundred) {
+    // A 20 x 20 lattice of nodes numbered column by column, 250 polygons: 249 copies of one
+    // box and, last, a box that overlaps it.
+    std::vector<double> XG, YG;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) {
+            XG.push_back(i);
+            YG.push_back(19 - j);
+        }
+    std::vector<Ring> rings(249, box(-0.5, -0.5, 2, 2));
+    rings.push_back(box(1, 1, 3.5, 3.5).reversed());
+    const auto poly = polygons(rings);
+    driver::Search search;
+    drvtest::Console console;
+    driver::polygon_nodes(poly, XG, YG, search, LOG);
+    const std::vector<std::string> lines = {"   CALCULATING POLYGON  100 OF  250...",
+                                            "   CALCULATING POLYGON  200 OF  250..."};
+    EXPECT_EQ(console.lines(), lines);
+    EXPECT_EQ(log_lines(), lines);
+    // Node (i, y) has number 20 i + 20 - y. Box 1 holds x in {0, 1}, y in {0, 1} (its right
+    // and upper sides at 2 are outside); the last box holds x in {1, 2, 3}, y in {2, 3}
+    // (its lower side at 1 is outside, its left side at 1 inside).
+    auto node = [](int i, int y) { return 20 * i + 20 - y; };
+    EXPECT_EQ(search.IPTS[0], (std::vector<int32_t>{node(0, 1), node(0, 0), node(1, 1), node(1, 0)}));
+    EXPECT_EQ(search.NPTS[0], 4);
+    EXPECT_EQ(search.IPTS[249], (std::vector<int32_t>{node(1, 3), node(1, 2), node(2, 3), node(2, 2),
+                                                      node(3, 3), node(3, 2)}));
+    EXPECT_EQ(search.NPTS[249], 6);
+}
+
+TEST_F(Search, NodeListsMatchTheLiteralTestOnAnIrregularGrid) {
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> u(0.0, 1000.0);
+    std::vector<double> XG, YG;
+    for (int n = 0; n < 3000; ++n) {
+        XG.push_back(std::round(u(gen)));   // many shared coordinates
+        YG.push_back(std::round(u(gen)) + (n % 7 == 0 ? 0.1 : 0.0));
+    }
+    std::vector<Ring> rings;
+    for (int k = 0; k < 40; ++k) {
+        Ring r;
+        const double cx = u(gen), cy = u(gen);
+        const int n = 3 + k % 30;
+        for (int v = 0; v < n; ++v) {
+            const double a = (k % 2 ? 1 : -1) * 2 * M_PI * v / n, rad = 50 + std::fmod(u(gen), 250.0);
+            r.x.push_back(std::round(cx + rad * std::cos(a)));
+            r.y.push_back(std::round(cy + rad * std::sin(a)) + 0.1);
+        }
+        rings.push_back(r);
+    }
+    const auto poly = polygons(rings);
+    driver::Search search;
+    driver::polygon_nodes(poly, XG, YG, search, LOG);
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        std::vector<int32_t> expect;
+        for (std::size_t n = 0; n < XG.size(); ++n)
+            if (literal_inpoly(rings[k], XG[n], YG[n]) == 1) expect.push_back(int32_t(n + 1));
+        EXPECT_EQ(search.IPTS[k], expect) << "polygon " << k + 1;
+        EXPECT_EQ(search.NPTS[k], int32_t(expect.size()));
+    }
+}
+
+TEST_F(Search, ANodeListGrowsBeyondATenthOfTheGrid) {
+    std::vector<double> XG, YG;
+    for (int n = 0; n < 100; ++n) {
+        XG.push_back(n % 10);
+        YG.push_back(n / 10);
+    }
+    const auto poly = polygons({box(-1, -1, 20, 20)});
+    driver::Search search;
+    driver::polygon_nodes(poly, XG, YG, search, LOG);
+    EXPECT_EQ(search.NPTS[0], 100);
+    EXPECT_EQ(search.IPTS[0].back(), 100);
+}
