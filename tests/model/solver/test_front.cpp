@@ -1,0 +1,686 @@
+// Frontal solver and re-solution on small assembled systems: solutions against a direct
+// double-precision solve, several right-hand sides, re-use of stored factors, front layout
+// (hole reuse, compaction, pivot ties) and every stop.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <functional>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/channels.hpp"
+#include "io/platform.hpp"
+#include "io/stop.hpp"
+#include "model/common/blocks.hpp"
+#include "model/solver/front.hpp"
+#include "model/solver/resol.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using namespace model;
+
+constexpr int LISTING = 3;
+constexpr int ECHO = 75;
+
+// A system given element by element: node lists, element matrices (row-major), element
+// right-hand sides per member, equation numbers per node (0 = held node, no equation).
+struct System {
+    int nodes = 0;
+    std::vector<int> nbc;                          // per node 1..nodes (index 0 unused)
+    std::vector<std::vector<int>> elem_nodes;      // element e (0-based) -> node numbers
+    std::vector<std::vector<double>> elem_mat;     // NCN x NCN row-major
+    std::vector<std::vector<std::vector<float>>> elem_rhs;  // [e][member][local node]
+    std::vector<int> order;                        // ELORD, element numbers 1-based (0 ends)
+    int ncn_override_elem = 0;                     // element that reports NCN = 0
+};
+
+const System* g_sys = nullptr;
+int g_calls = 0;
+
+void element_hook(int32_t& N, int32_t& MODE) {
+    ++g_calls;
+    const System& s = *g_sys;
+    const int e = N - 1;
+    if (N == s.ncn_override_elem) {
+        BLK1.NCN = 0;
+        return;
+    }
+    const int ncn = int(s.elem_nodes[e].size());
+    BLK1.NCN = ncn;
+    for (int i = 1; i <= ncn; ++i)
+        for (int j = 1; j <= ncn; ++j)
+            BLKEST.ESTIFM(i, j) = MODE == 2 ? 0.0f : float(s.elem_mat[e][std::size_t((i - 1) * ncn + (j - 1))]);
+    if (e < int(s.elem_rhs.size()))
+        for (int k = 1; k <= BLKCON.NQG; ++k)
+            for (int i = 1; i <= ncn; ++i) {
+                const int eqn = BLKNOD.NBC(s.elem_nodes[e][std::size_t(i - 1)]);
+                if (eqn > 0) BLKSOL.R1(eqn, k) += s.elem_rhs[e][std::size_t(k - 1)][std::size_t(i - 1)];
+            }
+}
+
+class FrontTest : public ::testing::Test {
+protected:
+    testsupport::ScratchDir dir{"front"};
+    std::ostringstream console;
+
+    void SetUp() override {
+        dir.enter();
+        io::set_console(nullptr, &console);
+        io::open(LISTING, "listing.txt", io::Status::Unknown, io::Form::Text);
+        io::open(ECHO, "echo.txt", io::Status::Unknown, io::Form::Text);
+        BLK1.LOUT = LISTING;
+        BLK1.ICYC = 1;
+        BLK1.IBUFU = 9;
+        BLKBUF.MBUF = 12400000;
+        BLKCON.NPS = 1;
+        BLKSAV.ISAV(1) = -1;
+        BLKSAV.ISAVA(1) = 1;
+        BLKSAV.IRESL(1) = 0;
+        BLKSAV.ISAV(2) = -1;
+        BLKSAV.ISAVA(2) = 1;
+        BLKSAV.IRESL(2) = 0;
+        stored_factor = StoredFactor{};
+        solver_element_hook = element_hook;
+    }
+    void TearDown() override {
+        solver_element_hook = nullptr;
+        g_sys = nullptr;
+        io::close(LISTING);
+        io::close(ECHO);
+        io::set_console(nullptr, nullptr);
+    }
+
+    // Loads the system into the blocks: mesh, numbering, last elements, R1 cleared.
+    void load(const System& s, int nqg) {
+        g_sys = &s;
+        const int ne = int(s.elem_nodes.size());
+        BLK1.NE = ne;
+        BLK1.NP = s.nodes;
+        BLKCON.NQG = nqg;
+        int nszf = 0;
+        for (int n = 1; n <= s.nodes; ++n) {
+            BLKNOD.NBC(n) = s.nbc[std::size_t(n)];
+            nszf = std::max(nszf, s.nbc[std::size_t(n)]);
+        }
+        BLK1.NSZF = nszf;
+        for (int e = 1; e <= ne; ++e) {
+            BLKNOD.IMAT(e) = 1;
+            BLKNOD.NETYP(e) = 10;
+            for (int j = 1; j <= 20; ++j) BLKNOD.NOP(e, j) = 0;
+            for (std::size_t j = 0; j < s.elem_nodes[std::size_t(e - 1)].size(); ++j)
+                BLKNOD.NOP(e, long(j + 1)) = s.elem_nodes[std::size_t(e - 1)][j];
+        }
+        std::vector<int> order = s.order;
+        if (order.empty())
+            for (int e = 1; e <= ne; ++e) order.push_back(e);
+        for (int i = 1; i <= ne; ++i) BLKNOD.ELORD(i) = i <= int(order.size()) ? order[std::size_t(i - 1)] : 0;
+        for (int q = 1; q <= nszf; ++q) BLKSOL.LASTEL(q) = 0;
+        for (int i = int(order.size()); i >= 1; --i) {
+            const int e = order[std::size_t(i - 1)];
+            if (e == 0) continue;
+            for (int node : s.elem_nodes[std::size_t(e - 1)]) {
+                const int q = BLKNOD.NBC(node);
+                if (q > 0 && BLKSOL.LASTEL(q) == 0) BLKSOL.LASTEL(q) = e;
+            }
+        }
+        clear_r1(nszf);
+    }
+    static void clear_r1(int nszf) {
+        for (int k = 1; k <= 20; ++k)
+            for (int q = 0; q <= nszf; ++q) BLKSOL.R1(q, k) = 0.0f;
+    }
+    std::string listing() {
+        io::close(LISTING);
+        std::string t = testsupport::read_file(dir.path() / "listing.txt");
+        io::remove_file((dir.path() / "listing.txt").string());
+        io::open(LISTING, "listing.txt", io::Status::Unknown, io::Form::Text);
+        return t;
+    }
+};
+
+// Global matrix and right-hand sides of the system in double precision, equations 1..nszf.
+struct Dense {
+    int n = 0;
+    std::vector<double> a;  // n x n row-major
+    std::vector<std::vector<double>> b;
+};
+
+Dense assemble(const System& s, int nqg, const std::vector<std::vector<float>>& preload) {
+    Dense d;
+    for (int n = 1; n <= s.nodes; ++n) d.n = std::max(d.n, s.nbc[std::size_t(n)]);
+    d.a.assign(std::size_t(d.n * d.n), 0.0);
+    d.b.assign(std::size_t(nqg), std::vector<double>(std::size_t(d.n), 0.0));
+    for (std::size_t e = 0; e < s.elem_nodes.size(); ++e) {
+        const auto& nodes = s.elem_nodes[e];
+        const int ncn = int(nodes.size());
+        for (int i = 0; i < ncn; ++i) {
+            const int qi = s.nbc[std::size_t(nodes[std::size_t(i)])];
+            if (qi == 0) continue;
+            for (int j = 0; j < ncn; ++j) {
+                const int qj = s.nbc[std::size_t(nodes[std::size_t(j)])];
+                if (qj == 0) continue;
+                d.a[std::size_t((qi - 1) * d.n + (qj - 1))] += double(float(s.elem_mat[e][std::size_t(i * ncn + j)]));
+            }
+            if (e < s.elem_rhs.size())
+                for (int k = 0; k < nqg; ++k) d.b[std::size_t(k)][std::size_t(qi - 1)] += s.elem_rhs[e][std::size_t(k)][std::size_t(i)];
+        }
+    }
+    for (int k = 0; k < nqg && k < int(preload.size()); ++k)
+        for (int q = 0; q < d.n; ++q) d.b[std::size_t(k)][std::size_t(q)] += preload[std::size_t(k)][std::size_t(q)];
+    return d;
+}
+
+// Gaussian elimination with partial pivoting.
+std::vector<double> solve_dense(Dense d, int k) {
+    const int n = d.n;
+    std::vector<double>& a = d.a;
+    std::vector<double> x = d.b[std::size_t(k)];
+    for (int c = 0; c < n; ++c) {
+        int p = c;
+        for (int r = c + 1; r < n; ++r)
+            if (std::fabs(a[std::size_t(r * n + c)]) > std::fabs(a[std::size_t(p * n + c)])) p = r;
+        for (int j = 0; j < n; ++j) std::swap(a[std::size_t(c * n + j)], a[std::size_t(p * n + j)]);
+        std::swap(x[std::size_t(c)], x[std::size_t(p)]);
+        for (int r = c + 1; r < n; ++r) {
+            const double f = a[std::size_t(r * n + c)] / a[std::size_t(c * n + c)];
+            for (int j = c; j < n; ++j) a[std::size_t(r * n + j)] -= f * a[std::size_t(c * n + j)];
+            x[std::size_t(r)] -= f * x[std::size_t(c)];
+        }
+    }
+    for (int r = n - 1; r >= 0; --r) {
+        double s = x[std::size_t(r)];
+        for (int j = r + 1; j < n; ++j) s -= a[std::size_t(r * n + j)] * x[std::size_t(j)];
+        x[std::size_t(r)] = s / a[std::size_t(r * n + r)];
+    }
+    return x;
+}
+
+// Laplace on a strip of 4-node bilinear quadrilaterals, nx x ny cells, unit squares; the
+// nodes of the left column are held (no equation); elements ordered along the strip.
+System laplace_strip(int nx, int ny) {
+    System s;
+    const int cols = nx + 1, rows = ny + 1;
+    s.nodes = cols * rows;
+    s.nbc.assign(std::size_t(s.nodes + 1), 0);
+    auto node = [&](int i, int j) { return i * rows + j + 1; };
+    int q = 0;
+    for (int i = 0; i < cols; ++i)
+        for (int j = 0; j < rows; ++j) s.nbc[std::size_t(node(i, j))] = i == 0 ? 0 : ++q;
+    // Bilinear Laplace stiffness of a unit square, nodes counter-clockwise.
+    const double k4[16] = {4, -1, -2, -1, -1, 4, -1, -2, -2, -1, 4, -1, -1, -2, -1, 4};
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            s.elem_nodes.push_back({node(i, j), node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)});
+            std::vector<double> m(16);
+            for (int t = 0; t < 16; ++t) m[std::size_t(t)] = k4[t] / 6.0;
+            // a small mass term keeps the system well away from singular
+            for (int t = 0; t < 4; ++t) m[std::size_t(t * 5)] += 0.05 * (1 + (i + j + t) % 3);
+            s.elem_mat.push_back(m);
+        }
+    return s;
+}
+
+void add_element_rhs(System& s, int nqg) {
+    s.elem_rhs.clear();
+    for (std::size_t e = 0; e < s.elem_nodes.size(); ++e) {
+        std::vector<std::vector<float>> f(static_cast<std::size_t>(nqg));
+        for (int k = 0; k < nqg; ++k)
+            for (std::size_t i = 0; i < s.elem_nodes[e].size(); ++i)
+                f[std::size_t(k)].push_back(0.1f * float((int(e) * 7 + int(i) * 3 + k * 5) % 11) - 0.4f);
+        s.elem_rhs.push_back(f);
+    }
+}
+
+// Largest count, over the elements in order, of equations already met and not yet past
+// their last element.
+int max_active(const System& s) {
+    std::vector<int> first(std::size_t(s.nodes + 1), 0), last(std::size_t(s.nodes + 1), 0);
+    const int ne = int(s.elem_nodes.size());
+    for (int e = 1; e <= ne; ++e)
+        for (int node : s.elem_nodes[std::size_t(e - 1)]) {
+            const int q = s.nbc[std::size_t(node)];
+            if (q == 0) continue;
+            if (first[std::size_t(q)] == 0) first[std::size_t(q)] = e;
+            last[std::size_t(q)] = e;
+        }
+    int best = 0;
+    for (int e = 1; e <= ne; ++e) {
+        int active = 0;
+        for (int q = 1; q <= s.nodes; ++q) active += first[std::size_t(q)] != 0 && first[std::size_t(q)] <= e && e <= last[std::size_t(q)];
+        best = std::max(best, active);
+    }
+    return best;
+}
+
+std::vector<float> r1_column(int k) {
+    std::vector<float> v;
+    for (int q = 1; q <= BLK1.NSZF; ++q) v.push_back(BLKSOL.R1(q, k));
+    return v;
+}
+
+std::vector<uint32_t> bits(const std::vector<float>& v) {
+    std::vector<uint32_t> b;
+    for (float x : v) b.push_back(std::bit_cast<uint32_t>(x));
+    return b;
+}
+
+int stop_status(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const io::Stop& s) {
+        return std::stoi(s.message);
+    }
+    return -1;
+}
+
+TEST_F(FrontTest, SolvesAssembledSystemsWithHeldNodesAgainstDirectSolve) {
+    for (auto [nx, ny] : {std::pair{3, 2}, std::pair{12, 5}, std::pair{40, 9}}) {
+        System s = laplace_strip(nx, ny);
+        add_element_rhs(s, 3);
+        load(s, 3);
+        int32_t mode = 1;
+        FRONT(mode);
+        EXPECT_EQ(BLKBUF.NEQB, BLK1.NSZF);
+        const Dense d = assemble(s, 3, {});
+        for (int k = 1; k <= 3; ++k) {
+            const std::vector<double> x = solve_dense(d, k - 1);
+            double err = 0, scale = 0;
+            for (int q = 1; q <= d.n; ++q) {
+                err = std::max(err, std::fabs(double(BLKSOL.R1(q, k)) - x[std::size_t(q - 1)]));
+                scale = std::max(scale, std::fabs(x[std::size_t(q - 1)]));
+            }
+            EXPECT_LT(err, 1e-5 * std::max(1.0, scale)) << nx << "x" << ny << " member " << k;
+        }
+        // The widest front is the largest number of equations between their first and last
+        // element at any element of the order.
+        const std::string text = listing();
+        char line[80];
+        std::snprintf(line, sizeof line, "%20s%-32s%10d\r\n", "", "MAXIMUM FRONT WIDTH", max_active(s));
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+        EXPECT_NE(text.find("                    BUFFER BLOCKS WRITTEN                    1\r\n"), std::string::npos);
+        EXPECT_NE(text.find("                    TIME IN FORWARD SECTION OF FRONT"), std::string::npos);
+        EXPECT_NE(text.find("                    TOTAL TIME IN   ELEMENTS        "), std::string::npos);
+        EXPECT_EQ(BLKXYZ.NBLKS, 1);
+        EXPECT_EQ(BLKSAV.NRECL(1, 1), 1);
+    }
+    io::close(ECHO);
+    EXPECT_NE(testsupport::read_file(dir.path() / "echo.txt").find("  CREATING BUFFER FILE  NRECL(   1,   1) =         1\r\n"),
+              std::string::npos);
+}
+
+TEST_F(FrontTest, SeveralRightHandSidesGiveBitwiseTheSingleSolutions) {
+    System s = laplace_strip(25, 7);
+    add_element_rhs(s, 5);
+    load(s, 5);
+    int32_t mode = 1;
+    FRONT(mode);
+    std::vector<std::vector<float>> together;
+    for (int k = 1; k <= 5; ++k) together.push_back(r1_column(k));
+    for (int k = 0; k < 5; ++k) {
+        System one = s;
+        for (auto& f : one.elem_rhs) f = {f[std::size_t(k)]};
+        load(one, 1);
+        FRONT(mode);
+        EXPECT_EQ(bits(r1_column(1)), bits(together[std::size_t(k)])) << "member " << k + 1;
+    }
+}
+
+TEST_F(FrontTest, ResolutionReusesTheStoredFactors) {
+    System s = laplace_strip(20, 6);
+    load(s, 2);
+    // Right-hand sides given before the solve (none from the elements): the re-solution
+    // reduces them exactly as the factorisation did.
+    std::vector<std::vector<float>> pre(2, std::vector<float>(std::size_t(BLK1.NSZF)));
+    for (int k = 0; k < 2; ++k)
+        for (int q = 0; q < BLK1.NSZF; ++q) pre[std::size_t(k)][std::size_t(q)] = float((q * 13 + k * 7) % 17) * 0.25f - 2.0f;
+    auto preload = [&](const std::vector<std::vector<float>>& p) {
+        clear_r1(BLK1.NSZF);
+        for (int k = 0; k < 2; ++k)
+            for (int q = 1; q <= BLK1.NSZF; ++q) BLKSOL.R1(q, k + 1) = p[std::size_t(k)][std::size_t(q - 1)];
+    };
+    preload(pre);
+    int32_t mode = 1;
+    FRONT(mode);
+    const auto first = std::vector{r1_column(1), r1_column(2)};
+    BLKSAV.IRESL(1) = 1;
+
+    // The same right-hand sides again: bitwise the same solution.
+    preload(pre);
+    g_calls = 0;
+    int32_t two = 2;
+    RESOL(two);
+    EXPECT_EQ(g_calls, BLK1.NE);
+    EXPECT_EQ(bits(r1_column(1)), bits(first[0]));
+    EXPECT_EQ(bits(r1_column(2)), bits(first[1]));
+
+    // New right-hand sides, some from the elements: the solution of the same matrix.
+    add_element_rhs(s, 2);
+    std::vector<std::vector<float>> pre2 = pre;
+    for (auto& col : pre2)
+        for (float& v : col) v = -0.5f * v + 1.0f;
+    preload(pre2);
+    RESOL(two);
+    const Dense d = assemble(s, 2, pre2);
+    for (int k = 1; k <= 2; ++k) {
+        const std::vector<double> x = solve_dense(d, k - 1);
+        for (int q = 1; q <= d.n; ++q) EXPECT_NEAR(BLKSOL.R1(q, k), x[std::size_t(q - 1)], 1e-4) << q;
+    }
+    // Re-solutions leave the factorisation intact.
+    preload(pre);
+    s.elem_rhs.clear();
+    RESOL(two);
+    EXPECT_EQ(bits(r1_column(1)), bits(first[0]));
+    const std::string text = listing();
+    EXPECT_NE(text.find("                    TIME IN FORWARD SECTION OF RESOL"), std::string::npos);
+}
+
+// A chain of two-node elements: element i joins equations i and i+1, so each element makes
+// one new equation and completes one. The hole left by each elimination is taken by the next
+// element's new equation: the front never grows past two positions and the pivot alternates.
+TEST_F(FrontTest, HolesAreReusedByNewEquations) {
+    System s;
+    const int ne = 6;
+    s.nodes = ne + 1;
+    s.nbc.assign(std::size_t(s.nodes + 1), 0);
+    for (int n = 1; n <= s.nodes; ++n) s.nbc[std::size_t(n)] = n;
+    for (int e = 1; e <= ne; ++e) {
+        s.elem_nodes.push_back({e, e + 1});
+        s.elem_mat.push_back({2.0, -1.0, -1.0, e == ne ? 20.0 : 2.0 + 0.5 * e});
+    }
+    add_element_rhs(s, 1);
+    load(s, 1);
+    int32_t mode = 1;
+    FRONT(mode);
+    ASSERT_EQ(BLKBUF.NEQB, 7);
+    std::vector<int> widths, pivots;
+    for (int m = 1; m <= 7; ++m) {
+        widths.push_back(BLKBUF.LCOLB(m));
+        pivots.push_back(BLKBUF.LPIVB(m));
+    }
+    EXPECT_EQ(widths, (std::vector<int>{2, 2, 2, 2, 2, 2, 2}));
+    // The last element completes both of its equations; the larger diagonal goes first.
+    EXPECT_EQ(pivots, (std::vector<int>{1, 2, 1, 2, 1, 1, 2}));
+    const Dense d = assemble(s, 1, {});
+    const std::vector<double> x = solve_dense(d, 0);
+    for (int q = 1; q <= 7; ++q) EXPECT_NEAR(BLKSOL.R1(q, 1), x[std::size_t(q - 1)], 1e-6);
+}
+
+// Element A places equations 1..20; B places 21 and 22 at positions 21 and 22 (its own
+// eliminations of 2..19 come after its placement) and completes 2..19; C completes 1, 20 and
+// 21: its third elimination finds 20 holes and compacts, moving 22 from position 22 to 1;
+// D then places 23 at position 2 and completes both.
+TEST_F(FrontTest, TwentyFirstHoleCompactsTheFront) {
+    System s;
+    s.nodes = 23;
+    s.nbc.assign(24, 0);
+    for (int n = 1; n <= 23; ++n) s.nbc[std::size_t(n)] = n;
+    auto diag_matrix = [](int ncn, double base) {
+        std::vector<double> m(std::size_t(ncn * ncn), 0.0);
+        for (int i = 0; i < ncn; ++i) {
+            m[std::size_t(i * ncn + i)] = base + 0.01 * i;
+            if (i + 1 < ncn) {
+                m[std::size_t(i * ncn + i + 1)] = -0.3;
+                m[std::size_t((i + 1) * ncn + i)] = -0.3;
+            }
+        }
+        return m;
+    };
+    std::vector<int> a, b;
+    for (int n = 1; n <= 20; ++n) a.push_back(n);
+    for (int n = 2; n <= 19; ++n) b.push_back(n);
+    b.push_back(21);
+    b.push_back(22);
+    s.elem_nodes = {a, b, {1, 20, 21}, {22, 23}};
+    s.elem_mat = {diag_matrix(20, 2.0), diag_matrix(20, 2.0), diag_matrix(3, 3.0), {1.0, -0.3, -0.3, 9.0}};
+    add_element_rhs(s, 1);
+    load(s, 1);
+    int32_t mode = 1;
+    FRONT(mode);
+    ASSERT_EQ(BLKBUF.NEQB, 23);
+    // Eliminations 1..18 (element B) at width 22, 19..21 (element C) at width 22, then 22
+    // and 23 after the compaction at width 2.
+    for (int m = 1; m <= 21; ++m) EXPECT_EQ(BLKBUF.LCOLB(m), 22) << m;
+    EXPECT_EQ(BLKBUF.LCOLB(22), 2);
+    EXPECT_EQ(BLKBUF.LCOLB(23), 2);
+    // Element D: equation 22 (moved to position 1) and 23 (position 2); 23 has the larger diagonal.
+    EXPECT_EQ(BLKBUF.LPIVB(22), 2);
+    EXPECT_EQ(BLKBUF.LPIVB(23), 1);
+    EXPECT_EQ(BLKBUF.HDRB(21 * 22 + 1), -22);
+    EXPECT_EQ(BLKBUF.HDRB(21 * 22 + 2), -23);
+    const Dense d = assemble(s, 1, {});
+    const std::vector<double> x = solve_dense(d, 0);
+    for (int q = 1; q <= 23; ++q) EXPECT_NEAR(BLKSOL.R1(q, 1), x[std::size_t(q - 1)], 1e-5) << q;
+}
+
+TEST_F(FrontTest, EqualPivotMagnitudesEliminateTheHigherPositionFirst) {
+    System s;
+    s.nodes = 2;
+    s.nbc = {0, 1, 2};
+    s.elem_nodes = {{1, 2}};
+    s.elem_mat = {{-3.0, 1.0, 1.0, 3.0}};
+    load(s, 1);
+    BLKSOL.R1(1, 1) = 1.0f;
+    BLKSOL.R1(2, 1) = 2.0f;
+    int32_t mode = 1;
+    FRONT(mode);
+    EXPECT_EQ(BLKBUF.LPIVB(1), 2);
+    EXPECT_EQ(BLKBUF.PIVB(1), 3.0f);
+    // -3x + y = 1, x + 3y = 2
+    EXPECT_NEAR(BLKSOL.R1(1, 1), -0.1f, 1e-6);
+    EXPECT_NEAR(BLKSOL.R1(2, 1), 0.7f, 1e-6);
+}
+
+TEST_F(FrontTest, ElementWithoutNodesStillCompletesItsEquations) {
+    // Equation 3's last element is the third one, which reports no nodes: the equation must
+    // be taken as fully summed there all the same.
+    System s;
+    s.nodes = 3;
+    s.nbc = {0, 1, 2, 3};
+    s.elem_nodes = {{1, 2}, {2, 3}, {3}};
+    s.elem_mat = {{2.0, -1.0, -1.0, 2.0}, {2.0, -1.0, -1.0, 2.0}, {0.0}};
+    s.ncn_override_elem = 3;
+    load(s, 1);
+    BLKSOL.R1(3, 1) = 1.0f;
+    int32_t mode = 1;
+    FRONT(mode);
+    EXPECT_EQ(BLKBUF.NEQB, 3);
+    // 2a - b = 0, -a + 4b - c = 0, -b + 2c = 1
+    EXPECT_NEAR(BLKSOL.R1(1, 1), 1.0f / 12.0f, 1e-6);
+    EXPECT_NEAR(BLKSOL.R1(2, 1), 1.0f / 6.0f, 1e-6);
+    EXPECT_NEAR(BLKSOL.R1(3, 1), 7.0f / 12.0f, 1e-6);
+}
+
+TEST_F(FrontTest, UnsatisfiedEliminationStopsWithItsReport) {
+    struct Case {
+        const char* name;
+        std::function<void(System&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"small pivot", [](System& s) { s.elem_mat[1] = {2.0, 0.0, 0.0, 1.0e-9}; }},
+        {"element order ends early", [](System& s) { s.order = {1, 0, 2}; }},
+        {"equation no element uses", [](System& s) { s.nodes = 4; s.nbc.push_back(4); }},
+    };
+    for (const Case& c : cases) {
+        System s;
+        s.nodes = 3;
+        s.nbc = {0, 1, 2, 3};
+        s.elem_nodes = {{1, 2}, {2, 3}};
+        s.elem_mat = {{2.0, -1.0, -1.0, 2.0}, {2.0, -1.0, -1.0, 2.0}};
+        c.make(s);
+        load(s, 1);
+        console.str("");
+        int32_t mode = 1;
+        EXPECT_EQ(stop_status([&] { FRONT(mode); }), 7802) << c.name;
+        EXPECT_NE(console.str().find("STOP in FRONT - Unsatisfied elimination error"), std::string::npos) << c.name;
+        const std::string text = listing();
+        EXPECT_NE(text.find("  UNSATISFIED ELIMINATION ERROR STOP\r\n   LCOL ="), std::string::npos) << c.name;
+        EXPECT_NE(text.find("  CONTENTS OF LHED ARE\r\n"), std::string::npos) << c.name;
+        EXPECT_NE(text.find("  NBC ARRAY IS \r\n       1       1\r\n"), std::string::npos) << c.name;
+        EXPECT_FALSE(stored_factor.valid);
+    }
+}
+
+TEST_F(FrontTest, SmallPivotWaitsAndIsListedInTheFront) {
+    // Equation 2 completes in element 1 with a tiny diagonal: it stays in the front; nothing
+    // later changes it, so the report lists it (fully summed, negative).
+    System s;
+    s.nodes = 3;
+    s.nbc = {0, 1, 2, 3};
+    s.elem_nodes = {{1, 2}, {1, 3}};
+    s.elem_mat = {{2.0, 0.0, 0.0, 1.0e-9}, {2.0, -1.0, -1.0, 2.0}};
+    load(s, 1);
+    int32_t mode = 1;
+    EXPECT_EQ(stop_status([&] { FRONT(mode); }), 7802);
+    const std::string text = listing();
+    EXPECT_NE(text.find("  CONTENTS OF LHED ARE\r\n       0      -2       0\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("   LCOL =    3 ISHRK =    2\r\n"), std::string::npos) << text;
+}
+
+TEST_F(FrontTest, FrontWiderThan350Stops7801) {
+    // 18 elements of 20 new equations each, all completed only by a last element.
+    System s;
+    s.nodes = 360;
+    s.nbc.assign(361, 0);
+    for (int n = 1; n <= 360; ++n) s.nbc[std::size_t(n)] = n;
+    for (int e = 0; e < 18; ++e) {
+        std::vector<int> nodes;
+        for (int j = 1; j <= 20; ++j) nodes.push_back(e * 20 + j);
+        s.elem_nodes.push_back(nodes);
+        std::vector<double> m(400, 0.0);
+        for (int j = 0; j < 20; ++j) m[std::size_t(j * 21)] = 1.0;
+        s.elem_mat.push_back(m);
+    }
+    std::vector<int> last;
+    for (int n = 1; n <= 360; n += 20) last.push_back(n);
+    s.elem_nodes.push_back(last);
+    s.elem_mat.push_back(std::vector<double>(last.size() * last.size(), 0.0));
+    load(s, 1);
+    for (int q = 1; q <= 360; ++q) BLKSOL.LASTEL(q) = 19;
+    int32_t mode = 1;
+    EXPECT_EQ(stop_status([&] { FRONT(mode); }), 7801);
+    EXPECT_NE(console.str().find("\n NERROR =    2\n\nNMAX IS NOT SUFFICIENTLY LARGE TO PERMIT ASSEMBLY OF THE NEXT ELEMENT\n"
+                                 "  INCREASE NMAX OR LOOK FOR ERROR IN ELEMENT ELIMINATION ORDER\n\n\n"
+                                 "          ..STOP AT ELEMENT        18\n STOP in FRONT \n"),
+              std::string::npos)
+        << console.str();
+}
+
+// A chain of 20-node elements sharing one equation with the next: 19 new equations each.
+System long_chain(int neq) {
+    System s;
+    s.nodes = neq;
+    s.nbc.assign(std::size_t(neq + 1), 0);
+    for (int n = 1; n <= neq; ++n) s.nbc[std::size_t(n)] = n;
+    std::vector<double> m(400, 0.0);
+    for (int j = 0; j < 20; ++j) m[std::size_t(j * 21)] = 2.0;
+    for (int first = 1; first < neq; first += 19) {
+        std::vector<int> nodes;
+        for (int j = 0; j < 20 && first + j <= neq; ++j) nodes.push_back(first + j);
+        const int ncn = int(nodes.size());
+        std::vector<double> mm(std::size_t(ncn * ncn), 0.0);
+        for (int j = 0; j < ncn; ++j) mm[std::size_t(j * ncn + j)] = 2.0;
+        s.elem_nodes.push_back(nodes);
+        s.elem_mat.push_back(mm);
+    }
+    return s;
+}
+
+TEST_F(FrontTest, BufferCapacityAndSaveRequestsStop8140) {
+    struct Case {
+        const char* name;
+        int neq;
+        std::function<void()> setup;
+        int32_t mode;
+    };
+    const std::vector<Case> cases = {
+        {"100000 equations", 100000, [] {}, 1},
+        {"buffer words", 2000, [] { BLKBUF.MBUF = 350 + 600; }, 1},
+        {"save request", 50, [] { BLKSAV.ISAV(1) = 1; }, 1},
+        {"rewrite of a saved step", 50, [] { BLKSAV.IRESL(1) = -1; }, 3},
+    };
+    for (const Case& c : cases) {
+        System s = long_chain(c.neq);
+        load(s, 1);
+        BLKBUF.MBUF = 12400000;
+        BLKSAV.ISAV(1) = -1;
+        BLKSAV.IRESL(1) = 0;
+        c.setup();
+        console.str("");
+        int32_t mode = c.mode;
+        EXPECT_EQ(stop_status([&] { FRONT(mode); }), 8140) << c.name;
+        EXPECT_EQ(console.str(), " STOP in  XWRT - increase buffer size\n") << c.name;
+        EXPECT_FALSE(stored_factor.valid) << c.name;
+    }
+    // The words used stop the run as soon as they reach the capacity less one front.
+    System s = long_chain(2000);
+    load(s, 1);
+    BLKBUF.MBUF = 350 + 600;
+    int32_t mode = 1;
+    stop_status([&] { FRONT(mode); });
+    EXPECT_GE(BLKBUF.IPT, 600);
+    EXPECT_LT(BLKBUF.IPT - BLKBUF.LCOLB(BLKBUF.NEQB), 600);
+}
+
+TEST_F(FrontTest, ResolutionRefusesFactorsThatAreNotThisPassesOrStep) {
+    System s = laplace_strip(4, 2);
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    int32_t one = 1, two = 2;
+    const std::vector<Case> cases = {
+        {"no factorisation", [] {}},
+        {"another pass", [&] { BLKCON.NPS = 2; FRONT(one); BLKCON.NPS = 1; }},
+        {"another step", [&] { FRONT(one); BLKSAV.IRESL(1) = 2; }},
+        {"block record differs", [&] { FRONT(one); BLKSAV.NRECL(1, 1) = 7; }},
+        {"equation count changed", [&] { FRONT(one); BLK1.NSZF -= 1; }},
+    };
+    for (const Case& c : cases) {
+        load(s, 1);
+        stored_factor = StoredFactor{};
+        BLKSAV.IRESL(1) = 1;
+        BLKSAV.IRESL(2) = 0;
+        c.before();
+        if (std::string(c.name) != "another step") BLKSAV.IRESL(1) = 1;
+        console.str("");
+        EXPECT_EQ(stop_status([&] { RESOL(two); }), 8130) << c.name;
+        EXPECT_EQ(console.str(), " STOP in  XRED - increase buffer size\n") << c.name;
+        BLKSAV.NRECL(1, 1) = 1;
+    }
+}
+
+TEST_F(FrontTest, StepsBeyondTheSavedStepTableStillSolveAndResolve) {
+    System s = laplace_strip(5, 3);
+    add_element_rhs(s, 1);
+    load(s, 1);
+    BLK1.ICYC = 30000;
+    int32_t one = 1, two = 2;
+    FRONT(one);
+    const std::vector<float> x = r1_column(1);
+    BLKSAV.IRESL(1) = 30000;
+    clear_r1(BLK1.NSZF);
+    RESOL(two);
+    const std::vector<float> y = r1_column(1);
+    for (std::size_t q = 0; q < x.size(); ++q) EXPECT_NEAR(y[q], x[q], 1e-5);
+}
+
+TEST_F(FrontTest, ResolutionReportsMissingElementOrderEntries) {
+    System s = laplace_strip(3, 1);
+    load(s, 1);
+    int32_t one = 1, two = 2;
+    FRONT(one);
+    BLKSAV.IRESL(1) = 1;
+    BLKNOD.ELORD(1) = 0;  // not an end of the loop for the re-solution
+    BLKNOD.ELORD(2) = 0;
+    g_calls = 0;
+    console.str("");
+    RESOL(two);
+    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(console.str(), " nell=           1 n=           0\n nell=           2 n=           0\n");
+}
+
+}  // namespace
