@@ -1,0 +1,291 @@
+#include "model/control/wqmain.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "io/channels.hpp"
+#include "model/common/blocks.hpp"
+#include "model/control/avgvel.hpp"
+#include "model/control/ec25den.hpp"
+#include "model/control/buffiles.hpp"
+#include "model/control/elapsed.hpp"
+#include "model/control/file.hpp"
+#include "model/control/filcon.hpp"
+#include "model/control/getvel.hpp"
+#include "model/control/hooks.hpp"
+#include "model/control/input.hpp"
+#include "model/control/inputd.hpp"
+#include "model/control/prtres.hpp"
+#include "model/control/results.hpp"
+#include "model/processes/bedupd.hpp"
+#include "model/processes/procstep.hpp"
+#include "model/solver/front.hpp"
+#include "model/solver/resol.hpp"
+#include "model/solver/richdif.hpp"
+
+namespace model {
+
+namespace {
+
+int32_t INITDN = 0;  // 1 once the first model call of the process has started
+
+constexpr int ECHO_CHANNEL = 75;
+
+void call_solver(wqmain_steps::Solver which) {
+    if (wqmain_steps::solver_hook != nullptr) {
+        wqmain_steps::solver_hook(which);
+        return;
+    }
+    int32_t mode = static_cast<int32_t>(which);
+    if (which == wqmain_steps::Solver::Resol2) RESOL(mode);
+    else FRONT(mode);
+}
+
+void start_of_call() {
+    if (INITDN == 0) {
+        INITHOOK();
+        INITDN = 1;
+    }
+    BLKCON.ISTEPW = 0;
+    float t = 0.0f;
+    ELAPSED(t);
+    BLK1.MAXP = 100000;
+    BLK1.MAXE = 45000;
+    BLK1.MAXEQ = 100000;
+    BLKTIM.NDF = 6;
+    BLKBUF.BUFPRE = "    ";
+    int32_t one = 1;
+    FILE(one);
+    BLK1.IBUFU = BLK1.IBUFU0;
+    BLK1.LUNERR = 6;
+    BLKTIM.ALPHA = 2.0f;
+    BLK1.ITER = 1;
+    INPUT();
+    BLK1.THOURS = BLKTIM.TSTART;
+    BLK1.ICYC = 1;
+}
+
+void end_of_call() {
+    int32_t one = 1;
+    BUFFILES(one);
+    io::close(BLK1.ICTL);
+    io::close(ECHO_CHANNEL);
+    if (BLK1.IRESU > 0) io::close(BLK1.IRESU);
+    io::close(BLK1.LOUT);
+    io::close(BLKTIM.IUZQK);
+}
+
+// Clears the element masses and the node accumulators before a solution.
+void clear_accumulators() {
+    const int32_t ne = BLK1.NE;
+    const int32_t nqal = BLK1.NQAL;
+    for (int32_t k = 1; k <= nqal; ++k) {
+        double* m1 = &BLKLOD.EMASS(1, k);
+        double* m2 = &BLKLOD.EMASS2(1, k);
+        for (int32_t n = 0; n < ne; ++n) {
+            m1[n] = 0.0;
+            m2[n] = 0.0;
+        }
+    }
+    BLKCON.AVG1.fill(0.0f);
+    BLKCON.AVG2.fill(0.0f);
+    BLKCON.AVGN.fill(0.0f);
+}
+
+// R1(i, j) := R1SAVE(i, m) for every member j of pass nps (constituent m).
+void restore_loads(int32_t nps) {
+    const int32_t np = BLK1.NP;
+    for (int32_t j = 1; j <= BLKCON.NQG; ++j) {
+        const int32_t m = std::abs(BLKCON.IQLST(nps, j));
+        for (int32_t i = 1; i <= np; ++i) BLKSOL.R1(i, j) = BLKSOL.R1SAVE(i, m);
+    }
+}
+
+}  // namespace
+
+namespace wqmain_steps {
+
+SolverCall solver_hook = nullptr;
+
+void keep_start_of_step() {
+    const int32_t np = BLK1.NP;
+    const int32_t nqal = BLK1.NQAL;
+    auto& B = BLKNOD;
+    for (int32_t n = 1; n <= np; ++n)
+        for (int32_t k = 1; k <= nqal; ++k) {
+            B.VOLD(k, n) = B.CONC(k, n);
+            B.VDOTO(k, n) = B.VDOT(k, n);
+            B.VOLDB(k, n) = B.CONB(k, n);
+            B.VDOTOB(k, n) = B.VDOTB(k, n);
+        }
+}
+
+void set_time_terms() {
+    const float delt = BLK1.DELT;
+    BLK1.TET = BLK1.TET + delt / 3600.0f;
+    BLK1.THOURS = BLK1.THOURS + delt / 3600.0f;
+    if (delt != 0.0f) {
+        BLKTIM.TRANS = 1.0f;
+        BLK1.ALTM = BLKTIM.ALPHA / delt;
+    } else {
+        BLKTIM.TRANS = 0.0f;
+        BLK1.ALTM = 0.0f;
+    }
+}
+
+void predictor() {
+    const int32_t np = BLK1.NP;
+    const int32_t nqal = BLK1.NQAL;
+    const float delt = BLK1.DELT;
+    const float alpha = BLKTIM.ALPHA;
+    auto& B = BLKNOD;
+    for (int32_t n = 1; n <= np; ++n) {
+        if (B.NBC(n) <= 0) continue;
+        for (int32_t k = 1; k <= nqal; ++k) {
+            const float c = B.CONC(k, n) + delt * B.VDOT(k, n);
+            if (c < 0.0f) {
+                B.CONC(k, n) = B.VOLD(k, n);
+                // In a steady step the change term would be 0/0; its value is 0 there, so the
+                // rate is the finite -(ALPHA - 1) * VDOTO.
+                const float change = delt != 0.0f ? (B.CONC(k, n) - B.VOLD(k, n)) * alpha / delt : 0.0f;
+                B.VDOT(k, n) = change - (alpha - 1.0f) * B.VDOTO(k, n);
+            } else {
+                B.CONC(k, n) = c;
+            }
+        }
+    }
+}
+
+void keep_loads() {
+    const int32_t np = BLK1.NP;
+    for (int32_t k = 1; k <= BLK1.NQAL; ++k)
+        for (int32_t i = 1; i <= np; ++i) BLKSOL.R1SAVE(i, k) = BLKSOL.R1(i, k);
+}
+
+Solver choose_solver(int32_t nps) {
+    auto& S = BLKSAV;
+    if (S.ISAVA(nps) > 0 && BLK1.ITER == 1) return Solver::Front1;
+    if (S.IRESL(nps) == -1) return Solver::Front3;
+    return Solver::Resol2;
+}
+
+int32_t apply_corrections(int32_t nps) {
+    const int32_t np = BLK1.NP;
+    const float delt = BLK1.DELT;
+    const float alpha = BLKTIM.ALPHA;
+    const bool transient = BLKTIM.TRANS > 0.5f;
+    const int32_t iter = BLK1.ITER;
+    const bool relax = delt == 0.0f && BLK1.NITN > 20 && iter < 20;
+    auto& B = BLKNOD;
+    int32_t iconv = 0;
+    for (int32_t j = 1; j <= BLKCON.NQG; ++j) {
+        const int32_t m = std::abs(BLKCON.IQLST(nps, j));
+        const float conv = BLKSAV.CONV(m);
+        const bool clip = m != BLKCON.ITEMP;
+        for (int32_t n = 1; n <= np; ++n) {
+            const int32_t e = B.NBC(n);
+            if (e <= 0 || e > int32_t(MEQ)) continue;
+            float d = BLKSOL.R1(e, j);
+            if (std::fabs(d) > conv) ++iconv;
+            if (clip && B.CONC(m, n) + d < 0.0f) d = -B.CONC(m, n);
+            if (transient)
+                B.VDOT(m, n) = (B.CONC(m, n) - B.VOLD(m, n) + d) * alpha / delt - (alpha - 1.0f) * B.VDOTO(m, n);
+            if (relax) d = d * float(iter) / 20.0f;
+            B.CONC(m, n) = B.CONC(m, n) + d;
+        }
+    }
+    return iconv;
+}
+
+void run_pass(int32_t nps) {
+    BLKCON.NPS = nps;
+    BLK1.NITNC = BLK1.NITN;
+    BLKCON.NQG = BLKCON.NQGL(nps);
+    BLK1.ITER = 1;
+    for (;;) {
+        int32_t one = 1;
+        PROCSTEP(one);
+        if (BLKTIM.IDIFF == 4) RICHDIF();
+        restore_loads(nps);
+        clear_accumulators();
+        const Solver which = choose_solver(nps);
+        call_solver(which);
+        if (which == Solver::Front1 && BLKSAV.IRESL(nps) != -1) BLKSAV.IRESL(nps) = BLK1.ICYC;
+        const int32_t iconv = apply_corrections(nps);
+        ITERHOOK();
+        if (BLK1.ITER < BLK1.NITN && iconv > 0) {
+            BLK1.ITER = BLK1.ITER + 1;
+            continue;
+        }
+        break;
+    }
+}
+
+void average_junctions() {
+    auto& B = BLKNOD;
+    const int32_t nqal = BLK1.NQAL;
+    for (int32_t n = 1; n <= BLK1.NE; ++n) {
+        const int32_t m = B.IMAT(n);
+        if (m <= 903 || m >= 998 || B.NOP(n, 7) == 0) continue;
+        const int32_t n1 = B.NOP(n, 1), n3 = B.NOP(n, 3), n4 = B.NOP(n, 4), n5 = B.NOP(n, 5);
+        const int32_t n7 = B.NOP(n, 7), n8 = B.NOP(n, 8);
+        for (int32_t k = 1; k <= nqal; ++k) {
+            if (n8 > 0) B.CONC(k, n8) = (B.CONC(k, n1) + B.CONC(k, n7)) / 2.0f;
+            if (n4 > 0) B.CONC(k, n4) = (B.CONC(k, n3) + B.CONC(k, n5)) / 2.0f;
+        }
+    }
+}
+
+bool results_due(int32_t icyc) {
+    const int32_t f = BLK1.ISAVF >= 1 ? BLK1.ISAVF : 1;
+    return icyc >= BLK1.IRSAV && icyc % f == 0;
+}
+
+void run_step() {
+    keep_start_of_step();
+    BLK1.NSTEPS = BLK1.NSTEPS + 1;
+    FILCON();
+    set_time_terms();
+    GETVEL();
+    if (BLKDEN.LDGRAV != 0) {
+        float t = record_time();
+        AVGVEL(t);
+    }
+    if (BLKTIM.IHOOK != 0) {
+        STEPHOOK3();
+        STEPHOOK4();
+    } else {
+        STEPHOOK1();
+        STEPHOOK2();
+    }
+    INPUTD();
+    predictor();
+    int32_t zero = 0;
+    PROCSTEP(zero);
+    if (BLKCON.ISALIN > 0) EC25DEN();
+    keep_loads();
+    const int32_t npass = BLKCON.NPASS;
+    for (int32_t nps = 1; nps <= npass; ++nps) run_pass(nps);
+    BEDUPD();
+    int32_t two = 2;
+    PROCSTEP(two);
+    PRTRES(BLK1.TET);
+    average_junctions();
+    if (BLK1.IRSTOUT > 0) write_restart_snapshot(record_time());
+    if (BLK1.IRESU > 0 && results_due(BLK1.ICYC)) write_results_record(record_time());
+}
+
+}  // namespace wqmain_steps
+
+void WQMAIN() {
+    start_of_call();
+    const int32_t ncyc = BLK1.NCYC;
+    for (int32_t icyc = 1; icyc <= ncyc; ++icyc) {
+        BLK1.ICYC = icyc;
+        wqmain_steps::run_step();
+    }
+    BLK1.ICYC = (ncyc > 0 ? ncyc : 0) + 1;  // the step counter ends one past the last step
+    end_of_call();
+}
+
+}  // namespace model
