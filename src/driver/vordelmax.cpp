@@ -1,7 +1,178 @@
+// The station-weights program: file names, log, grid, polygons and stations, one model run
+// per group of five stations, weights file, clean-up. Every step announces itself on the
+// console and in the log, so the log of a run reads as its protocol.
 #include "driver/vordelmax.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "driver/console_log.hpp"
+#include "driver/stages.hpp"
+#include "io/channels.hpp"
+#include "io/platform.hpp"
+#include "io/stop.hpp"
 
 namespace driver {
 
-void VORDELMAX(int, char**) {}
+namespace {
+
+constexpr int LOG = 97;        ///< "vordelmax.log", open for the whole run
+constexpr int INPUT = 98;      ///< the input file naming the four files
+constexpr std::size_t NAME_LENGTH = 60;
+constexpr int32_t STATIONS_PER_RUN = 5;
+
+/// The five files a model run leaves behind.
+constexpr std::string_view INTERMEDIARY_FILES[] = {"w0.txt", "w0.brs", "MESSTORVEQ.DAT", "init_weights.OUT",
+                                                   "noDecay5.zqk"};
+
+using sv = std::string_view;
+
+void console(const io::Items& items) { io::write_free(io::CONSOLE_OUT, items); }
+void log(const io::Items& items) { io::write_free(LOG, items); }
+void both(const io::Items& items) { both_free(LOG, items); }
+
+sv trimmed(const std::string& name) { return io::trim_right(name); }
+
+/// One file name read free-format from a channel (the console or the input file).
+std::string read_name(int channel) {
+    std::string name(NAME_LENGTH, ' ');
+    io::read_free(channel, io::Targets{io::text(name, static_cast<int>(NAME_LENGTH))});
+    return name;
+}
+
+/// Prompts for a file name on the console (a blank line before every prompt but the first).
+std::string ask(sv prompt, bool first) {
+    if (!first) console({sv(" ")});
+    console({prompt});
+    return read_name(io::CONSOLE_IN);
+}
+
+void require(const std::string& name, sv message) {
+    if (!io::file_exists(name)) error_report(LOG, std::string(message) + std::string(trimmed(name)));
+}
+
+}  // namespace
+
+void VORDELMAX(int argc, char** argv) {
+    io::set_numerical_mode();
+
+    io::open(LOG, "vordelmax.log", io::Status::Unknown);
+    log({sv(".LOG FILE FOR TALU STATION WEIGHTS PROGRAM")});
+    log({sv(" ")});
+    console({sv("**PROGRAM FOR GENERATING POLYGON WEIGHTING VALUES GIVEN STATION LOCATIONS**")});
+    console({sv("**IN THE VELMAR-OSTREN DELTA**")});
+    console({sv(" ")});
+
+    // The four file names: from the input file named on the command line, or asked for.
+    const bool from_file = argc > 1;
+    std::string GRIDF, STAF, POLYF, WTF;
+    if (from_file) {
+        const std::string INPFIL = io::fixed(argv[1], NAME_LENGTH);
+        require(INPFIL, "INPUT FILE NOT FOUND: ");
+        io::open(INPUT, INPFIL, io::Status::Unknown);
+        GRIDF = read_name(INPUT);
+        STAF = read_name(INPUT);
+        POLYF = read_name(INPUT);
+        WTF = read_name(INPUT);
+        io::close(INPUT);
+        console({sv("READING DATA FROM INPUT FILE: "), trimmed(INPFIL)});
+        console({sv("GRID FILE: "), trimmed(GRIDF)});
+        console({sv("STATION FILE: "), trimmed(STAF)});
+        console({sv("POLYGON FILE: "), trimmed(POLYF)});
+        console({sv("WEIGHTS FILE: "), trimmed(WTF)});
+    }
+
+    if (!from_file) GRIDF = ask("PLEASE ENTER GRID FILE NAME:", true);
+    log({sv("GRID FILE: "), sv(GRIDF)});
+    require(GRIDF, "MISSING GRID FILE: ");
+
+    if (!from_file) STAF = ask("PLEASE ENTER STATION FILE NAME:", false);
+    log({sv("STATION FILE: "), trimmed(STAF)});
+    require(STAF, "MISSING STATION FILE: ");
+
+    if (!from_file) POLYF = ask("PLEASE ENTER POLYGON FILE NAME:", false);
+    log({sv("POLYGON FILE: "), trimmed(POLYF)});
+    require(POLYF, "MISSING POLYGON FILE ");
+
+    if (!from_file) WTF = ask("PLEASE ENTER WEIGHTS FILE NAME (TO BE CREATED):", false);
+    log({sv("WEIGHTS FILE: "), trimmed(WTF)});
+
+    // The timed part of the run starts here, after the prompts.
+    const int32_t rate = io::TICKS_PER_SECOND;
+    const int32_t start = io::clock_ticks();
+
+    both({sv(" ")});
+    both({sv("READING GRID FILE...")});
+    const int32_t NPGRD = stages::read_grid(GRIDF, LOG);
+    both({sv("   NODES IN GRID = "), NPGRD});
+
+    both({sv(" ")});
+    both({sv("READING POLYGON FILE...")});
+    stages::read_polygons(POLYF, LOG);
+    both({sv("READING STATION LOCATION FILE...")});
+    stages::read_stations(STAF, LOG);
+
+    both({sv("CALCULATING POLYGON CENTROIDS...")});
+    stages::polygon_centroids();
+    both({sv("CALCULATING CLOSEST GRID POINTS TO POLYGON CENTROIDS...")});
+    stages::centroid_nodes(LOG);
+    both({sv("CALCULATING CLOSEST GRID POINT TO STATION POINTS")});
+    stages::station_nodes(LOG);
+    both({sv("FINDING STATION POLYGON INDICES...")});
+    stages::station_polygons();
+    both({sv("LOCATING GRID POINTS WITHIN EACH POLYGON...")});
+    stages::polygon_nodes(LOG);
+
+    // One model run per group of five stations; the last group may be incomplete.
+    const int32_t NSTA = stages::station_count();
+    const int32_t NRUNS = (NSTA + STATIONS_PER_RUN - 1) / STATIONS_PER_RUN;
+    stages::create_weights();
+    for (int32_t r = 1; r <= NRUNS; ++r) {
+        const io::Items header{sv("WEIGHT CALCULATION PROGRAM RUN NUMBER: "), r, sv(" OF "), NRUNS};
+        console({sv(" ")});
+        console(header);
+        console({sv(" ")});
+        log({sv(" ")});
+        log(header);
+        log({sv(" ")});
+
+        both({sv("GENERATING INPUT FILES...")});
+        stages::write_model_input(GRIDF, r);
+        both({sv("CALCULATING WEIGHTS...")});
+        stages::run_model();
+        both({sv("READING OUTPUT FILES...")});
+        stages::read_results();
+        both({sv("STORING RESULTANT WEIGHTS...")});
+        const int32_t FIRST = STATIONS_PER_RUN * r - (STATIONS_PER_RUN - 1);
+        const int32_t NC = std::min(STATIONS_PER_RUN, NSTA - FIRST + 1);
+        stages::store_weights(FIRST, NC);
+    }
+
+    stages::write_weights(WTF, LOG);
+
+    both({sv(" ")});
+    both({sv("DELETING INTERMEDIARY FILES...")});
+    for (sv name : INTERMEDIARY_FILES) io::remove_file(name);
+
+    // Whole seconds, in integer arithmetic; the tick counter runs over 31 bits.
+    int64_t ticks = int64_t(io::clock_ticks()) - start;
+    if (ticks < 0) ticks += int64_t(1) << 31;
+    const int32_t seconds = static_cast<int32_t>(ticks / rate);
+    static const io::Format TOOK("A, F6.2, A");
+    const io::Items took{sv(" PROGRAM TOOK "), static_cast<float>(seconds), sv(" SEC")};
+    console({sv(" ")});
+    io::write(io::CONSOLE_OUT, TOOK, took);
+    log({sv(" ")});
+    io::write(LOG, TOOK, took);
+
+    console({sv(" ")});
+    console({sv("PROGRAM EXITED NORMALLY")});
+    log({sv(" ")});
+    log({sv("PROGRAM EXITED NORMALLY")});
+    io::close(LOG);
+    io::stop_plain();
+}
 
 }  // namespace driver

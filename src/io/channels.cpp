@@ -259,7 +259,7 @@ bool read_line(int channel, std::string& line) {
 }
 
 ReadStatus try_read(int channel, const Format& f, const Targets& targets) {
-    std::string name = channel >= 0 ? text_channel(channel).name : std::string();
+    std::string_view name = channel >= 0 ? std::string_view(text_channel(channel).name) : std::string_view();
     ErrorScope scope(channel, name);
     int ch = channel;
     return read_fields(f, targets, next_channel_line, &ch);
@@ -274,7 +274,7 @@ void read(int channel, const Format& f, const Targets& targets) {
 }
 
 ReadStatus try_read_free(int channel, const Targets& targets) {
-    std::string name = channel >= 0 ? text_channel(channel).name : std::string();
+    std::string_view name = channel >= 0 ? std::string_view(text_channel(channel).name) : std::string_view();
     ErrorScope scope(channel, name);
     int ch = channel;
     return read_free_values(targets, next_channel_line, &ch);

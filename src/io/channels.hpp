@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "io/format.hpp"
+#include "io/platform.hpp"
 
 namespace io {
 

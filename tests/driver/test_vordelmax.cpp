@@ -1,0 +1,211 @@
+// The program as a user meets it: run in a scratch directory with an input-file argument or
+// answering the four prompts; missing files; the log line by line; the clean-up at the end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Lines of a text; `crlf` requires every line to end CR LF (and strips it).
+Lines split(const std::string& text, bool crlf) {
+    Lines out;
+    std::size_t p = 0;
+    while (p < text.size()) {
+        std::size_t e = text.find('\n', p);
+        if (e == std::string::npos) {
+            ADD_FAILURE() << "last line without line end: " << text.substr(p);
+            break;
+        }
+        std::string l = text.substr(p, e - p);
+        if (crlf) {
+            EXPECT_TRUE(!l.empty() && l.back() == '\r') << "no CR LF: " << l;
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+        }
+        out.push_back(l);
+        p = e + 1;
+    }
+    return out;
+}
+
+std::string pad60(const std::string& s) { return s + std::string(60 - s.size(), ' '); }
+
+const Lines BANNER = {" **PROGRAM FOR GENERATING POLYGON WEIGHTING VALUES GIVEN STATION LOCATIONS**",
+                      " **IN THE VELMAR-OSTREN DELTA**", "  "};
+const Lines LOG_TITLE = {" .LOG FILE FOR TALU STATION WEIGHTS PROGRAM", "  "};
+
+Lines concat(std::initializer_list<Lines> parts) {
+    Lines out;
+    for (const Lines& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// Every line of `want` appears in `got`, in this order.
+void expect_in_order(const Lines& got, const Lines& want) {
+    std::size_t i = 0;
+    for (const std::string& w : want) {
+        while (i < got.size() && got[i] != w) ++i;
+        ASSERT_LT(i, got.size()) << "missing or out of order: \"" << w << '"';
+        ++i;
+    }
+}
+
+struct Driver : ::testing::Test {
+    testsupport::ScratchDir dir{"vordelmax"};
+    fs::path at(const std::string& f) const { return dir.path() / f; }
+    testsupport::RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
+        return testsupport::run_program(VORDELMAX_BINARY, args, dir.path(), input);
+    }
+    std::string log() const { return testsupport::read_file(at("vordelmax.log")); }
+    // The grid and polygons of a reference case, and a station file with no stations: a run
+    // that goes through every step without a model run.
+    void no_station_case() {
+        const fs::path src = testsupport::data_path("reference/mixed");
+        fs::copy_file(src / "grid.bin", at("grid.bin"));
+        fs::copy_file(src / "poly.txt", at("poly.txt"));
+        testsupport::write_file(at("sta.txt"), "STATIONS FOR TEST       0\n");
+    }
+};
+
+TEST_F(Driver, MissingFilesGiveTheErrorReportAndAFailureStatus) {
+    testsupport::write_file(at("present.bin"), "x");
+    struct C {
+        std::string names;     // the input file's four lines
+        Lines shown;           // the names as the console shows them
+        std::string message;   // the error report's message line
+        Lines log_names;       // the file-name lines the log holds by then
+    } cases[] = {
+        {"g.bin\nsta.txt\npoly.txt\nw.out\n", {"g.bin", "sta.txt", "poly.txt", "w.out"}, "MISSING GRID FILE: g.bin",
+         {" GRID FILE: " + pad60("g.bin")}},
+        {"present.bin\ns.txt\np.txt\nw.out\n", {"present.bin", "s.txt", "p.txt", "w.out"},
+         "MISSING STATION FILE: s.txt", {" GRID FILE: " + pad60("present.bin"), " STATION FILE: s.txt"}},
+        // A name ends at its first blank or comma; the rest of its line is ignored.
+        {"present.bin present.bin\npresent.bin,x\np.txt\nw.out\n", {"present.bin", "present.bin", "p.txt", "w.out"},
+         "MISSING POLYGON FILE p.txt",
+         {" GRID FILE: " + pad60("present.bin"), " STATION FILE: present.bin", " POLYGON FILE: p.txt"}},
+    };
+    for (const C& c : cases) {
+        testsupport::write_file(at("input.txt"), c.names);
+        auto r = run({"input.txt"});
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_EQ(split(r.out, false),
+                  concat({BANNER,
+                          {" READING DATA FROM INPUT FILE: input.txt", " GRID FILE: " + c.shown[0],
+                           " STATION FILE: " + c.shown[1], " POLYGON FILE: " + c.shown[2],
+                           " WEIGHTS FILE: " + c.shown[3], " ********** ERROR **********", " " + c.message}}));
+        EXPECT_EQ(split(log(), true),
+                  concat({LOG_TITLE, c.log_names, {" ********** ERROR **********", " " + c.message}}));
+        for (const char* f : {"w0.txt", "noDecay5.zqk", "w.out"}) EXPECT_FALSE(fs::exists(at(f))) << f;
+    }
+}
+
+TEST_F(Driver, MissingInputFileAndNamesCutTo60Characters) {
+    auto r = run({"nothing.txt", "ignored"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(split(r.out, false),
+              concat({BANNER, {" ********** ERROR **********", " INPUT FILE NOT FOUND: nothing.txt"}}));
+    EXPECT_EQ(split(log(), true),
+              concat({LOG_TITLE, {" ********** ERROR **********", " INPUT FILE NOT FOUND: nothing.txt"}}));
+    // A grid file name of 70 characters is cut to its first 60.
+    const std::string long_name(70, 'g');
+    testsupport::write_file(at(long_name), "x");
+    testsupport::write_file(at("input.txt"), long_name + "\ns\np\nw\n");
+    r = run({"input.txt"});
+    EXPECT_EQ(r.status, 1);
+    Lines out = split(r.out, false);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), " MISSING GRID FILE: " + long_name.substr(0, 60));
+}
+
+TEST_F(Driver, ShortInputFileEndsTheRunWithError24) {
+    testsupport::write_file(at("input.txt"), "grid.bin\nsta.txt\n");
+    auto r = run({"input.txt"});
+    EXPECT_EQ(r.status, 24);
+    EXPECT_NE(r.err.find("24"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("input.txt"), std::string::npos) << r.err;
+}
+
+TEST_F(Driver, WholeRunWithInputFileLogsEveryStepAndCleansUp) {
+    no_station_case();
+    testsupport::write_file(at("input.txt"), "grid.bin\nsta.txt\npoly.txt\nweights.out\n");
+    // Files of an earlier run are deleted at the end.
+    for (const char* f : {"w0.txt", "w0.brs", "MESSTORVEQ.DAT", "init_weights.OUT", "noDecay5.zqk"})
+        testsupport::write_file(at(f), "old");
+    testsupport::write_file(at("vordelmax.log"), "an older and much longer log that must not survive\r\n");
+    auto r = run({"input.txt"}, "anything typed is not read\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const char* f : {"w0.txt", "w0.brs", "MESSTORVEQ.DAT", "init_weights.OUT", "noDecay5.zqk"})
+        EXPECT_FALSE(fs::exists(at(f))) << f;
+    EXPECT_TRUE(fs::exists(at("weights.out")));
+
+    const Lines want_steps = {"  ", " READING GRID FILE...", "    NODES IN GRID =         3323", "  ", " READING POLYGON FILE...",
+                         " READING STATION LOCATION FILE...", " CALCULATING POLYGON CENTROIDS...",
+                         " CALCULATING CLOSEST GRID POINTS TO POLYGON CENTROIDS...",
+                         " CALCULATING CLOSEST GRID POINT TO STATION POINTS", " FINDING STATION POLYGON INDICES...",
+                         " LOCATING GRID POINTS WITHIN EACH POLYGON...", "  ", " WRITING FINAL WEIGHTS TO FILE weights.out...",
+                         "  ", " DELETING INTERMEDIARY FILES...", "  ", " PROGRAM TOOK   0.00 SEC", "  ",
+                         " PROGRAM EXITED NORMALLY"};
+
+    Lines L = split(log(), true);
+    ASSERT_GE(L.size(), 6u);
+    EXPECT_EQ(Lines(L.begin(), L.begin() + 6),
+              concat({LOG_TITLE,
+                      {" GRID FILE: " + pad60("grid.bin"), " STATION FILE: sta.txt", " POLYGON FILE: poly.txt",
+                       " WEIGHTS FILE: weights.out"}}));
+    expect_in_order(Lines(L.begin() + 6, L.end()), want_steps);
+    EXPECT_EQ(L.back(), " PROGRAM EXITED NORMALLY");
+    EXPECT_EQ(L[6], "  ");
+    EXPECT_EQ(L[7], " READING GRID FILE...");
+    EXPECT_EQ(L[8], want_steps[2]);
+
+    Lines out = split(r.out, false);
+    ASSERT_GE(out.size(), 8u);
+    EXPECT_EQ(Lines(out.begin(), out.begin() + 8),
+              concat({BANNER,
+                      {" READING DATA FROM INPUT FILE: input.txt", " GRID FILE: grid.bin", " STATION FILE: sta.txt",
+                       " POLYGON FILE: poly.txt", " WEIGHTS FILE: weights.out"}}));
+    expect_in_order(Lines(out.begin() + 8, out.end()), want_steps);
+    EXPECT_EQ(out.back(), " PROGRAM EXITED NORMALLY");
+}
+
+TEST_F(Driver, WithoutArgumentAsksFourQuestions) {
+    no_station_case();
+    auto r = run({}, "grid.bin\nsta.txt extra words\n\npoly.txt\nweights.out\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    Lines out = split(r.out, false);
+    ASSERT_GE(out.size(), 12u);
+    // The first prompt has no blank line before it, the other three have.
+    EXPECT_EQ(Lines(out.begin(), out.begin() + 12),
+              concat({BANNER,
+                      {" PLEASE ENTER GRID FILE NAME:", "  ", " PLEASE ENTER STATION FILE NAME:", "  ",
+                       " PLEASE ENTER POLYGON FILE NAME:", "  ", " PLEASE ENTER WEIGHTS FILE NAME (TO BE CREATED):",
+                       "  ", " READING GRID FILE..."}}));
+    Lines L = split(log(), true);
+    ASSERT_GE(L.size(), 6u);
+    EXPECT_EQ(Lines(L.begin(), L.begin() + 6),
+              concat({LOG_TITLE,
+                      {" GRID FILE: " + pad60("grid.bin"), " STATION FILE: sta.txt", " POLYGON FILE: poly.txt",
+                       " WEIGHTS FILE: weights.out"}}));
+    EXPECT_EQ(L.back(), " PROGRAM EXITED NORMALLY");
+
+    // A missing file named at a prompt: the prompts stop there.
+    r = run({}, "grid.bin\nnone.txt\n");
+    EXPECT_EQ(r.status, 1);
+    out = split(r.out, false);
+    EXPECT_EQ(Lines(out.begin() + 3, out.end()),
+              (Lines{" PLEASE ENTER GRID FILE NAME:", "  ", " PLEASE ENTER STATION FILE NAME:",
+                     " ********** ERROR **********", " MISSING STATION FILE: none.txt"}));
+    // The console running out before a name is given ends the run with error 24.
+    r = run({}, "grid.bin\n");
+    EXPECT_EQ(r.status, 24);
+}
+
+}  // namespace
