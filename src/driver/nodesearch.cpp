@@ -24,6 +24,97 @@ void distance_warning(int log, std::string_view what, int32_t k, double d, std::
     io::write(log, line, distance);
 }
 
+// The grid nodes arranged for the polygon test: finite nodes in a uniform grid of cells over
+// their bounding box, and all nodes (y not a number excepted) sorted by y. A polygon's nodes
+// are the nodes of its bounding box that pass its test, plus the nodes left of the box whose
+// y is a vertex height (the only other nodes the test can find inside). The result is the
+// same as testing every node.
+class NodeIndex {
+public:
+    NodeIndex(std::span<const double> XG, std::span<const double> YG) : XG_(XG), YG_(YG) {
+        const std::size_t n = XG.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!std::isnan(YG[k])) by_y_.push_back(int32_t(k));
+            if (std::isfinite(XG[k]) && std::isfinite(YG[k])) {
+                x0_ = std::min(x0_, XG[k]);
+                x1_ = std::max(x1_, XG[k]);
+                y0_ = std::min(y0_, YG[k]);
+                y1_ = std::max(y1_, YG[k]);
+            }
+        }
+        std::stable_sort(by_y_.begin(), by_y_.end(),
+                         [&](int32_t a, int32_t b) { return YG[std::size_t(a)] < YG[std::size_t(b)]; });
+        ysorted_.resize(by_y_.size());
+        for (std::size_t i = 0; i < by_y_.size(); ++i) ysorted_[i] = YG[std::size_t(by_y_[i])];
+        // About four nodes per cell.
+        cells_ = std::max<std::size_t>(1, std::size_t(std::sqrt(double(n) / 4.0)));
+        cw_ = x1_ > x0_ ? (x1_ - x0_) / double(cells_) : 1.0;
+        ch_ = y1_ > y0_ ? (y1_ - y0_) / double(cells_) : 1.0;
+        start_.assign(cells_ * cells_ + 1, 0);
+        for (std::size_t k = 0; k < n; ++k)
+            if (std::isfinite(XG[k]) && std::isfinite(YG[k])) ++start_[cell(XG[k], YG[k]) + 1];
+        for (std::size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+        members_.resize(start_.back());
+        std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
+        for (std::size_t k = 0; k < n; ++k)
+            if (std::isfinite(XG[k]) && std::isfinite(YG[k])) members_[fill[cell(XG[k], YG[k])]++] = int32_t(k);
+    }
+
+    /// [out] nodes: the nodes (1-based, increasing) that the polygon's test finds inside.
+    void inside(const PreparedPolygon& ring, std::vector<int32_t>& nodes) const {
+        nodes.clear();
+        if (!ring.finite()) {
+            for (std::size_t k = 0; k < XG_.size(); ++k)
+                if (ring.inside(XG_[k], YG_[k]) == 1) nodes.push_back(int32_t(k + 1));
+            return;
+        }
+        if (!(ring.ylo() < ring.yhi()) || by_y_.empty()) return;
+        const double xlo = ring.xlo(), xhi = ring.xhi(), ylo = ring.ylo(), yhi = ring.yhi();
+        if (!members_.empty()) {
+            const std::size_t i0 = column(xlo), i1 = column(xhi), j0 = row(ylo), j1 = row(yhi);
+            for (std::size_t j = j0; j <= j1; ++j)
+                for (std::size_t i = i0; i <= i1; ++i) {
+                    const std::size_t c = j * cells_ + i;
+                    for (std::size_t m = start_[c]; m < start_[c + 1]; ++m) {
+                        const std::size_t k = std::size_t(members_[m]);
+                        const double px = XG_[k], py = YG_[k];
+                        if (px >= xlo && px < xhi && py > ylo && py < yhi && ring.inside(px, py) == 1)
+                            nodes.push_back(int32_t(k + 1));
+                    }
+                }
+        }
+        // Left of the box: only at a vertex height (non-finite x included).
+        for (double h : ring.heights()) {
+            if (!(h > ylo && h < yhi)) continue;
+            auto [first, last] = std::equal_range(ysorted_.begin(), ysorted_.end(), h);
+            for (auto it = first; it != last; ++it) {
+                const std::size_t k = std::size_t(by_y_[std::size_t(it - ysorted_.begin())]);
+                if (XG_[k] < xlo && ring.inside(XG_[k], YG_[k]) == 1) nodes.push_back(int32_t(k + 1));
+            }
+        }
+        std::sort(nodes.begin(), nodes.end());
+    }
+
+private:
+    std::size_t clamp(double v) const {
+        if (!(v > 0.0)) return 0;
+        return std::min(cells_ - 1, std::size_t(v));
+    }
+    std::size_t column(double x) const { return clamp((x - x0_) / cw_); }
+    std::size_t row(double y) const { return clamp((y - y0_) / ch_); }
+    std::size_t cell(double x, double y) const { return row(y) * cells_ + column(x); }
+
+    std::span<const double> XG_, YG_;
+    std::vector<int32_t> by_y_;
+    std::vector<double> ysorted_;
+    double x0_ = std::numeric_limits<double>::infinity(), x1_ = -std::numeric_limits<double>::infinity();
+    double y0_ = std::numeric_limits<double>::infinity(), y1_ = -std::numeric_limits<double>::infinity();
+    double cw_ = 1.0, ch_ = 1.0;
+    std::size_t cells_ = 1;
+    std::vector<std::size_t> start_;
+    std::vector<int32_t> members_;
+};
+
 }  // namespace
 
 int32_t nearest_node(std::span<const double> XG, std::span<const double> YG, double x, double y,
@@ -98,15 +189,7 @@ void polygon_nodes(const Polygons& poly, std::span<const double> XG, std::span<c
     const std::size_t npoly = std::size_t(poly.NPOLY);
     search.NPTS.assign(npoly, 0);
     search.IPTS.assign(npoly, {});
-    // Nodes sorted by y (ties by number): each polygon tests only the nodes of its y band.
-    // A node with y not a number is inside no polygon.
-    std::vector<int32_t> by_y;
-    by_y.reserve(XG.size());
-    for (std::size_t n = 0; n < YG.size(); ++n)
-        if (!std::isnan(YG[n])) by_y.push_back(int32_t(n));
-    std::stable_sort(by_y.begin(), by_y.end(), [&](int32_t a, int32_t b) { return YG[std::size_t(a)] < YG[std::size_t(b)]; });
-    std::vector<double> ysorted(by_y.size());
-    for (std::size_t i = 0; i < by_y.size(); ++i) ysorted[i] = YG[std::size_t(by_y[i])];
+    const NodeIndex index(XG, YG);
     for (int32_t p = 1; p <= poly.NPOLY; ++p) {
         if (p % 100 == 0)
             both_fixed(log, progress,
@@ -115,16 +198,7 @@ void polygon_nodes(const Polygons& poly, std::span<const double> XG, std::span<c
         std::vector<double> x = poly.xs(p), y = poly.ys(p);
         const PreparedPolygon ring(int32_t(x.size()), x.data(), y.data());
         std::vector<int32_t>& nodes = search.IPTS[std::size_t(p - 1)];
-        if (ring.ylo() < ring.yhi()) {
-            auto first = std::upper_bound(ysorted.begin(), ysorted.end(), ring.ylo());
-            auto last = std::lower_bound(first, ysorted.end(), ring.yhi());
-            const double xhi = ring.xhi();
-            for (auto it = first; it != last; ++it) {
-                const std::size_t n = std::size_t(by_y[std::size_t(it - ysorted.begin())]);
-                if (XG[n] < xhi && ring.inside(XG[n], YG[n]) == 1) nodes.push_back(int32_t(n + 1));
-            }
-            std::sort(nodes.begin(), nodes.end());
-        }
+        index.inside(ring, nodes);
         search.NPTS[std::size_t(p - 1)] = int32_t(nodes.size());
     }
 }

@@ -1,6 +1,7 @@
 #include "driver/polygeom.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace driver {
@@ -48,7 +49,8 @@ void POLYCENT(int32_t N, const double* X, const double* Y, double A, double& CX,
 PreparedPolygon::PreparedPolygon(int32_t N, const double* X, const double* Y)
     : ylo_(std::numeric_limits<double>::infinity()),
       yhi_(-std::numeric_limits<double>::infinity()),
-      xhi_(-std::numeric_limits<double>::infinity()) {
+      xhi_(-std::numeric_limits<double>::infinity()),
+      xlo_(std::numeric_limits<double>::infinity()) {
     if (N < 1) return;   // no edges: nothing is inside (the box is empty)
     x_.resize(std::size_t(N) + 1);
     y_.resize(std::size_t(N) + 1);
@@ -62,7 +64,14 @@ PreparedPolygon::PreparedPolygon(int32_t N, const double* X, const double* Y)
         ylo_ = std::min(ylo_, y_[std::size_t(i)]);
         yhi_ = std::max(yhi_, y_[std::size_t(i)]);
         xhi_ = std::max(xhi_, x_[std::size_t(i)]);
+        xlo_ = std::min(xlo_, x_[std::size_t(i)]);
     }
+    for (int32_t i = 0; i < N; ++i) {
+        if (!std::isfinite(x_[std::size_t(i)]) || !std::isfinite(y_[std::size_t(i)])) finite_ = false;
+        else heights_.push_back(y_[std::size_t(i)]);
+    }
+    std::sort(heights_.begin(), heights_.end());
+    heights_.erase(std::unique(heights_.begin(), heights_.end()), heights_.end());
 }
 
 int32_t PreparedPolygon::inside(double PX, double PY) const {

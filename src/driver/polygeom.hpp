@@ -37,9 +37,19 @@ public:
     double ylo() const { return ylo_; }
     double yhi() const { return yhi_; }
     double xhi() const { return xhi_; }
+    /// Smallest vertex x. A point left of it crosses every edge that straddles its y, and a
+    /// closed ring is straddled an even number of times unless a vertex lies at that very y:
+    /// such a point is inside only when its y is one of heights().
+    double xlo() const { return xlo_; }
+    /// The vertices' y values as compared (4-byte), sorted, each once.
+    const std::vector<double>& heights() const { return heights_; }
+    /// Whether every vertex coordinate is finite (else the bounds above are not to be used).
+    bool finite() const { return finite_; }
 private:
     std::vector<double> x_, y_;   // N + 1 vertices, y rounded to 4 bytes
-    double ylo_, yhi_, xhi_;
+    std::vector<double> heights_;
+    double ylo_, yhi_, xhi_, xlo_;
+    bool finite_ = true;
 };
 
 /// Signed areas and centroids of every polygon into [out] search.PAREA, PCX, PCY.

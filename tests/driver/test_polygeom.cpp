@@ -323,3 +323,24 @@ TEST_F(Search, ANodeListGrowsBeyondATenthOfTheGrid) {
     EXPECT_EQ(search.NPTS[0], 100);
     EXPECT_EQ(search.IPTS[0].back(), 100);
 }
+
+TEST_F(Search, NodesLeftOfAPolygonAtAVertexHeightAreFoundAsTheTestFindsThem) {
+    // The ray from a point level with vertex (6, 0) crosses only the edge from (5, -1) to
+    // (5, 1): the test counts such far-left points inside, and the search must agree.
+    const Ring tri = {{5, 6, 5}, {1, 0, -1}};
+    const Ring nan_vertex = {{0, 10, std::nan("")}, {0, 0, 10}};
+    const std::vector<double> XG = {-10, -10, -std::numeric_limits<double>::infinity(), 5.5, 7, 1, 20},
+                              YG = {0, 0.5, 0, 0, 0, 1, 0};
+    const auto poly = polygons({tri, nan_vertex});
+    driver::Search search;
+    driver::polygon_nodes(poly, XG, YG, search, LOG);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const Ring& r = k == 0 ? tri : nan_vertex;
+        std::vector<int32_t> expect;
+        for (std::size_t n = 0; n < XG.size(); ++n)
+            if (literal_inpoly(r, XG[n], YG[n]) == 1) expect.push_back(int32_t(n + 1));
+        EXPECT_EQ(search.IPTS[k], expect) << "polygon " << k + 1;
+    }
+    // Far left at the vertex height: inside by the test; (5.5, 0), level with the vertex, is not.
+    EXPECT_EQ(search.IPTS[0], (std::vector<int32_t>{1, 3}));
+}
