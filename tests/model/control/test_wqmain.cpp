@@ -1,0 +1,304 @@
+// The main routine's step and pass rules with a scripted solver in place of FRONT/RESOL:
+// solver choice, convergence count, clipping, rates, under-relaxation, predictor, junction
+// averaging and the results-step rule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "model/common/blocks.hpp"
+#include "model/control/wqmain.hpp"
+
+namespace {
+
+using namespace model;
+using wqmain_steps::Solver;
+
+// Nodes 1..4; node 3 is held (no equation). Equations: node 1 -> 1, node 2 -> 2, node 4 -> 3.
+constexpr int NP = 4;
+const int NBC[NP + 1] = {0, 1, 2, 0, 3};
+
+struct Script {
+    // corrections[iteration - 1][member - 1][equation - 1]; the last row repeats.
+    std::vector<std::vector<std::vector<float>>> corrections;
+    std::vector<Solver> calls;
+    std::vector<int32_t> iters;
+    std::vector<std::vector<float>> conc_seen;  // CONC(1, 1..NP) at each call
+    bool loads_restored = true;
+    bool masses_cleared = true;
+};
+Script* g_script = nullptr;
+
+void scripted_solver(Solver which) {
+    Script& s = *g_script;
+    s.calls.push_back(which);
+    s.iters.push_back(BLK1.ITER);
+    std::vector<float> c;
+    for (int n = 1; n <= NP; ++n) c.push_back(BLKNOD.CONC(1, n));
+    s.conc_seen.push_back(c);
+    for (int j = 1; j <= BLKCON.NQG; ++j) {
+        const int m = std::abs(BLKCON.IQLST(BLKCON.NPS, j));
+        for (int i = 1; i <= NP; ++i) s.loads_restored = s.loads_restored && BLKSOL.R1(i, j) == BLKSOL.R1SAVE(i, m);
+        for (int e = 1; e <= BLK1.NE; ++e) s.masses_cleared = s.masses_cleared && BLKLOD.EMASS(e, m) == 0.0;
+    }
+    const auto& row = s.corrections[std::min(s.calls.size(), s.corrections.size()) - 1];
+    for (int j = 1; j <= BLKCON.NQG; ++j)
+        for (int e = 1; e <= 3; ++e) BLKSOL.R1(e, j) = row[std::size_t(j - 1)][std::size_t(e - 1)];
+    // Leave masses behind so that the next iteration has to clear them again.
+    for (int e = 1; e <= BLK1.NE; ++e) BLKLOD.EMASS(e, 1) = 5.0;
+}
+
+class WqmainStepTest : public ::testing::Test {
+protected:
+    Script script;
+    void SetUp() override {
+        g_script = &script;
+        wqmain_steps::solver_hook = scripted_solver;
+        BLK1.NP = NP;
+        BLK1.NE = 2;
+        BLK1.NQAL = 2;
+        BLK1.NSZF = 3;
+        BLK1.ICYC = 5;
+        BLK1.NITN = 3;
+        BLK1.DELT = 0.0f;
+        BLKTIM.ALPHA = 2.0f;
+        BLKTIM.TRANS = 0.0f;
+        BLKTIM.IDIFF = 0;
+        BLKCON.ITEMP = 0;
+        BLKCON.NPASS = 1;
+        BLKCON.NQGL(1) = 2;
+        BLKCON.IQLST(1, 1) = 2;   // member 1 is constituent 2
+        BLKCON.IQLST(1, 2) = -1;  // member 2 is constituent 1 (rate flag kept in the sign)
+        BLKSAV.CONV(1) = 0.001f;
+        BLKSAV.CONV(2) = 0.001f;
+        BLKSAV.ISAV(1) = -1;
+        BLKSAV.ISAVA(1) = 1;
+        BLKSAV.IRESL(1) = 0;
+        for (int n = 1; n <= NP; ++n) {
+            BLKNOD.NBC(n) = NBC[n];
+            for (int k = 1; k <= 2; ++k) {
+                BLKNOD.CONC(k, n) = 1.0f;
+                BLKNOD.VOLD(k, n) = 1.0f;
+                BLKNOD.VDOT(k, n) = 0.0f;
+                BLKNOD.VDOTO(k, n) = 0.0f;
+                BLKSOL.R1SAVE(n, k) = float(10 * k + n);
+            }
+        }
+    }
+    void TearDown() override {
+        wqmain_steps::solver_hook = nullptr;
+        g_script = nullptr;
+    }
+    // Same correction c for every member and equation, at every iteration.
+    void constant(float c) { script.corrections = {{{c, c, c}, {c, c, c}}}; }
+};
+
+TEST_F(WqmainStepTest, SolverSequenceOfAPass) {
+    struct Case {
+        const char* name;
+        int32_t isava, iresl, nitn;
+        std::vector<std::vector<std::vector<float>>> corr;
+        std::vector<Solver> calls;
+        int32_t iresl_after;
+    };
+    const std::vector<std::vector<float>> big = {{0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}};
+    const std::vector<std::vector<float>> none = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.001f, 0.0f}};
+    const std::vector<Case> cases = {
+        {"no convergence", 1, 0, 3, {big}, {Solver::Front1, Solver::Resol2, Solver::Resol2}, 5},
+        {"converged at 2", 1, 0, 3, {big, none}, {Solver::Front1, Solver::Resol2}, 5},
+        {"converged at 1", 1, 0, 3, {none}, {Solver::Front1}, 5},
+        {"discarded factors", 1, -1, 3, {big}, {Solver::Front1, Solver::Front3, Solver::Front3}, -1},
+        {"re-use of a saved step", 0, 2, 3, {big}, {Solver::Resol2, Solver::Resol2, Solver::Resol2}, 2},
+        {"no iterations asked", 1, 0, 0, {big}, {Solver::Front1}, 5},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        BLKSAV.ISAVA(1) = c.isava;
+        BLKSAV.IRESL(1) = c.iresl;
+        BLK1.NITN = c.nitn;
+        script.corrections = c.corr;
+        wqmain_steps::run_pass(1);
+        EXPECT_EQ(script.calls, c.calls) << c.name;
+        EXPECT_EQ(BLKSAV.IRESL(1), c.iresl_after) << c.name;
+        std::vector<int32_t> iters;
+        for (std::size_t i = 1; i <= c.calls.size(); ++i) iters.push_back(int32_t(i));
+        EXPECT_EQ(script.iters, iters) << c.name;
+        EXPECT_TRUE(script.loads_restored) << c.name;
+        EXPECT_TRUE(script.masses_cleared) << c.name;
+        EXPECT_EQ(BLK1.NITNC, c.nitn);
+        EXPECT_EQ(BLKCON.NQG, 2);
+        script = Script{};
+    }
+}
+
+TEST_F(WqmainStepTest, ConvergenceCountsTheCorrectionBeforeClipping) {
+    // Node 1 of constituent 2 holds 0.0005: a correction of -0.002 clips it to exactly 0,
+    // a change below the tolerance, but the correction itself exceeds it: one more iteration.
+    BLKNOD.CONC(2, 1) = 0.0005f;
+    script.corrections = {{{-0.002f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}, {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}};
+    wqmain_steps::run_pass(1);
+    EXPECT_EQ(script.calls.size(), 2u);
+    EXPECT_EQ(BLKNOD.CONC(2, 1), 0.0f);
+    EXPECT_FALSE(std::signbit(BLKNOD.CONC(2, 1)));
+}
+
+TEST_F(WqmainStepTest, ClippingAppliesToEveryConstituentButTemperature) {
+    struct Case {
+        int32_t itemp;
+        float c1, c2;  // constituent 1 and 2 at node 2 after the pass
+    };
+    for (const Case& c : {Case{0, 0.0f, 0.0f}, Case{1, -0.5f, 0.0f}, Case{2, 0.0f, -0.5f}}) {
+        SetUp();
+        BLKCON.ITEMP = c.itemp;
+        BLK1.NITN = 1;
+        constant(-1.5f);
+        wqmain_steps::run_pass(1);
+        EXPECT_EQ(BLKNOD.CONC(1, 2), c.c1) << "ITEMP " << c.itemp;
+        EXPECT_EQ(BLKNOD.CONC(2, 2), c.c2) << "ITEMP " << c.itemp;
+        script = Script{};
+    }
+}
+
+TEST_F(WqmainStepTest, SteadyLongIterationsAreUnderRelaxed) {
+    struct Case {
+        int32_t nitn;
+        float delt;
+        bool relaxed;
+    };
+    for (const Case& c : {Case{30, 0.0f, true}, Case{20, 0.0f, false}, Case{30, 60.0f, false}}) {
+        SetUp();
+        BLK1.NITN = c.nitn;
+        BLK1.DELT = c.delt;
+        BLKTIM.TRANS = c.delt != 0.0f ? 1.0f : 0.0f;
+        constant(1.0f);
+        wqmain_steps::run_pass(1);
+        ASSERT_EQ(script.calls.size(), std::size_t(c.nitn));
+        script.conc_seen.push_back({0.0f, BLKNOD.CONC(1, 2)});
+        // Increment of node 2, constituent 1, in each iteration.
+        for (int it = 1; it <= c.nitn; ++it) {
+            const float step = script.conc_seen[std::size_t(it)][1] - script.conc_seen[std::size_t(it - 1)][1];
+            const float want = (c.relaxed && it < 20) ? float(it) / 20.0f : 1.0f;
+            EXPECT_NEAR(step, want, 1e-5) << "NITN " << c.nitn << " DELT " << c.delt << " iteration " << it;
+        }
+        script = Script{};
+    }
+}
+
+TEST_F(WqmainStepTest, TransientUpdateSetsTheRateFromTheClippedCorrection) {
+    BLK1.DELT = 3600.0f;
+    BLKTIM.TRANS = 1.0f;
+    BLK1.NITN = 1;
+    for (int n = 1; n <= NP; ++n) {
+        BLKNOD.CONC(2, n) = 1.2f;
+        BLKNOD.VOLD(2, n) = 1.0f;
+        BLKNOD.VDOTO(2, n) = 0.001f;
+    }
+    script.corrections = {{{0.3f, -5.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}};
+    wqmain_steps::run_pass(1);
+    // (C - Cold + D) * ALPHA / DELT - (ALPHA - 1) * rate at the start of the step
+    EXPECT_NEAR(BLKNOD.VDOT(2, 1), 0.5 * 2.0 / 3600.0 - 0.001, 1e-9);
+    EXPECT_NEAR(BLKNOD.CONC(2, 1), 1.5f, 1e-6);
+    // node 2: the correction is clipped to -1.2 before the rate is taken
+    EXPECT_NEAR(BLKNOD.VDOT(2, 2), -1.0 * 2.0 / 3600.0 - 0.001, 1e-9);
+    EXPECT_EQ(BLKNOD.CONC(2, 2), 0.0f);
+    // the held node keeps everything
+    EXPECT_EQ(BLKNOD.CONC(2, 3), 1.2f);
+    EXPECT_EQ(BLKNOD.VDOT(2, 3), 0.0f);
+}
+
+TEST_F(WqmainStepTest, NodeWithoutEquationKeepsItsValueThroughThePass) {
+    constant(0.25f);
+    BLKNOD.CONC(1, 3) = 7.0f;
+    wqmain_steps::run_pass(1);
+    EXPECT_EQ(BLKNOD.CONC(1, 3), 7.0f);
+    EXPECT_EQ(BLKNOD.CONC(1, 4), 1.75f);
+}
+
+TEST_F(WqmainStepTest, PredictorKeepsStartValuesWhereItWouldGoNegative) {
+    struct Case {
+        const char* name;
+        float delt, conc, vold, vdot, vdoto;
+        float conc_after, vdot_after;
+    };
+    const std::vector<Case> cases = {
+        {"steady, already negative", 0.0f, -0.3f, 0.2f, 0.5f, 0.01f, 0.2f, -0.01f},
+        {"transient, would go negative", 3600.0f, 1.0f, 0.8f, -0.001f, 0.004f, 0.8f, -0.004f},
+        {"transient, positive", 3600.0f, 1.0f, 0.8f, 0.0001f, 0.004f, 1.36f, 0.0001f},
+        {"steady, positive", 0.0f, 0.3f, 0.2f, 0.5f, 0.01f, 0.3f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        BLK1.DELT = c.delt;
+        for (int n = 1; n <= NP; ++n) {
+            BLKNOD.CONC(1, n) = c.conc;
+            BLKNOD.VOLD(1, n) = c.vold;
+            BLKNOD.VDOT(1, n) = c.vdot;
+            BLKNOD.VDOTO(1, n) = c.vdoto;
+        }
+        wqmain_steps::predictor();
+        EXPECT_NEAR(BLKNOD.CONC(1, 1), c.conc_after, 1e-6) << c.name;
+        EXPECT_NEAR(BLKNOD.VDOT(1, 1), c.vdot_after, 1e-9) << c.name;
+        EXPECT_TRUE(std::isfinite(BLKNOD.VDOT(1, 1))) << c.name;
+        EXPECT_EQ(BLKNOD.CONC(1, 3), c.conc) << c.name << ": node without equation";
+        EXPECT_EQ(BLKNOD.VDOT(1, 3), c.vdot) << c.name << ": node without equation";
+    }
+}
+
+TEST_F(WqmainStepTest, TimeTermsOfSteadyAndTransientSteps) {
+    BLK1.TET = 10.0f;
+    BLK1.THOURS = 4.0f;
+    BLK1.DELT = 1800.0f;
+    wqmain_steps::set_time_terms();
+    EXPECT_EQ(BLK1.TET, 10.5f);
+    EXPECT_EQ(BLK1.THOURS, 4.5f);
+    EXPECT_EQ(BLKTIM.TRANS, 1.0f);
+    EXPECT_EQ(BLK1.ALTM, 2.0f / 1800.0f);
+    BLK1.DELT = 0.0f;
+    wqmain_steps::set_time_terms();
+    EXPECT_EQ(BLK1.TET, 10.5f);
+    EXPECT_EQ(BLKTIM.TRANS, 0.0f);
+    EXPECT_EQ(BLK1.ALTM, 0.0f);
+}
+
+TEST_F(WqmainStepTest, JunctionMidSideNodesTakeTheMeanOfTheirNeighbours) {
+    BLK1.NP = 8;
+    BLK1.NE = 3;
+    BLK1.NQAL = 1;
+    const int32_t mats[3] = {950, 903, 998};
+    for (int e = 1; e <= 3; ++e) {
+        BLKNOD.IMAT(e) = mats[e - 1];
+        for (int j = 1; j <= 20; ++j) BLKNOD.NOP(e, j) = j <= 8 ? j : 0;
+    }
+    for (int n = 1; n <= 8; ++n) BLKNOD.CONC(1, n) = float(n * n);
+    wqmain_steps::average_junctions();
+    EXPECT_EQ(BLKNOD.CONC(1, 8), (1.0f + 49.0f) / 2.0f);
+    EXPECT_EQ(BLKNOD.CONC(1, 4), (9.0f + 25.0f) / 2.0f);
+    // Without a seventh node nothing moves.
+    for (int n = 1; n <= 8; ++n) BLKNOD.CONC(1, n) = float(n * n);
+    BLKNOD.NOP(1, 7) = 0;
+    wqmain_steps::average_junctions();
+    EXPECT_EQ(BLKNOD.CONC(1, 8), 64.0f);
+    EXPECT_EQ(BLKNOD.CONC(1, 4), 16.0f);
+}
+
+TEST_F(WqmainStepTest, ResultsStepsFollowTheFirstSavedStepAndFrequency) {
+    struct Case {
+        int32_t irsav, isavf;
+        std::vector<int32_t> steps;
+    };
+    const std::vector<Case> cases = {
+        {3, 2, {4, 6, 8, 10}},
+        {0, 5, {5, 10}},
+        {0, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {1, 11, {}},
+    };
+    for (const Case& c : cases) {
+        BLK1.IRSAV = c.irsav;
+        BLK1.ISAVF = c.isavf;
+        std::vector<int32_t> due;
+        for (int32_t s = 1; s <= 10; ++s)
+            if (wqmain_steps::results_due(s)) due.push_back(s);
+        EXPECT_EQ(due, c.steps) << c.irsav << " " << c.isavf;
+    }
+}
+
+}  // namespace
