@@ -49,11 +49,10 @@ TEST_P(ReferenceNodes, NodeSearchAndStationNodesReproduceTheReference) {
     driver::Stations sta;
     driver::read_polygon_file((dir / "poly.txt").string(), poly, 9);
     driver::read_station_file((dir / "sta.txt").string(), sta, 9);
-    std::vector<double> XG(std::size_t(driver::geom.NPGRD)), YG(XG.size());
-    for (int32_t n = 1; n <= driver::geom.NPGRD; ++n) {
-        XG[std::size_t(n - 1)] = driver::geom.GCORD(n, 1);
-        YG[std::size_t(n - 1)] = driver::geom.GCORD(n, 2);
-    }
+    std::vector<double> XG, YG;
+    driver::copy_grid(XG, YG);
+    ASSERT_EQ(XG.size(), std::size_t(driver::geom.NPGRD));
+    EXPECT_EQ(YG.back(), driver::geom.GCORD(driver::geom.NPGRD, 2));
     driver::Search search;
     driver::polygon_centroids(poly, search);
     driver::centroid_nodes(poly, XG, YG, search, 9);
