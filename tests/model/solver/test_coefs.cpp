@@ -1,0 +1,103 @@
+// The choice of element routine for an element and the shared helpers of the element routines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "coef_fixture.hpp"
+#include "io/channels.hpp"
+#include "io/stop.hpp"
+#include "model/solver/coefs.hpp"
+
+namespace {
+
+using namespace coeftest;
+
+TEST(ElementDispatch, ChoosesTheRoutineByMaterialCodeTypeAndMode) {
+    struct Case {
+        int32_t imat, netyp, mode;
+        const char* routine;  // "" when the element is skipped
+    };
+    const Case cases[] = {
+        {0, 16, 1, ""},          {-3, 16, 1, ""},
+        {1001, 1, 1, "COEFST"},  {4999, 13, 2, "COEFST"}, {2005, 12, 0, "COEFST"},
+        {1000, 16, 1, "COEFV"},  {5000, 15, 1, "COEFV"},  {5001, 15, 0, "COEFV"},
+        {1, 21, 1, "COEF3"},     {5001, 22, 2, "COEF3"},
+        {1, 16, 1, "COEF2"},     {899, 16, 2, "COEF2"},   {101, 16, 0, "COEF2"},
+        {904, 18, 1, "COEFJ"},   {997, 18, 3, "COEFJ"},   {950, 18, 2, "COEFV"},
+        {950, 18, 0, "COEFV"},   {900, 16, 1, "COEFV"},   {998, 17, 1, "COEFV"},
+        {903, 17, 1, "COEFV"},
+        {1, 6, 1, "COEF1"},      {950, 8, 1, "COEF1"},    {950, 8, 2, "COEF1"},
+        {1, 6, 0, "COEF1"},      {950, 8, 0, ""},         {950, 7, 0, ""},
+    };
+    for (const Case& c : cases) {
+        reset_state();
+        unit_triangle();
+        BLKNOD.IMAT(1) = c.imat;
+        BLKNOD.NETYP(1) = c.netyp;
+        BLK1.NCN = -1;
+        std::ostringstream console;
+        io::set_console(nullptr, &console);
+        int status = -1;
+        int32_t n = 1, mode = c.mode;
+        try {
+            element_coefs(n, mode);
+        } catch (const io::Stop& s) {
+            status = s.status;
+        }
+        io::set_console(nullptr, nullptr);
+        const std::string what = "IMAT " + std::to_string(c.imat) + " NETYP " + std::to_string(c.netyp) +
+                                 " mode " + std::to_string(c.mode);
+        const std::string routine = c.routine;
+        if (routine.empty()) {
+            EXPECT_EQ(status, -1) << what;
+            EXPECT_EQ(BLK1.NCN, -1) << what;
+        } else if (routine == "COEF2") {
+            EXPECT_EQ(status, -1) << what;
+            EXPECT_EQ(BLK1.NCN, 6) << what;
+            EXPECT_NEAR(BLKNOD.AREA(1), 0.5f, 1e-6f) << what;
+        } else {
+            // Element kinds of later work stop the run and name the routine.
+            EXPECT_EQ(status, 1) << what;
+            EXPECT_NE(console.str().find("needs " + routine + ","), std::string::npos) << what << ": " << console.str();
+            EXPECT_NE(console.str().find("STOP in " + routine), std::string::npos) << what;
+        }
+    }
+}
+
+TEST(ElementHelpers, FlowAngleKeepsAnAxisForEitherDirection) {
+    struct Case {
+        float u, v, angle;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 0.0f},
+        {1.0f, 0.0f, 0.0f},
+        {1.0f, 1.0f, 0.785398f},
+        {-1.0f, 1.0f, 2.356194f - 3.14159f},   // reversed into the right half-plane
+        {0.0f, 1.0f, 1.570796f - 3.14159f},    // just above the limit 1.570795
+        {-1.0f, 0.0f, 3.141593f - 3.14159f},
+        {-1.0f, -1.0f, -2.356194f},            // negative angles stay
+        {0.0f, -1.0f, -1.570796f},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(flow_angle(c.u, c.v), c.angle, 2e-6f) << c.u << "," << c.v;
+}
+
+TEST(ElementHelpers, StratificationFactor) {
+    struct Case {
+        float r, factor;
+    };
+    const Case cases[] = {
+        {2.0e-7f, 1.0f},                                               // weakly stratified
+        {1.0e-3f, 1.0f},                                               // unstable
+        {-1.0e-6f, 1.0f},                                              // x = 3.048e-7 below the threshold
+        {-1.0e-3f, float(6.888e-5 * std::pow(0.3048e-3, -0.7))},       // 0.0203..: raised to 0.05
+        {-1.0e-5f, float(6.888e-5 * std::pow(3.048e-6, -0.7))},
+    };
+    for (const Case& c : cases) {
+        const float expected = c.factor < 0.05f ? 0.05f : c.factor;
+        EXPECT_NEAR(stratification_factor(c.r), expected, 1e-5f * expected) << "r " << c.r;
+    }
+}
+
+}  // namespace
