@@ -11,6 +11,7 @@
 #include "driver/read_geom.hpp"
 #include "driver/read_torveqfile.hpp"
 #include "driver/weights.hpp"
+#include "model/control/wqmain.hpp"
 
 namespace driver::stages {
 
@@ -85,9 +86,7 @@ void write_model_input(std::string_view GRIDF, int32_t run) {
     write_control_file(d.cards, run, station_node);
 }
 
-// The model's main routine is called here once it is part of the build; until then a run
-// leaves no results and the results reader reports that.
-void run_model() {}
+void run_model() { model::WQMAIN(); }
 void read_results() { read_torveqfile(run_data().res); }
 
 void store_weights(int32_t FIRST, int32_t NC) {
