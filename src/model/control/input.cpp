@@ -47,7 +47,7 @@ void console(string_view text) { io::write_free(io::CONSOLE_OUT, {text}); }
 // A card value that would index outside its table: message on the listing and the console,
 // then a stop with a failure status.
 [[noreturn]] void range_error(string_view card, string_view what, int32_t value) {
-    const std::string text = " ERROR -- " + std::string(card) + " CARD: " + std::string(what);
+    const std::string text = "ERROR -- " + std::string(card) + " CARD: " + std::string(what);
     io::write_free(lout(), {string_view(text), value});
     io::write_free(io::CONSOLE_OUT, {string_view(text), value});
     const std::string stop = "STOP in INPUT - " + std::string(card) + " VALUE OUT OF RANGE";
@@ -153,10 +153,12 @@ void run_parameters() {
     require_card("C1", 7932);
     {
         static const io::Format fmt("9I8");
-        int32_t icsw = 0, unused = 0;
-        read_card(fmt, {&BLK1.NQAL, &BLK1.IPRT, &BLK1.MBAND, &icsw, &unused, &BLK1.NDP, &BLKTIM.IDIFF,
+        int32_t nqal = 0, icsw = 0, unused = 0;
+        read_card(fmt, {&nqal, &BLK1.IPRT, &BLK1.MBAND, &icsw, &unused, &BLK1.NDP, &BLKTIM.IDIFF,
                         &BLKTIM.ICNSV, &BLKTIM.INOTR});
-        if (BLK1.NQAL < 0 || BLK1.NQAL > int32_t(MQL)) range_error("C1", "NO. CONSTITUENTS OUT OF RANGE", BLK1.NQAL);
+        // The constituent count sizes every per-constituent loop, the next call's resets too.
+        if (nqal < 0 || nqal > int32_t(MQL)) range_error("C1", "NO. CONSTITUENTS OUT OF RANGE", nqal);
+        BLK1.NQAL = nqal;
         static const io::Format out(
             "//, 2X, 'RUN CONTROL PARAMETERS', //, "
             "5X, 'NO. CONSTITUENTS', T26, I5, /, 5X, 'PRINT OPTION', T26, I5, /, "

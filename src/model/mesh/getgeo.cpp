@@ -31,7 +31,7 @@ void read_card(const io::Format& f, const io::Targets& t) { io::read_text(BLKCHR
 
 // A card value or file field that would index outside its table: message and stop.
 [[noreturn]] void range_error(std::string_view card, std::string_view what, int32_t value) {
-    const std::string text = " ERROR -- " + std::string(card) + ": " + std::string(what);
+    const std::string text = "ERROR -- " + std::string(card) + ": " + std::string(what);
     if (BLK1.LOUT > 0) io::write_free(BLK1.LOUT, {std::string_view(text), value});
     io::write_free(io::CONSOLE_OUT, {std::string_view(text), value});
     io::write_free(io::CONSOLE_OUT, {std::string_view("STOP in GETGEO")});
@@ -377,7 +377,7 @@ void read_3d_file() {
     BLK1.NE3D = ne3d;
     std::size_t offset = 16;
     if (!framed) {
-        const std::size_t rest = std::size_t(npf) * 60 + std::size_t(npsurf) * 8 + std::size_t(nef) * 100;
+        const std::size_t rest = std::size_t(npf) * 60 + std::size_t(npsurf) * 8 + std::size_t(nef) * 96;
         bytes = io::read_raw(ch, rest);
         offset = 0;
     }

@@ -103,7 +103,7 @@ void free_line(int ch, std::string_view text) { io::write_free(ch, {text}); }
 // A part-3 section that does not fit the continuity-line table.
 [[noreturn]] void table_stop(std::string_view what, int32_t value) {
     for (int ch : {io::CONSOLE_OUT, ECHO})
-        io::write_free(ch, {std::string_view(" ERROR -- GEOMETRY FILE PART 3: "), what, value});
+        io::write_free(ch, {std::string_view("ERROR -- GEOMETRY FILE PART 3: "), what, value});
     free_line(io::CONSOLE_OUT, "STOP in GETGEOMS - CONTINUITY LINE TABLE EXCEEDED");
     io::stop_plain_error();
 }
