@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "io/channels.hpp"
@@ -40,7 +41,8 @@ void read_fields(const io::Format& f, const io::Targets& t) { io::read_text(BLKC
 
 // A number on a card that would index outside the model's arrays ends the run.
 [[noreturn]] void out_of_range(std::string_view what, int32_t value) {
-    const io::Items msg{"ERROR --", what, "OUT OF RANGE:", value};
+    const std::string text = "ERROR -- " + std::string(what) + " OUT OF RANGE:";
+    const io::Items msg{std::string_view(text), value};
     io::write_free(BLK1.LOUT, msg);
     io::write_free(io::CONSOLE_OUT, msg);
     io::write_free(BLK1.LOUT, io::Items{"STOP in INPUTD"});

@@ -13,11 +13,10 @@
 #include "model/common/blksed.hpp"
 #include "model/common/blksol.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/common/unblocked.hpp"
 #include "model/mesh/elreord.hpp"
 
 namespace model {
-
-Array1<int32_t, MEL> ELPOS;
 
 namespace {
 

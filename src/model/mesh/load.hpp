@@ -2,16 +2,7 @@
 // Equation numbering of one time step: used nodes, node ties, column profile factors,
 // equation numbers in node order, and the last element of every equation.
 
-#include <cstdint>
-
-#include "model/common/arrays.hpp"
-#include "model/common/param.hpp"
-
 namespace model {
-
-/// Place of each element in the processing order ELORD (element 1..MEL; 0 when not in it).
-/// Taken at the first LOAD call of the process and rebuilt by the one-time reordering.
-extern Array1<int32_t, MEL> ELPOS;
 
 /// Numbers the step's equations from the held-node flags NFIX and the mesh.
 /// [out] NBC(1..NP) (0 = no equation), NSZF, NFIX0, NDFLG, VDFAC(n, 1..NQAL), VWGT(1..NQAL, n),
