@@ -1,0 +1,228 @@
+// Velocity cards: per-node and all-node "IV" cards with their implied decimals and scale
+// factors, the vertical profile, and the processing every step shares (flow direction, the
+// temperature or salinity carried by the hydrodynamic data).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "input2_fixture.hpp"
+#include "model/common/blk1.hpp"
+#include "model/common/blkchr.hpp"
+#include "model/common/blkcon.hpp"
+#include "model/common/blknod.hpp"
+#include "model/common/blksav.hpp"
+#include "model/common/blktim.hpp"
+#include "model/common/blkxyz.hpp"
+#include "model/control/getvel.hpp"
+
+namespace {
+
+using namespace model;
+using namespace input2test;
+
+constexpr int CONTROL = 2;
+
+class GetvelTest : public Input2Test {
+protected:
+    void SetUp() override {
+        Input2Test::SetUp();
+        init_blocks();
+    }
+    void init_blocks() {
+        Blk1& b = BLK1;
+        b.NP = 4;
+        b.NPSURF = 4;
+        b.NQAL = 2;
+        b.ICTL = CONTROL;
+        b.MBAND = -1;
+        b.ICYC = 0;
+        b.IVEL = 0;
+        b.USCL = b.VSCL = b.WSCL = b.ZSCL = 1.0f;
+        b.VMIN = b.VPOWER = 1.0f;
+        b.ELEV = 1.0f;
+        b.ITAUTO = b.ISAUTO = 0;
+        BLKCON.ITEMP = BLKCON.ISALIN = 0;
+        BLKCON.NPASS = 1;
+        BLKCON.IPASSK.fill(1);
+        BLKNOD.VEL.fill(0.0f);
+        BLKNOD.DEP.fill(0.0f);
+        BLKNOD.DEPFAC.fill(9.0f);
+        BLKNOD.ALFA.fill(9.0f);
+        BLKNOD.CONC.fill(0.0f);
+        BLKNOD.NBELOW.fill(0);
+        BLKNOD.NDEP.fill(1);
+        BLKNOD.AO.fill(0.0f);
+        BLKCHR.CNAME.fill(std::string(8, ' '));
+    }
+    void next_case() {
+        open_outputs();
+        init_blocks();
+    }
+    /// Puts the first card into the look-ahead buffer, the rest into the control file.
+    void cards(const std::string& first, const std::string& rest) {
+        BLKCHR.CARDID = (first + std::string(80, ' ')).substr(0, 8);
+        BLKCHR.CARDBUF = (first + std::string(80, ' ')).substr(8, 72);
+        open_input(CONTROL, "w0.txt", rest);
+    }
+};
+
+TEST_F(GetvelTest, PerNodeCardsWithImpliedDecimalsAndScales) {
+    BLK1.USCL = 2.0f;
+    BLK1.ZSCL = 0.5f;
+    cards(card("IV", {"1", "150", "0", "0", "400", "1.5", "2", "3"}),
+          text_lines({card("IV", {"2", "0", "1."}), card("IV", {"3", "-100"}), card("IV", {"4", "0", "-1"}),
+                      "ENDINIT"}));
+    GETVEL();
+    // F8.2: 150 without a point is 1.50; a typed point overrides.
+    EXPECT_FLOAT_EQ(BLKNOD.VEL(1, 1), 3.0f);
+    EXPECT_FLOAT_EQ(BLKNOD.DEP(1), 2.0f);
+    EXPECT_FLOAT_EQ(BLKNOD.VEL(4, 1), 1.5f);
+    EXPECT_FLOAT_EQ(BLKNOD.VEL(5, 1), 0.02f);
+    EXPECT_FLOAT_EQ(BLKNOD.VEL(6, 1), 0.03f);
+    EXPECT_FLOAT_EQ(BLKNOD.VEL(2, 2), 1.0f);
+    EXPECT_EQ(BLKNOD.DEPFAC(3), 0.0f);
+    // Flow directions: east, north, west, south.
+    EXPECT_FLOAT_EQ(BLKNOD.ALFA(1), 0.0f);
+    EXPECT_FLOAT_EQ(BLKNOD.ALFA(2), std::numbers::pi_v<float> / 2.0f);
+    EXPECT_FLOAT_EQ(BLKNOD.ALFA(3), std::numbers::pi_v<float>);
+    EXPECT_FLOAT_EQ(BLKNOD.ALFA(4), -std::numbers::pi_v<float> / 2.0f);
+    EXPECT_EQ(BLKCHR.CARDID, "ENDINIT ");
+    // Flow with a temperature and a salinity at node 1: both are appended (temperature first),
+    // and neither is ever solved.
+    EXPECT_EQ(BLK1.NQAL, 4);
+    EXPECT_EQ(BLKCON.ITEMP, 3);
+    EXPECT_EQ(BLKCHR.CNAME(3), "   TEMP ");
+    EXPECT_EQ(BLKCHR.CUNIT(3), "  DEG C ");
+    EXPECT_EQ(BLKCON.ISALIN, 4);
+    EXPECT_EQ(BLKCHR.CNAME(4), "  SALIN ");
+    EXPECT_EQ(BLKCHR.CUNIT(4), "    PPT ");
+    EXPECT_EQ(BLKCON.IPASSK(3), 0);
+    EXPECT_EQ(BLKCON.IPASSK(4), 0);
+    EXPECT_FLOAT_EQ(BLKNOD.CONC(3, 1), 0.02f);
+    EXPECT_FLOAT_EQ(BLKNOD.CONC(4, 1), 1.5f);
+    EXPECT_FLOAT_EQ(BLKNOD.CONC(4, 2), 0.0f);
+    // The cards after the first are read directly: nothing echoed.
+    EXPECT_EQ(echo(), "");
+}
+
+TEST_F(GetvelTest, AddedConstituentFollowsTheDataOnLaterSteps) {
+    cards(card("IV", {"0", "1.", "0", "0", "2.", "5."}), text_lines({"ENDINIT"}));
+    GETVEL();
+    ASSERT_EQ(BLKCON.ISALIN, 3);
+    EXPECT_EQ(BLKCON.ITEMP, 0);   // the temperature column is zero
+    // Later steps only redo the processing; the appended salinity stays in use.
+    for (int n = 1; n <= 4; ++n) BLKNOD.VEL(4, n) = 7.0f;
+    for (int step = 1; step <= 2; ++step) {
+        BLK1.ICYC = step;
+        GETVEL();
+    }
+    EXPECT_EQ(BLK1.NQAL, 3);
+    EXPECT_EQ(BLK1.ISAUTO, 1);
+    EXPECT_FLOAT_EQ(BLKNOD.CONC(3, 4), 7.0f);
+    EXPECT_EQ(BLKNOD.DEP(2), 2.0f);
+}
+
+TEST_F(GetvelTest, NoConstituentWithoutFlow) {
+    cards(card("IV", {"0", "0", "0", "0", "2.", "5.", "20."}), text_lines({"ENDINIT"}));
+    GETVEL();
+    EXPECT_EQ(BLK1.NQAL, 2);
+    EXPECT_EQ(BLKCON.ITEMP, 0);
+    EXPECT_EQ(BLKCON.ISALIN, 0);
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(BLKNOD.ALFA(n), 0.0f);
+}
+
+TEST_F(GetvelTest, VerticalProfileAveragesToTheCardValue) {
+    // One surface node with a column of three nodes at relative heights 1, 0.5, 0.
+    BLK1.NP = 3;
+    BLK1.NPSURF = 1;
+    BLK1.ELEV = 2.0f;
+    BLKNOD.NBELOW(1) = 1;
+    BLKNOD.NDEP(1) = 3;
+    BLKNOD.AO.fill(-2.0f);
+    BLKXYZ.ZNODE(1) = 2.0;
+    BLKXYZ.ZNODE(2) = 0.0;
+    BLKXYZ.ZNODE(3) = -2.0;
+    const float vmins[] = {0.0f, 0.3f, 0.8f};
+    const float powers[] = {1.0f, 1.0f / 7.0f, 2.0f};
+    for (float vmin : vmins)
+        for (float power : powers) {
+            SCOPED_TRACE(std::to_string(vmin) + " " + std::to_string(power));
+            BLK1.VMIN = vmin;
+            BLK1.VPOWER = power;
+            BLK1.ITAUTO = BLK1.ISAUTO = 0;
+            BLK1.NQAL = 2;
+            cards(card("IV", {"0", "3.", "-1.5", "0.1", "1.", "0", "0", "0"}), text_lines({"ENDINIT"}));
+            GETVEL();
+            io::close(CONTROL);
+            // Simpson's rule over the column gives back the card's velocity.
+            for (int i = 1; i <= 2; ++i) {
+                const float given = i == 1 ? 3.0f : -1.5f;
+                const float mean = (BLKNOD.VEL(i, 3) + 4.0f * BLKNOD.VEL(i, 2) + BLKNOD.VEL(i, 1)) / 6.0f;
+                EXPECT_NEAR(mean, given, 1e-5f);
+            }
+            EXPECT_NEAR(BLKNOD.VEL(1, 3) / BLKNOD.VEL(1, 1), vmin, 1e-6f);   // bed value VMIN times the top
+            for (int n = 1; n <= 3; ++n) {
+                EXPECT_FLOAT_EQ(BLKNOD.VEL(3, n), 0.1f);
+                EXPECT_EQ(BLKNOD.DEP(n), 1.0f);
+            }
+        }
+}
+
+TEST_F(GetvelTest, Failures) {
+    struct Case {
+        const char* name;
+        std::string first, rest;
+        int mband, ivel, nqal;
+        std::string listing, console;
+    };
+    const Case cases[] = {
+        {"IV cards for only some surface nodes", card("IV", {"1"}),
+         text_lines({card("IV", {"2"}), card("IV", {"3"}), "ENDINIT"}), -1, 0, 2, " ERROR LINE IV NOT FOUND\r\n", ""},
+        {"no IV card", "ENDINIT", "", -1, 0, 2, " ERROR LINE IV NOT FOUND\r\n", ""},
+        {"node above NP", card("IV", {"5"}), text_lines({"ENDINIT"}), -1, 0, 2, "",
+         " ERROR -- IV card node number out of range:           5\n"},
+        {"no slot for an appended constituent", card("IV", {"0", "1.", "0", "0", "1.", "1."}), text_lines({"ENDINIT"}),
+         -1, 0, 20, "", " STOP in GETVEL\n"},
+        {"velocity file named", "", "", 0, 65, 2, " STOP in GETVEL - velocity file input not supported\r\n",
+         " STOP in GETVEL - velocity file input not supported\n"},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        next_case();
+        BLK1.MBAND = cs.mband;
+        BLK1.IVEL = cs.ivel;
+        BLK1.NQAL = cs.nqal;
+        BLK1.ICYC = cs.mband < 0 ? 0 : 1;
+        cards(cs.first, cs.rest);
+        const Stopped s = expect_stop([] { GETVEL(); });
+        ASSERT_TRUE(s.stopped);
+        EXPECT_EQ(s.status, 1);
+        if (!cs.listing.empty()) { EXPECT_NE(listing().find(cs.listing), std::string::npos); }
+        if (!cs.console.empty()) { EXPECT_NE(console_text().find(cs.console), std::string::npos) << console_text(); }
+    }
+}
+
+TEST_F(GetvelTest, ModeTwoReadsNothingAndRecordsTheSavedStep) {
+    BLK1.MBAND = 102;   // short layout, mode 2
+    BLK1.ICYC = 3;
+    BLK1.DELT = 1800.0f;
+    BLKCON.NPASS = 2;
+    BLKSAV.ISAV(1) = -1;
+    BLKSAV.ISAV(2) = 4;
+    BLKSAV.ISAVA(1) = 1;
+    BLKSAV.ISAVA(2) = 4;
+    BLKNOD.VEL(1, 2) = -1.0f;
+    BLKNOD.VEL(2, 2) = -1.0f;
+    const int32_t ivrec = BLKTIM.IVREC;
+    GETVEL();
+    EXPECT_EQ(BLKTIM.IVREC, ivrec + 1);
+    EXPECT_EQ(BLKSAV.DTSAV(3), 0.5f);
+    EXPECT_EQ(BLKSAV.ISVSTP(3), 4);
+    EXPECT_FLOAT_EQ(BLKNOD.ALFA(2), -3.0f * std::numbers::pi_v<float> / 4.0f);
+    EXPECT_EQ(BLKNOD.ALFA(1), 0.0f);
+    EXPECT_EQ(BLKNOD.DEPFAC(1), 9.0f);   // nothing read
+}
+
+}  // namespace
