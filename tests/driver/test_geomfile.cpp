@@ -334,3 +334,21 @@ TEST(GeomWriteTool, WritesTheDescribedFileInEveryLayout) {
     r = testsupport::run_program(tool, {"bad.txt", "bad.bin"}, dir.path());
     EXPECT_EQ(r.status, 1);
 }
+
+TEST(GeomFileDecode, FramedRecordsLongerThanTheirGroupsAreReadUpToTheGroup) {
+    for (GeomLayout layout : {GeomLayout::Long, GeomLayout::Short}) {
+        const GeomFile f = sample(layout, true, true);
+        std::vector<uint8_t> framed;
+        for (auto g : model::encode_geom_groups(f)) {
+            g.insert(g.end(), {0xde, 0xad, 0xbe, 0xef, 0x01});
+            io::ByteWriter count;
+            count.i4(int32_t(g.size()));
+            framed.insert(framed.end(), count.bytes().begin(), count.bytes().end());
+            framed.insert(framed.end(), g.begin(), g.end());
+            framed.insert(framed.end(), count.bytes().begin(), count.bytes().end());
+        }
+        GeomFile back;
+        ASSERT_TRUE(model::decode_geom_framed(framed, back));
+        expect_same(f, back);
+    }
+}
