@@ -1,6 +1,6 @@
 // Process entry: runs the station-weights program and turns every way a run ends into the
 // process's exit status.
-#include <cstdio>
+#include <exception>
 #include <iostream>
 
 #include "driver/vordelmax.hpp"
@@ -10,15 +10,19 @@
 
 int main(int argc, char** argv) {
     io::set_numerical_mode();
-    int status = 0;
     try {
         driver::VORDELMAX(argc, argv);
     } catch (const io::Stop& stop) {
-        status = stop.status;
+        // Open files are closed as they stand (scratch files go) before the stop's message.
         io::close_all();
         if (!stop.message.empty()) std::cerr << stop.message << std::endl;
-        return status;
+        return stop.status;
+    } catch (const std::exception& e) {
+        // Not a stop of the program (e.g. memory exhausted): still a failure, never a crash.
+        io::close_all();
+        std::cerr << "vordelmax: " << e.what() << std::endl;
+        return 1;
     }
     io::close_all();
-    return status;
+    return 0;
 }

@@ -2,6 +2,7 @@
 // answering the four prompts; missing files; the log line by line; the clean-up at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -206,6 +207,33 @@ TEST_F(Driver, WithoutArgumentAsksFourQuestions) {
     // The console running out before a name is given ends the run with error 24.
     r = run({}, "grid.bin\n");
     EXPECT_EQ(r.status, 24);
+}
+
+TEST_F(Driver, SevenStationsMakeTwoModelRuns) {
+    const fs::path src = testsupport::data_path("reference/triangles");
+    for (const char* f : {"grid.bin", "sta.txt", "poly.txt", "input.txt"}) fs::copy_file(src / f, at(f));
+    auto r = run({"input.txt"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    Lines L = split(log(), true);
+    auto from = std::find(L.begin(), L.end(), " LOCATING GRID POINTS WITHIN EACH POLYGON...");
+    ASSERT_NE(from, L.end());
+    Lines want = {" LOCATING GRID POINTS WITHIN EACH POLYGON..."};
+    for (int run = 1; run <= 2; ++run) {
+        Lines one = {"  ", " WEIGHT CALCULATION PROGRAM RUN NUMBER:            " + std::to_string(run) +
+                               "  OF            2",
+                     "  ", " GENERATING INPUT FILES...", " CALCULATING WEIGHTS...", " READING OUTPUT FILES...",
+                     " STORING RESULTANT WEIGHTS..."};
+        want.insert(want.end(), one.begin(), one.end());
+    }
+    // Between the steps the model and the readers may add their own lines; the run loop's
+    // lines come in this order and the run ends as every run does.
+    expect_in_order(Lines(from, L.end()), want);
+    EXPECT_EQ(std::count_if(L.begin(), L.end(),
+                            [](const std::string& l) { return l.find("RUN NUMBER:") != std::string::npos; }),
+              2);
+    EXPECT_EQ(L.back(), " PROGRAM EXITED NORMALLY");
+    for (const char* f : {"w0.txt", "w0.brs", "MESSTORVEQ.DAT", "init_weights.OUT", "noDecay5.zqk"})
+        EXPECT_FALSE(fs::exists(at(f))) << f;
 }
 
 }  // namespace
