@@ -269,7 +269,9 @@ void last_elements() {
 }  // namespace
 
 void LOAD() {
-    if (first_call) {
+    // The counts and positions are taken at the first numbering of every model run: a later
+    // run of the same process may bring another mesh.
+    if (first_call || BLK1.ICYC == 1) {
         first_call = false;
         BLK1.NPALL = BLK1.NP;
         BLK1.NEALL = BLK1.NE;

@@ -277,6 +277,38 @@ TEST_F(Load, TooManyEquationsStops) {
     EXPECT_TRUE(contains(console_lines(), " STOP in LOAD - TOO MANY EQUATIONS"));
 }
 
+// Within a run every step numbers the mesh taken at its first step; a later run of the same
+// process numbers its own mesh.
+TEST_F(Load, CountsAreTakenAtTheFirstStepOfEachRun) {
+    BLK1.NQAL = 1;
+    BLKNOD.DIFF(1, 1) = 1.0f;
+    BLK1.NP = 3;
+    set_element(1, 1, 16, {1, 2, 3});
+    BLK1.NE = 1;
+    BLK1.ICYC = 1;
+    LOAD();
+    EXPECT_EQ(BLK1.NSZF, 3);
+    BLK1.ICYC = 2;
+    BLK1.NP = 1;
+    LOAD();
+    EXPECT_EQ(BLK1.NP, 3);
+    EXPECT_EQ(BLK1.NSZF, 3);
+
+    // Next run: a mesh of two elements, counts of the previous run still in place.
+    set_element(2, 1, 16, {3, 4, 2});
+    BLKNOD.ELORD(1) = 2;
+    BLKNOD.ELORD(2) = 1;
+    BLK1.NP = 4;
+    BLK1.NE = 2;
+    BLK1.ICYC = 1;
+    LOAD();
+    EXPECT_EQ(BLK1.NEALL, 2);
+    EXPECT_EQ(BLK1.NSZF, 4);
+    EXPECT_EQ(ELPOS(2), 1);
+    EXPECT_EQ(BLKSOL.LASTEL(BLKNOD.NBC(4)), 2);
+    EXPECT_EQ(BLKSOL.LASTEL(BLKNOD.NBC(1)), 1);
+}
+
 TEST_F(Load, ReorderingRunsOnceAndKeepsTheNumbering) {
     BLK1.NQAL = 1;
     BLKNOD.DIFF(1, 1) = 1.0f;
