@@ -125,11 +125,16 @@ TEST_F(GetvelTest, AddedConstituentFollowsTheDataOnLaterSteps) {
 }
 
 TEST_F(GetvelTest, NoConstituentWithoutFlow) {
+    // An earlier run appended a temperature; this run has none and starts afresh.
+    BLK1.ITAUTO = 1;
+    BLK1.ISAUTO = 1;
     cards(card("IV", {"0", "0", "0", "0", "2.", "5.", "20."}), text_lines({"ENDINIT"}));
     GETVEL();
     EXPECT_EQ(BLK1.NQAL, 2);
     EXPECT_EQ(BLKCON.ITEMP, 0);
     EXPECT_EQ(BLKCON.ISALIN, 0);
+    EXPECT_EQ(BLK1.ITAUTO, 0);
+    EXPECT_EQ(BLK1.ISAUTO, 0);
     for (int n = 1; n <= 4; ++n) EXPECT_EQ(BLKNOD.ALFA(n), 0.0f);
 }
 
