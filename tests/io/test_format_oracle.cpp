@@ -1,5 +1,5 @@
-// F and E output fields checked against exact decimal rounding computed independently
-// (Python's decimal module) for many random 4-byte and 8-byte reals.
+// F, E and G output fields and the free-format number fields checked against exact decimal
+// rounding computed independently (Python's decimal module) for many random reals.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "io/channels.hpp"
 #include "io/format.hpp"
 #include "test_support.hpp"
 
@@ -21,7 +22,8 @@ struct Field {
 TEST(FormatOracle, FixedAndExponentFieldsMatchExactDecimalRounding) {
     const Field fields[] = {{'F', 10, 4, 0}, {'F', 8, 2, 0}, {'F', 14, 7, 0}, {'F', 6, 0, 0}, {'F', 5, 3, 0},
                             {'E', 11, 3, 0}, {'E', 12, 4, 1}, {'E', 15, 7, 1}, {'E', 16, 6, 2}, {'E', 24, 15, 1},
-                            {'E', 10, 4, -1}};
+                            {'E', 10, 4, -1}, {'G', 12, 4, 0}, {'G', 15, 7, 0}, {'R', 15, 7, 0},
+                            {'D', 24, 15, 0}};
     std::mt19937_64 rng(20240611);
     std::vector<double> values;
     std::uniform_int_distribution<int> expo(-30, 30);
@@ -46,17 +48,32 @@ TEST(FormatOracle, FixedAndExponentFieldsMatchExactDecimalRounding) {
     testsupport::ScratchDir dir("format_oracle");
     std::ostringstream in;
     std::vector<std::string> got;
-    for (double v : values) {
+    for (double value : values) {
         for (const Field& f : fields) {
+            // The free-format 4-byte field writes a float: the oracle gets that float's value.
+            const double v = f.code == 'R' ? static_cast<double>(static_cast<float>(value)) : value;
             uint64_t bits;
             std::memcpy(&bits, &v, 8);
             char line[80];
             std::snprintf(line, sizeof line, "%c %d %d %d %016" PRIx64 "\n", f.code, f.w, f.d, f.k, bits);
             in << line;
-            std::string desc = std::to_string(f.k) + "P, " + f.code + std::to_string(f.w) + "." + std::to_string(f.d);
-            io::Format fmt(desc);
-            auto l = io::format_lines(fmt, io::Items{v});
-            got.push_back("|" + (l.empty() ? std::string() : l[0]) + "|");
+            std::string text;
+            if (f.code == 'R' || f.code == 'D') {
+                // A free-format line of one number is that number's field.
+                std::ostringstream out;
+                io::set_console(nullptr, &out);
+                if (f.code == 'R') io::write_free(io::CONSOLE_OUT, io::Items{static_cast<float>(v)});
+                else io::write_free(io::CONSOLE_OUT, io::Items{v});
+                io::set_console(nullptr, nullptr);
+                text = out.str().substr(0, out.str().size() - 1);
+            } else {
+                std::string desc =
+                    std::to_string(f.k) + "P, " + f.code + std::to_string(f.w) + "." + std::to_string(f.d);
+                io::Format fmt(desc);
+                auto l = io::format_lines(fmt, io::Items{v});
+                text = l.empty() ? std::string() : l[0];
+            }
+            got.push_back("|" + text + "|");
         }
     }
     testsupport::write_file(dir.path() / "in.txt", in.str());
