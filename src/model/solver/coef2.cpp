@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "io/channels.hpp"
 #include "io/format.hpp"
@@ -41,13 +42,10 @@ struct Diffusion {
 // x, y: local node coordinates (node 1 at the origin) for the element lengths of options 1 and 4.
 Diffusion diffusion_coefficients(int32_t idiff, int32_t m, int32_t ncn, const float* x,
                                  const float* y, float U, float V, float H) {
-    // A material number 0 has no row in the diffusion tables: it diffuses like a type without
-    // a DF card.
-    const bool typed = m >= 1;
-    const float diff1 = typed ? BLKNOD.DIFF(m, 1) : 0.0f;
-    const float diff2 = typed ? BLKNOD.DIFF(m, 2) : 0.0f;
-    const float dmin1 = typed ? BLKNOD.DMIN(m, 1) : 0.0f;
-    const float dmin2 = typed ? BLKNOD.DMIN(m, 2) : 0.0f;
+    const float diff1 = BLKNOD.DIFF(m, 1);
+    const float diff2 = BLKNOD.DIFF(m, 2);
+    const float dmin1 = BLKNOD.DMIN(m, 1);
+    const float dmin2 = BLKNOD.DMIN(m, 2);
 
     // Option 0 (and a negative option, which names none): the coefficients as given.
     if (idiff <= 0) return {diff1, diff2, 0.0f};
@@ -88,6 +86,18 @@ Diffusion diffusion_coefficients(int32_t idiff, int32_t m, int32_t ncn, const fl
     float difb = diff2 * difa;
     if (dminb > difb) difb = dminb;
     return {difa, difb, a};
+}
+
+// Material codes that are whole hundreds leave material number 0, which has no diffusion data.
+[[noreturn]] void no_material_stop(int32_t N) {
+    const std::string error = "ERROR -- element " + std::to_string(N) + " has material code " +
+                              std::to_string(BLKNOD.IMAT(N)) + ": material type 0 has no diffusion data";
+    for (int32_t ch : {int32_t(io::CONSOLE_OUT), ECHO_CHANNEL}) {
+        if (ch == ECHO_CHANNEL && !io::is_open(ch)) continue;
+        io::write_line(ch, error);
+        io::write_line(ch, "STOP in COEF2");
+    }
+    io::stop_plain_error();
 }
 
 [[noreturn]] void low_diffusion_stop(int32_t N, float difa, float difb) {
@@ -155,7 +165,8 @@ void COEF2(int32_t& N, int32_t& MODE) {
     const float trans = tim.TRANS;
     const float evapr = lod.EVAPR(N);
     const float einfl = lod.EINFL(N);
-    const bool density_term = m >= 1 && den.DGA(m) != 0.0f;
+    if (solve && m < 1) no_material_stop(N);
+    const bool density_term = solve && den.DGA(m) != 0.0f;
 
     // Nodal concentrations and time derivatives divided by their vertical weights, once per
     // element rather than once per point.
@@ -248,7 +259,7 @@ void COEF2(int32_t& N, int32_t& MODE) {
 
         // Diffusion tensor.
         const Diffusion dc = diffusion_coefficients(idiff, m, ncn, x, y, U, V, H);
-        const float dmin1 = m >= 1 ? nod.DMIN(m, 1) : 0.0f;
+        const float dmin1 = nod.DMIN(m, 1);
         if (std::fabs(dc.difa) < dmin1 && H > 0.1f) low_diffusion_stop(N, dc.difa, dc.difb);
         const float ca = std::cos(dc.angle);
         const float sa = std::sin(dc.angle);

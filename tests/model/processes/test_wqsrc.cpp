@@ -108,6 +108,8 @@ TEST(Wqsrc, ArbitraryConstituentTermsByPosition) {
         {21, 0, 0, g, ws, 2.0f * g2, 0},                           // inside the column
         {15, 0, 0, g, ws, 2.0f * g2, 0},
         {13, 0, 0, 0, 0, 0, 0},                                    // side face: no terms
+        {0, 0, 0, 0, 0, 0, 0},                                     // codes outside the table
+        {25, 0, 0, 0, 0, 0, 0},
         {16, 1, 2.0f * X, gb / 86400.0f - X, 0, 0, 0},              // bed mode
     };
     for (const Case& c : cases) {
@@ -201,6 +203,31 @@ TEST(Wqsrc, TypesWithoutTermsAndTypesNotAvailable) {
         EXPECT_EQ(status, 1) << "type " << type;
         EXPECT_NE(console.str().find("constituent type " + std::to_string(type) + " "), std::string::npos);
     }
+}
+
+TEST(Wqsrc, CouplingsToMissingConstituentsAndASeventhArbitraryConstituentAddNothing) {
+    // Constituent 1 couples to slot 0 and to slot 5 (beyond NQAL = 2); constituent 2 couples
+    // to constituent 1. Only the valid coupling contributes.
+    setup({1, 1}, 16);
+    BLKCON.ICOUPL(1, 1) = 2;
+    BLKCON.ICOUPL(1, 2) = 0;
+    BLKCON.ICOUPL(1, 3) = 5;
+    BLK1.RATEQ(1, 3, 1) = 1e-3f;
+    BLK1.RATEQ(1, 4, 1) = 1e-3f;
+    BLK1.RATEQ(2, 3, 1) = 2e-3f;
+    const PointValues C = values({2.0f, 3.0f});
+    Out o = call(C, C, 2.0f);
+    EXPECT_EQ(o.src[0], 0.0f);
+    EXPECT_EQ(o.dkr[0], 0.0f);
+    EXPECT_FLOAT_EQ(o.src[1], 2.0f * 2e-3f);
+
+    // Only six arbitrary constituents have coupling tables: a seventh gets no terms.
+    setup({1, 1, 1, 1, 1, 1, 1}, 16);
+    for (int k = 1; k <= 7; ++k) BLK1.RATEQ(k, 1, 1) = 1e-3f;  // settling
+    const PointValues C7 = values({1, 1, 1, 1, 1, 1, 1});
+    o = call(C7, C7, 2.0f);
+    for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(o.dkr[k], -1e-3f / 2.0f);
+    EXPECT_EQ(o.dkr[6], 0.0f);
 }
 
 }  // namespace

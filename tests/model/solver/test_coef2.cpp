@@ -575,3 +575,25 @@ TEST(Coef2, LowDiffusionStopsInDeepWaterOnly) {
 }
 
 }  // namespace
+
+TEST(Coef2, MaterialTypeZeroStopsInsteadOfReadingOutsideTheTables) {
+    // IMAT 100 leaves material number 0, which has no diffusion row: the geometry pass works,
+    // a solve stops with a message naming the element.
+    reset_state();
+    unit_triangle();
+    BLKNOD.IMAT(1) = 100;
+    coef2(1, 0);
+    EXPECT_NEAR(BLKNOD.AREA(1), 0.5f, 1e-6f);
+    std::ostringstream console;
+    io::set_console(nullptr, &console);
+    int status = -1;
+    try {
+        coef2(1, 1);
+    } catch (const io::Stop& s) {
+        status = s.status;
+    }
+    io::set_console(nullptr, nullptr);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(console.str().find("ERROR -- element 1 has material code 100"), std::string::npos) << console.str();
+    EXPECT_NE(console.str().find("STOP in COEF2"), std::string::npos);
+}
