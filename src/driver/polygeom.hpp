@@ -22,8 +22,8 @@ void POLYCENT(int32_t N, const double* X, const double* Y, double A, double& CX,
 
 /// IN = 1 when the point (PX, PY) lies inside the polygon [in] X, Y (N vertices), else 0: the
 /// parity of the edges that a ray from the point towards +x crosses, with every edge's y values
-/// rounded to 4-byte precision. Points on a left or lower side count inside, on a right or
-/// upper side outside.
+/// rounded to 4-byte precision. On an axis-parallel rectangle a point on the left side counts
+/// inside, one on the right, lower or upper side outside.
 void INPOLY(int32_t N, const double* X, const double* Y, double PX, double PY, int32_t& IN);
 
 /// The ring of one polygon prepared for many INPOLY tests: the same result as INPOLY, with a
