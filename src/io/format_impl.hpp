@@ -32,7 +32,8 @@ struct Format::Impl {
     std::string description;
     std::vector<Code> codes;     ///< top level
     std::size_t revert = 0;      ///< index where the description starts again when items outlast it
-    bool has_data = false;       ///< whether any data code exists (else items can never be placed)
+    bool has_data = false;       ///< whether the part from `revert` on has a data code (else items
+                                 ///< that outlast the description could never be placed)
 };
 
 /// The channel and file name that an error termination raised inside the layer names.

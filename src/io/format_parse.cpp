@@ -224,7 +224,8 @@ Format::Format(std::string_view description) : impl_(std::make_unique<Impl>()) {
     impl_->revert = 0;
     for (std::size_t i = 0; i < impl_->codes.size(); ++i)
         if (impl_->codes[i].kind == Code::Group) impl_->revert = i;
-    impl_->has_data = any_data(impl_->codes);
+    impl_->has_data = any_data(std::vector<Code>(impl_->codes.begin() + static_cast<std::ptrdiff_t>(impl_->revert),
+                                                 impl_->codes.end()));
 }
 
 Format::~Format() = default;

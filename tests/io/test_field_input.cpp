@@ -107,6 +107,8 @@ TEST(FieldInput, DescriptionPastTheTextVariableEndsWith24) {
     EXPECT_EQ(stop_status([&] { io::read_text(" 1 2", slash, io::Targets{&a, &b}); }), 24);
     // Items outlasting the description go on to the next line: also past the end.
     EXPECT_EQ(stop_status([&] { io::read_text(" 1 2", io::Format("I2"), io::Targets{&a, &b}); }), 24);
+    // More targets than a description without a restartable field can fill.
+    EXPECT_EQ(stop_status([&] { io::read_text(" 1 2", io::Format("I2, (2X)"), io::Targets{&a, &b}); }), 61);
     // Wrong target kind.
     float x;
     EXPECT_EQ(stop_status([&] { io::read_text(" 1", io::Format("I2"), io::Targets{&x}); }), 61);

@@ -171,8 +171,9 @@ TEST(FormatOutput, MismatchEndsRunWith61) {
     } catch (const io::Stop& s) {
         EXPECT_EQ(s.status, 61);
     }
-    // Items that no field can take.
+    // Items that no field can take, also when the part the description restarts at has none.
     EXPECT_THROW(lines("'only text'", Items{int32_t(1)}), io::Stop);
+    EXPECT_THROW(lines("I3, ('x')", Items{int32_t(1), int32_t(2)}), io::Stop);
 }
 
 TEST(FormatOutput, WriteTextPadsAndOverflowsWith66) {
