@@ -14,7 +14,10 @@
 namespace io {
 
 /// A parsed line description such as "I5, 1P, 6E11.3" or "'ERROR -- ',A,I8".
-/// Parse once (a function-local static) and reuse.
+/// Parse once (a function-local static) and reuse. Codes: Iw, Iw.m, Fw.d, Ew.d (Ew.dEe), Gw.d,
+/// kP, A, Aw, nX, Tc, TRn, TLn, /, 'text' ("text", nHtext), r(...) and repeat counts; commas
+/// between codes are optional where unambiguous. Numbers round to nearest from their exact
+/// binary value, ties away from zero. An invalid description stops the run with a text.
 class Format {
 public:
     explicit Format(std::string_view description);
