@@ -172,14 +172,17 @@ void COEF2(int32_t& N, int32_t& MODE) {
     // element rather than once per point.
     float cn[MQL][8];
     float cdn[MQL][8];
+    float cbn[MQL][8];
     if (solve) {
         for (int32_t j = 0; j < ncn; ++j) {
             const float* conc = nod.CONC.column(node[j]);
             const float* vdot = nod.VDOT.column(node[j]);
+            const float* conb = nod.CONB.column(node[j]);
             const float* vw = BLKSAV.VWGT.column(node[j]);
             for (int32_t k = 0; k < nqal; ++k) {
                 cn[k][j] = conc[k] / vw[k];
                 cdn[k][j] = vdot[k] / vw[k];
+                cbn[k][j] = conb[k];
             }
         }
     }
@@ -247,7 +250,7 @@ void COEF2(int32_t& N, int32_t& MODE) {
                 gx += dnx[j] * cn[k][j];
                 gy += dny[j] * cn[k][j];
                 cd += sn[j] * cdn[k][j];
-                cb += sn[j] * nod.CONB(k + 1, node[j]);
+                cb += sn[j] * cbn[k][j];
             }
             g_c(k + 1) = c;
             g_cb(k + 1) = cb;
@@ -261,11 +264,13 @@ void COEF2(int32_t& N, int32_t& MODE) {
         const Diffusion dc = diffusion_coefficients(idiff, m, ncn, x, y, U, V, H);
         const float dmin1 = nod.DMIN(m, 1);
         if (std::fabs(dc.difa) < dmin1 && H > 0.1f) low_diffusion_stop(N, dc.difa, dc.difb);
-        const float ca = std::cos(dc.angle);
-        const float sa = std::sin(dc.angle);
+        // Angle 0 (no flow, or option 0) is the common case: cos 1 and sin 0 exactly.
+        const bool turned = dc.angle != 0.0f;
+        const float ca = turned ? std::cos(dc.angle) : 1.0f;
+        const float sa = turned ? std::sin(dc.angle) : 0.0f;
         float dxx = dc.difa * ca * ca + dc.difb * sa * sa;
         float dyy = dc.difa * sa * sa + dc.difb * ca * ca;
-        float dxy = (dc.difa - dc.difb) * 0.5f * std::sin(2.0f * dc.angle);
+        float dxy = (dc.difa - dc.difb) * 0.5f * (turned ? std::sin(2.0f * dc.angle) : 0.0f);
 
         if (density_term) {
             // Extra dispersion along the density gradient and a share of it across.
