@@ -67,8 +67,8 @@ void element_scan(bool set_ncorn2) {
             const int32_t node = BLKNOD.NOP(e, k);
             if (node != 0) {
                 if (node < 0 || node > BLK1.MAXP) {
-                    const std::string what = "NODE NUMBER OUT OF RANGE IN ELEMENT " + std::to_string(e) + ":";
-                    range_error("EL CARD OR GEOMETRY FILE", what, node);
+                    const std::string what = "ELEMENT " + std::to_string(e) + " NODE OUT OF RANGE";
+                    range_error("EL CARD/GEOMETRY FILE", what, node);
                 }
                 BLK1.NP = std::max(BLK1.NP, node);
                 BLK1.NPMIN = std::min(BLK1.NPMIN, node);
