@@ -576,3 +576,26 @@ TEST(Upcasen, OnlyTheFirstNLettersBecomeCapitals) {
 }
 
 }  // namespace
+
+namespace {
+
+class CardintTest : public input2test::Input2Test {};
+
+TEST_F(CardintTest, NumberAfterAPositionOfTheId) {
+    EXPECT_EQ(model::CARDINT("ARBCON3 ", "data", 6, 6), 3);
+    EXPECT_EQ(model::CARDINT("BARBCON5", "data", 7, 6), 5);
+    struct Case { const char* id; const char* message; };
+    const Case cases[] = {{"ARBCON7 ", "  value out of range in ZQK"}, {"ARBCON0 ", "  JCT = 0 in ZQK"},
+                          {"ARBCON  ", "  JCT = 0 in ZQK"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        console.str("");
+        const input2test::Stopped s = expect_stop([&] { model::CARDINT(c.id, "the line", 6, 6); });
+        ASSERT_TRUE(s.stopped);
+        EXPECT_EQ(s.status, 1);
+        EXPECT_EQ(s.message, " Subroutine INCON ");
+        EXPECT_EQ(console_text(), std::string("\n ") + c.id + "the line\n" + c.message + "\n");
+    }
+}
+
+}  // namespace
