@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "io/channels.hpp"
+#include "model/common/blocks.hpp"
+#include "model/control/densal2.hpp"
+#include "model/control/dentem.hpp"
+#include "model/control/ec25den.hpp"
+#include "model/control/sedinit.hpp"
+
+using namespace model;
+
+// Densities of fresh water by temperature, in both unit systems.
+TEST(WaterProperties, DensityOfTemperature) {
+    EXPECT_NEAR(DENTEM(20.0f, 2), 999.3f, 0.05f);
+    EXPECT_NEAR(DENTEM(4.0f, 2), 1001.0f, 0.05f);
+    EXPECT_NEAR(DENTEM(20.0f, 1), DENTEM(20.0f, 2) / 516.0f, 1.0E-6f);
+    // Fresh water is densest near 2.5 deg C by this fit: the derivative changes sign there.
+    EXPECT_GT(DDENTEM(2.0f, 2), 0.0f);
+    EXPECT_LT(DDENTEM(3.0f, 2), 0.0f);
+}
+
+// The derivatives agree with central differences of the densities they belong to.
+TEST(WaterProperties, DerivativesMatchDifferences) {
+    for (float x : {0.0f, 10.0f, 25.0f, 35.0f}) {
+        SCOPED_TRACE(x);
+        const float h = 0.5f;
+        const double dt = (double(DENTEM(x + h, 2)) - double(DENTEM(x - h, 2))) / (2.0 * h);
+        EXPECT_NEAR(DDENTEM(x, 2), dt, 2.0E-3);
+        const double ds = (double(DENSAL2(x + h, 2)) - double(DENSAL2(x - h, 2))) / (2.0 * h);
+        EXPECT_NEAR(DDENSAL(x, 2), ds, 2.0E-3);
+    }
+    EXPECT_FLOAT_EQ(DENSAL(35.0f, 2), 1.035f * 1.94f * 516.0f);
+    EXPECT_NEAR(DENSAL2(0.0f, 2), (1.0 - 11.7 / 6511.7) * 1.94 * 516.0, 1.0E-3);
+}
+
+class Ec25denTest : public ::testing::Test {
+protected:
+    std::ostringstream console;
+    void SetUp() override {
+        io::set_console(nullptr, &console);
+        SEDINIT();
+        BLKDEN.IDENSF = 0;
+    }
+    void TearDown() override { io::set_console(nullptr, nullptr); }
+};
+
+// Conductivity 53793.9 is the standard seawater ratio 1: salinity 35 and density 1.023371.
+// A conductivity of 0 or below is reported and taken as 0.01.
+TEST_F(Ec25denTest, RelativeDensityFromConductivity) {
+    BLK1.NP = 4;
+    BLKCON.ISALIN = 2;
+    BLKNOD.CONC(2, 1) = 53793.9f;
+    BLKNOD.CONC(2, 2) = 0.0f;
+    BLKNOD.CONC(2, 3) = -5.0f;
+    BLKNOD.CONC(2, 4) = 0.01f;
+    BLKDEN.DENSR(5) = 7.0;
+    EC25DEN();
+    EXPECT_EQ(BLKDEN.IDENSF, 1);
+    EXPECT_NEAR(BLKDEN.DENSR(1), 1.023371, 2.0E-6);
+    EXPECT_EQ(BLKDEN.DENSR(2), BLKDEN.DENSR(4));
+    EXPECT_EQ(BLKDEN.DENSR(3), BLKDEN.DENSR(4));
+    EXPECT_NEAR(BLKDEN.DENSR(4), (23.371 - 35.0 * 0.752) * 0.001 + 1.0, 1.0E-5);  // salinity about 0
+    EXPECT_EQ(BLKDEN.DENSR(5), 7.0);  // beyond NP
+    const std::string out = console.str();
+    EXPECT_EQ(out.find("  ec25 < 0 \n  n, ec25            2"), 0u) << out;
+    EXPECT_NE(out.find("  ec25 < 0 \n  n, ec25            3"), std::string::npos) << out;
+    float S = 0.0f;
+    EC25SAL(53793.9f, S);
+    EXPECT_NEAR(S, 35.0f, 1.0E-4f);
+}
+
+TEST_F(Ec25denTest, NoSalinityConstituent) {
+    BLK1.NP = 2;
+    BLKCON.ISALIN = 0;
+    EC25DEN();
+    EXPECT_EQ(BLKDEN.IDENSF, 1);
+    EXPECT_EQ(BLKDEN.DENSR(1), 0.9971262216567993);
+    EXPECT_EQ(console.str(), "");
+}
+
+TEST(WaterProperties, DefaultsOfTheDensityTables) {
+    BLKDEN.DGA(45000) = 3.0f;
+    BLKDEN.USTAR_MIN(1) = 0.0f;
+    BLKDEN.DENSR(100000) = 1.5;
+    SEDINIT();
+    EXPECT_EQ(BLKDEN.DGA(45000), 0.0f);
+    EXPECT_EQ(BLKDEN.DGB(7), 0.0f);
+    EXPECT_EQ(BLKDEN.DGMAX(7), 0.0f);
+    EXPECT_EQ(BLKDEN.DGT(7), 1.0f);
+    EXPECT_EQ(BLKDEN.USTAR_MIN(1), 1.0f);
+    EXPECT_EQ(BLKDEN.DENSR(100000), 0.9971262216567993);
+}
