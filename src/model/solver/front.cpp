@@ -1,6 +1,7 @@
 #include "model/solver/front.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -38,9 +39,34 @@ constexpr int32_t NBLK0 = 0;
 int32_t g_lpiv = 0;
 float g_pivot = 0.0f;
 
-// Pivot column of the current elimination (zeroed copy) and compaction map: static storage.
+// Pivot column of the current elimination (zeroed copy), its nonzero mask and the
+// compaction map: static storage.
 float g_c[NMAX];
+uint32_t g_mask[NMAX];
+int32_t g_rows[NMAX];   // equations of the rows with a nonzero pivot-column entry
+float g_rowc[NMAX];     // and those entries
 int g_map[NMAX];
+
+// The rank-one update of the front: entry (r, t) -= rowp[t] * c[r] for the rows r = lo..hi
+// whose mask is set, over the columns t < lcol that hold an equation other than the pivot's.
+// A row whose mask is clear keeps its bits: its product is masked to +0 and x - (+0) is x
+// for every x, the sign of a zero included. Hole columns hold +0 and would stay +0; the pivot
+// column is cleared afterwards. Plain IEEE single operations (no fused multiply-add), so every
+// instruction set gives the same bits; wider vectors are used where the processor has them.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void update_front(float* __restrict eq, const float* __restrict c, const uint32_t* __restrict mask,
+                  const float* __restrict rowp, const int32_t* __restrict lhed, int lcol, int p0,
+                  int lo, int hi) {
+    for (int t = 0; t < lcol; ++t) {
+        if (lhed[t] == 0 || t == p0) continue;
+        const float rp = rowp[t];
+        float* __restrict col = eq + std::size_t(t) * NMAX;
+        for (int r = lo; r <= hi; ++r) {
+            const uint32_t prod = std::bit_cast<uint32_t>(rp * c[r]) & mask[r];
+            col[r] = col[r] - std::bit_cast<float>(prod);
+        }
+    }
+}
 
 inline float* r1_col(int32_t k) { return BLKSOL.R1.data() + R1LD * std::size_t(k - 1); }
 
@@ -139,11 +165,11 @@ void eliminate(int p, float piv, int lcol, int nqg) {
     float* pcol = eq + std::size_t(p0) * NMAX;
     const int32_t e = std::abs(lhed[p0]);
 
-    for (int r = 0; r < lcol; ++r) {
-        c[r] = pcol[r];
-        colp[r] = c[r];
-        rowp[r] = eq[std::size_t(p0) + std::size_t(r) * NMAX] / piv;
-    }
+    // The pivot row is strided in EQ: gather it first, then divide (a vector loop).
+    for (int r = 0; r < lcol; ++r) rowp[r] = eq[std::size_t(p0) + std::size_t(r) * NMAX];
+    for (int r = 0; r < lcol; ++r) rowp[r] = rowp[r] / piv;
+    std::copy(pcol, pcol + lcol, c);
+    std::copy(pcol, pcol + lcol, colp);
     c[p0] = 0.0f;
     rowp[p0] = 0.0f;
     colp[p0] = piv;
@@ -154,35 +180,38 @@ void eliminate(int p, float piv, int lcol, int nqg) {
         r1[e] = qr[k - 1];
     }
 
-    int rmin = lcol, rmax = -1;
     for (int r = 0; r < lcol; ++r) {
-        if (std::fabs(c[r]) < TINY) c[r] = 0.0f;
-        if (std::fabs(rowp[r]) < TINY) rowp[r] = 0.0f;
+        c[r] = std::fabs(c[r]) < TINY ? 0.0f : c[r];
+        rowp[r] = std::fabs(rowp[r]) < TINY ? 0.0f : rowp[r];
+    }
+    for (int k = 0; k < nqg; ++k)
+        if (std::fabs(qr[k]) < TINY) qr[k] = 0.0f;
+    int rmin = lcol, rmax = -1;
+    for (int r = 0; r < lcol; ++r)
         if (c[r] != 0.0f) {
             rmin = std::min(rmin, r);
             rmax = r;
         }
-    }
-    for (int k = 0; k < nqg; ++k)
-        if (std::fabs(qr[k]) < TINY) qr[k] = 0.0f;
 
     if (rmax >= 0) {
-        for (int r = rmin; r <= rmax; ++r) {
-            if (c[r] == 0.0f) continue;
-            const int32_t f = std::abs(lhed[r]);
-            for (int k = 1; k <= nqg; ++k) {
-                float* r1 = r1_col(k);
-                r1[f] = r1[f] - qr[k - 1] * c[r];
+        // Right-hand sides of the rows with a nonzero pivot-column entry, one member at a
+        // time (each entry sees the same single update).
+        int nrows = 0;
+        for (int r = rmin; r <= rmax; ++r)
+            if (c[r] != 0.0f) {
+                g_rows[nrows] = std::abs(lhed[r]);
+                g_rowc[nrows] = c[r];
+                ++nrows;
             }
+        for (int k = 1; k <= nqg; ++k) {
+            float* r1 = r1_col(k);
+            const float q = qr[k - 1];
+            for (int i = 0; i < nrows; ++i) r1[g_rows[i]] = r1[g_rows[i]] - q * g_rowc[i];
         }
-        // Column by column so that the inner loop runs down contiguous storage; every entry
-        // is updated once with the same operands as a row-by-row sweep, rows with a zero
-        // pivot-column entry untouched.
-        for (int t = 0; t < lcol; ++t) {
-            const float rp = rowp[t];
-            float* col = eq + std::size_t(t) * NMAX;
-            for (int r = rmin; r <= rmax; ++r) col[r] = (c[r] != 0.0f) ? col[r] - rp * c[r] : col[r];
-        }
+        // Column by column, so that the inner loop runs down contiguous storage; every entry
+        // is updated once with the same operands as a row-by-row sweep.
+        for (int r = rmin; r <= rmax; ++r) g_mask[r] = c[r] != 0.0f ? ~0u : 0u;
+        update_front(eq, c, g_mask, rowp, lhed, lcol, p0, rmin, rmax);
     }
 
     auto& B = BLKBUF;
@@ -217,6 +246,7 @@ void back_substitute(int32_t nszf, int32_t nqg) {
     auto& B = BLKBUF;
     static int32_t h[NMAX];
     static float rp[NMAX];
+    float* r1 = BLKSOL.R1.data();
     int32_t ipt = B.IPT;
     int32_t m = B.NEQB;
     for (int32_t step = 1; step <= nszf && m >= 1; ++step, --m) {
@@ -229,14 +259,17 @@ void back_substitute(int32_t nszf, int32_t nqg) {
         }
         rp[p0] = 0.0f;
         const int32_t e = h[p0];
-        for (int k = 1; k <= nqg; ++k) {
-            const float* r1c = r1_col(k);
-            float s = 0.0f;
-            for (int t = 0; t < lcol; ++t)
-                if (h[t] != 0) s = s - rp[t] * r1c[h[t]];
-            float* r1 = r1_col(k);
-            r1[e] = s + r1[e];
+        // One running sum per member, each in increasing t; the members' sums are
+        // independent and advance together.
+        float s[MQL];
+        for (int k = 0; k < nqg; ++k) s[k] = 0.0f;
+        for (int t = 0; t < lcol; ++t) {
+            if (h[t] == 0) continue;
+            const float w = rp[t];
+            const std::size_t at = std::size_t(h[t]);
+            for (int k = 0; k < nqg; ++k) s[k] = s[k] - w * r1[std::size_t(k) * R1LD + at];
         }
+        for (int k = 0; k < nqg; ++k) r1[std::size_t(k) * R1LD + std::size_t(e)] = s[k] + r1[std::size_t(k) * R1LD + std::size_t(e)];
     }
     B.IPT = ipt;
 }
