@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <vector>
 
+#include "driver/modelinput.hpp"
+#include "io/channels.hpp"
 #include "model/common/blocks.hpp"
 #include "model/control/wqmain.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -299,6 +305,94 @@ TEST_F(WqmainStepTest, ResultsStepsFollowTheFirstSavedStepAndFrequency) {
             if (wqmain_steps::results_due(s)) due.push_back(s);
         EXPECT_EQ(due, c.steps) << c.irsav << " " << c.isavf;
     }
+}
+
+// Whole model calls in one process on a reference grid of six-node triangles, with the
+// driver's own control and constituent files: five stations, one steady step.
+class WqmainRunTest : public ::testing::Test {
+protected:
+    testsupport::ScratchDir dir{"wqmain_run"};
+    std::ostringstream console;
+    driver::CardImages cards;
+    const std::vector<int32_t> stations = {189, 725, 1787, 2687, 3627};
+
+    void SetUp() override {
+        dir.enter();
+        std::filesystem::copy_file(testsupport::data_path("reference/triangles/grid.bin"), dir.path() / "grid.bin");
+        io::set_console(nullptr, &console);
+        driver::WRTZQKFIL();
+        driver::BLDCTL(cards, "grid.bin");
+    }
+    void TearDown() override { io::set_console(nullptr, nullptr); }
+
+    std::string run_model() {
+        driver::write_control_file(cards, 1, stations);
+        model::WQMAIN();
+        return testsupport::read_file(dir.path() / "w0.brs");
+    }
+    // Sets the step count of the run-control card C3.
+    void set_steps(int n) {
+        for (std::string& c : cards)
+            if (c.rfind("C3", 0) == 0) {
+                char field[9];
+                std::snprintf(field, sizeof field, "%8d", n);
+                c.replace(24, 8, field);
+            }
+    }
+};
+
+float value(const std::string& b, std::size_t word) {
+    float v;
+    std::memcpy(&v, b.data() + 4 * word, 4);
+    return v;
+}
+int32_t integer(const std::string& b, std::size_t word) {
+    int32_t v;
+    std::memcpy(&v, b.data() + 4 * word, 4);
+    return v;
+}
+
+TEST_F(WqmainRunTest, StationTracersFormAPartitionOfUnity) {
+    const std::string b = run_model();
+    ASSERT_GE(b.size(), 16u);
+    const int32_t np = integer(b, 2);
+    ASSERT_EQ(b.size(), 16u + 20u * std::size_t(np));
+    EXPECT_EQ(integer(b, 1), 5);
+    for (int s = 0; s < 5; ++s)
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(value(b, 4 + std::size_t(k) * std::size_t(np) + std::size_t(stations[std::size_t(s)] - 1)), s == k ? 1.0f : 0.0f);
+    // Held at 1 at its own station and 0 at the others, the five tracers add up to 1 at every
+    // node of the mesh (the sum solves the problem with every station held at 1).
+    int used = 0;
+    for (int32_t n = 1; n <= np; ++n) {
+        if (model::BLKNOD.NBC(n) == 0) continue;
+        ++used;
+        float sum = 0.0f;
+        for (int k = 0; k < 5; ++k) {
+            const float c = value(b, 4 + std::size_t(k) * std::size_t(np) + std::size_t(n - 1));
+            EXPECT_GE(c, 0.0f);
+            EXPECT_LE(c, 1.0f + 1e-5f);
+            sum += c;
+        }
+        EXPECT_NEAR(sum, 1.0f, 2e-4f) << "node " << n;
+    }
+    EXPECT_GT(used, 1000);
+}
+
+TEST_F(WqmainRunTest, LaterCallsStartAfreshAndAnEmptyRunLeavesAnEmptyResultsFile) {
+    const std::string first = run_model();
+    ASSERT_GT(first.size(), 16u);
+    // The same input again in the same process gives the same bytes.
+    EXPECT_EQ(run_model(), first);
+    EXPECT_FALSE(io::is_open(model::BLK1.ICTL));
+    EXPECT_FALSE(io::is_open(64));
+    // A run without steps writes no record: the previous call's records must not remain.
+    set_steps(0);
+    EXPECT_EQ(run_model(), "");
+    EXPECT_FALSE(io::is_open(64));
+    // And a normal run after it is again the same.
+    set_steps(1);
+    EXPECT_EQ(run_model(), first);
 }
 
 }  // namespace
