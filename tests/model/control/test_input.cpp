@@ -256,9 +256,13 @@ TEST_F(InputTest, FailuresStopWithTheirMessagesAndStatus) {
         const Outcome o = run_input();
         ASSERT_TRUE(o.stopped);
         EXPECT_EQ(o.status, c.code ? coded(c.code) : 1);
-        if (c.code) EXPECT_EQ(o.message, std::to_string(c.code));
+        if (c.code) {
+            EXPECT_EQ(o.message, std::to_string(c.code));
+        }
         EXPECT_TRUE(has_line(console.str(), c.console)) << console.str();
-        if (!c.listing.empty()) EXPECT_NE(listing().find(c.listing), std::string::npos) << listing();
+        if (!c.listing.empty()) {
+            EXPECT_NE(listing().find(c.listing), std::string::npos) << listing();
+        }
     }
 }
 

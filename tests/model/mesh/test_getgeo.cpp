@@ -324,8 +324,12 @@ TEST_F(GetgeoTest, Failures) {
         ASSERT_TRUE(o.stopped);
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.message, c.message);
-        if (!c.console.empty()) EXPECT_NE(console.str().find(c.console), std::string::npos) << console.str();
-        if (!c.listing.empty()) EXPECT_NE(listing().find(c.listing), std::string::npos);
+        if (!c.console.empty()) {
+            EXPECT_NE(console.str().find(c.console), std::string::npos) << console.str();
+        }
+        if (!c.listing.empty()) {
+            EXPECT_NE(listing().find(c.listing), std::string::npos);
+        }
     }
 }
 

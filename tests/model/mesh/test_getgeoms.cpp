@@ -330,7 +330,9 @@ TEST_F(GetgeomsTest, LimitAndReadStops) {
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.message, c.message);
         EXPECT_EQ(console.str(), c.console);
-        if (!c.echo.empty()) EXPECT_NE(echo().find(c.echo), std::string::npos) << echo();
+        if (!c.echo.empty()) {
+            EXPECT_NE(echo().find(c.echo), std::string::npos) << echo();
+        }
     }
 }
 
