@@ -151,6 +151,21 @@ TEST_P(DriverFileTest, ReadsEveryValueAndListsAsGolden) {
 INSTANTIATE_TEST_SUITE_P(Sources, DriverFileTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "DriverWriter" : "Fixture"; });
 
+TEST_F(InconTest, EveryLineKindListsAsGolden) {
+    BLK1.NQAL = 12;
+    BLK1.NMAT = 2;
+    open_input(ZQK, "t.zqk", read_file(testsupport::data_path("model/incon/allines.zqk")));
+    INCON();
+    EXPECT_EQ(BLKCON.ARBNAM(1), " tr1");
+    EXPECT_EQ(BLKCON.NPASS, 3);
+    EXPECT_EQ(BLKCON.IREAER, 1);
+    EXPECT_FLOAT_EQ(BLKCON.EXTSOL, 0.45f);
+    EXPECT_FLOAT_EQ(BLK1.RATEQ(5, 1, 2), 0.07f / 86400.0f);   // type 2's own NO3 line after the copy
+    EXPECT_FLOAT_EQ(BLK1.RATEQ(5, 1, 1), 0.05f / 86400.0f);
+    EXPECT_FLOAT_EQ(BLK1.RATEB(12, 4, 2), 0.03f);
+    EXPECT_EQ(listing(), read_file(testsupport::data_path("model/incon/allines.listing")));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Head lines.
 
