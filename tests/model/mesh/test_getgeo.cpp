@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "io/binary.hpp"
 #include "io/channels.hpp"
 #include "io/platform.hpp"
 #include "io/stop.hpp"
@@ -377,4 +378,47 @@ TEST_F(GetgeoTest, FileNodeBeyondTheTablesStops) {
               std::string::npos)
         << console.str();
     EXPECT_NE(listing().find(" ERROR -- EL CARD/GEOMETRY FILE"), std::string::npos);
+}
+
+// The three-dimensional path: the network file replaces the cards' mesh, EL3D cards change
+// its elements, and a five-node element whose middle node has side slopes gets the warning.
+TEST_F(GetgeoTest, ThreeDimensionalFileAndFiveNodeWarning) {
+    io::ByteWriter w;
+    w.i4(5).i4(1).i4(5).i4(1);
+    for (int n = 1; n <= 5; ++n) {
+        const double xyz[3] = {10.0 * n, 1.0, -1.0};
+        for (double v : xyz) w.r8(v).r4(0.0f);
+        w.r4(0.0f).i4(0).i4(0).r4(-2.0f * float(n)).i4(n);
+    }
+    for (int n = 1; n <= 5; ++n) w.i4(1).i4(0);
+    for (int k = 1; k <= 20; ++k) w.i4(k <= 5 ? k : 0);
+    w.i4(5).i2(7).i2(7).r4(0.0f).i4(1);
+    for (int n = 1; n <= 5; ++n) w.r4(1.0f);
+    testsupport::write_file("geo3d.bin", std::string(w.bytes().begin(), w.bytes().end()));
+    io::open(66, "geo3d.bin", io::Status::Unknown, io::Form::Binary);
+    BLK1.I3DGEO = 66;
+    std::string el3d = "EL3D    ";
+    char buf[8];
+    for (int v : {1, 1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9}) {
+        std::snprintf(buf, sizeof buf, "%3d", v);
+        el3d += buf;
+    }
+    el3d += "   0.5";
+    const Outcome o = run({el3d, card("WD", {"3", "2.", "0.5", "0."})});
+    ASSERT_FALSE(o.stopped) << o.message << console.str();
+    EXPECT_EQ(BLK1.NP, 5);
+    EXPECT_EQ(BLK1.NE, 1);
+    EXPECT_EQ(BLK1.NPSURF, 5);
+    EXPECT_EQ(BLKNOD.IMAT(1), 9);
+    EXPECT_FLOAT_EQ(BLKNOD.TH(1), 0.5f);
+    EXPECT_EQ(BLKNOD.NCORN(1), 5);
+    EXPECT_EQ(BLKNOD.NCORN2(1), 5);
+    EXPECT_EQ(BLKNOD.NETYP(1), 18);
+    EXPECT_EQ(BLKNOD.NSURF(4), 4);
+    EXPECT_FLOAT_EQ(BLKNOD.AO(2), -4.0f);
+    EXPECT_DOUBLE_EQ(BLKXYZ.CORD(3, 1), 45.0);  // midpoint of nodes 4 and 5
+    EXPECT_DOUBLE_EQ(BLKXYZ.CORD(2, 3), -1.0);
+    EXPECT_FLOAT_EQ(BLKNOD.WIDTH(3), 10.0f);
+    EXPECT_EQ(BLKNOD.SS1(3), 0.0f);
+    EXPECT_EQ(console.str(), "  **ERROR**  SIDE SLOPES AT NODE           3  NON-ZERO\n    VALUES FORCED TO ZERO\n");
 }
