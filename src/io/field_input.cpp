@@ -34,6 +34,7 @@ bool parse_real_field(std::string_view field, int d, bool want_float, double& v)
     // rounded conversion of "digits e exponent" straight to the receiving type.
     char buf[512];
     int nd = 0;
+    uint64_t mant = 0;   // the mantissa digits as an integer while they fit
     bool neg = false, sign_seen = false, point = false;
     int frac = 0;
     long long expo = 0;
@@ -43,6 +44,7 @@ bool parse_real_field(std::string_view field, int d, bool want_float, double& v)
         if (!in_exp) {
             if (c >= '0' && c <= '9') {
                 if (nd >= 400) return false;
+                if (nd < 19) mant = mant * 10 + static_cast<uint64_t>(c - '0');
                 buf[nd++] = c;
                 if (point) ++frac;
             } else if (c == '.' && !point) {
@@ -78,6 +80,25 @@ bool parse_real_field(std::string_view field, int d, bool want_float, double& v)
         return true;
     }
     long long e = (exp_neg ? -expo : expo) - (point ? frac : d);
+    // Exact mantissa and an exactly representable power of ten: one correctly rounded
+    // multiplication or division gives the same value as the full conversion.
+    static constexpr float P10F[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    static constexpr double P10D[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (nd <= 19) {
+        if (want_float && mant < (uint64_t(1) << 24) && e >= -10 && e <= 10) {
+            float f = static_cast<float>(mant);
+            f = e < 0 ? f / P10F[-e] : f * P10F[e];
+            v = neg ? -f : f;
+            return true;
+        }
+        if (!want_float && mant < (uint64_t(1) << 53) && e >= -22 && e <= 22) {
+            double g = static_cast<double>(mant);
+            g = e < 0 ? g / P10D[-e] : g * P10D[e];
+            v = neg ? -g : g;
+            return true;
+        }
+    }
     int n = nd;
     buf[n++] = 'e';
     n = static_cast<int>(std::to_chars(buf + n, buf + sizeof buf, e).ptr - buf);
@@ -103,8 +124,8 @@ enum class Outcome { Ok, Stop, EndOfFile, Error };
 
 class Reader {
 public:
-    Reader(std::span<const Target> targets, bool (*next)(void*, std::string&), void* ctx)
-        : targets_(targets), next_(next), ctx_(ctx) {}
+    Reader(std::span<const Target> targets, bool (*next)(void*, std::string&), void* ctx, std::string& line)
+        : targets_(targets), next_(next), ctx_(ctx), line_(line) {}
 
     bool first_line() { return fetch(); }
     bool fetch() {
@@ -208,7 +229,7 @@ private:
     std::span<const Target> targets_;
     bool (*next_)(void*, std::string&);
     void* ctx_;
-    std::string line_;
+    std::string& line_;
     std::size_t pos_ = 0;
     std::size_t i_ = 0;
 };
@@ -231,7 +252,8 @@ bool text_next(void* ctx, std::string& line) {
 ReadStatus read_fields(const Format& f, const Targets& targets,
                        bool (*next_line)(void* ctx, std::string& line), void* ctx) {
     const Format::Impl& fi = f.impl();
-    Reader r(targets.list(), next_line, ctx);
+    static thread_local std::string line;   // reused: a read never runs inside another
+    Reader r(targets.list(), next_line, ctx, line);
     if (!r.first_line()) return ReadStatus::EndOfFile;
     Outcome o = r.run(fi.codes, 0);
     while (o == Outcome::Ok && r.targets_left()) {

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "io/format.hpp"
@@ -64,6 +67,37 @@ TEST(FieldInput, RealFieldsImpliedDecimalsAndExponents) {
     for (const char* bad : {"  1.2.3 ", "   abc  ", "  1.5E  ", "    .   ", "  1,5   ", "  +-1   "}) {
         double d = 0;
         EXPECT_EQ(stop_status([&] { io::read_text(bad, io::Format("F8.0"), io::Targets{&d}); }), 64) << bad;
+    }
+}
+
+TEST(FieldInput, RealFieldsRoundTripShortestDecimalTexts) {
+    // Any text that names a float (double) exactly enough reads back as that very value: the
+    // shortest round-trip text and a fixed-point text of the same value, with implied decimals.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> mant(1.0, 10.0);
+    std::uniform_int_distribution<int> ex(-12, 12);
+    static const io::Format f24("F24.0"), f24_3("F24.3"), f32("F32.0");
+    for (int i = 0; i < 20000; ++i) {
+        const double d = mant(rng) * std::pow(10.0, ex(rng)) * ((i & 1) ? -1 : 1);
+        const float x = static_cast<float>(d);
+        char b[64];
+        float xr = 0;
+        double dr = 0;
+        std::snprintf(b, sizeof b, "%.9g", x);
+        io::read_text(b, f24, io::Targets{&xr});
+        ASSERT_EQ(xr, x) << b;
+        std::snprintf(b, sizeof b, "%.17g", d);
+        io::read_text(b, f32, io::Targets{&dr});
+        ASSERT_EQ(dr, d) << b;
+        // A whole number of thousandths typed without a point: the last three digits are the fraction.
+        const long long k = static_cast<long long>(d * 1000.0) % 100000000LL;
+        char typed[32];
+        std::snprintf(typed, sizeof typed, "%lld", k);
+        io::read_text(typed, f24_3, io::Targets{&dr});
+        io::read_text(typed, f24_3, io::Targets{&xr});
+        std::snprintf(b, sizeof b, "%lldE-3", k);
+        ASSERT_EQ(dr, std::strtod(b, nullptr)) << typed;
+        ASSERT_EQ(xr, std::strtof(b, nullptr)) << typed;
     }
 }
 
