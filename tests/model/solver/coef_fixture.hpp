@@ -22,8 +22,8 @@ namespace coeftest {
 
 using namespace model;
 
-inline constexpr int32_t NODES = 60;   // nodes the tests may use
-inline constexpr int32_t ELEMS = 12;   // elements the tests may use
+inline constexpr int32_t NODES = 120;  // nodes the tests may use
+inline constexpr int32_t ELEMS = 48;   // elements the tests may use
 
 /// Clears what the element routines read and write for the test nodes and elements and sets a
 /// steady step of `nqal` type-1 constituents in one pass (no rate in the matrix), depth 2 at

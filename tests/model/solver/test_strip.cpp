@@ -1,0 +1,154 @@
+// Two-dimensional elements solved by the frontal solver: strips of quadrilaterals and of
+// triangles with held nodes, steady diffusion as the station-weights runs set it up.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "coef_fixture.hpp"
+#include "io/channels.hpp"
+#include "model/common/blkbuf.hpp"
+#include "model/solver/front.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using namespace coeftest;
+
+constexpr int NX = 10, NY = 2;                  // cells along and across the strip
+constexpr int COLS = 2 * NX + 1, ROWS = 2 * NY + 1;
+
+int node_at(int i, int j) { return i * ROWS + j + 1; }
+
+class StripTest : public ::testing::Test {
+protected:
+    testsupport::ScratchDir dir{"strip"};
+    std::ostringstream console;
+
+    void SetUp() override {
+        dir.enter();
+        io::set_console(nullptr, &console);
+        io::open(3, "listing.txt");
+        io::open(75, "echo.txt");
+        BLK1.LOUT = 3;
+        BLK1.ICYC = 1;
+        BLK1.IBUFU = 9;
+        BLKBUF.MBUF = 12400000;
+        BLKSAV.ISAV(1) = -1;
+        BLKSAV.ISAVA(1) = 1;
+        BLKSAV.IRESL(1) = 0;
+        stored_factor = StoredFactor{};
+        solver_element_hook = nullptr;
+    }
+    void TearDown() override {
+        io::close(3);
+        io::close(75);
+        io::set_console(nullptr, nullptr);
+    }
+
+    // A strip [0, NX] x [0, NY] of unit cells, quadrilaterals or two triangles per cell, nodes
+    // numbered along the strip; `held` nodes get no equation. Returns the element count.
+    int build(bool triangles, const std::vector<int>& held, int nqal) {
+        reset_state(nqal);
+        for (int i = 0; i < COLS; ++i)
+            for (int j = 0; j < ROWS; ++j) {
+                // interior nodes shifted across the strip: distorted, curved elements between
+                // straight long sides
+                set_node(node_at(i, j), 0.5 * i, 0.5 * j + 0.01 * (i % 3) * j * (ROWS - 1 - j));
+            }
+        int ne = 0;
+        for (int ci = 0; ci < NX; ++ci)
+            for (int cj = 0; cj < NY; ++cj) {
+                const int i = 2 * ci, j = 2 * cj;
+                if (!triangles) {
+                    set_element(++ne, {node_at(i, j), node_at(i + 1, j), node_at(i + 2, j), node_at(i + 2, j + 1),
+                                       node_at(i + 2, j + 2), node_at(i + 1, j + 2), node_at(i, j + 2), node_at(i, j + 1)});
+                } else {
+                    set_element(++ne, {node_at(i, j), node_at(i + 1, j), node_at(i + 2, j), node_at(i + 2, j + 1),
+                                       node_at(i + 2, j + 2), node_at(i + 1, j + 1)});
+                    set_element(++ne, {node_at(i, j), node_at(i + 1, j + 1), node_at(i + 2, j + 2), node_at(i + 1, j + 2),
+                                       node_at(i, j + 2), node_at(i, j + 1)});
+                }
+            }
+        const int np = COLS * ROWS;
+        BLK1.NP = np;
+        BLK1.NE = ne;
+        // Held nodes and nodes of no element (the cell centres of the quadrilaterals) get no
+        // equation.
+        std::vector<bool> free(std::size_t(np) + 1, false);
+        for (int e = 1; e <= ne; ++e)
+            for (int j = 1; j <= BLKNOD.NCORN(e); ++j) free[std::size_t(BLKNOD.NOP(e, j))] = true;
+        for (int n : held) free[std::size_t(n)] = false;
+        int q = 0;
+        for (int n = 1; n <= np; ++n) BLKNOD.NBC(n) = free[std::size_t(n)] ? ++q : 0;
+        BLK1.NSZF = q;
+        for (int e = 1; e <= ne; ++e) BLKNOD.ELORD(e) = e;
+        for (int k = 1; k <= q; ++k) BLKSOL.LASTEL(k) = 0;
+        for (int e = ne; e >= 1; --e)
+            for (int j = 1; j <= BLKNOD.NCORN(e); ++j) {
+                const int eq = BLKNOD.NBC(BLKNOD.NOP(e, j));
+                if (eq > 0 && BLKSOL.LASTEL(eq) == 0) BLKSOL.LASTEL(eq) = e;
+            }
+        return ne;
+    }
+
+    // One solve: the element routines fill R1, FRONT returns the corrections.
+    void solve() {
+        for (int k = 1; k <= BLK1.NQAL; ++k)
+            for (int q = 0; q <= BLK1.NSZF; ++q) BLKSOL.R1(q, k) = 0.0f;
+        int32_t mode = 1;
+        FRONT(mode);
+    }
+
+    // Concentration of constituent k at node n after adding the correction.
+    float solved(int k, int n) {
+        const int q = BLKNOD.NBC(n);
+        return BLKNOD.CONC(k, n) + (q > 0 ? BLKSOL.R1(q, k) : 0.0f);
+    }
+};
+
+TEST_F(StripTest, EndsHeldAtOneAndZeroGiveALinearField) {
+    for (bool triangles : {false, true}) {
+        std::vector<int> held;
+        for (int j = 0; j < ROWS; ++j) {
+            held.push_back(node_at(0, j));
+            held.push_back(node_at(COLS - 1, j));
+        }
+        build(triangles, held, 1);
+        for (int i = 0; i < COLS; ++i)
+            for (int j = 0; j < ROWS; ++j) BLKNOD.CONC(1, node_at(i, j)) = i == 0 ? 1.0f : (i == COLS - 1 ? 0.0f : 0.3f);
+        solve();
+        for (int i = 0; i < COLS; ++i)
+            for (int j = 0; j < ROWS; ++j) {
+                if (!triangles && i % 2 && j % 2) continue;  // cell centre, no element's node
+                const double x = BLKXYZ.CORD(node_at(i, j), 1);
+                EXPECT_NEAR(solved(1, node_at(i, j)), 1.0 - x / NX, 2e-5)
+                    << (triangles ? "triangles" : "quadrilaterals") << " node (" << i << "," << j << ")";
+            }
+    }
+}
+
+TEST_F(StripTest, FiveHeldStationsGiveTracersThatSumToOne) {
+    // Each tracer is held at 1 at its own station and 0 at the other four; with no other held
+    // node, the five fields add up to the field held at 1 at every station: 1 everywhere.
+    const std::vector<int> stations = {node_at(0, 0), node_at(5, 4), node_at(9, 1), node_at(14, 3), node_at(COLS - 1, 2)};
+    for (bool triangles : {false, true}) {
+        build(triangles, stations, 5);
+        for (int n = 1; n <= BLK1.NP; ++n)
+            for (int k = 1; k <= 5; ++k) BLKNOD.CONC(k, n) = 0.0f;
+        for (int k = 1; k <= 5; ++k) BLKNOD.CONC(k, stations[std::size_t(k - 1)]) = 1.0f;
+        solve();
+        for (int n = 1; n <= BLK1.NP; ++n) {
+            const int i = (n - 1) / ROWS, j = (n - 1) % ROWS;
+            if (!triangles && i % 2 && j % 2) continue;
+            double sum = 0.0;
+            for (int k = 1; k <= 5; ++k) sum += solved(k, n);
+            EXPECT_NEAR(sum, 1.0, 1e-4) << (triangles ? "triangles" : "quadrilaterals") << " node " << n;
+        }
+        // Each tracer peaks at its own station.
+        for (int k = 1; k <= 5; ++k) EXPECT_EQ(solved(k, stations[std::size_t(k - 1)]), 1.0f);
+    }
+}
+
+}  // namespace
