@@ -128,8 +128,7 @@ bool special(std::string& out, double x, int w) {
 }
 
 // Exponent form from rounded digits; builds into t, returns length (0 when impossible).
-int exp_text(char* t, bool neg, const char* D, int p, int e10, bool zero, int d, int k,
-             int exp_digits, int w) {
+int exp_text(char* t, bool neg, const char* D, int p, int e10, bool zero, int k, int exp_digits, int w) {
     int n = 0;
     if (neg) t[n++] = '-';
     int expo = zero ? 0 : e10 + 1 - k;
@@ -147,7 +146,6 @@ int exp_text(char* t, bool neg, const char* D, int p, int e10, bool zero, int d,
         std::memcpy(t + n, D + k, static_cast<std::size_t>(p - k));
         n += p - k;
     }
-    (void)d;
     int ae = expo < 0 ? -expo : expo;
     if (exp_digits < 0) {
         if (ae <= 99) {
@@ -236,7 +234,7 @@ void put_exp(std::string& out, double x, int w, int d, int k, int exp_digits) {
     int e10 = 0;
     sig_digits(ax, p, D, e10);
     char t[MAXD * 2 + 40];
-    int n = exp_text(t, x < 0, D, p, e10, ax == 0.0, d, k, exp_digits, w);
+    int n = exp_text(t, x < 0, D, p, e10, ax == 0.0, k, exp_digits, w);
     if (n == 0) {
         stars(out, w);
         return;
