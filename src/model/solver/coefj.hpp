@@ -5,8 +5,8 @@
 
 namespace model {
 
-/// Element routine of the two-dimensional junction elements: (element number, mode), modes as the
-/// other element routines (0 geometry, 1 or 3 matrix and right-hand sides, 2 right-hand sides).
+/// Element routine of this element kind, called as (element number, mode) with the modes of every
+/// element routine (0 geometry, 1 or 3 matrix and right-hand sides, 2 right-hand sides only).
 /// Not available in this build: an element of this kind stops the run with a message.
 void COEFJ(int32_t& N, int32_t& MODE);
 

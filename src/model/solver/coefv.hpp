@@ -1,12 +1,13 @@
 #pragma once
-// Element coefficients of the width-averaged vertical elements (also the two-dimensional elements of special material codes).
+// Element coefficients of the width-averaged vertical elements (also the two-dimensional elements with
+// special material codes).
 
 #include <cstdint>
 
 namespace model {
 
-/// Element routine of the width-averaged vertical elements (also the two-dimensional elements of special material codes): (element number, mode), modes as the
-/// other element routines (0 geometry, 1 or 3 matrix and right-hand sides, 2 right-hand sides).
+/// Element routine of this element kind, called as (element number, mode) with the modes of every
+/// element routine (0 geometry, 1 or 3 matrix and right-hand sides, 2 right-hand sides only).
 /// Not available in this build: an element of this kind stops the run with a message.
 void COEFV(int32_t& N, int32_t& MODE);
 
