@@ -1,6 +1,6 @@
 #pragma once
-// Element coefficients of the three-dimensional elements: 20-node bricks, 15-node wedges, 13-node pyramids and
-// 10-node tetrahedra.
+// Element coefficients of the three-dimensional elements: 20-node bricks, 15-node wedges,
+// 13-node pyramids and 10-node tetrahedra.
 
 #include <cstdint>
 
