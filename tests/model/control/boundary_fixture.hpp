@@ -123,15 +123,13 @@ inline void two_triangles(double angle = 0.0) {
         BLKXYZ.CORD(n, 1) = c * xy[n - 1][0] - s * xy[n - 1][1];
         BLKXYZ.CORD(n, 2) = s * xy[n - 1][0] + c * xy[n - 1][1];
         BLKXYZ.CORD(n, 3) = 0.0;
-        BLKNOD.NSURF(n) = (n % 2 == 1) ? n : -n;
+        // Corner nodes are their own surface node, mid-side nodes carry minus their number.
+        const bool corner = n == 1 || n == 3 || n == 5 || n == 8;
+        BLKNOD.NSURF(n) = corner ? n : -n;
         BLKNOD.NDEP(n) = 1;
         BLKNOD.DEP(n) = 2.0f;
         BLKNOD.AO(n) = -2.0f;
     }
-    BLKNOD.NSURF(4) = -4;
-    BLKNOD.NSURF(8) = 8;
-    BLKNOD.NSURF(7) = -7;
-    BLKNOD.NSURF(9) = -9;
     set_element(1, 1, 16, {1, 2, 3, 4, 5, 6});
     set_element(2, 1, 16, {3, 7, 8, 9, 5, 4});
     BLKLOD.AREA2(1) = 6.0f;
