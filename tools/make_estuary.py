@@ -6,14 +6,28 @@ The estuary is a curved channel that widens from a narrow river (s = 0) to a bro
 (s = 1). Its cells are 8-node quadrilaterals, except on the inner bank of the middle reach
 where each cell is split into two 6-node triangles. Elements are numbered along the channel.
 
-usage: make_estuary.py OUTDIR
+With options the same kind of estuary is made at another size (the benchmark's whole run uses
+--cells 690 30 --triangles most --polygons 40 3 --stations 99: about 82,000 nodes, 39,000
+elements, 120 polygons and 99 stations):
+  --cells NS NT      cells along and across the channel (default 80 12); the channel keeps
+                     175 m of length per cell along it
+  --triangles most   split every cell into two triangles except every tenth cell column
+                     (default: the inner bank of the middle reach only)
+  --polygons R K     R reaches, each cut into K polygons across (default: 14 reaches, the
+                     wider nine cut in two)
+  --stations N       N stations spread along the channel, named ST01, ST02, ... (default: the
+                     twelve named stations of the example)
+
+usage: make_estuary.py OUTDIR [options]
 """
+import argparse
 import math
 import os
-import sys
 
 NS, NT = 80, 12          # cells along and across the channel
 LENGTH = 14000.0         # metres along the centre line
+TRIANGLES = "example"    # which cells are split into triangles
+POLYGONS = None          # (reaches, polygons across), None for the example's polygons
 
 
 def centre(s):
@@ -38,6 +52,8 @@ def lattice_point(i, j):
 
 
 def triangle_cell(ci, cj):
+    if TRIANGLES == "most":
+        return ci % 10 != 0
     return NS // 3 <= ci < 2 * NS // 3 and cj >= NT // 2
 
 
@@ -65,10 +81,14 @@ def build():
 def polygons():
     """Quadrilaterals covering the estuary: 14 reaches, the wider ones split across."""
     polys = []
-    reaches = 14
+    reaches = 14 if POLYGONS is None else POLYGONS[0]
     for r in range(reaches):
         i0, i1 = 2 * NS * r // reaches, 2 * NS * (r + 1) // reaches
-        splits = [0, 2 * NT] if r < 5 else [0, NT, 2 * NT]
+        if POLYGONS is None:
+            splits = [0, 2 * NT] if r < 5 else [0, NT, 2 * NT]
+        else:
+            across = POLYGONS[1]
+            splits = [2 * NT * k // across for k in range(across + 1)]
         for a, b in zip(splits, splits[1:]):
             ring = []
             for i in range(i0, i1 + 1):
@@ -90,7 +110,12 @@ STATIONS = [  # (s, t, name)
 ]
 
 
-def main(out):
+def spread_stations(n):
+    """n stations along the channel, alternating between the banks and the centre line."""
+    return [((k + 0.5) / n, (-0.3, 0.0, 0.3)[k % 3], "ST%02d" % (k + 1)) for k in range(n)]
+
+
+def main(out, stations):
     nodes, elems = build()
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "grid.txt"), "w") as f:
@@ -110,8 +135,8 @@ def main(out):
             for v, (x, y) in enumerate(ring, 1):
                 f.write("%.3f %.3f %d\n" % (x, y, v))
     with open(os.path.join(out, "sta.txt"), "w") as f:
-        f.write("ESTUARY STATIONS   %6d\n" % len(STATIONS))
-        for k, (s, t, name) in enumerate(STATIONS, 1):
+        f.write("ESTUARY STATIONS   %6d\n" % len(stations))
+        for k, (s, t, name) in enumerate(stations, 1):
             x, y, nx, ny = centre(s)
             w = width(s)
             f.write("%d %.2f %.2f %s\n" % (100 + k, x + nx * t * w, y + ny * t * w, name))
@@ -121,4 +146,16 @@ def main(out):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else ".")
+    ap = argparse.ArgumentParser(description="Writes an example estuary's input files.")
+    ap.add_argument("outdir", nargs="?", default=".")
+    ap.add_argument("--cells", nargs=2, type=int, metavar=("NS", "NT"))
+    ap.add_argument("--triangles", choices=["example", "most"], default="example")
+    ap.add_argument("--polygons", nargs=2, type=int, metavar=("R", "K"))
+    ap.add_argument("--stations", type=int)
+    a = ap.parse_args()
+    if a.cells:
+        NS, NT = a.cells
+        LENGTH = 175.0 * NS
+    TRIANGLES = a.triangles
+    POLYGONS = tuple(a.polygons) if a.polygons else None
+    main(a.outdir, spread_stations(a.stations) if a.stations else STATIONS)
