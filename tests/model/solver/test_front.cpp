@@ -456,6 +456,28 @@ TEST_F(FrontTest, TwentyFirstHoleCompactsTheFront) {
     for (int q = 1; q <= 23; ++q) EXPECT_NEAR(BLKSOL.R1(q, 1), x[std::size_t(q - 1)], 1e-5) << q;
 }
 
+TEST_F(FrontTest, NodesSharingAnEquationAddIntoOnePosition) {
+    // Nodes 5 and 8 carry one equation (as the nodes of a vertical line do): their rows and
+    // columns of each element matrix add into the same front position.
+    System s = laplace_strip(2, 2);
+    s.nbc[8] = s.nbc[5];
+    int q = 0;
+    std::vector<int> renum(s.nbc.size(), 0);
+    for (std::size_t n = 1; n < s.nbc.size(); ++n)
+        if (s.nbc[n] != 0 && renum[std::size_t(s.nbc[n])] == 0) renum[std::size_t(s.nbc[n])] = ++q;
+    for (std::size_t n = 1; n < s.nbc.size(); ++n) s.nbc[n] = s.nbc[n] == 0 ? 0 : renum[std::size_t(s.nbc[n])];
+    add_element_rhs(s, 2);
+    load(s, 2);
+    int32_t mode = 1;
+    FRONT(mode);
+    EXPECT_EQ(BLKBUF.NEQB, q);
+    const Dense d = assemble(s, 2, {});
+    for (int k = 1; k <= 2; ++k) {
+        const std::vector<double> x = solve_dense(d, k - 1);
+        for (int e = 1; e <= q; ++e) EXPECT_NEAR(BLKSOL.R1(e, k), x[std::size_t(e - 1)], 1e-5) << e;
+    }
+}
+
 TEST_F(FrontTest, EqualPivotMagnitudesEliminateTheHigherPositionFirst) {
     System s;
     s.nodes = 2;
