@@ -514,6 +514,41 @@ TEST_F(EndToEnd, SevenStationsSharedNodesOutsideStationEmptyPolygon) {
     EXPECT_EQ(testsupport::read_file(at("weights.csv")), first);
 }
 
+// The largest station count the weights file holds: 99 stations in 20 model runs along a strip,
+// one station in each of 99 polygons; each station weighs most in its own polygon, which
+// shows that every group's tracers land in their stations' columns. A hundredth station ends
+// the run after the model runs, when the weights file holds only its header.
+TEST_F(EndToEnd, NinetyNineStationsAndOneMore) {
+    const Mesh m = lattice(198, 1, 100, 100, all_quads);
+    std::vector<Ring> polys;
+    std::vector<Station> st;
+    for (int k = 0; k < 99; ++k) {
+        polys.push_back(rect(200 * k - 10, -10, 200 * k + 190, 110));   // centroid node (200k + 100, 50)
+        st.push_back({200.0 * k + 100, 50, "STATION" + std::to_string(k + 1)});
+    }
+    write_inputs(m, "long", polys, st);
+    const Weights W = normal_run(polys, st);
+    ASSERT_EQ(W.w.size(), 99u);
+    for (int p = 1; p <= 99; ++p)
+        for (int s = 1; s <= 99; ++s)
+            if (s != p) {
+                EXPECT_GT(W.at(p, p), W.at(p, s)) << "polygon " << p << ", station " << s;
+                EXPECT_GT(W.at(s, s), W.at(p, s)) << "polygon " << p << ", station " << s;
+            }
+
+    st.push_back({19700, 50, "EXTRA"});
+    testsupport::write_file(at("sta.txt"), station_file(st));
+    auto r = run();
+    EXPECT_EQ(r.status, 66) << r.out << r.err;
+    const Lines log = split_lines(testsupport::read_file(at("vordelmax.log")));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), " WRITING FINAL WEIGHTS TO FILE weights.csv...");
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.rfind(" WEIGHT CALCULATION PROGRAM RUN NUMBER:", 0) == 0; }),
+              20);
+    EXPECT_EQ(split_lines(testsupport::read_file(at("weights.csv"))), Lines{expected_header(st)});
+}
+
 // ---------------------------------------------------------------------------------------------
 // Grids that both layouts hold alike give the same weights file; grids the model refuses end
 // the run with the model's message and a failure status.
