@@ -239,9 +239,6 @@ int32_t buffer_words() { return std::min<int32_t>(BLKBUF.MBUF, int32_t(MBUFSZ));
 
 namespace front_detail {
 
-int32_t last_lpiv() { return g_lpiv; }
-float last_pivot() { return g_pivot; }
-
 void back_substitute(int32_t nszf, int32_t nqg) {
     auto& B = BLKBUF;
     static int32_t h[NMAX];

@@ -37,9 +37,6 @@ namespace front_detail {
 /// Back-substitution over the stored equations, newest first, for NQG right-hand sides.
 /// [in,out] `R1`. Shared by FRONT and RESOL.
 void back_substitute(int32_t nszf, int32_t nqg);
-/// Position and value of the last pivot choice of FRONT (kept between calls).
-int32_t last_lpiv();
-float last_pivot();
 }  // namespace front_detail
 
 }  // namespace model
