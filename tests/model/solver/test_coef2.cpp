@@ -597,3 +597,32 @@ TEST(Coef2, MaterialTypeZeroStopsInsteadOfReadingOutsideTheTables) {
     EXPECT_NE(console.str().find("ERROR -- element 1 has material code 100"), std::string::npos) << console.str();
     EXPECT_NE(console.str().find("STOP in COEF2"), std::string::npos);
 }
+
+TEST(Coef2, VolumeChangeCoefficientBySwitch) {
+    // No flow, constant depth 2 and depth factors Q1, Q2: ICNSV 1 gives q = Q2 / H, 2 gives
+    // (Q2 - Q1) / H, others 0; an element inflow w replaces q (q = w / H) except under 1.
+    // The matrix gains q H M = (q H) M.
+    const double Q1 = 0.002, Q2 = 0.005, w = 0.007;
+    struct Case {
+        int32_t icnsv;
+        bool inflow;
+        double qh;
+    };
+    const Case cases[] = {{0, false, 0.0}, {1, false, Q2}, {2, false, Q2 - Q1},
+                          {1, true, Q2},   {2, true, w},   {0, true, w}};
+    for (const Case& c : cases) {
+        reset_state();
+        unit_triangle();
+        BLKTIM.ICNSV = c.icnsv;
+        if (c.inflow) BLKLOD.EINFL(1) = float(w);
+        for (int n = 1; n <= 6; ++n) {
+            BLKNOD.DEPFAC(n) = float(Q1);
+            BLKNOD.DEPFC2(n) = float(Q2);
+        }
+        coef2(1, 1);
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j)
+                EXPECT_NEAR(est(i + 1, j + 1), 2.0 * (TRI_KXX[i][j] + 0.5 * TRI_KYY[i][j]) + c.qh * TRI_MASS[i][j], 1e-6)
+                    << "icnsv " << c.icnsv << (c.inflow ? " with inflow" : "");
+    }
+}
