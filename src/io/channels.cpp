@@ -177,6 +177,11 @@ std::string channel_name(int channel) {
     return c ? c->name : std::string();
 }
 
+Form channel_form(int channel) {
+    Channel* c = find_channel(channel);
+    return c ? c->form : Form::Text;
+}
+
 void rewind(int channel) {
     Channel* c = find_channel(channel);
     if (!c) return;

@@ -32,6 +32,8 @@ void close_all();
 bool is_open(int channel);
 /// The file name a channel was opened with (empty when not open).
 std::string channel_name(int channel);
+/// The form a channel was opened with (Text when it is not open).
+Form channel_form(int channel);
 /// Rewinds a channel to its first record.
 void rewind(int channel);
 /// Steps back over the last record read or written (text line or framed record).

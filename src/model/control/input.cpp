@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "io/binary.hpp"
-#include "io/channel_table.hpp"
 #include "io/channels.hpp"
 #include "io/format.hpp"
 #include "io/platform.hpp"
@@ -561,10 +560,7 @@ void complete_midside_nodes() {
 }
 
 // Channel of an output file: true when it was opened for framed records.
-bool channel_framed(int ch) {
-    const io::Channel* c = io::find_channel(ch);
-    return c != nullptr && c->form == io::Form::Unformatted;
-}
+bool channel_framed(int ch) { return io::channel_form(ch) == io::Form::Unformatted; }
 
 // Step 23: the three-dimensional geometry file, one record.
 void write_3d_geometry() {
