@@ -85,6 +85,8 @@ void RESOL(int32_t& MODE) {
     const int32_t nszf = BLK1.NSZF;
     const int32_t nqg = BLKCON.NQG;
     const int32_t words = std::min<int32_t>(B.MBUF, int32_t(MBUFSZ));
+    static int32_t rows[NMAX];
+    static float cols[NMAX];
     int32_t ipt = 0;
     for (int32_t m = 1; m <= nszf; ++m) {
         if (ipt >= words - NMAX || m > 100000) XRED(BLK1.IBUFU, block, nps);
@@ -94,15 +96,19 @@ void RESOL(int32_t& MODE) {
         const int32_t* h = B.HDRB.data() + ipt;
         const float* c = B.COLB.data() + ipt;
         const int32_t e = std::abs(h[p0]);
+        // The positions that receive a share: every one but the pivot's and the holes.
+        int n = 0;
+        for (int t = 0; t < lcol; ++t) {
+            if (t == p0 || h[t] == 0) continue;
+            rows[n] = std::abs(h[t]);
+            cols[n] = c[t];
+            ++n;
+        }
         for (int k = 1; k <= nqg; ++k) {
             float* r1 = r1_col(k);
             const float q = r1[e] / piv;
             r1[e] = q;
-            for (int t = 0; t < lcol; ++t) {
-                if (t == p0 || h[t] == 0) continue;
-                const int32_t f = std::abs(h[t]);
-                r1[f] = r1[f] - q * c[t];
-            }
+            for (int i = 0; i < n; ++i) r1[rows[i]] = r1[rows[i]] - q * cols[i];
         }
         ipt += lcol;
         B.NEQB = m;
