@@ -44,10 +44,25 @@ struct ModelInputFiles : ::testing::Test {
     }
 };
 
+// The grid file name as the driver holds it: 60 characters, blank-padded.
+std::string driver_grid_name() { return "grid.bin" + std::string(52, ' '); }
+
 // Value field k (1..8) of a boundary card.
 std::string field(const std::string& card, int k) { return card.substr(16 + 8 * (k - 1), 8); }
 
 }  // namespace
+
+// Golden files typed from the files' published content: every byte, trailing blanks and CR LF.
+TEST_F(ModelInputFiles, BothFilesMatchTheirGoldenBytes) {
+    driver::WRTZQKFIL();
+    EXPECT_EQ(testsupport::read_file("noDecay5.zqk"), testsupport::read_file(testsupport::data_path("driver/noDecay5.zqk")));
+    // Run 2 of 12 stations: station 1 before the group and stations 7 and 9 of the group at
+    // node 7, station 11 after the group at station 8's node (no card), station 12 at node 123.
+    driver::CardImages cards;
+    driver::BLDCTL(cards, driver_grid_name());
+    driver::write_control_file(cards, 2, std::vector<int32_t>{7, 2, 3, 4, 5, 6, 7, 8, 7, 10, 8, 123});
+    EXPECT_EQ(testsupport::read_file("w0.txt"), testsupport::read_file(testsupport::data_path("driver/w0.txt")));
+}
 
 TEST_F(ModelInputFiles, ConstituentFileHasItsThirtyTwoLinesAtTheirOwnLengths) {
     driver::WRTZQKFIL();
