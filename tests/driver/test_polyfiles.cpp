@@ -1,6 +1,9 @@
 // The polygon file and station file readers, with their messages and limits.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+
 #include "driver/polyfiles.hpp"
 #include "driver_fixtures.hpp"
 #include "io/channels.hpp"
@@ -144,4 +147,34 @@ TEST_F(Readers, MoreThan99StationsAreRefusedBeforeAnyRecordIsRead) {
     driver::read_station_file("sta99.txt", sta, 8);
     EXPECT_EQ(sta.NSTA, 99);
     EXPECT_EQ(sta.SX[98], 99.0);
+}
+
+// The station limit as a user meets it: the program refuses a hundredth station right after
+// reading the station file, before any model input is written or the model runs.
+TEST(StationLimit, AHundredStationsEndTheProgramBeforeAnyModelRun) {
+    testsupport::ScratchDir dir("stationlimit");
+    const auto at = [&](const char* name) { return dir.path() / name; };
+    drvtest::write_bytes(at("grid.bin"),
+                         model::encode_geom_raw(drvtest::grid(model::GeomLayout::Long, {0, 10, 10, 0}, {0, 0, 10, 10})));
+    testsupport::write_file(at("poly.txt"), "1\n4\n-1 -1\n11 -1\n11 11\n-1 11\n");
+    std::string sta = "STATIONS" + std::string(11, ' ') + "   100\n";
+    for (int k = 1; k <= 100; ++k) sta += std::to_string(k) + " 5 5 S" + std::to_string(k) + "\n";
+    testsupport::write_file(at("sta.txt"), sta);
+    testsupport::write_file(at("input.txt"), "grid.bin\nsta.txt\npoly.txt\nweights.csv\n");
+
+    const auto r = testsupport::run_program(VORDELMAX_BINARY, {"input.txt"}, dir.path());
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    const std::vector<std::string> report = {" ********** ERROR **********",
+                                             " TOO MANY STATIONS: 100 (AT MOST 99 ALLOWED)"};
+    std::vector<std::string> out;
+    std::istringstream console(r.out);
+    for (std::string l; std::getline(console, l);) out.push_back(l);
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(out.end() - 3, out.end()),
+              (std::vector<std::string>{" READING STATION LOCATION FILE...", report[0], report[1]}));
+    const auto log = drvtest::crlf_lines(testsupport::read_file(at("vordelmax.log")));
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), report);
+    for (const char* file : {"w0.txt", "noDecay5.zqk", "w0.brs", "MESSTORVEQ.DAT", "init_weights.OUT", "weights.csv"})
+        EXPECT_FALSE(std::filesystem::exists(at(file))) << file;
 }
