@@ -12,6 +12,7 @@
 #include "model/common/blknod.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/param.hpp"
+#include "model/control/boundary_table.hpp"
 
 namespace model {
 
@@ -25,19 +26,23 @@ void read_card() {
     io::read(BLK1.LIN, card, io::Targets{io::text(BLKCHR.CARDID, 8), io::text(BLKCHR.CARDBUF, 72)});
 }
 
-[[noreturn]] void fail(const char* listing, int code) {
-    io::write_free(BLK1.LOUT, io::Items{listing});
-    io::write_free(io::CONSOLE_OUT, io::Items{code == 7201 ? "STOP in BCS - Error reading type SN line"
-                                                           : "STOP in BCS - Error reading type SD line"});
-    io::stop_code(code);
-}
-
-// Values of constituents first..last of node n from the card's data; the node field is skipped.
-void read_values(int32_t n, int32_t first, int32_t last) {
+// Values of constituents first..last of node n from the card in the buffer, which must begin
+// with `id` (the node field is skipped); then the next card. Any other card ends the run with
+// stop `code`: 7201 for a missing "SN" continuation, 7202 and 7203 for a missing "SD" card.
+void take_values(std::string_view id, int code, int32_t n, int32_t first, int32_t last) {
+    if (!id_starts(id)) {
+        const bool sn = code == 7201;
+        io::write_free(BLK1.LOUT,
+                       io::Items{sn ? "ERROR -- EXPECTING TO READ TYPE SN LINE" : "ERROR -- EXPECTING LINE TYPE SD"});
+        io::write_free(io::CONSOLE_OUT, io::Items{sn ? "STOP in BCS - Error reading type SN line"
+                                                     : "STOP in BCS - Error reading type SD line"});
+        io::stop_code(code);
+    }
     static const io::Format values("8X, 8F8.2");
     io::Targets t;
     for (int32_t k = first; k <= last; ++k) t << BLKEST.BCV(n, k);
     io::read_text(BLKCHR.CARDBUF, values, t);
+    read_card();
 }
 
 void hold(int32_t n) {
@@ -53,25 +58,14 @@ void hold(int32_t n) {
     }
 }
 
+// Labels, then the lines of surface node n and of its column.
 void list_table(int32_t n, int32_t first, int32_t last) {
-    static const io::Format names("/, 3X, ' NODE', 8A8");
-    static const io::Format units("8X, 8A8");
-    static const io::Format row("I8, 15F8.3");
-    io::Items nm, un;
-    for (int32_t k = first; k <= last; ++k) {
-        nm << std::string_view(BLKCHR.CNAME(k));
-        un << std::string_view(BLKCHR.CUNIT(k));
-    }
-    io::write(BLK1.LOUT, names, nm);
-    io::write(BLK1.LOUT, units, un);
-    auto line = [&](int32_t j) {
-        io::Items it{j};
-        for (int32_t k = first; k <= last; ++k) it << BLKEST.BCV(j, k);
-        io::write(BLK1.LOUT, row, it);
-    };
-    line(n);
+    list_boundary_labels(first, last);
+    list_boundary_values(n, first, last);
     if (BLKNOD.NBELOW(n) != 0) {
-        for (int32_t j = BLKNOD.NBELOW(n) + 1; j <= BLKNOD.NBELOW(n) + BLKNOD.NDEP(n) - 1; ++j) line(j);
+        for (int32_t j = BLKNOD.NBELOW(n) + 1; j <= BLKNOD.NBELOW(n) + BLKNOD.NDEP(n) - 1; ++j) {
+            list_boundary_values(j, first, last);
+        }
     }
 }
 
@@ -97,23 +91,13 @@ void BCS() {
         }
         for (int32_t k = 1; k <= 8; ++k) BLKEST.BCV(n, k) = v[k - 1];
         read_card();
-        if (nqal > 8) {
-            if (!id_starts("SN ")) fail("ERROR -- EXPECTING TO READ TYPE SN LINE", 7201);
-            read_values(n, 9, nqal);
-            read_card();
-        }
+        if (nqal > 8) take_values("SN ", 7201, n, 9, nqal);
         hold(n);
 
         if (BLKNOD.NBELOW(n) != 0) {
             for (int32_t j = BLKNOD.NBELOW(n) + 1; j <= BLKNOD.NBELOW(n) + BLKNOD.NDEP(n) - 1; ++j) {
-                if (!id_starts("SD")) fail("ERROR -- EXPECTING LINE TYPE SD", 7203);
-                read_values(j, 1, 8);
-                read_card();
-                if (nqal > 8) {
-                    if (!id_starts("SD ")) fail("ERROR -- EXPECTING LINE TYPE SD", 7202);
-                    read_values(j, 9, nqal);
-                    read_card();
-                }
+                take_values("SD", 7203, j, 1, 8);
+                if (nqal > 8) take_values("SD ", 7202, j, 9, nqal);
                 hold(j);
             }
         }

@@ -20,6 +20,7 @@
 #include "model/common/blktim.hpp"
 #include "model/common/param.hpp"
 #include "model/control/bcs.hpp"
+#include "model/control/boundary_table.hpp"
 #include "model/control/getcard.hpp"
 #include "model/control/getqload.hpp"
 #include "model/control/setbcn.hpp"
@@ -71,32 +72,29 @@ void read_values(const io::Format& f, CardValues& c, int32_t first, int32_t last
     read_fields(f, t);
 }
 
-// ---- listing of the boundary tables ----
-
-void list_labels(int32_t first, int32_t last) {
-    static const io::Format names("/, 3X, ' NODE', 8A8");
-    static const io::Format units("8X, 8A8");
-    io::Items nm, un;
-    for (int32_t k = first; k <= last; ++k) {
-        nm << std::string_view(BLKCHR.CNAME(k));
-        un << std::string_view(BLKCHR.CUNIT(k));
+// The continuation card `id` that must follow the card just read: its values first..last go to
+// c (format f), then the next card is read. Any other card ends the run: the listing and the
+// console receive their lines (none when nullptr), then a stop with `code`, or a plain stop
+// after an error when code is 0.
+void continuation(std::string_view id, const io::Format& f, CardValues& c, int32_t first, int32_t last,
+                  const char* listing, const char* console, int code) {
+    if (!id_is(id)) {
+        if (listing != nullptr) io::write_free(BLK1.LOUT, io::Items{listing});
+        if (console != nullptr) io::write_free(io::CONSOLE_OUT, io::Items{console});
+        if (code == 0) io::stop_plain_error();
+        io::stop_code(code);
     }
-    io::write(BLK1.LOUT, names, nm);
-    io::write(BLK1.LOUT, units, un);
+    read_values(f, c, first, last);
+    next_card();
 }
 
-void list_values(int32_t n, int32_t first, int32_t last) {
-    static const io::Format row("I8, 15F8.3");
-    io::Items it{n};
-    for (int32_t k = first; k <= last; ++k) it << BLKEST.BCV(n, k);
-    io::write(BLK1.LOUT, row, it);
-}
+// ---- listing of the boundary tables ----
 
 // Value lines of the held nodes below surface node n.
 void list_column(int32_t n, int32_t first, int32_t last) {
     if (BLKNOD.NBELOW(n) == 0) return;
     for (int32_t j = BLKNOD.NBELOW(n) + 1; j <= BLKNOD.NBELOW(n) + BLKNOD.NDEP(n) - 1; ++j) {
-        if (BLKNOD.NFIX(j) == 1) list_values(j, first, last);
+        if (BLKNOD.NFIX(j) == 1) list_boundary_values(j, first, last);
     }
 }
 
@@ -105,10 +103,10 @@ template <class Rows>
 void list_tables(bool labels_written, Rows rows) {
     const int32_t nqal = BLK1.NQAL;
     const int32_t top = std::min<int32_t>(nqal, 8);
-    if (!labels_written) list_labels(1, top);
+    if (!labels_written) list_boundary_labels(1, top);
     rows(1, top);
     if (nqal > 8) {
-        list_labels(9, nqal);
+        list_boundary_labels(9, nqal);
         rows(9, nqal);
     }
 }
@@ -133,13 +131,8 @@ void node_cards() {
         BLKNOD.IFIXBC(n) = signed_node < 0 ? -1 : 1;
         BLKBED.BCFLAG(n) = 1;
         if (nqal > 8) {
-            if (!id_is("BN ")) {
-                io::write_free(BLK1.LOUT, io::Items{"ERROR -- EXPECTING BN LINE   READ "});
-                io::stop_plain_error();
-            }
-            read_values(more, c, 9, nqal);
+            continuation("BN ", more, c, 9, nqal, "ERROR -- EXPECTING BN LINE   READ ", nullptr, 0);
             for (int32_t k = 9; k <= nqal; ++k) BLKEST.BCV(n, k) = c(k);
-            next_card();
         }
     }
     while (id_is("BNQ")) {
@@ -158,7 +151,7 @@ void node_cards() {
 
     static const io::Format head("/, /, ' BOUNDARY CONDITIONS SPECIFIED FOR THE FOLLOWING NODES', /");
     io::write(BLK1.LOUT, head);
-    list_labels(1, std::min<int32_t>(nqal, 8));
+    list_boundary_labels(1, std::min<int32_t>(nqal, 8));
 
     // Every node that has had boundary values in this run is applied again with its latest values.
     for (int32_t n = 1; n <= BLK1.NPSURF; ++n) {
@@ -168,7 +161,7 @@ void node_cards() {
     list_tables(true, [](int32_t first, int32_t last) {
         for (int32_t n = 1; n <= BLK1.NPSURF; ++n) {
             if (BLKNOD.NFIX(n) != 1) continue;
-            list_values(n, first, last);
+            list_boundary_values(n, first, last);
             list_column(n, first, last);
         }
     });
@@ -196,13 +189,8 @@ void line_cards() {
             read_fields(bc, io::Targets{&signed_line}.add(&c(1), 8));
             next_card();
             if (nqal > 8) {
-                if (!id_is("BC")) {
-                    io::write_free(BLK1.LOUT, io::Items{"ERROR -- EXPECTING BC LINE"});
-                    io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD - EXPECTING BC LINE"});
-                    io::stop_code(7971);
-                }
-                read_values(more, c, 9, nqal);
-                next_card();
+                continuation("BC", more, c, 9, nqal, "ERROR -- EXPECTING BC LINE", "STOP in INPUTD - EXPECTING BC LINE",
+                             7971);
             }
         }
         const int32_t l = std::abs(signed_line);
@@ -226,7 +214,7 @@ void line_cards() {
             for (int32_t j = 1; j <= count; ++j) {
                 const int32_t node = BLKCCL.LINE(l, j);
                 if (BLKBED.BCFLAG(node) != 1) continue;
-                list_values(node, first, last);
+                list_boundary_values(node, first, last);
                 list_column(node, first, last);
             }
         });
@@ -280,13 +268,8 @@ void node_load(bool first_card) {
         check_node("NL CARD NODE", std::abs(j));
         next_card();
         if (nqal > 7) {
-            if (!id_is("NLL")) {
-                io::write_free(BLK1.LOUT, io::Items{"ERROR -- EPECTING LINE NLL"});
-                io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD - EXPECTING NLL LINE"});
-                io::stop_code(7972);
-            }
-            read_values(nll, c, 8, nqal);
-            next_card();
+            continuation("NLL", nll, c, 8, nqal, "ERROR -- EPECTING LINE NLL", "STOP in INPUTD - EXPECTING NLL LINE",
+                         7972);
         }
     }
     if (first_card) load_header();
@@ -327,13 +310,8 @@ void element_load(bool first_card) {
         check_element("DL CARD ELEMENT", iel);
         next_card();
         if (nqal > 5) {
-            if (!id_is("DLL")) {
-                io::write_free(BLK1.LOUT, io::Items{"ERROR -- EPECTING LINE DLL"});
-                io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD - EXPECTING DLL LINE"});
-                io::stop_code(7974);
-            }
-            read_values(dll, c, 6, nqal);
-            next_card();
+            continuation("DLL", dll, c, 6, nqal, "ERROR -- EPECTING LINE DLL", "STOP in INPUTD - EXPECTING DLL LINE",
+                         7974);
         }
     }
 
@@ -406,30 +384,23 @@ void element_load(bool first_card) {
     if (nest == 2) BLKLOD.EINFL(jel) += q / v;
 }
 
-// Selector and values of an "AL"/"ALQ" or "VL"/"VLQ" card with the continuation after the
-// "Q" form. Constituents 9 and up of the plain form have no field and load nothing.
-bool area_or_volume_card(std::string_view q_id, std::string_view more_id, int32_t& m, CardValues& c) {
+// Selector and values of an "AL"/"ALQ" or "VL"/"VLQ" card, with the continuation that the "Q"
+// form needs for constituents 9 and up (missing: the messages and stop given). Constituents 9
+// and up of the plain form have no field and load nothing.
+void area_or_volume_card(std::string_view q_id, std::string_view more_id, int32_t& m, CardValues& c,
+                         const char* listing, const char* console, int code) {
     static const io::Format card("I8, 8F8.0");
     static const io::Format more("9F8.0");
     const bool q_form = id_is(q_id);
     read_fields(card, io::Targets{&m}.add(&c(1), 8));
     next_card();
-    if (q_form && BLK1.NQAL > 8) {
-        if (!id_is(more_id)) return false;
-        read_values(more, c, 9, BLK1.NQAL);
-        next_card();
-    }
-    return true;
+    if (q_form && BLK1.NQAL > 8) continuation(more_id, more, c, 9, BLK1.NQAL, listing, console, code);
 }
 
 void area_load() {
     int32_t m = 0;
     CardValues c;
-    if (!area_or_volume_card("ALQ", "ALL", m, c)) {
-        io::write_free(BLK1.LOUT, io::Items{"ERROR -- EXPECTING LINE ALL"});
-        io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD - EXPECTING LINE ALL"});
-        io::stop_code(7977);
-    }
+    area_or_volume_card("ALQ", "ALL", m, c, "ERROR -- EXPECTING LINE ALL", "STOP in INPUTD - EXPECTING LINE ALL", 7977);
     if (m == 0 || m < -1) return;
     static const io::Format width_line("2I5, F10.1");
     constexpr int WIDTH_CHANNEL = 112;
@@ -453,7 +424,7 @@ void area_load() {
 void volume_load() {
     int32_t m = 0;
     CardValues c;
-    if (!area_or_volume_card("VLQ", "VLL", m, c)) io::stop_plain_error();
+    area_or_volume_card("VLQ", "VLL", m, c, nullptr, nullptr, 0);
     if (m == 0 || m < -1) return;
     for (int32_t e = 1; e <= BLK1.NESURF; ++e) {
         const int32_t type = BLKNOD.NETYP(e);

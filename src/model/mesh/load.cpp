@@ -242,7 +242,7 @@ void last_elements() {
     for (int32_t q = 1; q <= BLK1.NSZF; ++q) BLKSOL.LASTEL(q) = 0;
     for (int32_t k = BLK1.NEALL; k >= 1; --k) {
         const int32_t e = BLKNOD.ELORD(k);
-        if (e == 0 || e > BLK1.NE || BLKNOD.IMAT(e) <= 0) continue;
+        if (e <= 0 || e > BLK1.NE || BLKNOD.IMAT(e) <= 0) continue;
         const int32_t ncorn = BLKNOD.NCORN(e);
         int32_t record = e;
         if (BLKNOD.NETYP(e) % 10 == 7) {

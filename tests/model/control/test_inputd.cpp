@@ -87,6 +87,25 @@ TEST_F(Inputd, PositiveNodeOnStillWaterIsNotHeld) {
     EXPECT_FALSE(contains(listing(), "       3   2.000"));
 }
 
+// A step with node cards applies again every node flagged earlier in the run, with its latest
+// values, and lists it.
+TEST_F(Inputd, NodeCardsReapplyEveryFlaggedNode) {
+    BLK1.NQAL = 1;
+    cards({card("BN", fields({"-1", "2."})), "ENDSTEP", card("BN", fields({"-5", "3."})), "ENDSTEP"});
+    INPUTD();
+    BLKNOD.CONC(1, 1) = 99.0f;  // as the solution would leave it
+    listing();
+    GETCARD(CARDS, BLKCHR.CARDID, BLKCHR.CARDBUF);
+    INPUTD();
+    EXPECT_EQ(BLKNOD.CONC(1, 1), 2.0f);
+    EXPECT_EQ(BLKNOD.CONC(1, 5), 3.0f);
+    EXPECT_EQ(BLKNOD.NBC(1), 0);
+    EXPECT_EQ(BLKNOD.NBC(5), 0);
+    const auto lst = listing();
+    EXPECT_TRUE(contains(lst, "       1   2.000"));
+    EXPECT_TRUE(contains(lst, "       5   3.000"));
+}
+
 TEST_F(Inputd, LoadFileCardsAskForTheFileOnceAndGiveZeros) {
     BLK1.NQAL = 2;
     BLK1.THOURS = 12.0f;
