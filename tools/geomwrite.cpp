@@ -18,7 +18,7 @@
 //   part3 NCL [MARKER]      then NCL lines of node numbers (up to 350 each; the rest are 0)
 //
 // The short layouts hold node numbers in 2 bytes: a mesh with a node number or order entry
-// above 32767 is refused for them. Exit status 0 on success, 1 with a message otherwise.
+// above 32767 is refused for them. A material code must fit 2 bytes in every layout. Exit status 0 on success, 1 with a message otherwise.
 
 #include <cstdio>
 #include <fstream>
@@ -113,6 +113,8 @@ model::GeomFile parse(Lines& in) {
                 model::GeomElement el;
                 for (int k = 0; k < 8; ++k) el.NOP[std::size_t(k)] = int32_t(v[std::size_t(k)]);
                 el.IMAT = int32_t(v[8]);
+                // IMAT is a 2-byte field in every layout.
+                if (el.IMAT < -32768 || el.IMAT > 32767) fail("material code does not fit 2 bytes: " + line);
                 el.TH = float(v[9]);
                 el.ELORD = int32_t(v[10]);
                 f.mesh.elements.push_back(el);

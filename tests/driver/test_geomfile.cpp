@@ -330,6 +330,10 @@ TEST(GeomWriteTool, WritesTheDescribedFileInEveryLayout) {
     auto r = testsupport::run_program(tool, {"big.txt", "big.bin"}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("32767"), std::string::npos);
+    testsupport::write_file(dir.path() / "imat.txt", "nodes 1\n0 0\nelements 1\n1 0 0 0 0 0 0 0 40000 0 1\n");
+    r = testsupport::run_program(tool, {"imat.txt", "imat.bin"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("material code"), std::string::npos);
     testsupport::write_file(dir.path() / "bad.txt", "nodes 1\n0 x\n");
     r = testsupport::run_program(tool, {"bad.txt", "bad.bin"}, dir.path());
     EXPECT_EQ(r.status, 1);
