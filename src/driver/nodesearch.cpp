@@ -24,6 +24,18 @@ void distance_warning(int log, std::string_view what, int32_t k, double d, std::
     io::write(log, line, distance);
 }
 
+// [out] nodes[k]: the node nearest to point k of X, Y, in point order, each point more than
+// 1000 m from its node warned about before the next point is searched.
+void nearest_nodes(std::span<const double> X, std::span<const double> Y, std::span<const double> XG,
+                   std::span<const double> YG, std::vector<int32_t>& nodes, int log, std::string_view what,
+                   std::string_view tail) {
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        double d = 0.0;
+        nodes[k] = nearest_node(XG, YG, X[k], Y[k], d);
+        if (d > 1000.0) distance_warning(log, what, int32_t(k + 1), d, tail);
+    }
+}
+
 // The grid nodes arranged for the polygon test: finite nodes in a uniform grid of cells over
 // their bounding box, and all nodes (y not a number excepted) sorted by y. A polygon's nodes
 // are the nodes of its bounding box that pass its test, plus the nodes left of the box whose
@@ -142,24 +154,14 @@ int32_t nearest_node(std::span<const double> XG, std::span<const double> YG, dou
 void centroid_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG,
                     Search& search, int log) {
     search.NODEC.assign(std::size_t(poly.NPOLY), 0);
-    for (int32_t p = 1; p <= poly.NPOLY; ++p) {
-        double d = 0.0;
-        const std::size_t k = std::size_t(p - 1);
-        search.NODEC[k] = nearest_node(XG, YG, search.PCX[k], search.PCY[k], d);
-        if (d > 1000.0)
-            distance_warning(log, "    NEAREST GRID PT TO POLYGON ", p, d, " KM FROM CENTROID");
-    }
+    nearest_nodes(search.PCX, search.PCY, XG, YG, search.NODEC, log, "    NEAREST GRID PT TO POLYGON ",
+                  " KM FROM CENTROID");
 }
 
 void station_nodes(const Stations& sta, std::span<const double> XG, std::span<const double> YG,
                    Search& search, int log) {
     search.NODES.assign(std::size_t(sta.NSTA), 0);
-    for (int32_t s = 1; s <= sta.NSTA; ++s) {
-        double d = 0.0;
-        const std::size_t k = std::size_t(s - 1);
-        search.NODES[k] = nearest_node(XG, YG, sta.SX[k], sta.SY[k], d);
-        if (d > 1000.0) distance_warning(log, "    NEAREST GRID PT TO STATION ", s, d, " KM AWAY");
-    }
+    nearest_nodes(sta.SX, sta.SY, XG, YG, search.NODES, log, "    NEAREST GRID PT TO STATION ", " KM AWAY");
 }
 
 void station_polygons(const Polygons& poly, const Stations& sta, Search& search) {
