@@ -29,8 +29,10 @@ bool begins(std::string_view s, std::string_view key) { return s.substr(0, key.s
 
 int32_t lout() { return BLK1.LOUT; }
 
-/// A value from the file that would index outside a table: message and a failure stop.
-[[noreturn]] void index_error(std::string_view what, int32_t value) {
+/// A value from the file that would index outside a table (an int32_t, or a float read for a
+/// count): message and a failure stop.
+template <class T>
+[[noreturn]] void index_error(std::string_view what, T value) {
     const std::string msg = "ERROR -- " + std::string(what);
     for (int ch : {io::CONSOLE_OUT, lout()}) {
         io::write_free(ch, io::Items{std::string_view(msg), value});
@@ -300,12 +302,18 @@ void global_sand() {
     static const io::Format manning("10X, A, T50, F10.3");
     io::write(lout(), manning, io::Items{std::string_view("MANNING COEFFICIENT FOR BED"), s.VISC});
 
-    // Geometric size classes between the two diameters.
-    int32_t n = int32_t(classes + 0.5f);
-    if (dmin == dmax) n = 1;
+    // Geometric size classes between the two diameters. The count is checked before it moves
+    // the class counter: a negative or too large one would index outside the diameter table.
+    const int32_t room = int32_t(s.DSAND.size()) - s.NSCLS;
+    int32_t n = 1;
+    if (dmin != dmax) {
+        const float rounded = classes + 0.5f;
+        if (!(rounded >= 0.0f && rounded < float(room + 1)))
+            index_error("SAND line: number of sand classes out of range", classes);
+        n = int32_t(rounded);
+    }
+    if (n > room) index_error("SAND line: sand classes beyond the table, class", s.NSCLS + n);
     const float r = std::pow(dmax / dmin, 1.0f / float(n));
-    if (n > 0 && s.NSCLS + n > int32_t(s.DSAND.size()))
-        index_error("SAND line: number of sand classes above the table size", s.NSCLS + n);
     io::Items items{dmin, dmax, n};
     float d = std::sqrt(dmin * dmin * r);
     for (int32_t i = 1; i <= n; ++i) {

@@ -548,6 +548,15 @@ TEST_F(InconTest, FailuresStopWithTheirMessages) {
          head_text([] { Head x; x.type = "Type     1"; return x; }()) +
              text_lines({card("ARBCON1A", {"a", "7", "1", "1", "1", "1", "1", "1"})}),
          1, "", " ERROR -- ARBCON1A coupled constituent count out of range"},
+        {"negative sand class count", 1, ok_head + text_lines({card("SAND", {"", "0.1", "0.4", "-5."})}), 1, "",
+         " ERROR -- SAND line: number of sand classes out of range"},
+        {"sand classes beyond the table", 1, ok_head + text_lines({card("SAND", {"", "0.1", "0.4", "21."})}), 1, "",
+         " ERROR -- SAND line: number of sand classes out of range"},
+        {"one class per line beyond the table", 1, ok_head + [] {
+             std::string s;
+             for (int i = 0; i < 21; ++i) s += text_lines({card("SAND", {"", "0.2", "0.2"})});
+             return s;
+         }(), 1, "", " ERROR -- SAND line: sand classes beyond the table, class          21"},
         {"file ends in the global section", 1, ok_head + text_lines({card("NITRO")}), 24, "", ""},
         {"file ends before the site line", 1, text_lines({"t", "s", "s", "Type    11", "Pass     1", "Conv  .001"}),
          24, "", ""},
