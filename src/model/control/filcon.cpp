@@ -97,28 +97,21 @@ void FILCON() {
     static const io::Format ldt("5X, 'DELTA T              ', F10.3, /, 5X, 'FRONT CONTROL SWITCH      ', I5");
     io::write(b.LOUT, ldt, io::Items{hours});
 
+    // Optional SV card, then optional RS card; without RS the ISAV and IRESL lines are listed
+    // (the ISAV line a second time after an SV card).
     next_card();
+    for (int32_t k = 1; k <= npass; ++k) s.ISAV(k) = -1;
     if (begins(BLKCHR.CARDID, "SV")) {
-        for (int32_t k = 1; k <= npass; ++k) s.ISAV(k) = -1;
         read_switches(s.ISAV, npass);
         write_isav(npass);
         next_card();
-        if (begins(BLKCHR.CARDID, "RS")) {
-            read_rs(npass);
-        } else {
-            for (int32_t k = 1; k <= npass; ++k) s.IRESL(k) = 0;
-            write_isav(npass);
-            write_iresl(npass);
-        }
+    }
+    if (begins(BLKCHR.CARDID, "RS")) {
+        read_rs(npass);
     } else {
-        for (int32_t k = 1; k <= npass; ++k) s.ISAV(k) = -1;
-        if (begins(BLKCHR.CARDID, "RS")) {
-            read_rs(npass);
-        } else {
-            for (int32_t k = 1; k <= npass; ++k) s.IRESL(k) = 0;
-            write_isav(npass);
-            write_iresl(npass);
-        }
+        for (int32_t k = 1; k <= npass; ++k) s.IRESL(k) = 0;
+        write_isav(npass);
+        write_iresl(npass);
     }
 
     for (int32_t k = 1; k <= npass; ++k) {

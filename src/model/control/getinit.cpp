@@ -51,6 +51,31 @@ void read_values(int32_t& N, float* v, int32_t count) {
     io::stop_code(code);
 }
 
+/// Reads the next card through the card reader: echoed, comments skipped.
+void read_through_reader() { GETCARD(BLK1.LIN, BLKCHR.CARDID, BLKCHR.CARDBUF); }
+
+/// The continuation card a group needs when NQAL > 8, and the stop when it is missing.
+struct Continuation {
+    std::string_view id;
+    std::string_view listing;
+    std::string_view console;
+    int code;
+};
+
+/// Reads the current card's node field into [out] N and its values into [out] v(1..8), then the
+/// next card by `next`; when NQAL > 8 that card must begin `cont.id` and holds v(9..NQAL) (and N
+/// again), and the card after it is read the same way.
+void read_group(int32_t& N, float* v, void (*next)(), const Continuation& cont) {
+    const int32_t nqal = BLK1.NQAL;
+    read_values(N, v, VALUES_PER_CARD);
+    next();
+    if (nqal > VALUES_PER_CARD) {
+        if (!begins(BLKCHR.CARDID, cont.id)) card_error(cont.listing, cont.console, cont.code);
+        read_values(N, v + VALUES_PER_CARD, nqal - VALUES_PER_CARD);
+        next();
+    }
+}
+
 /// A value that would index outside a table: message and a failure stop.
 [[noreturn]] void index_error(std::string_view what, int32_t value) {
     const std::string msg = "ERROR -- " + std::string(what);
@@ -292,25 +317,12 @@ void uniform() {
     read_direct();
     if (!begins(BLKCHR.CARDID, "IC"))
         card_error("ERROR -- EXPECTED IC CARD", "STOP in GETINIT -  EXPECTED IC CARD", 7841);
-    read_values(N, V, VALUES_PER_CARD);
-    read_direct();
-    if (nqal > VALUES_PER_CARD) {
-        if (!begins(BLKCHR.CARDID, "IC "))
-            card_error("ERROR -- EXPECTED IC CARD", "STOP in GETINIT -  EXPECTED IC CARD", 7840);
-        read_values(N, V + VALUES_PER_CARD, nqal - VALUES_PER_CARD);
-        read_direct();
-    }
+    read_group(N, V, read_direct, {"IC ", "ERROR -- EXPECTED IC CARD", "STOP in GETINIT -  EXPECTED IC CARD", 7840});
     if (N < 0) {
         if (!begins(BLKCHR.CARDID, "IT"))
             card_error("ERROR -- EXPECTED IT CARD", "STOP in GETINIT -  EXPECTED It CARD", 7843);
-        read_values(N, W, VALUES_PER_CARD);
-        read_direct();
-        if (nqal > VALUES_PER_CARD) {
-            if (!begins(BLKCHR.CARDID, "IT "))
-                card_error("ERROR -- EXPECTED IT CARD", "STOP in GETINIT -  EXPECTED It CARD", 7842);
-            read_values(N, W + VALUES_PER_CARD, nqal - VALUES_PER_CARD);
-            read_direct();
-        }
+        read_group(N, W, read_direct,
+                   {"IT ", "ERROR -- EXPECTED IT CARD", "STOP in GETINIT -  EXPECTED It CARD", 7842});
         rates = true;
     }
     if (BLKCON.ISAND > 0) {
@@ -332,14 +344,8 @@ void uniform() {
     }
 
     if (begins(BLKCHR.CARDID, "ICB")) {
-        read_values(N, V, VALUES_PER_CARD);
-        GETCARD(b.LIN, BLKCHR.CARDID, BLKCHR.CARDBUF);
-        if (nqal > VALUES_PER_CARD) {
-            if (!begins(BLKCHR.CARDID, "ICB"))
-                card_error("ERROR -- EXPECTED ICB CARD", "STOP in GETINIT -  EXPECTED ICb CARD", 7845);
-            read_values(N, V + VALUES_PER_CARD, nqal - VALUES_PER_CARD);
-            GETCARD(b.LIN, BLKCHR.CARDID, BLKCHR.CARDBUF);
-        }
+        read_group(N, V, read_through_reader,
+                   {"ICB", "ERROR -- EXPECTED ICB CARD", "STOP in GETINIT -  EXPECTED ICb CARD", 7845});
     } else if (BLKCON.NBEDQ > 0) {
         card_error("ERROR -- EXPECTED ICB CARD", "STOP in GETINIT -  EXPECTED ICB CARD", 7846);
     }
