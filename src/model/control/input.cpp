@@ -670,8 +670,8 @@ void node_listing() {
             io::write(lout(), head);
         }
         io::Items items;
-        items << j << float(BLKXYZ.CORD(j, 1)) << float(BLKXYZ.CORD(j, 2)) << float(BLKXYZ.CORD(j, 3))
-              << BLKNOD.AO(j) << BLKNOD.ALFA(j) << BLKNOD.WIDTH(j);
+        items << j << BLKXYZ.CORD(j, 1) << BLKXYZ.CORD(j, 2) << BLKXYZ.CORD(j, 3) << BLKNOD.AO(j)
+              << BLKNOD.ALFA(j) << BLKNOD.WIDTH(j);
         if (j <= BLK1.NPSURF) items << BLKNOD.NDEP(j);
         io::write(lout(), row, items);
     }

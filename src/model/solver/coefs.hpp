@@ -53,7 +53,4 @@ int32_t material_of(int32_t N);
 /// console and the echo file, exit status 1.
 [[noreturn]] void element_kind_unavailable(std::string_view routine, int32_t N);
 
-/// Channel of the echo file.
-inline constexpr int32_t ECHO_CHANNEL = 75;
-
 }  // namespace model
