@@ -52,6 +52,7 @@ constinit Blklod BLKLOD;
 constinit Blksnd BLKSND;
 constinit Blkfrn BLKFRN;
 constinit Blkelm BLKELM;
+constinit BlkShp2 BLKSHP2;
 Blkbuf BLKBUF;
 Blktw BLKTW;
 constinit Array1<int32_t, MEL> ELPOS;

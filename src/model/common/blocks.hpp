@@ -18,6 +18,7 @@
 #include "model/common/blknod.hpp"
 #include "model/common/blksav.hpp"
 #include "model/common/blksed.hpp"
+#include "model/common/blkshp2.hpp"
 #include "model/common/blksnd.hpp"
 #include "model/common/blksol.hpp"
 #include "model/common/blksp.hpp"

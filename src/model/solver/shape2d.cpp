@@ -4,8 +4,6 @@
 
 namespace model {
 
-BlkShp2 BLKSHP2;
-
 namespace {
 
 constexpr double A3 = 0.77459666924146;  // 3-point Gauss abscissa

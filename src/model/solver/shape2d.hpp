@@ -10,21 +10,9 @@
 #include <cstdint>
 
 #include "model/common/arrays.hpp"
+#include "model/common/blkshp2.hpp"
 
 namespace model {
-
-/// Work tables of the 2-D rule last requested from SHAPE2D; column j is integration point j,
-/// row k node k (corner tables: row c corner c). Only rows 1..NCN (corners 1..(NCN+1)/2) and
-/// columns 1..NGP of the last request are meaningful; the rest keeps what earlier calls left.
-struct BlkShp2 {
-    Array2<float, 8, 16> SHN2;    ///< N_k at point j (rounded from the 8-byte value)
-    Array2<double, 8, 16> SHDX2;  ///< dN_k/dxi at point j
-    Array2<double, 8, 16> SHDE2;  ///< dN_k/deta at point j
-    Array2<float, 4, 16> SHL2;    ///< corner (bilinear / linear) function M_c at point j
-    Array2<double, 4, 16> SHLX2;  ///< dM_c/dxi at point j
-    Array2<double, 4, 16> SHLE2;  ///< dM_c/deta at point j
-};
-extern BlkShp2 BLKSHP2;
 
 /// Weights of the 7-point triangle rule (sum 1/2).
 inline constexpr Array1<double, 7> GWT7{{{0.1125, 0.06619707639425, 0.06619707639425,
