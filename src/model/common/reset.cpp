@@ -110,19 +110,4 @@ void reset_mesh_arrays() {
     BLKCON.CPOWER.fill(1.0f);
 }
 
-void reset_run_control_defaults() {
-    BLKDEN.DGA.fill(0.0f);
-    BLKDEN.DGB.fill(0.0f);
-    BLKDEN.DGMAX.fill(0.0f);
-    BLKDEN.DGT.fill(1.0f);
-    BLKDEN.USTAR_MIN.fill(1.0f);
-    BLKDEN.DENSR.fill(0.9971262216567993);
-    BLK1.NMAT = 0;
-    BLK1.NCL = 0;
-    BLKSP.SPNODE(0) = 0;
-    BLK1.VMIN = 1.0f;
-    BLK1.VPOWER = 1.0f;
-    BLKNOD.NDIST.fill(1);
-}
-
 }  // namespace model

@@ -16,9 +16,8 @@ void reset_file_channels();
 /// Stops with a message when NQAL, MAXP or MAXE lie outside the blocks' dimensions.
 void reset_mesh_arrays();
 
-/// Defaults of the run-control input, set before its cards are read: DGA, DGB, DGMAX = 0;
-/// DGT, USTAR_MIN = 1.0; DENSR = 0.9971262216567993 at every node; NMAT, NCL and the
-/// selected-node count = 0; VMIN, VPOWER = 1.0; NDIST = 1 at every node.
-void reset_run_control_defaults();
+// The run-control defaults of every call (density-gradient tables and DENSR, NMAT, NCL, the
+// selected-node count, VMIN, VPOWER, NDIST) are set by the run-control input itself, each at
+// its step: SEDINIT and INPUT.
 
 }  // namespace model

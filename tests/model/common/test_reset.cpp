@@ -181,32 +181,4 @@ TEST(Reset, CountsOutsideTheBlocksStopWithAMessage) {
     }
 }
 
-TEST(Reset, RunControlDefaults) {
-    BLKDEN.DGA.fill(MARK);
-    BLKDEN.DGB.fill(MARK);
-    BLKDEN.DGMAX.fill(MARK);
-    BLKDEN.DGT.fill(MARK);
-    BLKDEN.USTAR_MIN.fill(MARK);
-    BLKDEN.DENSR.fill(MARK);
-    BLKNOD.NDIST.fill(IMARK);
-    BLK1.NMAT = BLK1.NCL = IMARK;
-    BLKSP.SPNODE(0) = IMARK;
-    BLKSP.SPNODE(1) = IMARK;
-    BLK1.VMIN = BLK1.VPOWER = MARK;
-    reset_run_control_defaults();
-    EXPECT_EQ(count_not(BLKDEN.DGA, 0.0f), 0);
-    EXPECT_EQ(count_not(BLKDEN.DGB, 0.0f), 0);
-    EXPECT_EQ(count_not(BLKDEN.DGMAX, 0.0f), 0);
-    EXPECT_EQ(count_not(BLKDEN.DGT, 1.0f), 0);
-    EXPECT_EQ(count_not(BLKDEN.USTAR_MIN, 1.0f), 0);
-    EXPECT_EQ(count_not(BLKDEN.DENSR, 0.9971262216567993), 0);
-    EXPECT_EQ(count_not(BLKNOD.NDIST, 1), 0);
-    EXPECT_EQ(BLK1.NMAT, 0);
-    EXPECT_EQ(BLK1.NCL, 0);
-    EXPECT_EQ(BLKSP.SPNODE(0), 0);
-    EXPECT_EQ(BLKSP.SPNODE(1), IMARK);
-    EXPECT_EQ(BLK1.VMIN, 1.0f);
-    EXPECT_EQ(BLK1.VPOWER, 1.0f);
-}
-
 }  // namespace

@@ -390,12 +390,19 @@ TEST_F(InputTest, BoundaryAndVerticalDistributions) {
     for (int n = 1; n <= 13; ++n) EXPECT_EQ(BLKNOD.NDEP(n), 1);
 }
 
-// A type without a DF card has no diffusion data, whatever an earlier model call gave it.
+// A type without a DF card has no diffusion data, whatever an earlier model call gave it; the
+// other run-control defaults are set again at every call as well.
 TEST_F(InputTest, DiffusionDataDoNotCarryOverBetweenCalls) {
-    write_control(inserted(8, {card("DF", {"3", "50.", ".5", ".1", "2.", "3.", "4."}),
-                               card("DGRAV", {"3", "0.5", "1.0", "0.3", "0.01", "9."})}));
+    std::vector<std::string> first = inserted(8, {card("DF", {"3", "50.", ".5", ".1", "2.", "3.", "4."}),
+                                                  card("DGRAV", {"3", "0.5", "1.0", "0.3", "0.01", "9."})});
+    first.insert(first.begin() + 6, card("SP", {"1", "4", "6"}));
+    write_control(first);
     write_grid(two_quads());
     ASSERT_FALSE(run_input().stopped) << console.str();
+    EXPECT_EQ(BLKSP.SPNODE(0), 2);
+    BLKDEN.DENSR(1) = 1.5;
+    BLKDEN.DENSR(100000) = 1.5;
+    BLKNOD.NDIST(100000) = 7;
     EXPECT_FLOAT_EQ(BLKNOD.DIFF(3, 1), 50.0f);
     EXPECT_FLOAT_EQ(BLKNOD.DMIN(3, 3), 4.0f);
     EXPECT_FLOAT_EQ(BLKDEN.DGA(3), 0.5f);
@@ -417,6 +424,10 @@ TEST_F(InputTest, DiffusionDataDoNotCarryOverBetweenCalls) {
     EXPECT_EQ(BLKDEN.USTAR_MIN(3), 1.0f);
     EXPECT_EQ(BLKDEN.DGMAX(3), 0.0f);
     EXPECT_EQ(BLKDEN.LDGRAV, 0);
+    EXPECT_EQ(BLKSP.SPNODE(0), 0);
+    EXPECT_EQ(BLKDEN.DENSR(1), 0.9971262216567993);
+    EXPECT_EQ(BLKDEN.DENSR(100000), 0.9971262216567993);
+    EXPECT_EQ(BLKNOD.NDIST(100000), 1);
 }
 
 // A type with diffusion but a low minimum gets the warning and the run goes on.
@@ -522,10 +533,13 @@ TEST_F(InputTest, ThreeDimensionalGeometryFileRoundTrip) {
     }
 }
 
-// Print option 1: the element and node tables after the geometry pass.
+// Print option 1: the element and node tables after the geometry pass. The coordinates are
+// listed from their 8-byte values (a 4-byte x near 98785 would list as 98785.430).
 TEST_F(InputTest, PrintOptionOneListsElementsAndNodes) {
     write_control(replaced(2, {card("C1", {"5", "1", "-1", "0", "0", "00", "2", "0", "1"})}));
-    write_grid(two_quads());
+    model::GeomFile grid = two_quads();
+    for (model::GeomNode& n : grid.mesh.nodes) n.x += 98765.432;
+    write_grid(grid);
     ASSERT_FALSE(run_input().stopped) << console.str();
     const std::string l = listing();
     std::string zeros12;
@@ -533,5 +547,5 @@ TEST_F(InputTest, PrintOptionOneListsElementsAndNodes) {
     EXPECT_TRUE(has_line(l, " ELT     NODES(COUNTERCLOCKWISE)" + std::string(55, ' ') + "TYPE    SEQ         VOL   ANGLE"));
     EXPECT_TRUE(has_line(l, "    2    3    4    5    8   13   12   11    7" + zeros12 + "      2      2       100.0   0.000"));
     EXPECT_TRUE(has_line(l, " NODE     X-LOC     Y-LOC     Z-LOC     BELEV     SLOPE NDEP"));
-    EXPECT_TRUE(has_line(l, "   13    20.000    10.000     1.700    -3.000     0.000     0.000    1"));
+    EXPECT_TRUE(has_line(l, "   13 98785.432    10.000     1.700    -3.000     0.000     0.000    1"));
 }
