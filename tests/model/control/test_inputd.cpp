@@ -302,6 +302,29 @@ TEST_F(Inputd, ContinuationsAfterTheQFormsOnly) {
     EXPECT_FLOAT_EQ(BLKLOD.EVOL(1, 9), 4.0f);
 }
 
+// A card that holds every constituent needs no continuation: the next card is "ENDSTEP".
+TEST_F(Inputd, NoContinuationWhileTheCardHoldsEveryConstituent) {
+    const struct { const char* id; int32_t nqal; std::string data; } cases[] = {
+        {"BN", 8, fields({"-1"})}, {"BC", 8, fields({"1"})},   {"NL", 7, fields({"2"})},
+        {"DL", 5, fields({"1"})},  {"ALQ", 8, fields({"-1"})}, {"VLQ", 8, fields({"-1"})},
+        {"SN", 8, fields({"1"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        clear_blocks();
+        two_triangles();
+        BLK1.NCL = 1;
+        BLKCCL.LMT(1) = 1;
+        BLKCCL.LINE(1, 1) = 8;
+        BLK1.NQAL = c.nqal;
+        io::close(CARDS);
+        cards({card(c.id, c.data), "ENDSTEP"});
+        const io::Stop stop = run();
+        EXPECT_EQ(stop.status, -1) << stop.message;
+        EXPECT_EQ(BLKCHR.CARDID, io::fixed("ENDSTEP", 8));
+    }
+}
+
 struct Failure {
     const char* what;
     int32_t nqal;
