@@ -608,6 +608,143 @@ void element_section() {
     }
 }
 
+/// Line 1: the title, echoed to the listing.
+void read_title(int32_t zqk) {
+    std::string title(80, ' ');
+    static const io::Format f("A80");
+    io::read(zqk, f, io::Targets{io::text(title, 80)});
+    static const io::Format g("5X, '  HEADER ON QUALITY DATA FILE'");
+    static const io::Format h("6X, A80");
+    blank_line();
+    blank_line();
+    io::write(lout(), g);
+    blank_line();
+    io::write(lout(), h, io::Items{std::string_view(title)});
+    blank_line();
+    blank_line();
+}
+
+/// The solution sets from the PASS values: NPASS, NQGL, IQLST (members in ascending slot order,
+/// negated for a negative PASS value), NPS; NPASS is listed.
+void build_solution_sets(int32_t nqal) {
+    Blkcon& c = BLKCON;
+    c.NPASS = 1;
+    for (int32_t k = 1; k <= nqal; ++k) c.NPASS = std::max(c.NPASS, std::abs(c.IPASSK(k)));
+    io::write_free(lout(), io::Items{std::string_view("          NUMBER OF SOLUTION PASSES ="), c.NPASS});
+    c.IQLST.fill(0);
+    c.NQGL.fill(0);
+    for (int32_t p = 1; p <= c.NPASS; ++p) {
+        int32_t j = 0;
+        for (int32_t k = 1; k <= nqal; ++k) {
+            if (std::abs(c.IPASSK(k)) != p) continue;
+            ++j;
+            c.IQLST(p, j) = c.IPASSK(k) < 0 ? -k : k;
+        }
+        c.NQGL(p) = j;
+    }
+    c.NPS = c.NPASS + 1;
+}
+
+/// The TYPE, PASS, optional BEDM and CONV lines, read directly, and the solution sets.
+void read_head_lines(int32_t zqk, int32_t nqal) {
+    Blkcon& c = BLKCON;
+    std::string key, values;
+    read_keyword_line(zqk, "TYPE ", key, values);
+    read_head_ints(values, c.ITYPQ, nqal);
+    BLKSND.GRAV = 9.807f;
+    BLKSND.RHOWS = 1000.0f;
+
+    read_keyword_line(zqk, "PASS ", key, values);
+    read_head_ints(values, c.IPASSK, nqal);
+    for (int32_t k = 1; k <= nqal; ++k)
+        if (std::abs(c.IPASSK(k)) > int32_t(MQL)) index_error("PASS line value out of range", c.IPASSK(k));
+
+    // Optional BEDM line; the line after it (or this line) must be CONV.
+    static const io::Format f("A5, A115");
+    key.assign(5, ' ');
+    values.assign(115, ' ');
+    io::read(zqk, f, io::Targets{io::text(key, 5), io::text(values, 115)});
+    UPCASEN(key, 5);
+    c.IBEDM.fill(0);
+    if (key == "BEDM ") {
+        read_head_ints(values, c.IBEDM, nqal);
+        io::read(zqk, f, io::Targets{io::text(key, 5), io::text(values, 115)});
+        UPCASEN(key, 5);
+    }
+    c.NBEDQ = 0;
+    for (int32_t k = 1; k <= int32_t(MQL); ++k) {
+        c.IBEDQ(k) = c.IBEDM(k);
+        if (k <= nqal && c.IBEDM(k) != 0) ++c.NBEDQ;
+    }
+
+    build_solution_sets(nqal);
+
+    if (key != "CONV ") INCERR(lout(), "\"CONV\" line not found in ZQK", key, values);
+    static const io::Format g("23F5.0");
+    io::Targets t;
+    for (int32_t k = 1; k <= nqal; ++k) t << BLKSAV.CONV(k);
+    io::read_text(values, g, t);
+}
+
+/// Labels of every constituent and the position of each type; type-1 constituents are numbered
+/// through IARB/NARB.
+void set_labels_and_positions(int32_t nqal) {
+    Blkcon& c = BLKCON;
+    Blkchr& ch = BLKCHR;
+    for (const TypeEntry& e : TYPES)
+        if (e.position) c.*(e.position) = 0;
+    c.NARB = 0;
+    c.IARB.fill(0);
+    BLKTIM.METSW = 0;
+    for (int32_t k = 1; k <= nqal; ++k) {
+        const int32_t type = c.ITYPQ(k);
+        ch.CUNIT(k) = "   MG/L ";
+        if (type < 1 || type > 15) continue;
+        const TypeEntry& e = TYPES[type - 1];
+        ch.CNAME(k) = std::string(e.name);
+        ch.CUNIT(k) = std::string(e.unit);
+        if (e.position) {
+            c.*(e.position) = k;
+        } else {
+            if (c.NARB >= int32_t(MARBQ)) index_error("TYPE line: arbitrary constituent beyond the sixth, slot", k);
+            ++c.NARB;
+            c.IARB(c.NARB) = k;
+        }
+    }
+}
+
+/// The site line: elevation, latitude, longitude, meridian, atmospheric data year and units,
+/// solar extinction; listed.
+void read_site_line(int32_t zqk) {
+    Blkcon& c = BLKCON;
+    float unused = 0.0f;
+    int32_t year = 0;
+    static const io::Format f("8X, 5F8.4, 2I8, F8.0");
+    io::read(zqk, f, io::Targets{&c.ELEVS, &c.XLAT, &c.XLONG, &c.STDMER, &unused, &year, &BLKTIM.METSW, &c.EXTSOL});
+    static const io::Format g(
+        "10X, 'ELEVATION OF SITE', T40, F10.1, /, 10X, 'LATITUDE OF SITE', T40, F10.1, /, 10X, "
+        "'LONGITUDE OF SITE', T40, F10.1, /, 10X, 'STANDARD TIME AT SITE', T40, F10.1, /, 10X, "
+        "'STARTING YEAR FOR ATMOS DATA', T46, I4, /, 10X, 'SWITCH FOR ATMOS DATA 0=ENG,1=MET', T46, I4, "
+        "/, 10X, 'SOLAR EXTINCTION COEFFICIENT', T44, F6.3, ' (1/M)'");
+    blank_line();
+    io::write(lout(), g, io::Items{c.ELEVS, c.XLAT, c.XLONG, c.STDMER, year, BLKTIM.METSW, c.EXTSOL});
+}
+
+/// Every type-1 constituent needs its ARBCON1A line: stops with 7922 when the counts differ.
+void check_arbitrary_count(int32_t narbcon) {
+    const int32_t narb = BLKCON.NARB;
+    if (narb == narbcon) return;
+    for (int out : {io::CONSOLE_OUT, lout()}) {
+        io::write_line(out, "");
+        io::write_free(out, io::Items{});
+        io::write_free(out, io::Items{std::string_view("Expecting  ="), narb, std::string_view("Arbitrary Constituents")});
+        io::write_free(out, io::Items{std::string_view("Got        ="), narbcon});
+        io::write_line(out, "");
+    }
+    io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("STOP in INCON")});
+    io::stop_code(7922);
+}
+
 }  // namespace
 
 void UPCASEN(std::string& text, int32_t n) {
@@ -638,146 +775,25 @@ int32_t CARDINT(std::string_view id, std::string_view line, int32_t pos, int32_t
 }
 
 void INCON() {
-    Blk1& b = BLK1;
-    Blkcon& c = BLKCON;
-    Blkchr& ch = BLKCHR;
-    const int32_t zqk = BLKTIM.IUZQK;
-    const int32_t nqal = b.NQAL;
+    const int32_t nqal = BLK1.NQAL;
     if (nqal < 0 || nqal > int32_t(MQL)) index_error("NQAL constituent count out of range", nqal);
 
     reset_definitions();
     BLKBED.IBEDACT = 0;
-    c.O2C = 2.67f;
+    BLKCON.O2C = 2.67f;
 
-    // Title.
-    {
-        std::string title(80, ' ');
-        static const io::Format f("A80");
-        io::read(zqk, f, io::Targets{io::text(title, 80)});
-        static const io::Format g("5X, '  HEADER ON QUALITY DATA FILE'");
-        static const io::Format h("6X, A80");
-        blank_line();
-        blank_line();
-        io::write(lout(), g);
-        blank_line();
-        io::write(lout(), h, io::Items{std::string_view(title)});
-        blank_line();
-        blank_line();
-    }
+    const int32_t zqk = BLKTIM.IUZQK;
+    read_title(zqk);
     skip_line(zqk);
     skip_line(zqk);
-
-    std::string key, values;
-    read_keyword_line(zqk, "TYPE ", key, values);
-    read_head_ints(values, c.ITYPQ, nqal);
-    BLKSND.GRAV = 9.807f;
-    BLKSND.RHOWS = 1000.0f;
-
-    read_keyword_line(zqk, "PASS ", key, values);
-    read_head_ints(values, c.IPASSK, nqal);
-    for (int32_t k = 1; k <= nqal; ++k)
-        if (std::abs(c.IPASSK(k)) > int32_t(MQL)) index_error("PASS line value out of range", c.IPASSK(k));
-
-    // Optional BEDM line; the line after it (or this line) must be CONV.
-    {
-        static const io::Format f("A5, A115");
-        key.assign(5, ' ');
-        values.assign(115, ' ');
-        io::read(zqk, f, io::Targets{io::text(key, 5), io::text(values, 115)});
-        UPCASEN(key, 5);
-        c.IBEDM.fill(0);
-        if (key == "BEDM ") {
-            read_head_ints(values, c.IBEDM, nqal);
-            io::read(zqk, f, io::Targets{io::text(key, 5), io::text(values, 115)});
-            UPCASEN(key, 5);
-        }
-        c.NBEDQ = 0;
-        for (int32_t k = 1; k <= int32_t(MQL); ++k) {
-            c.IBEDQ(k) = c.IBEDM(k);
-            if (k <= nqal && c.IBEDM(k) != 0) ++c.NBEDQ;
-        }
-    }
-
-    // Solution sets.
-    c.NPASS = 1;
-    for (int32_t k = 1; k <= nqal; ++k) c.NPASS = std::max(c.NPASS, std::abs(c.IPASSK(k)));
-    io::write_free(lout(), io::Items{std::string_view("          NUMBER OF SOLUTION PASSES ="), c.NPASS});
-    c.IQLST.fill(0);
-    c.NQGL.fill(0);
-    for (int32_t p = 1; p <= c.NPASS; ++p) {
-        int32_t j = 0;
-        for (int32_t k = 1; k <= nqal; ++k) {
-            if (std::abs(c.IPASSK(k)) != p) continue;
-            ++j;
-            c.IQLST(p, j) = c.IPASSK(k) < 0 ? -k : k;
-        }
-        c.NQGL(p) = j;
-    }
-    c.NPS = c.NPASS + 1;
-
-    if (key != "CONV ") INCERR(lout(), "\"CONV\" line not found in ZQK", key, values);
-    {
-        static const io::Format f("23F5.0");
-        io::Targets t;
-        for (int32_t k = 1; k <= nqal; ++k) t << BLKSAV.CONV(k);
-        io::read_text(values, f, t);
-    }
-
-    // Labels and positions.
-    for (const TypeEntry& e : TYPES)
-        if (e.position) c.*(e.position) = 0;
-    c.NARB = 0;
-    c.IARB.fill(0);
-    BLKTIM.METSW = 0;
-    for (int32_t k = 1; k <= nqal; ++k) {
-        const int32_t type = c.ITYPQ(k);
-        ch.CUNIT(k) = "   MG/L ";
-        if (type < 1 || type > 15) continue;
-        const TypeEntry& e = TYPES[type - 1];
-        ch.CNAME(k) = std::string(e.name);
-        ch.CUNIT(k) = std::string(e.unit);
-        if (e.position) {
-            c.*(e.position) = k;
-        } else {
-            if (c.NARB >= int32_t(MARBQ)) index_error("TYPE line: arbitrary constituent beyond the sixth, slot", k);
-            ++c.NARB;
-            c.IARB(c.NARB) = k;
-        }
-    }
-
-    // Site line.
+    read_head_lines(zqk, nqal);
+    set_labels_and_positions(nqal);
     skip_line(zqk);
     skip_line(zqk);
-    {
-        float unused = 0.0f;
-        int32_t year = 0;
-        static const io::Format f("8X, 5F8.4, 2I8, F8.0");
-        io::read(zqk, f, io::Targets{&c.ELEVS, &c.XLAT, &c.XLONG, &c.STDMER, &unused, &year, &BLKTIM.METSW,
-                                     &c.EXTSOL});
-        static const io::Format g(
-            "10X, 'ELEVATION OF SITE', T40, F10.1, /, 10X, 'LATITUDE OF SITE', T40, F10.1, /, 10X, "
-            "'LONGITUDE OF SITE', T40, F10.1, /, 10X, 'STANDARD TIME AT SITE', T40, F10.1, /, 10X, "
-            "'STARTING YEAR FOR ATMOS DATA', T46, I4, /, 10X, 'SWITCH FOR ATMOS DATA 0=ENG,1=MET', T46, I4, "
-            "/, 10X, 'SOLAR EXTINCTION COEFFICIENT', T44, F6.3, ' (1/M)'");
-        blank_line();
-        io::write(lout(), g, io::Items{c.ELEVS, c.XLAT, c.XLONG, c.STDMER, year, BLKTIM.METSW, c.EXTSOL});
-    }
-    BLKTIM.HOUR = c.HOURW;
+    read_site_line(zqk);
+    BLKTIM.HOUR = BLKCON.HOURW;
 
-    const int32_t narbcon = global_section();
-    if (c.NARB != narbcon) {
-        for (int out : {io::CONSOLE_OUT, lout()}) {
-            io::write_line(out, "");
-            io::write_free(out, io::Items{});
-            io::write_free(out, io::Items{std::string_view("Expecting  ="), c.NARB,
-                                          std::string_view("Arbitrary Constituents")});
-            io::write_free(out, io::Items{std::string_view("Got        ="), narbcon});
-            io::write_line(out, "");
-        }
-        io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("STOP in INCON")});
-        io::stop_code(7922);
-    }
-
+    check_arbitrary_count(global_section());
     element_section();
 }
 
