@@ -456,6 +456,30 @@ TEST_F(GetinitTest, RestartCountsOutsideTheTablesStop) {
         io::close(RESTART_IN);
         io::close(CONTROL);
     }
+    // Layer counts of the sediment layout beyond the bed tables (17 layers, 6 initial layers).
+    struct Layers { const char* name; int32_t deposited, initial; };
+    const Layers layers[] = {{"deposited layers", 18, 0}, {"negative deposited layers", -1, 0},
+                             {"initial bed layers", 0, 7}};
+    for (const Layers& cs : layers) {
+        SCOPED_TRACE(cs.name);
+        next_case();
+        BLKCON.ISSED = 1;
+        BLK1.NQAL = 1;
+        io::ByteWriter w;
+        w.r4(0.0f).i4(1).i4(1).r4(1.0f).r4(0.0f).i4(cs.deposited);
+        for (int32_t l = 1; l <= cs.deposited; ++l) w.r4(0.1f).r4(0.1f);
+        w.i4(cs.initial);
+        io::open(RESTART_IN, "bad.rst", io::Status::Unknown, io::Form::Binary);
+        io::write_raw(RESTART_IN, w.bytes());
+        BLK1.IIC = RESTART_IN;
+        const Stopped s = run_stop(text_lines({"ENDINIT"}));
+        EXPECT_TRUE(s.stopped);
+        EXPECT_EQ(s.status, 1);
+        EXPECT_NE(console_text().find("layer count out of range"), std::string::npos) << console_text();
+        io::close(RESTART_IN);
+        io::close(CONTROL);
+    }
+    BLKCON.ISSED = 0;
     // A file shorter than its first record ends the run with the end-of-file termination.
     io::open(RESTART_IN, "empty.rst", io::Status::Unknown, io::Form::Binary);
     const Stopped s = run_stop(text_lines({"ENDINIT"}));
