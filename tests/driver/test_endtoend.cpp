@@ -455,11 +455,17 @@ TEST_F(EndToEnd, MirrorSymmetricGridGivesMirroredWeights) {
     EXPECT_GT(W.at(sym_poly(2, 1), 2), 0.5);
     EXPECT_GT(W.at(sym_poly(1, 0), 3), 0.5);
 
-    // One station alone has weight 1 everywhere.
+    // One station alone has weight 1 everywhere. A polygon around the whole grid holds every
+    // node, far more than a tenth of the grid.
+    std::vector<Ring> with_all = polys;
+    with_all.push_back(rect(-10, -10, 1610, 810));
     const std::vector<Station> one = {{1000, 400, "AXIS"}};
+    testsupport::write_file(at("poly.txt"), polygon_file(with_all));
     testsupport::write_file(at("sta.txt"), station_file(one));
-    const Weights W1 = normal_run(polys, one);
+    const Weights W1 = normal_run(with_all, one);
     for (std::size_t p = 0; p < W1.text.size(); ++p) EXPECT_EQ(W1.text[p][0], "1.000000") << "polygon " << p + 1;
+    ASSERT_EQ(W1.npts.size(), with_all.size());
+    EXPECT_EQ(W1.npts.back(), m.np());
 }
 
 // Seven stations (two model runs) on the symmetric grid, with two stations of one group at one
@@ -547,6 +553,32 @@ TEST_F(EndToEnd, NinetyNineStationsAndOneMore) {
                             [](const std::string& l) { return l.rfind(" WEIGHT CALCULATION PROGRAM RUN NUMBER:", 0) == 0; }),
               20);
     EXPECT_EQ(split_lines(testsupport::read_file(at("weights.csv"))), Lines{expected_header(st)});
+}
+
+// A grid of 18 nodes, whose results file is shorter than the 1000 bytes of a header, and the
+// same grid with two nodes after the last that no element uses, one inside polygon 2 and one
+// outside every polygon: the model's results hold no value for them; they count in their
+// polygon's node count but not in its weights.
+TEST_F(EndToEnd, TinyGridAndNodesNoElementUses) {
+    Mesh m = lattice(3, 1, 100, 100, all_quads);
+    ASSERT_EQ(m.np(), 18);
+    // Centroids (40, 50), (150, 100) and (260, 50), each nearest a node of the elements.
+    const std::vector<Ring> polys = {rect(-10, -10, 90, 110), rect(90, -10, 210, 210), rect(210, -10, 310, 110)};
+    const std::vector<Station> st = {{40, 50, "LEFT"}, {260, 50, "RIGHT"}};
+    write_inputs(m, "long", polys, st);
+    const Weights W = normal_run(polys, st);
+    ASSERT_EQ(W.w.size(), 3u);
+    EXPECT_NEAR(W.at(1, 1), W.at(3, 2), 2e-6);
+    EXPECT_NEAR(W.at(2, 1), 0.5, 2e-6);
+    EXPECT_GT(W.at(1, 1), 0.5);
+    EXPECT_EQ(W.npts, (std::vector<int>{5, 8, 5}));
+
+    m.ij.push_back({3, 1});   // (150, 50), the centre of the middle cell
+    m.ij.push_back({8, 0});   // (400, 0)
+    write_inputs(m, "long", polys, st);
+    const Weights X = normal_run(polys, st);
+    EXPECT_EQ(X.text, W.text);
+    EXPECT_EQ(X.npts, (std::vector<int>{5, 9, 5}));
 }
 
 // ---------------------------------------------------------------------------------------------
