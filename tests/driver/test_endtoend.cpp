@@ -520,6 +520,28 @@ TEST_F(EndToEnd, SevenStationsSharedNodesOutsideStationEmptyPolygon) {
     EXPECT_EQ(testsupport::read_file(at("weights.csv")), first);
 }
 
+// Each model run of a program run starts afresh: the same ten stations given with their two
+// groups swapped give the same weights, column for column.
+TEST_F(EndToEnd, ModelRunsDoNotDependOnEarlierRuns) {
+    const Mesh m = lattice(SYM_NX, SYM_NY, 100, 100, sym_mixed);
+    const std::vector<Ring> polys = sym_polygons();
+    std::vector<Station> st;
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 3; ++b)
+            if (st.size() < 10) st.push_back({SYM_XB[a] + 150, SYM_YB[b] + 60, "S" + std::to_string(st.size() + 1)});
+    write_inputs(m, "long", polys, st);
+    const Weights A = normal_run(polys, st);
+    std::vector<Station> swapped(st.begin() + 5, st.end());
+    swapped.insert(swapped.end(), st.begin(), st.begin() + 5);
+    testsupport::write_file(at("sta.txt"), station_file(swapped));
+    const Weights B = normal_run(polys, swapped);
+    ASSERT_EQ(A.w.size(), polys.size());
+    ASSERT_EQ(B.w.size(), polys.size());
+    for (int p = 1; p <= int(polys.size()); ++p)
+        for (int s = 1; s <= 10; ++s)   // station s of A is station (s + 4) % 10 + 1 of B
+            EXPECT_NEAR(A.at(p, s), B.at(p, (s + 4) % 10 + 1), 1.01e-6) << "polygon " << p << ", station " << s;
+}
+
 // The largest station count the weights file holds: 99 stations in 20 model runs along a strip,
 // one station in each of 99 polygons; each station weighs most in its own polygon, which
 // shows that every group's tracers land in their stations' columns. A hundredth station ends
