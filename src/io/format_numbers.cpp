@@ -310,41 +310,33 @@ void put_general(std::string& out, double x, int w, int d, int k) {
     put_exp(out, x, w, d, k);
 }
 
-void put_free_real4(std::string& out, float xf) {
-    double x = xf;
+namespace {
+
+// A free-format real: with its magnitude rounded to p significant digits from 0.1 up to, but not
+// including, 10^p, fixed form right-justified in w - tail columns and `tail` blanks; otherwise
+// one digit before the point, p after it and an exponent of exp_digits digits.
+void put_free_real(std::string& out, double x, int p, int w, int tail, int exp_digits) {
     if (!std::isfinite(x)) {
-        special(out, x, 15);
+        special(out, x, w);
         return;
     }
     double ax = std::fabs(x);
     if (ax != 0.0) {
-        char D[8];
+        char D[MAXD + 4];
         int e10 = 0;
-        sig_digits(ax, 7, D, e10);
-        if (e10 >= -1 && e10 <= 6) {
-            general_fixed(out, x < 0, D, 7, e10, 15, 4);
+        sig_digits(ax, p, D, e10);
+        if (e10 >= -1 && e10 <= p - 1) {
+            general_fixed(out, x < 0, D, p, e10, w, tail);
             return;
         }
     }
-    put_exp(out, x, 15, 7, 1, 2);
+    put_exp(out, x, w, p, 1, exp_digits);
 }
 
-void put_free_real8(std::string& out, double x) {
-    if (!std::isfinite(x)) {
-        special(out, x, 24);
-        return;
-    }
-    double ax = std::fabs(x);
-    if (ax != 0.0) {
-        char D[16];
-        int e10 = 0;
-        sig_digits(ax, 15, D, e10);
-        if (e10 >= -1 && e10 <= 14) {
-            general_fixed(out, x < 0, D, 15, e10, 24, 5);
-            return;
-        }
-    }
-    put_exp(out, x, 24, 15, 1, 3);
-}
+}  // namespace
+
+void put_free_real4(std::string& out, float x) { put_free_real(out, x, 7, 15, 4, 2); }
+
+void put_free_real8(std::string& out, double x) { put_free_real(out, x, 15, 24, 5, 3); }
 
 }  // namespace io
