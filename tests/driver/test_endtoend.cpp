@@ -405,6 +405,22 @@ TEST_F(EndToEnd, StripWithAStationAtEachEnd) {
             EXPECT_NEAR(R.at(n, 1), R.at(mirror, 2), 2e-6f) << "node " << n << " and " << mirror;
             for (int k = 3; k <= 5; ++k) EXPECT_EQ(R.at(n, k), 0.0f) << "node " << n << ", tracer " << k;
         }
+        // The weights made from these node values: column means over each polygon's nodes,
+        // columns divided by their largest value, rows by their sum.
+        std::vector<std::array<double, 2>> mean(std::size_t(columns), {0.0, 0.0});
+        for (int n = 1; n <= m.np(); ++n)
+            for (int k = 0; k < 2; ++k) mean[std::size_t(m.ij[std::size_t(n - 1)][0])][std::size_t(k)] += R.at(n, k + 1);
+        double top[2] = {0, 0};
+        for (int i = 0; i < columns; ++i)
+            for (int k = 0; k < 2; ++k) {
+                mean[std::size_t(i)][std::size_t(k)] /= count[std::size_t(i)];
+                top[k] = std::max(top[k], mean[std::size_t(i)][std::size_t(k)]);
+            }
+        for (int i = 0; i < columns; ++i) {
+            const double a = mean[std::size_t(i)][0] / top[0], b = mean[std::size_t(i)][1] / top[1];
+            EXPECT_NEAR(W.at(i + 1, 1), a / (a + b), 0.6e-6) << "polygon " << i + 1;
+            EXPECT_NEAR(W.at(i + 1, 2), b / (a + b), 0.6e-6) << "polygon " << i + 1;
+        }
     }
 }
 
