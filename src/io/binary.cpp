@@ -1,6 +1,7 @@
 // Binary records: framed records and raw streams of little-endian values.
 #include "io/binary.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "io/channel_table.hpp"
@@ -26,6 +27,21 @@ Channel* binary_channel(int channel, Form form) {
     if (!c) error_termination(IoError::EndOfFile, channel, {});
     if (c->form != form) error_termination(IoError::FormatItemMismatch, channel, c->name);
     return c;
+}
+
+// Reads n bytes into `bytes`, growing it as data arrive, so that a damaged count in a file
+// cannot make the reader claim more memory than the file holds. False when fewer remain.
+bool read_bytes(std::FILE* f, std::size_t n, std::vector<uint8_t>& bytes) {
+    constexpr std::size_t CHUNK = std::size_t(1) << 20;
+    bytes.clear();
+    std::size_t got = 0;
+    while (got < n) {
+        const std::size_t part = std::min(n - got, CHUNK);
+        bytes.resize(got + part);
+        if (std::fread(bytes.data() + got, 1, part, f) != part) return false;
+        got += part;
+    }
+    return true;
 }
 
 }  // namespace
@@ -103,8 +119,7 @@ bool try_read_record(int channel, std::vector<uint8_t>& bytes) {
     uint8_t n[4], m[4];
     if (std::fread(n, 1, 4, c->f) != 4) return false;
     std::size_t len = static_cast<std::size_t>(get_le(n, 4));
-    bytes.resize(len);
-    if (len > 0 && std::fread(bytes.data(), 1, len, c->f) != len) return false;
+    if (!read_bytes(c->f, len, bytes)) return false;
     if (std::fread(m, 1, 4, c->f) != 4 || get_le(m, 4) != len) return false;
     return true;
 }
@@ -126,8 +141,7 @@ bool try_read_raw(int channel, std::size_t n, std::vector<uint8_t>& bytes) {
     Channel* c = find_channel(channel);
     if (!c || c->form != Form::Binary) return false;
     begin_read(*c);
-    bytes.resize(n);
-    return n == 0 || std::fread(bytes.data(), 1, n, c->f) == n;
+    return read_bytes(c->f, n, bytes);
 }
 
 std::vector<uint8_t> read_raw(int channel, std::size_t n) {

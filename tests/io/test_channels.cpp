@@ -160,6 +160,15 @@ TEST_F(ChannelTest, FramedReadsAtEndAndDamagedFrames) {
     write_file("g.bin", std::string("\x08\0\0\0abcd", 8));   // count says 8, only 4 bytes follow
     io::open(23, "g.bin", io::Status::Old, io::Form::Unformatted);
     EXPECT_FALSE(io::try_read_record(23, b));
+    // A damaged count of nearly 4 GB, or a raw read of as much, fails on the bytes the file
+    // holds instead of claiming the memory first.
+    write_file("h.bin", std::string("\xf0\xff\xff\xff" "abcd", 8));
+    io::open(24, "h.bin", io::Status::Old, io::Form::Unformatted);
+    EXPECT_FALSE(io::try_read_record(24, b));
+    EXPECT_LE(b.capacity(), std::size_t(8) << 20);
+    io::open(25, "h.bin", io::Status::Old, io::Form::Binary);
+    EXPECT_FALSE(io::try_read_raw(25, 0xfffffff0u, b));
+    EXPECT_LE(b.capacity(), std::size_t(8) << 20);
 }
 
 TEST_F(ChannelTest, RawStreamsReadAcrossWrites) {
