@@ -125,10 +125,11 @@ void width_cards() {
     }
 }
 
-// Plan distance between nodes a and b from single-precision coordinate differences.
+// Plan distance between nodes a and b: the coordinate differences, taken of the 8-byte
+// coordinates and held as 4-byte reals, then the distance in 4-byte arithmetic.
 float plan_distance(int32_t a, int32_t b) {
-    const float dx = float(BLKXYZ.CORD(b, 1)) - float(BLKXYZ.CORD(a, 1));
-    const float dy = float(BLKXYZ.CORD(b, 2)) - float(BLKXYZ.CORD(a, 2));
+    const float dx = float(BLKXYZ.CORD(b, 1) - BLKXYZ.CORD(a, 1));
+    const float dy = float(BLKXYZ.CORD(b, 2) - BLKXYZ.CORD(a, 2));
     return std::sqrt(dx * dx + dy * dy);
 }
 
@@ -360,10 +361,8 @@ void five_node_elements() {
 // The three-dimensional geometry file: one record (framed or raw) as INPUT writes it.
 void read_3d_file() {
     const int ch = BLK1.I3DGEO;
-    // A framed read is refused on a raw stream, which is then read as one.
-    std::vector<uint8_t> bytes;
-    const bool framed = io::try_read_record(ch, bytes);
-    if (!framed) bytes = io::read_raw(ch, 16);
+    const bool framed = io::channel_form(ch) == io::Form::Unformatted;
+    std::vector<uint8_t> bytes = framed ? io::read_record(ch) : io::read_raw(ch, 16);
     io::ByteReader head(bytes, ch);
     const int32_t npf = head.i4();
     const int32_t nef = head.i4();
@@ -392,10 +391,14 @@ void read_3d_file() {
         (void)in.i4();
         BLKNOD.AO(n) = in.r4();
         BLKNOD.NSURF(n) = in.i4();
+        // The surface node of a column node indexes the node tables.
+        if (BLKNOD.NSURF(n) < -npf || BLKNOD.NSURF(n) > npf) range_error("3-D GEOMETRY FILE", "NSURF OUT OF RANGE AT NODE", n);
     }
     for (int32_t n = 1; n <= npsurf; ++n) {
         BLKNOD.NDEP(n) = in.i4();
         BLKNOD.NBELOW(n) = in.i4();
+        if (BLKNOD.NBELOW(n) < 0 || BLKNOD.NBELOW(n) > npf)
+            range_error("3-D GEOMETRY FILE", "NBELOW OUT OF RANGE AT NODE", n);
     }
     for (int32_t e = 1; e <= nef; ++e) {
         for (int32_t k = 1; k <= 20; ++k) BLKNOD.NOP(e, k) = in.i4();

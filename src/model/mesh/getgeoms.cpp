@@ -13,19 +13,29 @@
 #include "model/common/blkccl.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/control/getcard.hpp"
 #include "model/mesh/geomfile.hpp"
 
 namespace model {
 namespace {
 
-constexpr int ECHO = 75;  // echo file "MESSTORVEQ.DAT"
-
-// Reads the geometry file group by group. A framed file gives one record per group (a record
-// may be longer than its group); a raw stream gives the bytes asked for. A raw read that meets
-// the end of the file leaves the file at its end, so every later read fails as well.
+// Reads the geometry file group by group from its start. A framed file gives one record per
+// group (a record may be longer than its group); a raw stream gives the bytes asked for. A raw
+// read that meets the end of the file leaves the file at its end, so every later read fails as
+// well.
 class GroupReader {
 public:
     GroupReader(int channel, bool framed) : ch_(channel), framed_(framed) {}
+
+    /// The long-format header; a file too short for it ends the run with the error
+    /// termination of the record layer.
+    void header() {
+        if (framed_) {
+            (void)io::read_record(ch_);
+            return;
+        }
+        (void)io::read_raw(ch_, GEOM_HEADER_BYTES);
+    }
 
     /// The next group: a whole record, or n raw bytes.
     bool group(std::size_t n, std::vector<uint8_t>& bytes) {
@@ -42,7 +52,7 @@ public:
         }
         if (!raw(GEOM_COUNTS_BYTES, bytes)) return false;
         io::ByteReader head(bytes, ch_);
-        if (!decode_geom_counts(head, np, ne)) return false;
+        if (!decode_geom_counts(head, np, ne) || np < 0 || ne < 0) return false;
         if (!raw(geom_short_body_bytes(layout, np, ne), bytes)) return false;
         io::ByteReader body(bytes, ch_);
         return decode_geom_short_body(body, layout, np, ne, mesh);
@@ -81,7 +91,7 @@ private:
 void free_line(int ch, std::string_view text) { io::write_free(ch, {text}); }
 
 [[noreturn]] void error_exit() {
-    for (int ch : {io::CONSOLE_OUT, ECHO}) {
+    for (int ch : {io::CONSOLE_OUT, ECHO_CHANNEL}) {
         free_line(ch, " Error reading binary geometry file");
         free_line(ch, " Execution terminated");
     }
@@ -95,14 +105,14 @@ void free_line(int ch, std::string_view text) { io::write_free(ch, {text}); }
     static const io::Format fmt("A, I5, A, I5");
     const io::Items items{what, count, std::string_view(" exceeds parameter limit of"), limit};
     io::write(io::CONSOLE_OUT, fmt, items);
-    io::write(ECHO, fmt, items);
+    io::write(ECHO_CHANNEL, fmt, items);
     free_line(io::CONSOLE_OUT, stop_line);
     io::stop_code(code);
 }
 
 // A part-3 section that does not fit the continuity-line table.
 [[noreturn]] void table_stop(std::string_view what, int32_t value) {
-    for (int ch : {io::CONSOLE_OUT, ECHO})
+    for (int ch : {io::CONSOLE_OUT, ECHO_CHANNEL})
         io::write_free(ch, {std::string_view("ERROR -- GEOMETRY FILE PART 3: "), what, value});
     free_line(io::CONSOLE_OUT, "STOP in GETGEOMS - CONTINUITY LINE TABLE EXCEEDED");
     io::stop_plain_error();
@@ -173,14 +183,12 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
     if (ch == 0) return;
 
     // Probe: the first six bytes (of the first record under framing) tell the long format
-    // from the others. A raw read is refused on a framed channel and the other way round, so
-    // the probe also tells how the file was opened.
+    // from the others.
     std::vector<uint8_t> bytes;
-    bool framed = false;
-    if (!io::try_read_raw(ch, GEOM_MAGIC_BYTES, bytes)) {
-        if (!io::try_read_record(ch, bytes) || bytes.size() < GEOM_MAGIC_BYTES) error_exit();
-        framed = true;
-    }
+    const bool framed = io::channel_form(ch) == io::Form::Unformatted;
+    const bool probed = framed ? io::try_read_record(ch, bytes) && bytes.size() >= GEOM_MAGIC_BYTES
+                               : io::try_read_raw(ch, GEOM_MAGIC_BYTES, bytes);
+    if (!probed) error_exit();
     const bool is_long =
         geom_is_long_magic(std::string_view(reinterpret_cast<const char*>(bytes.data()), GEOM_MAGIC_BYTES));
 
@@ -190,13 +198,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
     io::rewind(ch);
     GroupReader file(ch, framed);
     if (is_long) {
-        // The header is not checked: a file too short for it ends the run with the error
-        // termination of the record layer.
-        if (framed) {
-            (void)io::read_record(ch);
-        } else {
-            (void)io::read_raw(ch, GEOM_HEADER_BYTES);
-        }
+        file.header();
         if (file.group(GEOM_COUNTS_BYTES, bytes)) {
             io::ByteReader counts(bytes, ch);
             if (decode_geom_counts(counts, NPF, NEF)) {
@@ -220,7 +222,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
             }
         }
     } else {
-        free_line(ECHO, "READING SHORT FORMAT ");
+        free_line(ECHO_CHANNEL, "READING SHORT FORMAT ");
         read_ok = file.counted_group(GeomLayout::Short, NPF, NEF, mesh);
     }
 
@@ -241,7 +243,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
         if (file.group(GEOM_MARKER_BYTES, bytes) && bytes.size() >= GEOM_MAGIC_BYTES)
             kind = geom_marker_kind(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         if (kind == 2) {
-            free_line(ECHO, "reading part 2");
+            free_line(ECHO_CHANNEL, "reading part 2");
             if (!file.group(geom_part2_bytes(NPF), bytes)) error_exit();
             io::ByteReader values(bytes, ch);
             if (!decode_geom_part2(values, NPF, p2a, p2b)) error_exit();
@@ -251,7 +253,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
                 kind = geom_marker_kind(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         }
         if (kind == 3) {
-            free_line(ECHO, "reading part 3");
+            free_line(ECHO_CHANNEL, "reading part 3");
             if (!file.part3(lines)) error_exit();
             has_part3 = true;
             NCLF = int32_t(lines.size());

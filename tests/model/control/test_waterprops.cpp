@@ -3,13 +3,16 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
 #include "model/control/densal2.hpp"
 #include "model/control/dentem.hpp"
 #include "model/control/ec25den.hpp"
+#include "model/control/nodavg.hpp"
 #include "model/control/sedinit.hpp"
+#include "model/control/ustarlog.hpp"
 
 using namespace model;
 
@@ -93,4 +96,41 @@ TEST(WaterProperties, DefaultsOfTheDensityTables) {
     EXPECT_EQ(BLKDEN.DGT(7), 1.0f);
     EXPECT_EQ(BLKDEN.USTAR_MIN(1), 1.0f);
     EXPECT_EQ(BLKDEN.DENSR(100000), 0.9971262216567993);
+}
+
+// The shear velocity of the smooth-wall log law agrees with the law in its usual form,
+// U / u* = 5.75 log10(u* H / nu) + 3.25, solved here by bisection; the rough-wall value is
+// U / (5.75 log10(12.27 H / 0.01)).
+TEST(WaterProperties, ShearVelocityOfTheLogLaw) {
+    const double nu = 1.142E-6;
+    for (const auto& [U, H] : {std::pair{1.0f, 5.0f}, std::pair{0.2f, 0.5f}, std::pair{2.0f, 20.0f}}) {
+        SCOPED_TRACE(U);
+        double lo = 1.0E-5, hi = 1.0;
+        for (int i = 0; i < 100; ++i) {
+            const double m = (lo + hi) / 2.0;
+            (m * (5.75 * std::log10(m * H / nu) + 3.25) < U ? lo : hi) = m;
+        }
+        float US = 0.0f, US2 = 0.0f;
+        USTARLOG(U, H, US, US2);
+        EXPECT_NEAR(US, lo, 1.0E-3 * lo);
+        EXPECT_NEAR(US2, U / (5.75 * std::log10(1227.0 * H)), 1.0E-6);
+    }
+}
+
+// Node averages: only where the weight exceeds 1.0E-4, and only nodes 1..NP.
+TEST(WaterProperties, NodeAverages) {
+    BLK1.NP = 3;
+    const float w[4] = {2.0f, 1.0E-4f, 0.0f, 4.0f};
+    for (int n = 1; n <= 4; ++n) {
+        BLKCON.AVGN(n) = w[n - 1];
+        BLKCON.AVG1(n) = 6.0f;
+        BLKCON.AVG2(n) = -1.0f;
+    }
+    NODAVG();
+    EXPECT_EQ(BLKCON.AVG1(1), 3.0f);
+    EXPECT_EQ(BLKCON.AVG2(1), -0.5f);
+    for (int n = 2; n <= 4; ++n) {
+        EXPECT_EQ(BLKCON.AVG1(n), 6.0f) << n;
+        EXPECT_EQ(BLKCON.AVG2(n), -1.0f) << n;
+    }
 }

@@ -380,15 +380,16 @@ TEST_F(GetgeoTest, FileNodeBeyondTheTablesStops) {
     EXPECT_NE(listing().find(" ERROR -- EL CARD/GEOMETRY FILE"), std::string::npos);
 }
 
-// The three-dimensional path: the network file replaces the cards' mesh, EL3D cards change
-// its elements, and a five-node element whose middle node has side slopes gets the warning.
-TEST_F(GetgeoTest, ThreeDimensionalFileAndFiveNodeWarning) {
+// A raw three-dimensional geometry file of five unlayered nodes (x = 4500000 + 10.3 n, far
+// enough from the origin that a 4-byte x is off by up to 0.25) and one five-node element;
+// `nsurf2` is the surface node recorded for node 2.
+void write_network_file(int32_t nsurf2 = 2) {
     io::ByteWriter w;
     w.i4(5).i4(1).i4(5).i4(1);
     for (int n = 1; n <= 5; ++n) {
-        const double xyz[3] = {10.0 * n, 1.0, -1.0};
+        const double xyz[3] = {4500000.0 + 10.3 * n, 1.0, -1.0};
         for (double v : xyz) w.r8(v).r4(0.0f);
-        w.r4(0.0f).i4(0).i4(0).r4(-2.0f * float(n)).i4(n);
+        w.r4(0.0f).i4(0).i4(0).r4(-2.0f * float(n)).i4(n == 2 ? nsurf2 : n);
     }
     for (int n = 1; n <= 5; ++n) w.i4(1).i4(0);
     for (int k = 1; k <= 20; ++k) w.i4(k <= 5 ? k : 0);
@@ -397,6 +398,14 @@ TEST_F(GetgeoTest, ThreeDimensionalFileAndFiveNodeWarning) {
     testsupport::write_file("geo3d.bin", std::string(w.bytes().begin(), w.bytes().end()));
     io::open(66, "geo3d.bin", io::Status::Unknown, io::Form::Binary);
     BLK1.I3DGEO = 66;
+}
+
+// The three-dimensional path: the network file replaces the cards' mesh, EL3D cards change
+// its elements, and a five-node element whose middle node has side slopes gets the warning.
+// The middle node's width is the distance of nodes 4 and 5 from their 8-byte coordinates
+// (10.3; from 4-byte coordinates it would be 10.5).
+TEST_F(GetgeoTest, ThreeDimensionalFileAndFiveNodeWarning) {
+    write_network_file();
     std::string el3d = "EL3D    ";
     char buf[8];
     for (int v : {1, 1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9}) {
@@ -416,9 +425,21 @@ TEST_F(GetgeoTest, ThreeDimensionalFileAndFiveNodeWarning) {
     EXPECT_EQ(BLKNOD.NETYP(1), 18);
     EXPECT_EQ(BLKNOD.NSURF(4), 4);
     EXPECT_FLOAT_EQ(BLKNOD.AO(2), -4.0f);
-    EXPECT_DOUBLE_EQ(BLKXYZ.CORD(3, 1), 45.0);  // midpoint of nodes 4 and 5
+    EXPECT_DOUBLE_EQ(BLKXYZ.CORD(3, 1), 4500000.0 + 10.3 * 4.5);  // midpoint of nodes 4 and 5
     EXPECT_DOUBLE_EQ(BLKXYZ.CORD(2, 3), -1.0);
-    EXPECT_FLOAT_EQ(BLKNOD.WIDTH(3), 10.0f);
+    EXPECT_FLOAT_EQ(BLKNOD.WIDTH(3), 10.3f);
     EXPECT_EQ(BLKNOD.SS1(3), 0.0f);
     EXPECT_EQ(console.str(), "  **ERROR**  SIDE SLOPES AT NODE           3  NON-ZERO\n    VALUES FORCED TO ZERO\n");
+}
+
+// A column reference of the network file outside its nodes stops before it is used.
+TEST_F(GetgeoTest, NetworkFileColumnReferenceOutOfRangeStops) {
+    write_network_file(6);
+    const Outcome o = run({});
+    ASSERT_TRUE(o.stopped);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(console.str().find(" ERROR -- 3-D GEOMETRY FILE: NSURF OUT OF RANGE AT NODE           2\n"),
+              std::string::npos)
+        << console.str();
+    EXPECT_NE(console.str().find(" STOP in GETGEO"), std::string::npos);
 }

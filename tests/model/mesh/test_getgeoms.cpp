@@ -297,8 +297,14 @@ TEST_F(GetgeomsTest, LimitAndReadStops) {
     cut.P2B = {1, 2, 3, 4, 5};
     std::vector<uint8_t> cut_bytes = encode_geom_raw(cut);
     cut_bytes.resize(cut_bytes.size() - 4);
+    // Counts that no file of this size can hold (the short read would ask for 64 GB).
+    io::ByteWriter huge;
+    huge.i4(0x7FFFFFFF).i4(0x7FFFFFFF).i4(0).i4(0);
+    io::ByteWriter negative;
+    negative.i4(-3).i4(4);
 
     const std::string read_error = "  Error reading binary geometry file\n  Execution terminated\n STOP in Subroutine GETGEOMS\n";
+    const std::string fallback = "  Error reading alternate binary geometry file\n  Read of regular file will be attempted\n";
     const std::vector<Case> cases = {
         {"long counts above both limits", lw.bytes(), false, 1, "Subroutine GETGEOMS",
          "  Number of nodes on binary geometry file exceeds dimensions \n"
@@ -320,6 +326,8 @@ TEST_F(GetgeomsTest, LimitAndReadStops) {
          "  Error reading binary geometry file\r\n  Execution terminated\r\n"},
         {"framed file without records", {}, true, coded(7936), "7936", read_error, ""},
         {"part-2 values cut short", cut_bytes, false, coded(7936), "7936", read_error, ""},
+        {"short counts beyond the file", huge.bytes(), false, coded(7936), "7936", fallback + read_error, ""},
+        {"negative node count", negative.bytes(), false, coded(7936), "7936", fallback + read_error, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -78,8 +78,17 @@ TEST(Elgeom, DirectionOfTheOneDimensionalElements) {
     } catch (const io::Stop&) {
         // the one-dimensional element routine may not be part of this build
     }
-    io::set_console(nullptr, nullptr);
     EXPECT_FLOAT_EQ(BLKNOD.TH(1), float(std::atan2(2.0, 1.0)));
+
+    // Without a node in slot 3 the element keeps its given angle.
+    BLKNOD.NOP(1, 3) = 0;
+    BLKNOD.TH(1) = 0.75f;
+    try {
+        ELGEOM();
+    } catch (const io::Stop&) {
+    }
+    io::set_console(nullptr, nullptr);
+    EXPECT_EQ(BLKNOD.TH(1), 0.75f);
 }
 
 // Column groups in elimination order: a head (surface element) counts itself and the
