@@ -285,6 +285,24 @@ TEST_F(FileTest, BuffilesDeletesTheNumberedFilesNotYetDeleted) {
     BLKBUF.IBFDEL.fill(0);
 }
 
+TEST_F(FileTest, BuffilesStopsOnACountBeyondItsMarks) {
+    BLKBUF.IVRSID = 4;
+    for (int32_t nbf : {-1, int32_t(MBUFF) + 1}) {
+        BLKBUF.NBF = nbf;
+        console.str("");
+        int status = -1;
+        try {
+            BUFFILES(1);
+        } catch (const io::Stop& s) {
+            status = s.status;
+        }
+        EXPECT_EQ(status, 1) << nbf;
+        EXPECT_NE(console.str().find("ERROR -- BUFFER FILE COUNT OUT OF RANGE:"), std::string::npos) << console.str();
+        EXPECT_NE(console.str().find("STOP in BUFFILES"), std::string::npos) << console.str();
+    }
+    BLKBUF.NBF = 0;
+}
+
 TEST(Elapsed, MeasuresFromTheFirstCallOfTheProcess) {
     float t1 = -1.0f, t2 = -1.0f, t3 = -1.0f;
     ELAPSED(t1);
