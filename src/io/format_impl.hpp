@@ -28,6 +28,15 @@ struct Code {
     bool is_data() const { return kind <= A; }
 };
 
+/// The column position after a position code (X and TR move right, TL left but not before the
+/// first column, T to column c), from position `pos` (0-based).
+inline std::size_t moved(const Code& c, std::size_t pos) {
+    const std::size_t n = static_cast<std::size_t>(c.w);
+    if (c.kind == Code::X) return pos + n;
+    if (c.kind == Code::TL) return pos > n ? pos - n : 0;
+    return n - 1;   // T: column c
+}
+
 struct Format::Impl {
     std::string description;
     std::vector<Code> codes;     ///< top level

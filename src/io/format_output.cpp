@@ -27,13 +27,9 @@ public:
                 place(c.lit);
                 break;
             case Code::X:
-                pos_ += static_cast<std::size_t>(c.w);
-                break;
             case Code::TL:
-                pos_ = pos_ > static_cast<std::size_t>(c.w) ? pos_ - static_cast<std::size_t>(c.w) : 0;
-                break;
             case Code::T:
-                pos_ = static_cast<std::size_t>(c.w - 1);
+                pos_ = moved(c, pos_);
                 break;
             case Code::Slash:
                 for (int r = 0; r < c.repeat; ++r) end_line();
