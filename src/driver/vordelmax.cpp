@@ -53,6 +53,63 @@ void require(const std::string& name, sv message) {
     if (!io::file_exists(name)) error_report(LOG, std::string(message) + std::string(trimmed(name)));
 }
 
+struct FileNames {
+    std::string GRIDF, STAF, POLYF, WTF;
+};
+
+/// The four file names, from the input file named on the command line or asked for at the
+/// console, each logged and (but the weights file) checked for existence.
+FileNames file_names(int argc, char** argv) {
+    const bool from_file = argc > 1;
+    FileNames f;
+    if (from_file) {
+        const std::string INPFIL = io::fixed(argv[1], NAME_LENGTH);
+        require(INPFIL, "INPUT FILE NOT FOUND: ");
+        io::open(INPUT, INPFIL, io::Status::Unknown);
+        f.GRIDF = read_name(INPUT);
+        f.STAF = read_name(INPUT);
+        f.POLYF = read_name(INPUT);
+        f.WTF = read_name(INPUT);
+        io::close(INPUT);
+        console({sv("READING DATA FROM INPUT FILE: "), trimmed(INPFIL)});
+        console({sv("GRID FILE: "), trimmed(f.GRIDF)});
+        console({sv("STATION FILE: "), trimmed(f.STAF)});
+        console({sv("POLYGON FILE: "), trimmed(f.POLYF)});
+        console({sv("WEIGHTS FILE: "), trimmed(f.WTF)});
+    }
+
+    // The log holds the grid file's name at its full length, the others trimmed.
+    if (!from_file) f.GRIDF = ask("PLEASE ENTER GRID FILE NAME:", true);
+    log({sv("GRID FILE: "), sv(f.GRIDF)});
+    require(f.GRIDF, "MISSING GRID FILE: ");
+
+    if (!from_file) f.STAF = ask("PLEASE ENTER STATION FILE NAME:", false);
+    log({sv("STATION FILE: "), trimmed(f.STAF)});
+    require(f.STAF, "MISSING STATION FILE: ");
+
+    if (!from_file) f.POLYF = ask("PLEASE ENTER POLYGON FILE NAME:", false);
+    log({sv("POLYGON FILE: "), trimmed(f.POLYF)});
+    require(f.POLYF, "MISSING POLYGON FILE ");
+
+    if (!from_file) f.WTF = ask("PLEASE ENTER WEIGHTS FILE NAME (TO BE CREATED):", false);
+    log({sv("WEIGHTS FILE: "), trimmed(f.WTF)});
+    return f;
+}
+
+/// The elapsed-time line on the console and the log: whole seconds since the tick count
+/// `start`, in integer arithmetic (the tick counter runs over 31 bits).
+void elapsed_time(int32_t start) {
+    int64_t ticks = int64_t(io::clock_ticks()) - start;
+    if (ticks < 0) ticks += int64_t(1) << 31;
+    const int32_t seconds = static_cast<int32_t>(ticks / io::TICKS_PER_SECOND);
+    static const io::Format TOOK("A, F6.2, A");
+    const io::Items took{sv(" PROGRAM TOOK "), static_cast<float>(seconds), sv(" SEC")};
+    console({sv(" ")});
+    io::write(io::CONSOLE_OUT, TOOK, took);
+    log({sv(" ")});
+    io::write(LOG, TOOK, took);
+}
+
 }  // namespace
 
 void VORDELMAX(int argc, char** argv) {
@@ -65,42 +122,10 @@ void VORDELMAX(int argc, char** argv) {
     console({sv("**IN THE VELMAR-OSTREN DELTA**")});
     console({sv(" ")});
 
-    // The four file names: from the input file named on the command line, or asked for.
-    const bool from_file = argc > 1;
-    std::string GRIDF, STAF, POLYF, WTF;
-    if (from_file) {
-        const std::string INPFIL = io::fixed(argv[1], NAME_LENGTH);
-        require(INPFIL, "INPUT FILE NOT FOUND: ");
-        io::open(INPUT, INPFIL, io::Status::Unknown);
-        GRIDF = read_name(INPUT);
-        STAF = read_name(INPUT);
-        POLYF = read_name(INPUT);
-        WTF = read_name(INPUT);
-        io::close(INPUT);
-        console({sv("READING DATA FROM INPUT FILE: "), trimmed(INPFIL)});
-        console({sv("GRID FILE: "), trimmed(GRIDF)});
-        console({sv("STATION FILE: "), trimmed(STAF)});
-        console({sv("POLYGON FILE: "), trimmed(POLYF)});
-        console({sv("WEIGHTS FILE: "), trimmed(WTF)});
-    }
-
-    if (!from_file) GRIDF = ask("PLEASE ENTER GRID FILE NAME:", true);
-    log({sv("GRID FILE: "), sv(GRIDF)});
-    require(GRIDF, "MISSING GRID FILE: ");
-
-    if (!from_file) STAF = ask("PLEASE ENTER STATION FILE NAME:", false);
-    log({sv("STATION FILE: "), trimmed(STAF)});
-    require(STAF, "MISSING STATION FILE: ");
-
-    if (!from_file) POLYF = ask("PLEASE ENTER POLYGON FILE NAME:", false);
-    log({sv("POLYGON FILE: "), trimmed(POLYF)});
-    require(POLYF, "MISSING POLYGON FILE ");
-
-    if (!from_file) WTF = ask("PLEASE ENTER WEIGHTS FILE NAME (TO BE CREATED):", false);
-    log({sv("WEIGHTS FILE: "), trimmed(WTF)});
+    const FileNames names = file_names(argc, argv);
+    const std::string& GRIDF = names.GRIDF;
 
     // The timed part of the run starts here, after the prompts.
-    const int32_t rate = io::TICKS_PER_SECOND;
     const int32_t start = io::clock_ticks();
 
     both({sv(" ")});
@@ -110,9 +135,9 @@ void VORDELMAX(int argc, char** argv) {
 
     both({sv(" ")});
     both({sv("READING POLYGON FILE...")});
-    stages::read_polygons(POLYF, LOG);
+    stages::read_polygons(names.POLYF, LOG);
     both({sv("READING STATION LOCATION FILE...")});
-    stages::read_stations(STAF, LOG);
+    stages::read_stations(names.STAF, LOG);
 
     both({sv("CALCULATING POLYGON CENTROIDS...")});
     stages::polygon_centroids();
@@ -150,22 +175,13 @@ void VORDELMAX(int argc, char** argv) {
         stages::store_weights(FIRST, NC);
     }
 
-    stages::write_weights(WTF, LOG);
+    stages::write_weights(names.WTF, LOG);
 
     both({sv(" ")});
     both({sv("DELETING INTERMEDIARY FILES...")});
     for (sv name : INTERMEDIARY_FILES) io::remove_file(name);
 
-    // Whole seconds, in integer arithmetic; the tick counter runs over 31 bits.
-    int64_t ticks = int64_t(io::clock_ticks()) - start;
-    if (ticks < 0) ticks += int64_t(1) << 31;
-    const int32_t seconds = static_cast<int32_t>(ticks / rate);
-    static const io::Format TOOK("A, F6.2, A");
-    const io::Items took{sv(" PROGRAM TOOK "), static_cast<float>(seconds), sv(" SEC")};
-    console({sv(" ")});
-    io::write(io::CONSOLE_OUT, TOOK, took);
-    log({sv(" ")});
-    io::write(LOG, TOOK, took);
+    elapsed_time(start);
 
     console({sv(" ")});
     console({sv("PROGRAM EXITED NORMALLY")});
