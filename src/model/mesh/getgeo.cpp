@@ -210,29 +210,36 @@ void layers_ld1() {
     }
 }
 
-// LD2: layer fractions of one node per card (continued by LD2A for eight layers).
-void layers_ld2() {
+// One LD2 or LD3 card: node J, layer count NL and the values v[1..7]; with NL = 8 the first
+// value of a following continuation card `cont` gives v[8]. Leaves the next card in the
+// look-ahead buffer.
+void layer_card(std::string_view cont, int32_t& J, int32_t& NL, float (&v)[9]) {
     static const io::Format fmt("2I8, 7F8.0");
     static const io::Format fmt_a("9F8.0");
+    read_card(fmt, {&J, &NL, &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]});
+    if (NL > int32_t(NALYM)) io::stop_text_error("NALYM MUST BE INCREASED");
+    next_card();
+    if (NL == 8 && id_is(cont)) {
+        float g[9] = {};
+        read_card(fmt_a, {&g[0], &g[1], &g[2], &g[3], &g[4], &g[5], &g[6], &g[7], &g[8]});
+        v[8] = g[0];
+        next_card();
+    }
+}
+
+// LD2: layer fractions of one node per card (continued by LD2A for eight layers).
+void layers_ld2() {
     static const io::Format fmt_id("1X, A3");
     while (true) {
         io::write(io::CONSOLE_OUT, fmt_id, {std::string_view(BLKCHR.CARDID).substr(0, 3)});
         if (!id_is("LD2")) return;
         int32_t J = 0, NL = 0;
-        float f[9] = {};
-        read_card(fmt, {&J, &NL, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6]});
-        if (NL > int32_t(NALYM)) io::stop_text_error("NALYM MUST BE INCREASED");
-        next_card();
-        if (NL == 8 && id_is("LD2A")) {
-            float g[9] = {};
-            read_card(fmt_a, {&g[0], &g[1], &g[2], &g[3], &g[4], &g[5], &g[6], &g[7], &g[8]});
-            f[7] = g[0];
-            next_card();
-        }
+        float f[9] = {};  // f[1..8]
+        layer_card("LD2A", J, NL, f);
         if (J > BLK1.MAXP) return;
         if (J > int32_t(MLAY)) mlay_stop(J);
         if (J < 1) range_error("LD2 CARD", "NODE NUMBER OUT OF RANGE", J);
-        for (int32_t k = 1; k <= NL; ++k) BLKLAY.LAYFR(J, k) = f[k - 1] <= 0.0f ? 1.0f : f[k - 1];
+        for (int32_t k = 1; k <= NL; ++k) BLKLAY.LAYFR(J, k) = f[k] <= 0.0f ? 1.0f : f[k];
         BLKNOD.NDEP(J) = NL;
     }
 }
@@ -260,21 +267,11 @@ void divide_layers(int32_t n, const float* E, int32_t NL) {
 
 // LD3: layer-interface elevations for all surface nodes (J = 0) or one node.
 void layers_ld3() {
-    static const io::Format fmt("2I8, 7F8.0");
-    static const io::Format fmt_a("9F8.0");
     static const io::Format fmt_list("' THE FOLLOWING LAYER ELEVATIONS HAVE BEEN SPECIFIED', /, (8F9.2)");
     while (id_is("LD3")) {
         int32_t J = 0, NL = 0;
-        float E[10] = {};  // E[0] unused here; E[1..8]
-        read_card(fmt, {&J, &NL, &E[1], &E[2], &E[3], &E[4], &E[5], &E[6], &E[7]});
-        if (NL > int32_t(NALYM)) io::stop_text_error("NALYM MUST BE INCREASED");
-        next_card();
-        if (NL == 8 && id_is("LD3A")) {
-            float g[9] = {};
-            read_card(fmt_a, {&g[0], &g[1], &g[2], &g[3], &g[4], &g[5], &g[6], &g[7], &g[8]});
-            E[8] = g[0];
-            next_card();
-        }
+        float E[9] = {};  // E[1..8]; E[0] unused here
+        layer_card("LD3A", J, NL, E);
         if (J == 0) {
             io::Items items;
             for (int32_t k = 1; k <= NL; ++k) items << E[k];

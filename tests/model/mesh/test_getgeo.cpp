@@ -272,6 +272,19 @@ TEST_F(GetgeoTest, LayerFractionsAndCounts) {
         EXPECT_EQ(BLKNOD.NDEP(12), 0);
     }
     {
+        SCOPED_TRACE("LD3 with eight layers and its continuation");
+        SetUp();
+        BLK1.NDP = 2;
+        std::vector<std::string> c = mesh;
+        c.push_back(card("LD3", {"0", "8", "-1.", "-2.", "-3.", "-4.", "-5.", "-6.", "-7."}));
+        c.push_back(card("LD3A", {"-8.5"}));
+        ASSERT_FALSE(run(c).stopped) << console.str();
+        EXPECT_NE(listing().find(" THE FOLLOWING LAYER ELEVATIONS HAVE BEEN SPECIFIED\r\n"
+                                 "    -1.00    -2.00    -3.00    -4.00    -5.00    -6.00    -7.00    -8.50\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(io::trim_right(BLKCHR.CARDID), "ENDGEO");
+    }
+    {
         SCOPED_TRACE("uniform layers");
         SetUp();
         BLK1.NDP = -3;
