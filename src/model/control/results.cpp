@@ -17,6 +17,13 @@ Layout layout() {
     return Layout::Default;
 }
 
+// The restart snapshot's layout: by the sediment constituents alone.
+Layout restart_layout() {
+    if (BLKCON.ISAND > 0) return Layout::Sand;
+    if (BLKCON.ISSED > 0) return Layout::Sediment;
+    return Layout::Default;
+}
+
 void node_array(io::ByteWriter& w, const float* v, int32_t np) {
     for (int32_t n = 0; n < np; ++n) w.r4(v[n]);
 }
@@ -98,7 +105,7 @@ void write_results_record(float T) {
 std::vector<std::vector<uint8_t>> restart_snapshot_bytes(float T) {
     const int32_t np = BLK1.NP;
     const int32_t nqal = BLK1.NQAL;
-    const Layout lay = layout();
+    const Layout lay = restart_layout();
     std::vector<std::vector<uint8_t>> writes;
     io::ByteWriter w;
     w.r4(T).i4(np).i4(lay == Layout::Sand ? nqal + 1 : nqal);

@@ -170,6 +170,8 @@ TEST_F(ResultsFileTest, RestartSnapshotHoldsTheLatestStepOnly) {
     };
     const std::vector<Case> cases = {
         {"default", [] {}, "default"},
+        // The results file's concentrations-only switch does not shorten the restart snapshot.
+        {"default with SVWQONLY", [] { BLK1.ISVWQ = 1; }, "default"},
         {"sand", [] { BLKCON.ISAND = 1; }, "sand"},
         {"sediment", [] { BLKCON.ISSED = 1; }, "sediment"},
     };
