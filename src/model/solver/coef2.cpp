@@ -107,9 +107,13 @@ Diffusion diffusion_coefficients(int32_t idiff, int32_t m, int32_t ncn, const fl
     io::stop_code(7511);
 }
 
-}  // namespace
-
-void COEF2(int32_t& N, int32_t& MODE) {
+// The body for an element of NC nodes (6 or 8): fixed loop lengths let the compiler unroll the
+// node loops. Nodal data are gathered once per element, and the matrix, right-hand sides and
+// masses are summed in local arrays and stored after the last point; every sum keeps its order
+// and precision, so the results are those of a point-by-point update of the global arrays.
+template <int32_t NC>
+void coef2_element(int32_t& N, int32_t MODE) {
+    constexpr int32_t NGP = NC == 6 ? 7 : 9;
     Blk1& b1 = BLK1;
     Blknod& nod = BLKNOD;
     Blkcon& con = BLKCON;
@@ -117,27 +121,25 @@ void COEF2(int32_t& N, int32_t& MODE) {
     Blkest& est = BLKEST;
     const Blktim& tim = BLKTIM;
     const BlkShp2& shp = BLKSHP2;
+    const Blkden& den = BLKDEN;
+    const Blkxyz& xyz = BLKXYZ;
 
     nod.AREA(N) = 0.0f;
     lod.AREA2(N) = 0.0f;
     lod.EVOL(N, 0) = 0.0f;
-
-    const int32_t ncn = nod.NOP(N, 7) == 0 ? 6 : 8;
-    b1.NCN = ncn;
+    b1.NCN = NC;
     const int32_t m = material_of(N);
 
-    int32_t node[8];
-    for (int32_t j = 0; j < ncn; ++j) node[j] = std::abs(nod.NOP(N, j + 1));
+    int32_t node[NC];
+    for (int32_t j = 0; j < NC; ++j) node[j] = std::abs(nod.NOP(N, j + 1));
 
     // Relative densities and local coordinates, node 1 at the origin.
-    float rho[8];
-    float x[8];
-    float y[8];
-    const Blkden& den = BLKDEN;
-    const Blkxyz& xyz = BLKXYZ;
+    float rho[NC];
+    float x[NC];
+    float y[NC];
     const double x1 = xyz.CORD(node[0], 1);
     const double y1 = xyz.CORD(node[0], 2);
-    for (int32_t j = 0; j < ncn; ++j) {
+    for (int32_t j = 0; j < NC; ++j) {
         rho[j] = float(den.DENSR(node[j]) - den.DENSR(node[0]));
         x[j] = float(xyz.CORD(node[j], 1) - x1);
         y[j] = float(xyz.CORD(node[j], 2) - y1);
@@ -146,94 +148,135 @@ void COEF2(int32_t& N, int32_t& MODE) {
     const int32_t nqg = con.NQG;
     for (int32_t K = 1; K <= nqg; ++K) {
         float* f = est.F.column(K);
-        for (int32_t i = 0; i < ncn; ++i) f[i] = 0.0f;
+        for (int32_t i = 0; i < NC; ++i) f[i] = 0.0f;
     }
-    for (int32_t j = 1; j <= ncn; ++j) {
+    for (int32_t j = 1; j <= NC; ++j) {
         float* e = est.ESTIFM.column(j);
-        for (int32_t i = 0; i < ncn; ++i) e[i] = 0.0f;
+        for (int32_t i = 0; i < NC; ++i) e[i] = 0.0f;
     }
 
-    const int32_t ngp = ncn == 6 ? 7 : 9;
-    SHAPE2D(ncn, ngp);
-    const double* wgt = ncn == 6 ? GWT7.data() : GWT9.data();
+    SHAPE2D(NC, NGP);
+    const double* wgt = NC == 6 ? GWT7.data() : GWT9.data();
 
     const bool solve = MODE != 0;
     const bool matrix = solve && MODE != 2;
+    if (!solve) {
+        float area = 0.0f;
+        for (int32_t p = 1; p <= NGP; ++p) {
+            const double* sx = shp.SHDX2.column(p);
+            const double* se = shp.SHDE2.column(p);
+            double j11 = 0.0, j12 = 0.0, j21 = 0.0, j22 = 0.0;
+            for (int32_t j = 0; j < NC; ++j) {
+                j11 += sx[j] * x[j];
+                j12 += sx[j] * y[j];
+                j21 += se[j] * x[j];
+                j22 += se[j] * y[j];
+            }
+            const double det = j11 * j22 - j12 * j21;
+            area = float(area + det * wgt[p - 1]);
+        }
+        nod.AREA(N) = area;
+        lod.AREA2(N) = area;
+        lod.EVOL(N, 0) = area;
+        return;
+    }
+
     const int32_t nqal = b1.NQAL;
     const int32_t idiff = tim.IDIFF;
     const int32_t inotr = tim.INOTR;
     const int32_t icnsv = tim.ICNSV;
     const float trans = tim.TRANS;
+    const float altm = b1.ALTM;
+    const float elev = b1.ELEV;
     const float evapr = lod.EVAPR(N);
     const float einfl = lod.EINFL(N);
-    if (solve && m < 1) no_material_stop(N);
-    const bool density_term = solve && den.DGA(m) != 0.0f;
+    if (m < 1) no_material_stop(N);
+    const bool density_term = den.DGA(m) != 0.0f;
+    const float dmin1 = nod.DMIN(m, 1);
+    const int32_t first = con.IQLST(con.NPS, 1);
 
-    // Nodal concentrations and time derivatives divided by their vertical weights, once per
-    // element rather than once per point.
-    float cn[MQL][8];
-    float cdn[MQL][8];
-    float cbn[MQL][8];
-    if (solve) {
-        for (int32_t j = 0; j < ncn; ++j) {
-            const float* conc = nod.CONC.column(node[j]);
-            const float* vdot = nod.VDOT.column(node[j]);
-            const float* conb = nod.CONB.column(node[j]);
-            const float* vw = BLKSAV.VWGT.column(node[j]);
-            for (int32_t k = 0; k < nqal; ++k) {
-                cn[k][j] = conc[k] / vw[k];
-                cdn[k][j] = vdot[k] / vw[k];
-                cbn[k][j] = conb[k];
-            }
-        }
+    // Members of the pass and their element loads and sources.
+    int32_t member[MQL];
+    float eload[MQL];
+    float esrc[MQL];
+    for (int32_t K = 1; K <= nqg; ++K) {
+        const int32_t k = std::abs(con.IQLST(con.NPS, K));
+        member[K - 1] = k;
+        eload[K - 1] = lod.ELLOAD(N, k);
+        esrc[K - 1] = lod.EVOL(N, k);
     }
 
-    for (int32_t p = 1; p <= ngp; ++p) {
+    // Nodal values: concentrations and time derivatives divided by their vertical weights, the
+    // hydrodynamics and the bed.
+    float cn[MQL][NC];
+    float cdn[MQL][NC];
+    float cbn[MQL][NC];
+    float dep[NC], ao[NC], dfac[NC], dfc2[NC], un[NC], vn[NC];
+    for (int32_t j = 0; j < NC; ++j) {
+        const int32_t n = node[j];
+        const float* conc = nod.CONC.column(n);
+        const float* vdot = nod.VDOT.column(n);
+        const float* conb = nod.CONB.column(n);
+        const float* vw = BLKSAV.VWGT.column(n);
+        for (int32_t k = 0; k < nqal; ++k) {
+            cn[k][j] = conc[k] / vw[k];
+            cdn[k][j] = vdot[k] / vw[k];
+            cbn[k][j] = conb[k];
+        }
+        dep[j] = nod.DEP(n);
+        ao[j] = nod.AO(n);
+        dfac[j] = nod.DEPFAC(n);
+        dfc2[j] = nod.DEPFC2(n);
+        un[j] = nod.VEL(1, n);
+        vn[j] = nod.VEL(2, n);
+    }
+
+    float area = 0.0f;
+    double mass[MQL];
+    for (int32_t k = 0; k < nqal; ++k) mass[k] = lod.EMASS(N, k + 1);
+    float em[NC][NC] = {};   // em[j][i]: ESTIFM(i + 1, j + 1)
+    float fl[MQL][NC] = {};  // fl[K - 1][i]: F(i + 1, K)
+
+    for (int32_t p = 1; p <= NGP; ++p) {
         const float* sn = shp.SHN2.column(p);
         const double* sx = shp.SHDX2.column(p);
         const double* se = shp.SHDE2.column(p);
 
         double j11 = 0.0, j12 = 0.0, j21 = 0.0, j22 = 0.0;
-        for (int32_t j = 0; j < ncn; ++j) {
+        for (int32_t j = 0; j < NC; ++j) {
             j11 += sx[j] * x[j];
             j12 += sx[j] * y[j];
             j21 += se[j] * x[j];
             j22 += se[j] * y[j];
         }
         const double det = j11 * j22 - j12 * j21;
-        double dnx[8];
-        double dny[8];
-        for (int32_t j = 0; j < ncn; ++j) {
+        double dnx[NC];
+        double dny[NC];
+        float snp[NC];
+        for (int32_t j = 0; j < NC; ++j) {
             dnx[j] = (j22 * sx[j] - j12 * se[j]) / det;
             dny[j] = (j11 * se[j] - j21 * sx[j]) / det;
+            snp[j] = sn[j];
         }
         const double A = det * wgt[p - 1];
-        nod.AREA(N) = float(nod.AREA(N) + A);
-        lod.AREA2(N) = float(lod.AREA2(N) + A);
-        lod.EVOL(N, 0) = float(lod.EVOL(N, 0) + A);
-        if (!solve) continue;
+        area = float(area + A);
 
         // Point values of the hydrodynamics and the bed.
         float H = 0.0f, b = 0.0f, q1 = 0.0f, q2 = 0.0f, U = 0.0f, V = 0.0f;
         double hx = 0.0, hy = 0.0, bx = 0.0, by = 0.0, ux = 0.0, vy = 0.0, rx = 0.0, ry = 0.0;
-        for (int32_t j = 0; j < ncn; ++j) {
-            const int32_t n = node[j];
-            const float dep = nod.DEP(n);
-            const float ao = nod.AO(n);
-            const float u = nod.VEL(1, n);
-            const float v = nod.VEL(2, n);
-            H += sn[j] * dep;
-            hx += dnx[j] * dep;
-            hy += dny[j] * dep;
-            b += sn[j] * ao;
-            bx += dnx[j] * ao;
-            by += dny[j] * ao;
-            q1 += sn[j] * nod.DEPFAC(n);
-            q2 += sn[j] * nod.DEPFC2(n);
-            U += sn[j] * u;
-            V += sn[j] * v;
-            ux += dnx[j] * u;
-            vy += dny[j] * v;
+        for (int32_t j = 0; j < NC; ++j) {
+            H += snp[j] * dep[j];
+            hx += dnx[j] * dep[j];
+            hy += dny[j] * dep[j];
+            b += snp[j] * ao[j];
+            bx += dnx[j] * ao[j];
+            by += dny[j] * ao[j];
+            q1 += snp[j] * dfac[j];
+            q2 += snp[j] * dfc2[j];
+            U += snp[j] * un[j];
+            V += snp[j] * vn[j];
+            ux += dnx[j] * un[j];
+            vy += dny[j] * vn[j];
             rx += dnx[j] * rho[j];
             ry += dny[j] * rho[j];
         }
@@ -246,24 +289,23 @@ void COEF2(int32_t& N, int32_t& MODE) {
         for (int32_t k = 0; k < nqal; ++k) {
             float c = 0.0f, cd = 0.0f, cb = 0.0f;
             double gx = 0.0, gy = 0.0;
-            for (int32_t j = 0; j < ncn; ++j) {
-                c += sn[j] * cn[k][j];
+            for (int32_t j = 0; j < NC; ++j) {
+                c += snp[j] * cn[k][j];
                 gx += dnx[j] * cn[k][j];
                 gy += dny[j] * cn[k][j];
-                cd += sn[j] * cdn[k][j];
-                cb += sn[j] * cbn[k][j];
+                cd += snp[j] * cdn[k][j];
+                cb += snp[j] * cbn[k][j];
             }
             g_c(k + 1) = c;
             g_cb(k + 1) = cb;
             cdot[k] = cd;
             cx[k] = gx;
             cy[k] = gy;
-            lod.EMASS(N, k + 1) += double(c) * A * double(H);
+            mass[k] += double(c) * A * double(H);
         }
 
         // Diffusion tensor.
-        const Diffusion dc = diffusion_coefficients(idiff, m, ncn, x, y, U, V, H);
-        const float dmin1 = nod.DMIN(m, 1);
+        const Diffusion dc = diffusion_coefficients(idiff, m, NC, x, y, U, V, H);
         if (std::fabs(dc.difa) < dmin1 && H > 0.1f) low_diffusion_stop(N, dc.difa, dc.difb);
         // Angle 0 (no flow, or option 0) is the common case: cos 1 and sin 0 exactly.
         const bool turned = dc.angle != 0.0f;
@@ -277,9 +319,9 @@ void COEF2(int32_t& N, int32_t& MODE) {
             // Extra dispersion along the density gradient and a share of it across.
             float hp = H < 15.0f ? H : 15.0f;
             float ubar = 0.0f, vbar = 0.0f;
-            for (int32_t j = 0; j < ncn; ++j) {
-                ubar += sn[j] * den.UAVG(node[j]);
-                vbar += sn[j] * den.VAVG(node[j]);
+            for (int32_t j = 0; j < NC; ++j) {
+                ubar += snp[j] * den.UAVG(node[j]);
+                vbar += snp[j] * den.VAVG(node[j]);
             }
             const float frx = float(rx);
             const float fry = float(ry);
@@ -297,19 +339,19 @@ void COEF2(int32_t& N, int32_t& MODE) {
         // Sediment exchange at the point, then the sources and rates of every constituent.
         if (con.ISAND > 0) {
             float setv = 0.0f, sedsrc = 0.0f;
-            for (int32_t j = 0; j < ncn; ++j) {
-                setv += sn[j] * BLKSND.SNDSET(node[j]);
-                sedsrc += sn[j] * BLKSND.SNDSRC(node[j]);
+            for (int32_t j = 0; j < NC; ++j) {
+                setv += snp[j] * BLKSND.SNDSET(node[j]);
+                sedsrc += snp[j] * BLKSND.SNDSRC(node[j]);
             }
             con.SETV = setv;
             con.SEDSRC = sedsrc;
         }
         if (con.ISSED > 0) {
             float setv = 0.0f, sedsrc = 0.0f;
-            for (int32_t j = 0; j < ncn; ++j) {
+            for (int32_t j = 0; j < NC; ++j) {
                 const int32_t n = node[j];
-                setv += sn[j] * BLKSED.VDEPR(n);
-                sedsrc += sn[j] * (BLKSED.ERATE1(n) + BLKSED.ERATE2(n));
+                setv += snp[j] * BLKSED.VDEPR(n);
+                sedsrc += snp[j] * (BLKSED.ERATE1(n) + BLKSED.ERATE2(n));
             }
             con.SETV = setv;
             con.SEDSRC = sedsrc;
@@ -327,53 +369,50 @@ void COEF2(int32_t& N, int32_t& MODE) {
         }
 
         if (matrix) {
-            const int32_t first = con.IQLST(con.NPS, 1);
             const float dkr1 = first < 0 ? con.DKR(-first) : 0.0f;
-            const float sigma = b1.ALTM * trans + q - dkr1;
+            const float sigma = altm * trans + q - dkr1;
             // Per unknown j: the storage-and-advection part that multiplies N_i, and the
             // diffusive flux D grad N_j that multiplies grad N_i.
-            double rowN[8];
-            double fx[8];
-            double fy[8];
+            double rowN[NC];
+            double fx[NC];
+            double fy[NC];
             double scale;
             if (inotr == 1) {
                 const double s0 = double(sigma) * H + evapr;
-                for (int32_t j = 0; j < ncn; ++j) {
-                    rowN[j] = sn[j] * s0 + double(H) * (U * dnx[j] + V * dny[j]);
+                for (int32_t j = 0; j < NC; ++j) {
+                    rowN[j] = snp[j] * s0 + double(H) * (U * dnx[j] + V * dny[j]);
                     fx[j] = double(H) * (dxx * dnx[j] + dxy * dny[j]);
                     fy[j] = double(H) * (dxy * dnx[j] + dyy * dny[j]);
                 }
                 scale = A;
             } else {
-                const float Z = b1.ELEV - b;
+                const float Z = elev - b;
                 const double s0 = double(sigma) * H;
                 const double ax = double(U) * H - (dxx * bx + dxy * by) * H / Z;
                 const double ay = double(V) * H - (dxy * bx + dyy * by) * H / Z;
-                for (int32_t j = 0; j < ncn; ++j) {
-                    rowN[j] = sn[j] * s0 + ax * dnx[j] + ay * dny[j];
+                for (int32_t j = 0; j < NC; ++j) {
+                    rowN[j] = snp[j] * s0 + ax * dnx[j] + ay * dny[j];
                     fx[j] = double(H) * (dxx * dnx[j] + dxy * dny[j]);
                     fy[j] = double(H) * (dxy * dnx[j] + dyy * dny[j]);
                 }
                 scale = A * Z;
             }
-            double wn[8];
-            double wx[8];
-            double wy[8];
-            for (int32_t i = 0; i < ncn; ++i) {
-                wn[i] = scale * sn[i];
+            double wn[NC];
+            double wx[NC];
+            double wy[NC];
+            for (int32_t i = 0; i < NC; ++i) {
+                wn[i] = scale * snp[i];
                 wx[i] = scale * dnx[i];
                 wy[i] = scale * dny[i];
             }
-            for (int32_t j = 0; j < ncn; ++j) {
-                float* e = est.ESTIFM.column(j + 1);
-                for (int32_t i = 0; i < ncn; ++i)
-                    e[i] = float(e[i] + (wn[i] * rowN[j] + wx[i] * fx[j] + wy[i] * fy[j]));
-            }
+            for (int32_t j = 0; j < NC; ++j)
+                for (int32_t i = 0; i < NC; ++i)
+                    em[j][i] = float(em[j][i] + (wn[i] * rowN[j] + wx[i] * fx[j] + wy[i] * fy[j]));
         }
 
         // Right-hand sides: minus the weighted residual of each member.
         for (int32_t K = 1; K <= nqg; ++K) {
-            const int32_t k = std::abs(con.IQLST(con.NPS, K));
+            const int32_t k = member[K - 1];
             const int32_t k0 = k - 1;
             const double c = g_c(k);
             const double dcx = dxx * cx[k0] + dxy * cy[k0];
@@ -381,27 +420,50 @@ void COEF2(int32_t& N, int32_t& MODE) {
             double r0;
             double scale;
             double hf;
-            const double local = double(cdot[k0]) * trans - con.SRC(k) - lod.ELLOAD(N, k) / H +
+            const double local = double(cdot[k0]) * trans - con.SRC(k) - eload[K - 1] / H +
                                  (double(q) - con.DKR(k)) * c + U * cx[k0] + V * cy[k0];
             if (inotr == 1) {
-                r0 = (local - lod.EVOL(N, k)) * H - c * evapr;
+                r0 = (local - esrc[K - 1]) * H - c * evapr;
                 hf = H;
                 scale = A;
             } else {
-                const float Z = b1.ELEV - b;
+                const float Z = elev - b;
                 r0 = local - (dcx * bx + dcy * by) / Z;
                 hf = 1.0;
                 scale = A * Z * H;
             }
             const double gx = hf * dcx;
             const double gy = hf * dcy;
-            float* f = est.F.column(K);
-            for (int32_t i = 0; i < ncn; ++i)
-                f[i] = float(f[i] - scale * (sn[i] * r0 + dnx[i] * gx + dny[i] * gy));
+            float* f = fl[K - 1];
+            for (int32_t i = 0; i < NC; ++i)
+                f[i] = float(f[i] - scale * (snp[i] * r0 + dnx[i] * gx + dny[i] * gy));
         }
     }
 
-    if (solve) scatter_rhs(N);
+    nod.AREA(N) = area;
+    lod.AREA2(N) = area;
+    lod.EVOL(N, 0) = area;
+    for (int32_t k = 0; k < nqal; ++k) lod.EMASS(N, k + 1) = mass[k];
+    if (matrix) {
+        for (int32_t j = 0; j < NC; ++j) {
+            float* e = est.ESTIFM.column(j + 1);
+            for (int32_t i = 0; i < NC; ++i) e[i] = em[j][i];
+        }
+    }
+    for (int32_t K = 1; K <= nqg; ++K) {
+        float* f = est.F.column(K);
+        for (int32_t i = 0; i < NC; ++i) f[i] = fl[K - 1][i];
+    }
+    scatter_rhs(N);
+}
+
+}  // namespace
+
+void COEF2(int32_t& N, int32_t& MODE) {
+    if (BLKNOD.NOP(N, 7) == 0)
+        coef2_element<6>(N, MODE);
+    else
+        coef2_element<8>(N, MODE);
 }
 
 }  // namespace model
