@@ -74,12 +74,6 @@ int32_t position_code(int32_t netyp) {
     return IVKIN[netyp - 1];
 }
 
-float temperature_factor(float theta, const PointValues& C) {
-    const int32_t it = BLKCON.ITEMP;
-    if (it <= 0) return 1.0f;
-    return std::pow(theta, C(it) - 20.0f);
-}
-
 void WQSRC(const PointValues& C, const PointValues& CB, float U, float V, float H, int32_t N,
            PointValues& WS, int32_t MODE) {
     Blkcon& con = BLKCON;

@@ -1,9 +1,11 @@
 #pragma once
 // Point source and sink terms of every constituent at one point of one element.
 
+#include <cmath>
 #include <cstdint>
 
 #include "model/common/arrays.hpp"
+#include "model/common/blkcon.hpp"
 #include "model/common/param.hpp"
 
 namespace model {
@@ -43,7 +45,11 @@ struct SrcPoint {
 };
 
 /// Temperature factor theta^(T - 20) with T = C(`ITEMP`) when a temperature constituent exists,
-/// else 1.
-float temperature_factor(float theta, const PointValues& C);
+/// else 1. Inline: the kinetics call it for every rate at every point.
+inline float temperature_factor(float theta, const PointValues& C) {
+    const int32_t it = BLKCON.ITEMP;
+    if (it <= 0) return 1.0f;
+    return std::pow(theta, C(it) - 20.0f);
+}
 
 }  // namespace model

@@ -45,13 +45,18 @@ struct RuleDef {
 constexpr RuleDef RULE_DEFS[RULES] = {
     {1, 9, PTS_Q9}, {1, 4, PTS_Q4}, {1, 16, PTS_Q16}, {2, 7, PTS_T7}, {2, 16, PTS_T16}};
 
-// Values and local derivatives of each rule, built on the rule's first request and kept for the
-// life of the process. [point][node], 0-based.
+// Tables of each rule, built on the rule's first request (with that request's node count) and
+// kept for the life of the process, [point][node] 0-based: the values already rounded to 4-byte
+// reals, the local derivatives, and the corner functions of the build's node count.
 struct BuildTable {
     bool built = false;
-    double v[16][8] = {};
+    int32_t ncn = 0;
+    float v[16][8] = {};
     double dx[16][8] = {};
     double de[16][8] = {};
+    float l[16][4] = {};
+    double lx[16][4] = {};
+    double le[16][4] = {};
 };
 BuildTable g_build[RULES];
 
@@ -139,6 +144,26 @@ RulePoints shape2d_points(int32_t NCN, int32_t NGP) {
     return {d.count, d.pts};
 }
 
+namespace {
+
+// Corner functions of ncn nodes at one point from the node values n, nx, ne: a corner's quadratic
+// function plus half of each adjacent mid-side function gives the bilinear (quadrilateral) or
+// linear (triangle) corner function.
+void corner_functions(int32_t ncn, const float* n, const double* nx, const double* ne, float* l,
+                      double* lx, double* le) {
+    const int32_t ncorner = (ncn + 1) / 2;
+    for (int32_t c = 1; c <= ncorner; ++c) {
+        const int32_t i = 2 * c - 1;
+        const int32_t next = i + 1;
+        const int32_t prev = (c == 1) ? ncn : i - 1;
+        l[c - 1] = n[i - 1] + 0.5f * (n[next - 1] + n[prev - 1]);
+        lx[c - 1] = nx[i - 1] + 0.5 * (nx[next - 1] + nx[prev - 1]);
+        le[c - 1] = ne[i - 1] + 0.5 * (ne[next - 1] + ne[prev - 1]);
+    }
+}
+
+}  // namespace
+
 void SHAPE2D(int32_t NCN, int32_t NGP) {
     assert(NCN <= 8 && NGP <= 16);
     const Rule r = choose_rule(NCN, NGP);
@@ -153,37 +178,41 @@ void SHAPE2D(int32_t NCN, int32_t NGP) {
             const double xi = d.pts[j][0];
             const double eta = d.pts[j][1];
             for (int32_t k = 1; k <= NCN; ++k) {
-                t.v[j][k - 1] = SHP2V(d.family, k, xi, eta);
+                t.v[j][k - 1] = float(SHP2V(d.family, k, xi, eta));
                 t.dx[j][k - 1] = SHP2DXI(d.family, k, xi, eta);
                 t.de[j][k - 1] = SHP2DETA(d.family, k, xi, eta);
             }
         }
+        t.ncn = NCN < 0 ? 0 : NCN;
+        for (int j = 0; j < 16; ++j) corner_functions(t.ncn, t.v[j], t.dx[j], t.de[j], t.l[j], t.lx[j], t.le[j]);
         t.built = true;
     }
 
     BlkShp2& w = BLKSHP2;
+    // A request with the build's (even) node count copies the stored corner functions; another
+    // count combines the rows of the work tables.
+    const bool stored_corners = NCN == t.ncn && NCN % 2 == 0;
     const int32_t ncorner = (NCN + 1) / 2;
     for (int32_t j = 1; j <= NGP; ++j) {
         float* n = w.SHN2.column(j);
         double* nx = w.SHDX2.column(j);
         double* ne = w.SHDE2.column(j);
         for (int32_t k = 1; k <= NCN; ++k) {
-            n[k - 1] = float(t.v[j - 1][k - 1]);
+            n[k - 1] = t.v[j - 1][k - 1];
             nx[k - 1] = t.dx[j - 1][k - 1];
             ne[k - 1] = t.de[j - 1][k - 1];
         }
-        // Corner functions: a corner's quadratic function plus half of each adjacent mid-side
-        // function gives the bilinear (quadrilateral) or linear (triangle) corner function.
         float* l = w.SHL2.column(j);
         double* lx = w.SHLX2.column(j);
         double* le = w.SHLE2.column(j);
-        for (int32_t c = 1; c <= ncorner; ++c) {
-            const int32_t i = 2 * c - 1;
-            const int32_t next = i + 1;
-            const int32_t prev = (c == 1) ? NCN : i - 1;
-            l[c - 1] = n[i - 1] + 0.5f * (n[next - 1] + n[prev - 1]);
-            lx[c - 1] = nx[i - 1] + 0.5 * (nx[next - 1] + nx[prev - 1]);
-            le[c - 1] = ne[i - 1] + 0.5 * (ne[next - 1] + ne[prev - 1]);
+        if (stored_corners) {
+            for (int32_t c = 1; c <= ncorner; ++c) {
+                l[c - 1] = t.l[j - 1][c - 1];
+                lx[c - 1] = t.lx[j - 1][c - 1];
+                le[c - 1] = t.le[j - 1][c - 1];
+            }
+        } else {
+            corner_functions(NCN, n, nx, ne, l, lx, le);
         }
     }
 }
