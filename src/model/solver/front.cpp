@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "io/channels.hpp"
 #include "io/stop.hpp"
@@ -153,8 +154,9 @@ int compact_front(int lcol) {
 }
 
 // Eliminates the fully summed equation at position p (1-based) with pivot `piv`, reducing the
-// nqg right-hand sides, and stores it in the buffer.
-void eliminate(int p, float piv, int lcol, int nqg) {
+// nqg right-hand sides unless `rhs` is false (their reduction was done already), and stores it
+// in the buffer.
+void eliminate(int p, float piv, int lcol, int nqg, bool rhs) {
     float* eq = BLKFRN.EQ.data();
     int32_t* lhed = BLKFRN.LHED.data();
     float* rowp = BLKFRN.ROWP.data();
@@ -174,18 +176,20 @@ void eliminate(int p, float piv, int lcol, int nqg) {
     rowp[p0] = 0.0f;
     colp[p0] = piv;
 
-    for (int k = 1; k <= nqg; ++k) {
-        float* r1 = r1_col(k);
-        qr[k - 1] = r1[e] / piv;
-        r1[e] = qr[k - 1];
-    }
+    if (rhs)
+        for (int k = 1; k <= nqg; ++k) {
+            float* r1 = r1_col(k);
+            qr[k - 1] = r1[e] / piv;
+            r1[e] = qr[k - 1];
+        }
 
     for (int r = 0; r < lcol; ++r) {
         c[r] = std::fabs(c[r]) < TINY ? 0.0f : c[r];
         rowp[r] = std::fabs(rowp[r]) < TINY ? 0.0f : rowp[r];
     }
-    for (int k = 0; k < nqg; ++k)
-        if (std::fabs(qr[k]) < TINY) qr[k] = 0.0f;
+    if (rhs)
+        for (int k = 0; k < nqg; ++k)
+            if (std::fabs(qr[k]) < TINY) qr[k] = 0.0f;
     int rmin = lcol, rmax = -1;
     for (int r = 0; r < lcol; ++r)
         if (c[r] != 0.0f) {
@@ -193,7 +197,7 @@ void eliminate(int p, float piv, int lcol, int nqg) {
             rmax = r;
         }
 
-    if (rmax >= 0) {
+    if (rmax >= 0 && rhs) {
         // Right-hand sides of the rows with a nonzero pivot-column entry, one member at a
         // time (each entry sees the same single update).
         int nrows = 0;
@@ -208,6 +212,8 @@ void eliminate(int p, float piv, int lcol, int nqg) {
             const float q = qr[k - 1];
             for (int i = 0; i < nrows; ++i) r1[g_rows[i]] = r1[g_rows[i]] - q * g_rowc[i];
         }
+    }
+    if (rmax >= 0) {
         // Column by column, so that the inner loop runs down contiguous storage; every entry
         // is updated once with the same operands as a row-by-row sweep.
         for (int r = rmin; r <= rmax; ++r) g_mask[r] = c[r] != 0.0f ? ~0u : 0u;
@@ -234,6 +240,357 @@ void eliminate(int p, float piv, int lcol, int nqg) {
 
 // Capacity of the stored-equation arrays that may be used (never more than they hold).
 int32_t buffer_words() { return std::min<int32_t>(BLKBUF.MBUF, int32_t(MBUFSZ)); }
+
+struct FrontState {
+    int lcol = 0;   // positions in use
+    int lcmax = 0;  // largest lcol so far
+    int ishrk = 0;  // holes
+};
+
+// What the factorisation in the buffer was made from: every input the elimination reads, per
+// assembled element, and the front as the elimination left it. The elimination reads nothing
+// else (the right-hand sides never steer it), so a call whose elements give exactly these
+// inputs would repeat it bit for bit; such a call keeps the stored equations and only reduces
+// its right-hand sides with them.
+struct Factorised {
+    bool valid = false;
+    int32_t ne = 0, nszf = 0, words = 0;
+    std::vector<int32_t> lastel;        // LASTEL(1..nszf)
+    std::vector<int32_t> elem;          // elements assembled, in order
+    std::vector<int32_t> ncn;           // their node counts
+    std::vector<std::size_t> nk_at;     // start of each element's NK in nk
+    std::vector<std::size_t> est_at;    // start of each element's matrix in est
+    std::vector<int32_t> nk;            // signed equations of the element nodes
+    std::vector<uint32_t> est;          // ESTIFM(1..ncn, 1..ncn) bits, column by column
+    std::vector<int32_t> nelim;         // eliminations that followed each element
+    // The front at the end of the forward section.
+    FrontState end;
+    int32_t neqb = 0, ipt = 0;
+    int maxncn = 0, maxw = 0;
+    std::vector<int32_t> nloc;
+    std::vector<float> eq;              // leading lcmax x lcmax block of EQ, column by column
+    int32_t lhed[NMAX] = {};
+    float rowp[NMAX] = {}, colp[NMAX] = {};
+    int32_t ldst[MEU] = {};
+    int32_t lpiv = 0;
+    float pivot = 0.0f;
+};
+Factorised g_made;
+bool g_reuse_enabled = true;
+bool g_last_reused = false;
+
+// The signed equation of every node of element N: negative when N is its last element.
+void set_element_equations(int32_t N) {
+    const int ncn = BLK1.NCN;
+    auto& NK = BLKELM.NK;
+    auto& LDST = BLKELM.LDST;
+    if (ncn < 1) return;
+    for (int j = 1; j <= ncn; ++j) {
+        LDST(j) = 0;
+        NK(j) = 0;
+    }
+    for (int j = 1; j <= ncn; ++j) {
+        const int32_t node = BLKNOD.NOP(N, j);
+        const int32_t e = node == 0 ? 0 : BLKNOD.NBC(node);
+        NK(j) = (e != 0 && BLKSOL.LASTEL(e) == N) ? -e : e;
+    }
+}
+
+// Places element N (its NCN, NK and ESTIFM) in the front, assembles it and eliminates every
+// fully summed equation with a usable pivot. `rhs` false: the right-hand sides are left alone.
+// `record`: the element's inputs are added to the description of the factorisation.
+void assemble_and_eliminate(int32_t N, FrontState& f, int nqg, bool rhs, bool record, int32_t nps,
+                            int32_t& nblk, int32_t words) {
+    auto& B = BLKBUF;
+    int32_t* nloc = BLKSOL.NLOC.data();
+    int32_t* lhed = BLKFRN.LHED.data();
+    float* eq = BLKFRN.EQ.data();
+    const int ncn = BLK1.NCN;
+    auto& NK = BLKELM.NK;
+    auto& LDST = BLKELM.LDST;
+    for (int j = 1; j <= ncn; ++j) LDST(j) = 0;
+
+    // Place the element's equations: known ones where they are, new ones in the first
+    // hole from the search start, or at the end of the front.
+    int s = 1;
+    for (int j = 1; j <= ncn; ++j) {
+        const int32_t nk = NK(j);
+        if (nk == 0) continue;
+        const int32_t e = std::abs(nk);
+        if (nloc[e - 1] != 0) {
+            const int32_t q = nloc[e - 1];
+            LDST(j) = q;
+            if (nk < 0) lhed[q - 1] = nk;
+            continue;
+        }
+        int q = 0;
+        for (int r = s; r <= f.lcol; ++r)
+            if (lhed[r - 1] == 0) {
+                q = r;
+                break;
+            }
+        if (q != 0) {
+            s = q;
+            --f.ishrk;
+        } else {
+            if (f.lcol == NMAX) stop_front_too_wide(N);
+            ++f.lcol;
+            q = f.lcol;
+            s = q;
+            float* colq = eq + std::size_t(q - 1) * NMAX;
+            std::fill(colq, colq + q, 0.0f);
+            for (int t = 0; t < q; ++t) eq[std::size_t(q - 1) + std::size_t(t) * NMAX] = 0.0f;
+        }
+        lhed[q - 1] = nk;
+        nloc[e - 1] = q;
+        LDST(j) = q;
+    }
+
+    // Equations whose last element this is are fully summed, whatever their sign so far.
+    for (int r = 0; r < f.lcol; ++r) {
+        const int32_t h = lhed[r];
+        if (h != 0 && BLKSOL.LASTEL(std::abs(h)) == N) lhed[r] = -std::abs(h);
+    }
+    f.lcmax = std::max(f.lcmax, f.lcol);
+
+    for (int a = 1; a <= ncn; ++a) {
+        if (NK(a) == 0) continue;
+        const std::size_t row = std::size_t(LDST(a) - 1);
+        for (int b = 1; b <= ncn; ++b) {
+            if (NK(b) == 0) continue;
+            eq[row + std::size_t(LDST(b) - 1) * NMAX] += BLKEST.ESTIFM(a, b);
+        }
+    }
+
+    if (record) {
+        Factorised& r = g_made;
+        r.elem.push_back(N);
+        r.ncn.push_back(ncn);
+        r.nk_at.push_back(r.nk.size());
+        r.est_at.push_back(r.est.size());
+        for (int j = 1; j <= ncn; ++j) r.nk.push_back(NK(j));
+        for (int b = 1; b <= ncn; ++b)
+            for (int a = 1; a <= ncn; ++a) r.est.push_back(std::bit_cast<uint32_t>(BLKEST.ESTIFM(a, b)));
+        r.maxncn = std::max(r.maxncn, ncn);
+    }
+
+    // Eliminate while a fully summed equation has a usable pivot.
+    int32_t done = 0;
+    while (f.lcol >= 1) {
+        int lpiv = 0;
+        float amax = 0.0f;
+        for (int r = 0; r < f.lcol; ++r) {
+            if (lhed[r] >= 0) continue;
+            const float d = std::fabs(eq[std::size_t(r) * (NMAX + 1)]);
+            if (lpiv == 0 || d >= amax) {
+                lpiv = r + 1;
+                amax = d;
+            }
+        }
+        g_lpiv = lpiv;
+        g_pivot = lpiv == 0 ? 0.0f : eq[std::size_t(lpiv - 1) * (NMAX + 1)];
+        if (lpiv == 0 || std::fabs(g_pivot) < PIVMIN) break;
+
+        eliminate(lpiv, g_pivot, f.lcol, nqg, rhs);
+        ++done;
+        if (B.IPT >= words - NMAX || B.NEQB >= 100000) XWRT(BLK1.IBUFU, nblk, nps);
+
+        if (f.ishrk >= 20) {
+            f.lcol = compact_front(f.lcol);
+            f.ishrk = 0;
+        } else {
+            ++f.ishrk;
+        }
+    }
+    if (record) g_made.nelim.push_back(done);
+}
+
+// Whether the stored factorisation was made for this system's size, buffer and last elements.
+bool stored_factors_may_serve(int32_t words) {
+    const Factorised& r = g_made;
+    if (!g_reuse_enabled || !r.valid) return false;
+    if (r.ne != BLK1.NE || r.nszf != BLK1.NSZF || r.words != words) return false;
+    return std::equal(r.lastel.begin(), r.lastel.end(), &BLKSOL.LASTEL(1));
+}
+
+// Whether the element just called, with its equations set, is stored element idx exactly.
+bool same_as_stored(std::size_t idx) {
+    const Factorised& r = g_made;
+    const int ncn = BLK1.NCN;
+    if (r.ncn[idx] != ncn) return false;
+    const int32_t* nk = r.nk.data() + r.nk_at[idx];
+    for (int j = 1; j <= ncn; ++j)
+        if (BLKELM.NK(j) != nk[j - 1]) return false;
+    const uint32_t* est = r.est.data() + r.est_at[idx];
+    for (int b = 1; b <= ncn; ++b)
+        for (int a = 1; a <= ncn; ++a)
+            if (std::bit_cast<uint32_t>(BLKEST.ESTIFM(a, b)) != *est++) return false;
+    return true;
+}
+
+// The right-hand-side work of the elimination of stored equation m (at word ipt), exactly as
+// eliminate() does it: the pivot entries are divided by the pivot, then every row whose pivot
+// column entry is not below the drop limit receives its share of the dropped-limited quotient.
+void reduce_with_stored(int32_t m, int32_t ipt, int nqg) {
+    const auto& B = BLKBUF;
+    const int lcol = B.LCOLB(m);
+    const int p0 = B.LPIVB(m) - 1;
+    const float piv = B.PIVB(m);
+    const int32_t* h = B.HDRB.data() + ipt;
+    const float* c = B.COLB.data() + ipt;
+    const int32_t e = std::abs(h[p0]);
+    float* qr = BLKELM.QR.data();
+    for (int k = 1; k <= nqg; ++k) {
+        float* r1 = r1_col(k);
+        qr[k - 1] = r1[e] / piv;
+        r1[e] = qr[k - 1];
+    }
+    for (int k = 0; k < nqg; ++k)
+        if (std::fabs(qr[k]) < TINY) qr[k] = 0.0f;
+    int nrows = 0;
+    for (int t = 0; t < lcol; ++t) {
+        if (t == p0) continue;
+        const float ct = std::fabs(c[t]) < TINY ? 0.0f : c[t];
+        if (ct != 0.0f) {
+            g_rows[nrows] = std::abs(h[t]);
+            g_rowc[nrows] = ct;
+            ++nrows;
+        }
+    }
+    for (int k = 1; k <= nqg; ++k) {
+        float* r1 = r1_col(k);
+        const float q = qr[k - 1];
+        for (int i = 0; i < nrows; ++i) r1[g_rows[i]] = r1[g_rows[i]] - q * g_rowc[i];
+    }
+}
+
+// Keeps the front as the forward section left it, with the sizes it was made for.
+void keep_factorisation(const FrontState& f) {
+    Factorised& r = g_made;
+    const auto& B = BLKBUF;
+    r.ne = BLK1.NE;
+    r.nszf = BLK1.NSZF;
+    r.words = buffer_words();
+    r.lastel.assign(&BLKSOL.LASTEL(1), &BLKSOL.LASTEL(1) + std::max<int32_t>(r.nszf, 0));
+    r.end = f;
+    r.neqb = B.NEQB;
+    r.ipt = B.IPT;
+    r.maxw = 0;
+    for (int32_t m = 1; m <= B.NEQB; ++m) r.maxw = std::max(r.maxw, int(B.LCOLB(m)));
+    r.nloc.assign(BLKSOL.NLOC.data(), BLKSOL.NLOC.data() + std::max<int32_t>(r.nszf, 0));
+    r.eq.resize(std::size_t(f.lcmax) * std::size_t(f.lcmax));
+    for (int j = 0; j < f.lcmax; ++j)
+        std::copy_n(BLKFRN.EQ.data() + std::size_t(j) * NMAX, f.lcmax, r.eq.data() + std::size_t(j) * std::size_t(f.lcmax));
+    std::copy_n(BLKFRN.LHED.data(), f.lcmax, r.lhed);
+    std::copy_n(BLKFRN.ROWP.data(), r.maxw, r.rowp);
+    std::copy_n(BLKFRN.COLP.data(), r.maxw, r.colp);
+    std::copy_n(BLKELM.LDST.data(), r.maxncn, r.ldst);
+    r.lpiv = g_lpiv;
+    r.pivot = g_pivot;
+    r.valid = true;
+}
+
+// Puts the front back as the stored forward section left it (every entry that section wrote).
+FrontState restore_factorisation() {
+    const Factorised& r = g_made;
+    auto& B = BLKBUF;
+    const int w = r.end.lcmax;
+    for (int j = 0; j < w; ++j)
+        std::copy_n(r.eq.data() + std::size_t(j) * std::size_t(w), w, BLKFRN.EQ.data() + std::size_t(j) * NMAX);
+    std::copy_n(r.lhed, w, BLKFRN.LHED.data());
+    std::copy_n(r.rowp, r.maxw, BLKFRN.ROWP.data());
+    std::copy_n(r.colp, r.maxw, BLKFRN.COLP.data());
+    std::copy_n(r.ldst, r.maxncn, BLKELM.LDST.data());
+    std::copy(r.nloc.begin(), r.nloc.end(), BLKSOL.NLOC.data());
+    g_lpiv = r.lpiv;
+    g_pivot = r.pivot;
+    B.NEQB = r.neqb;
+    B.IPT = r.ipt;
+    return r.end;
+}
+
+// Where a call that re-used the stored elimination stopped matching it.
+struct Divergence {
+    bool none = true;        // every element matched: the stored factorisation is this call's
+    int32_t pos = 0;         // position in ELORD to go on from
+    bool called = false;     // the element at pos has been called already (its matrix differs)
+    std::size_t matched = 0; // stored elements that matched before it
+};
+
+// The element loop of a call whose elimination is the stored one, as long as it is: every
+// element routine is called as in a full elimination, its inputs to the elimination are
+// compared bit for bit with the stored ones, and the right-hand sides are reduced with the
+// stored equations that followed the element.
+Divergence follow_stored(int32_t& MODE, float& t_elements, int nqg) {
+    const Factorised& r = g_made;
+    std::size_t idx = 0;
+    int32_t m = 0, ipt = 0;
+    int32_t i = 1;
+    for (; i <= BLK1.NE; ++i) {
+        int32_t N = BLKNOD.ELORD(i);
+        if (N == 0) break;
+        if (BLKNOD.IMAT(N) <= 0) continue;
+        if (idx >= r.elem.size() || r.elem[idx] != N) return {false, i, false, idx};
+        float ta = 0.0f, tb = 0.0f;
+        ELAPSED(ta);
+        call_element(N, MODE);
+        ELAPSED(tb);
+        t_elements += tb - ta;
+        set_element_equations(N);
+        if (!same_as_stored(idx)) return {false, i, true, idx};
+        for (int32_t n = 0; n < r.nelim[idx]; ++n) {
+            ++m;
+            reduce_with_stored(m, ipt, nqg);
+            ipt += BLKBUF.LCOLB(m);
+        }
+        ++idx;
+    }
+    if (idx != r.elem.size()) return {false, i, false, idx};
+    return {};
+}
+
+// Rebuilds the front of the first `matched` stored elements without touching the right-hand
+// sides (their reduction is done), for a call that then goes on with elements of its own.
+void replay_stored(std::size_t matched, FrontState& f, int nqg, int32_t nps, int32_t& nblk, int32_t words) {
+    Factorised& r = g_made;
+    r.valid = false;
+    BLKBUF.NEQB = 0;
+    BLKBUF.IPT = 0;
+    r.maxncn = 0;
+    for (std::size_t idx = 0; idx < matched; ++idx) {
+        const int ncn = r.ncn[idx];
+        r.maxncn = std::max(r.maxncn, ncn);
+        BLK1.NCN = ncn;
+        const int32_t* nk = r.nk.data() + r.nk_at[idx];
+        for (int j = 1; j <= ncn; ++j) BLKELM.NK(j) = nk[j - 1];
+        const uint32_t* est = r.est.data() + r.est_at[idx];
+        for (int b = 1; b <= ncn; ++b)
+            for (int a = 1; a <= ncn; ++a) BLKEST.ESTIFM(a, b) = std::bit_cast<float>(*est++);
+        assemble_and_eliminate(r.elem[idx], f, nqg, false, false, nps, nblk, words);
+    }
+    r.elem.resize(matched);
+    r.ncn.resize(matched);
+    r.nelim.resize(matched);
+    if (matched < r.nk_at.size()) {
+        r.nk.resize(r.nk_at[matched]);
+        r.est.resize(r.est_at[matched]);
+    }
+    r.nk_at.resize(matched);
+    r.est_at.resize(matched);
+}
+
+void start_record() {
+    Factorised& r = g_made;
+    r.valid = false;
+    r.elem.clear();
+    r.ncn.clear();
+    r.nk_at.clear();
+    r.est_at.clear();
+    r.nk.clear();
+    r.est.clear();
+    r.nelim.clear();
+    r.maxncn = 0;
+}
 
 }  // namespace
 
@@ -288,6 +645,7 @@ void FRONT(int32_t& MODE) {
     B.MXEQ = 100000;
     int32_t nblk = NBLK0;
     stored_factor.valid = false;
+    g_last_reused = false;
 
     int32_t nps = BLKCON.NPS;
     const int32_t icyc = BLK1.ICYC;
@@ -309,122 +667,60 @@ void FRONT(int32_t& MODE) {
     const int32_t nqg = BLKCON.NQG;
     int32_t* nloc = BLKSOL.NLOC.data();
     int32_t* lhed = BLKFRN.LHED.data();
-    float* eq = BLKFRN.EQ.data();
     std::fill(nloc, nloc + std::max<int32_t>(nszf, 0), 0);
-    int lcol = 0, lcmax = 0, ishrk = 0;
+    FrontState f;
     const int32_t words = buffer_words();
 
-    for (int32_t i = 1; i <= BLK1.NE; ++i) {
-        int32_t N = BLKNOD.ELORD(i);
-        if (N == 0) break;
-        if (BLKNOD.IMAT(N) <= 0) continue;
-
-        float ta = 0.0f, tb = 0.0f;
-        ELAPSED(ta);
-        call_element(N, MODE);
-        ELAPSED(tb);
-        t_elements += tb - ta;
-
-        const int ncn = BLK1.NCN;
-        auto& NK = BLKELM.NK;
-        auto& LDST = BLKELM.LDST;
-        if (ncn >= 1) {
-            for (int j = 1; j <= ncn; ++j) {
-                LDST(j) = 0;
-                NK(j) = 0;
-            }
-            for (int j = 1; j <= ncn; ++j) {
-                const int32_t node = BLKNOD.NOP(N, j);
-                const int32_t e = node == 0 ? 0 : BLKNOD.NBC(node);
-                NK(j) = (e != 0 && BLKSOL.LASTEL(e) == N) ? -e : e;
-            }
-        }
-
-        // Place the element's equations: known ones where they are, new ones in the first
-        // hole from the search start, or at the end of the front.
-        int s = 1;
-        for (int j = 1; j <= ncn; ++j) {
-            const int32_t nk = NK(j);
-            if (nk == 0) continue;
-            const int32_t e = std::abs(nk);
-            if (nloc[e - 1] != 0) {
-                const int32_t q = nloc[e - 1];
-                LDST(j) = q;
-                if (nk < 0) lhed[q - 1] = nk;
-                continue;
-            }
-            int q = 0;
-            for (int r = s; r <= lcol; ++r)
-                if (lhed[r - 1] == 0) {
-                    q = r;
-                    break;
-                }
-            if (q != 0) {
-                s = q;
-                --ishrk;
-            } else {
-                if (lcol == NMAX) stop_front_too_wide(N);
-                ++lcol;
-                q = lcol;
-                s = q;
-                float* colq = eq + std::size_t(q - 1) * NMAX;
-                std::fill(colq, colq + q, 0.0f);
-                for (int t = 0; t < q; ++t) eq[std::size_t(q - 1) + std::size_t(t) * NMAX] = 0.0f;
-            }
-            lhed[q - 1] = nk;
-            nloc[e - 1] = q;
-            LDST(j) = q;
-        }
-
-        // Equations whose last element this is are fully summed, whatever their sign so far.
-        for (int r = 0; r < lcol; ++r) {
-            const int32_t h = lhed[r];
-            if (h != 0 && BLKSOL.LASTEL(std::abs(h)) == N) lhed[r] = -std::abs(h);
-        }
-        lcmax = std::max(lcmax, lcol);
-
-        for (int a = 1; a <= ncn; ++a) {
-            if (NK(a) == 0) continue;
-            const std::size_t row = std::size_t(LDST(a) - 1);
-            for (int b = 1; b <= ncn; ++b) {
-                if (NK(b) == 0) continue;
-                eq[row + std::size_t(LDST(b) - 1) * NMAX] += BLKEST.ESTIFM(a, b);
+    // A call that assembles exactly the elements of the stored factorisation keeps it; at the
+    // first element that differs the front of the elements before it is rebuilt and the call
+    // goes on as a full elimination.
+    int32_t from = 1;
+    bool reused = false;
+    if (stored_factors_may_serve(words)) {
+        const Divergence d = follow_stored(MODE, t_elements, nqg);
+        if (d.none) {
+            reused = true;
+            f = restore_factorisation();
+        } else {
+            static float estifm[MEU * MEU];
+            const int32_t ncn = BLK1.NCN;
+            if (d.called) std::copy_n(BLKEST.ESTIFM.data(), MEU * MEU, estifm);
+            replay_stored(d.matched, f, nqg, nps, nblk, words);
+            from = d.pos;
+            if (d.called) {
+                BLK1.NCN = ncn;
+                std::copy_n(estifm, MEU * MEU, BLKEST.ESTIFM.data());
+                const int32_t N = BLKNOD.ELORD(d.pos);
+                set_element_equations(N);
+                assemble_and_eliminate(N, f, nqg, true, true, nps, nblk, words);
+                ++from;
             }
         }
-
-        // Eliminate while a fully summed equation has a usable pivot.
-        while (lcol >= 1) {
-            int lpiv = 0;
-            float amax = 0.0f;
-            for (int r = 0; r < lcol; ++r) {
-                if (lhed[r] >= 0) continue;
-                const float d = std::fabs(eq[std::size_t(r) * (NMAX + 1)]);
-                if (lpiv == 0 || d >= amax) {
-                    lpiv = r + 1;
-                    amax = d;
-                }
-            }
-            g_lpiv = lpiv;
-            g_pivot = lpiv == 0 ? 0.0f : eq[std::size_t(lpiv - 1) * (NMAX + 1)];
-            if (lpiv == 0 || std::fabs(g_pivot) < PIVMIN) break;
-
-            eliminate(lpiv, g_pivot, lcol, nqg);
-            if (B.IPT >= words - NMAX || B.NEQB >= 100000) XWRT(BLK1.IBUFU, nblk, nps);
-
-            if (ishrk >= 20) {
-                lcol = compact_front(lcol);
-                ishrk = 0;
-            } else {
-                ++ishrk;
-            }
-        }
+    } else {
+        start_record();
     }
+
+    if (!reused)
+        for (int32_t i = from; i <= BLK1.NE; ++i) {
+            int32_t N = BLKNOD.ELORD(i);
+            if (N == 0) break;
+            if (BLKNOD.IMAT(N) <= 0) continue;
+
+            float ta = 0.0f, tb = 0.0f;
+            ELAPSED(ta);
+            call_element(N, MODE);
+            ELAPSED(tb);
+            t_elements += tb - ta;
+
+            set_element_equations(N);
+            assemble_and_eliminate(N, f, nqg, true, true, nps, nblk, words);
+        }
 
     // Every equation must have been eliminated exactly once: a front left holding equations,
     // or fewer stored eliminations than equations, cannot be back-substituted.
     bool left = false;
-    for (int r = 0; r < lcol; ++r) left = left || lhed[r] != 0;
-    if (left || B.NEQB != nszf) stop_unsatisfied(lcol, ishrk);
+    for (int r = 0; r < f.lcol; ++r) left = left || lhed[r] != 0;
+    if (left || B.NEQB != nszf) stop_unsatisfied(f.lcol, f.ishrk);
 
     nblk += 1;
     float t_now = 0.0f;
@@ -432,7 +728,7 @@ void FRONT(int32_t& MODE) {
     const int lout = BLK1.LOUT;
     io::write(lout, timing, io::Items{std::string_view("TIME IN FORWARD SECTION OF FRONT"), t_now - t_entry});
     io::write(lout, timing, io::Items{std::string_view("TOTAL TIME IN   ELEMENTS        "), t_elements});
-    io::write(lout, counting, io::Items{std::string_view("MAXIMUM FRONT WIDTH             "), int32_t(lcmax)});
+    io::write(lout, counting, io::Items{std::string_view("MAXIMUM FRONT WIDTH             "), int32_t(f.lcmax)});
     io::write(lout, counting, io::Items{std::string_view("BUFFER BLOCKS WRITTEN           "), nblk});
 
     if (nblk == NBLK0 + 1 && (BLKSAV.IRESL(nps) != 0 || BLKSAV.ISAV(nps) <= 0)) {
@@ -441,8 +737,21 @@ void FRONT(int32_t& MODE) {
         XWRT(BLK1.IBUFU, nblk, nps);
     }
     stored_factor = StoredFactor{true, nps, icyc, B.NEQB};
+    if (!reused) keep_factorisation(f);
+    g_last_reused = reused;
 
     front_detail::back_substitute(nszf, nqg);
 }
+
+namespace front_detail {
+
+void set_factor_reuse(bool on) {
+    g_reuse_enabled = on;
+    g_made.valid = false;
+}
+
+bool last_front_reused() { return g_last_reused; }
+
+}  // namespace front_detail
 
 }  // namespace model

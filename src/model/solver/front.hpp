@@ -37,6 +37,13 @@ namespace front_detail {
 /// Back-substitution over the stored equations, newest first, for NQG right-hand sides.
 /// [in,out] `R1`. Shared by FRONT and RESOL.
 void back_substitute(int32_t nszf, int32_t nqg);
+
+/// Lets FRONT keep the stored factorisation when a call assembles exactly the elements it was
+/// made from (on by default), or makes every call eliminate afresh; either way forgets it.
+void set_factor_reuse(bool on);
+
+/// Whether the last FRONT call kept the stored factorisation instead of eliminating.
+bool last_front_reused();
 }  // namespace front_detail
 
 }  // namespace model

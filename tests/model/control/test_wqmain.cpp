@@ -13,6 +13,7 @@
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
 #include "model/control/wqmain.hpp"
+#include "model/solver/front.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -393,6 +394,49 @@ TEST_F(WqmainRunTest, LaterCallsStartAfreshAndAnEmptyRunLeavesAnEmptyResultsFile
     // And a normal run after it is again the same.
     set_steps(1);
     EXPECT_EQ(run_model(), first);
+}
+
+// Station runs of one process hold the same nodes with other values: every call after the
+// first keeps the factorisation of the call before it, and each call's results file, echo file
+// and listing (but for its timing values) are the bytes of a fresh elimination.
+TEST_F(WqmainRunTest, KeptFactorisationGivesTheBytesOfFreshEliminations) {
+    const std::vector<int32_t> twelve = {189, 725, 1787, 2687, 3627, 300, 901, 1501, 2101, 3001, 3301, 401};
+    const std::vector<int32_t> runs = {1, 2, 3, 1, 3};
+    auto without_times = [](const std::string& text) {
+        std::istringstream in(text);
+        std::string kept;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("TIME IN") == std::string::npos) kept += line + "\n";
+        return kept;
+    };
+    auto calls = [&](bool reuse, std::vector<bool>& kept) {
+        model::front_detail::set_factor_reuse(reuse);
+        std::vector<std::string> out;
+        for (int32_t run : runs) {
+            driver::write_control_file(cards, run, twelve);
+            model::WQMAIN();
+            kept.push_back(model::front_detail::last_front_reused());
+            out.push_back(testsupport::read_file(dir.path() / "w0.brs"));
+            out.push_back(testsupport::read_file(dir.path() / "MESSTORVEQ.DAT"));
+            out.push_back(without_times(testsupport::read_file(dir.path() / "init_weights.OUT")));
+        }
+        return out;
+    };
+    std::vector<bool> kept, fresh_kept;
+    const std::vector<std::string> with = calls(true, kept);
+    const std::vector<std::string> fresh = calls(false, fresh_kept);
+    model::front_detail::set_factor_reuse(true);
+    EXPECT_EQ(kept, (std::vector<bool>{false, true, true, true, true}));
+    EXPECT_EQ(fresh_kept, (std::vector<bool>(runs.size(), false)));
+    ASSERT_EQ(with.size(), fresh.size());
+    for (std::size_t i = 0; i < with.size(); ++i) {
+        EXPECT_GT(with[i].size(), 100u) << "file " << i;
+        EXPECT_TRUE(with[i] == fresh[i]) << "call " << i / 3 + 1 << ", file " << i % 3;
+    }
+    // The runs differ in their results: each holds other stations at 1.
+    EXPECT_NE(with[0], with[3]);
+    EXPECT_NE(with[3], with[6]);
+    EXPECT_EQ(with[0], with[9]);
 }
 
 }  // namespace

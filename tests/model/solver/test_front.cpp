@@ -84,6 +84,7 @@ protected:
         BLKSAV.ISAVA(2) = 1;
         BLKSAV.IRESL(2) = 0;
         stored_factor = StoredFactor{};
+        front_detail::set_factor_reuse(true);  // forget the factorisation of an earlier test
         solver_element_hook = element_hook;
     }
     void TearDown() override {
@@ -376,6 +377,137 @@ TEST_F(FrontTest, ResolutionReusesTheStoredFactors) {
     EXPECT_EQ(bits(r1_column(1)), bits(first[0]));
     const std::string text = listing();
     EXPECT_NE(text.find("                    TIME IN FORWARD SECTION OF RESOL"), std::string::npos);
+}
+
+// Everything a FRONT call leaves behind, bit for bit (listing without its timing values).
+struct FrontOutcome {
+    std::vector<uint32_t> r1, buffer, front;
+    std::vector<int32_t> counts;
+    std::string listing;
+    bool operator==(const FrontOutcome&) const = default;
+};
+
+FrontOutcome outcome(int nqg, const std::string& listing_text) {
+    FrontOutcome o;
+    for (int k = 1; k <= nqg; ++k)
+        for (int q = 0; q <= BLK1.NSZF; ++q) o.r1.push_back(std::bit_cast<uint32_t>(BLKSOL.R1(q, k)));
+    const auto& B = BLKBUF;
+    for (int m = 1; m <= B.NEQB; ++m) {
+        o.buffer.push_back(uint32_t(B.LCOLB(m)));
+        o.buffer.push_back(uint32_t(B.LPIVB(m)));
+        o.buffer.push_back(std::bit_cast<uint32_t>(B.PIVB(m)));
+    }
+    int32_t words = 0;
+    for (int m = 1; m <= B.NEQB; ++m) words += B.LCOLB(m);
+    for (int32_t w = 1; w <= words; ++w) {
+        o.buffer.push_back(uint32_t(B.HDRB(w)));
+        o.buffer.push_back(std::bit_cast<uint32_t>(B.ROWB(w)));
+        o.buffer.push_back(std::bit_cast<uint32_t>(B.COLB(w)));
+    }
+    const auto& F = BLKFRN;
+    for (std::size_t i = 0; i < 350 * 350; ++i) o.front.push_back(std::bit_cast<uint32_t>(F.EQ.data()[i]));
+    for (int r = 1; r <= 350; ++r) {
+        o.front.push_back(uint32_t(F.LHED(r)));
+        o.front.push_back(std::bit_cast<uint32_t>(F.ROWP(r)));
+        o.front.push_back(std::bit_cast<uint32_t>(F.COLP(r)));
+    }
+    for (int q = 1; q <= BLK1.NSZF; ++q) o.front.push_back(uint32_t(BLKSOL.NLOC(q)));
+    for (int j = 1; j <= 20; ++j) {
+        o.front.push_back(uint32_t(BLKELM.NK(j)));
+        o.front.push_back(uint32_t(BLKELM.LDST(j)));
+        o.front.push_back(std::bit_cast<uint32_t>(BLKELM.QR(j)));
+    }
+    o.counts = {B.NEQB, B.IPT, BLKXYZ.NBLKS, BLKSAV.NRECL(1, 1), BLK1.NCN};
+    std::istringstream in(listing_text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("TIME IN") == std::string::npos) o.listing += line + "\n";
+    return o;
+}
+
+// A call that assembles the elements of the stored factorisation again keeps it; a call whose
+// elements differ anywhere eliminates afresh from there. Either way every result and every
+// array left behind is bitwise what a fresh elimination gives, also for a later call that keeps
+// a factorisation made partly from stored elements.
+TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
+    const System base = laplace_strip(30, 6);
+    struct Case {
+        const char* name;
+        std::function<void(System&)> change;  // the second and third calls' system
+        int nqg2;
+        bool kept;                            // the second call keeps the factorisation
+    };
+    auto nudge = [](System& s, std::size_t e) {
+        float v = float(s.elem_mat[e][0]);
+        s.elem_mat[e][0] = double(std::nextafter(v, 10.0f));
+    };
+    const int last = int(base.elem_nodes.size()) - 1;
+    const std::vector<Case> cases = {
+        {"right-hand sides only", [](System&) {}, 3, true},
+        {"fewer right-hand sides", [](System&) {}, 1, true},
+        {"first element's matrix", [&](System& s) { nudge(s, 0); }, 3, false},
+        {"a middle element's matrix by one unit", [&](System& s) { nudge(s, 77); }, 3, false},
+        {"last element's matrix", [&](System& s) { nudge(s, std::size_t(last)); }, 3, false},
+        {"a middle element without nodes", [](System& s) { s.ncn_override_elem = 90; }, 3, false},
+        {"a held node more", [](System& s) {
+             for (int& q : s.nbc) q = q == 40 ? 0 : (q > 40 ? q - 1 : q);
+         }, 3, false},
+    };
+    auto seed_rhs = [](int nqg, float shift) {
+        for (int k = 1; k <= nqg; ++k)
+            for (int q = 1; q <= BLK1.NSZF; ++q) BLKSOL.R1(q, k) = float((q * 7 + k * 3) % 13) * 0.125f - shift;
+    };
+    auto sequence = [&](const Case& c, bool reuse, std::vector<bool>& kept) {
+        front_detail::set_factor_reuse(reuse);
+        // Arrays that outlive a call start from the same contents in both sequences.
+        BLKFRN.EQ.fill(7.0f);
+        BLKFRN.LHED.fill(0);
+        BLKFRN.ROWP.fill(3.0f);
+        BLKFRN.COLP.fill(3.0f);
+        BLKSOL.NLOC.fill(5);
+        BLKELM.NK.fill(0);
+        BLKELM.LDST.fill(0);
+        listing();
+        System first = base;
+        add_element_rhs(first, 3);
+        System later = base;
+        c.change(later);
+        add_element_rhs(later, c.nqg2);
+        for (auto& f : later.elem_rhs)
+            for (auto& col : f)
+                for (float& v : col) v = 0.5f - v;
+        std::vector<FrontOutcome> out;
+        int32_t mode = 1;
+        load(first, 3);
+        seed_rhs(3, 0.5f);
+        FRONT(mode);
+        kept.push_back(front_detail::last_front_reused());
+        out.push_back(outcome(3, listing()));
+        for (float shift : {0.25f, 1.5f}) {
+            load(later, c.nqg2);
+            seed_rhs(c.nqg2, shift);
+            FRONT(mode);
+            kept.push_back(front_detail::last_front_reused());
+            out.push_back(outcome(c.nqg2, listing()));
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        std::vector<bool> kept, fresh_kept;
+        const std::vector<FrontOutcome> with = sequence(c, true, kept);
+        const std::vector<FrontOutcome> fresh = sequence(c, false, fresh_kept);
+        EXPECT_EQ(kept, (std::vector<bool>{false, c.kept, true})) << c.name;
+        EXPECT_EQ(fresh_kept, (std::vector<bool>{false, false, false})) << c.name;
+        for (std::size_t i = 0; i < with.size(); ++i) {
+            EXPECT_TRUE(with[i].r1 == fresh[i].r1) << c.name << ", call " << i + 1;
+            EXPECT_TRUE(with[i].buffer == fresh[i].buffer) << c.name << ", call " << i + 1;
+            EXPECT_TRUE(with[i].front == fresh[i].front) << c.name << ", call " << i + 1;
+            EXPECT_EQ(with[i].counts, fresh[i].counts) << c.name << ", call " << i + 1;
+            EXPECT_EQ(with[i].listing, fresh[i].listing) << c.name << ", call " << i + 1;
+        }
+        // The solutions of the later calls are not those of the first.
+        EXPECT_FALSE(with[1].r1 == with[2].r1) << c.name;
+    }
+    front_detail::set_factor_reuse(true);
 }
 
 // A chain of two-node elements: element i joins equations i and i+1, so each element makes
