@@ -13,12 +13,11 @@
 #include "model/common/blktim.hpp"
 #include "model/common/param.hpp"
 #include "model/control/boundary_table.hpp"
+#include "model/control/cardfields.hpp"
 
 namespace model {
 
 namespace {
-
-bool id_starts(std::string_view prefix) { return std::string_view(BLKCHR.CARDID).substr(0, prefix.size()) == prefix; }
 
 // Next card straight from the time-step channel into the look-ahead buffer.
 void read_card() {
@@ -30,7 +29,7 @@ void read_card() {
 // with `id` (the node field is skipped); then the next card. Any other card ends the run with
 // stop `code`: 7201 for a missing "SN" continuation, 7202 and 7203 for a missing "SD" card.
 void take_values(std::string_view id, int code, int32_t n, int32_t first, int32_t last) {
-    if (!id_starts(id)) {
+    if (!card_is(id)) {
         const bool sn = code == 7201;
         io::write_free(BLK1.LOUT,
                        io::Items{sn ? "ERROR -- EXPECTING TO READ TYPE SN LINE" : "ERROR -- EXPECTING LINE TYPE SD"});
@@ -38,10 +37,9 @@ void take_values(std::string_view id, int code, int32_t n, int32_t first, int32_
                                                      : "STOP in BCS - Error reading type SD line"});
         io::stop_code(code);
     }
-    static const io::Format values("8X, 8F8.2");
-    io::Targets t;
-    for (int32_t k = first; k <= last; ++k) t << BLKEST.BCV(n, k);
-    io::read_text(BLKCHR.CARDBUF, values, t);
+    float v[MQL] = {};
+    read_continuation(v, last - first + 1, true);
+    for (int32_t k = first; k <= last; ++k) BLKEST.BCV(n, k) = v[k - first];
     read_card();
 }
 
@@ -76,7 +74,7 @@ void BCS() {
     static const io::Format surface("I8, 8F8.2");
     const int32_t nqal = BLK1.NQAL;
     bool first_group = true;
-    while (id_starts("SN")) {
+    while (card_is("SN")) {
         if (first_group) io::write(BLK1.LOUT, head);
         first_group = false;
 

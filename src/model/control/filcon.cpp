@@ -12,6 +12,7 @@
 #include "model/common/blkcon.hpp"
 #include "model/common/blksav.hpp"
 #include "model/control/buffiles.hpp"
+#include "model/control/cardfields.hpp"
 #include "model/control/getcard.hpp"
 
 namespace model {
@@ -20,8 +21,6 @@ namespace {
 
 // Values a card of nine 8-column fields holds; passes beyond it keep their defaults.
 constexpr int32_t SWITCHES_PER_CARD = 9;
-
-bool begins(std::string_view s, std::string_view key) { return s.substr(0, key.size()) == key; }
 
 void next_card() { GETCARD(BLK1.LIN, BLKCHR.CARDID, BLKCHR.CARDBUF); }
 
@@ -79,14 +78,14 @@ void FILCON() {
     }
 
     next_card();
-    if (begins(BLKCHR.CARDID, "END")) {
+    if (card_is("END")) {
         b.LIN = b.IBC;
         if (b.IBC == 0) console_stop("STOP in FILCON - NO ALTERNATE INPUT FILE SPECIFIED", 7603);
         io::rewind(b.IBC);
         next_card();
-        if (begins(BLKCHR.CARDID, "END")) console_stop("STOP in FILCON - ERROR NO DATA IN ALTERNATE FILED", 7602);
+        if (card_is("END")) console_stop("STOP in FILCON - ERROR NO DATA IN ALTERNATE FILED", 7602);
     }
-    if (!begins(BLKCHR.CARDID, "DT")) {
+    if (!card_is("DT")) {
         static const io::Format f("' ERROR -- EXPECTED A DT LINE READ ', A2");
         io::write(b.LOUT, f, io::Items{std::string_view(BLKCHR.CARDID).substr(0, 2)});
         console_stop("STOP in FILCON - EXPECTED A DT LINE READ", 7601);
@@ -101,12 +100,12 @@ void FILCON() {
     // (the ISAV line a second time after an SV card).
     next_card();
     for (int32_t k = 1; k <= npass; ++k) s.ISAV(k) = -1;
-    if (begins(BLKCHR.CARDID, "SV")) {
+    if (card_is("SV")) {
         read_switches(s.ISAV, npass);
         write_isav(npass);
         next_card();
     }
-    if (begins(BLKCHR.CARDID, "RS")) {
+    if (card_is("RS")) {
         read_rs(npass);
     } else {
         for (int32_t k = 1; k <= npass; ++k) s.IRESL(k) = 0;

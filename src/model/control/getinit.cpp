@@ -18,6 +18,7 @@
 #include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/control/cardfields.hpp"
 #include "model/control/getcard.hpp"
 #include "model/control/getvel.hpp"
 #include "model/processes/bed.hpp"
@@ -25,10 +26,6 @@
 namespace model {
 
 namespace {
-
-constexpr int32_t VALUES_PER_CARD = 8;
-
-bool begins(std::string_view s, std::string_view key) { return s.substr(0, key.size()) == key; }
 
 /// Reads the next card directly from the control file: no echo, comments not skipped.
 void read_direct() {
@@ -70,7 +67,7 @@ void read_group(int32_t& N, float* v, void (*next)(), const Continuation& cont) 
     read_values(N, v, VALUES_PER_CARD);
     next();
     if (nqal > VALUES_PER_CARD) {
-        if (!begins(BLKCHR.CARDID, cont.id)) card_error(cont.listing, cont.console, cont.code);
+        if (!card_is(cont.id)) card_error(cont.listing, cont.console, cont.code);
         read_values(N, v + VALUES_PER_CARD, nqal - VALUES_PER_CARD);
         next();
     }
@@ -271,11 +268,11 @@ void node_by_node() {
     float V[MQL] = {};
     int32_t N = 0;
     read_direct();
-    while (begins(BLKCHR.CARDID, "IC")) {
+    while (card_is("IC")) {
         read_values(N, V, VALUES_PER_CARD);
         if (nqal > VALUES_PER_CARD) {
             read_direct();
-            if (!begins(BLKCHR.CARDID, "IC ")) {
+            if (!card_is("IC ")) {
                 io::write_free(b.LOUT, io::Items{std::string_view("ERROR -- EXPECTED IC CARD")});
                 io::stop_text_error("");
             }
@@ -293,7 +290,7 @@ void node_by_node() {
     }
     if (BLKCON.ISAND > 0) {
         static const io::Format f("I8, F8.0");
-        while (begins(BLKCHR.CARDID, "IS")) {
+        while (card_is("IS")) {
             float S = 0.0f;
             io::read_text(BLKCHR.CARDBUF, f, io::Targets{&N, &S});
             check_node("IS", N);
@@ -315,18 +312,18 @@ void uniform() {
     bool rates = false;
 
     read_direct();
-    if (!begins(BLKCHR.CARDID, "IC"))
+    if (!card_is("IC"))
         card_error("ERROR -- EXPECTED IC CARD", "STOP in GETINIT -  EXPECTED IC CARD", 7841);
     read_group(N, V, read_direct, {"IC ", "ERROR -- EXPECTED IC CARD", "STOP in GETINIT -  EXPECTED IC CARD", 7840});
     if (N < 0) {
-        if (!begins(BLKCHR.CARDID, "IT"))
+        if (!card_is("IT"))
             card_error("ERROR -- EXPECTED IT CARD", "STOP in GETINIT -  EXPECTED It CARD", 7843);
         read_group(N, W, read_direct,
                    {"IT ", "ERROR -- EXPECTED IT CARD", "STOP in GETINIT -  EXPECTED It CARD", 7842});
         rates = true;
     }
     if (BLKCON.ISAND > 0) {
-        if (!begins(BLKCHR.CARDID, "IS"))
+        if (!card_is("IS"))
             card_error("ERROR -- EXPECTED IS CARD", "STOP in GETINIT -  EXPECTED IS CARD", 7844);
         static const io::Format f("I8, F8.0");
         io::read_text(BLKCHR.CARDBUF, f, io::Targets{&N, &S});
@@ -343,7 +340,7 @@ void uniform() {
         }
     }
 
-    if (begins(BLKCHR.CARDID, "ICB")) {
+    if (card_is("ICB")) {
         read_group(N, V, read_through_reader,
                    {"ICB", "ERROR -- EXPECTED ICB CARD", "STOP in GETINIT -  EXPECTED ICb CARD", 7845});
     } else if (BLKCON.NBEDQ > 0) {
@@ -374,7 +371,7 @@ void GETINIT() {
         b.ICYC = 0;
         GETVEL();
     }
-    if (!begins(BLKCHR.CARDID, "ENDINIT")) {
+    if (!card_is("ENDINIT")) {
         io::write_free(b.LOUT, io::Items{std::string_view("ERROR AT END OF INITIAL CONDITION DATA"),
                                          std::string_view("   NO ENDINIT")});
         io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("STOP in GETINIT -  EXPECTED ENDINIT CARD")});

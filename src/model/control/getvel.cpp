@@ -14,6 +14,7 @@
 #include "model/common/blksav.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/control/cardfields.hpp"
 
 namespace model {
 
@@ -29,8 +30,6 @@ struct VelState {
     int32_t snapshots = 0;  // r: snapshot records read since channel 88 was last rewound
 };
 VelState state;
-
-bool begins(std::string_view s, std::string_view key) { return s.substr(0, key.size()) == key; }
 
 [[noreturn]] void fail(std::string_view what, int32_t value) {
     const std::string msg = "ERROR -- " + std::string(what);
@@ -71,7 +70,7 @@ void iv_cards() {
     static const io::Format f("I8, 7F8.2");
     static const io::Format direct("A8, A72");
     int32_t cards = 0;
-    while (begins(ch.CARDID, "IV")) {
+    while (card_is("IV")) {
         int32_t J = 0;
         float u = 0.0f, v = 0.0f, w = 0.0f, depth = 0.0f, X1 = 0.0f, X2 = 0.0f, X3 = 0.0f;
         io::read_text(ch.CARDBUF, f, io::Targets{&J, &u, &v, &w, &depth, &X1, &X2, &X3});

@@ -16,6 +16,7 @@
 #include "model/common/blksav.hpp"
 #include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
+#include "model/control/cardfields.hpp"
 #include "model/control/getcard.hpp"
 #include "model/processes/sprop.hpp"
 
@@ -24,8 +25,6 @@ namespace model {
 namespace {
 
 constexpr float SECONDS_PER_DAY = 86400.0f;
-
-bool begins(std::string_view s, std::string_view key) { return s.substr(0, key.size()) == key; }
 
 int32_t lout() { return BLK1.LOUT; }
 
@@ -365,7 +364,7 @@ void global_arbcon(int32_t n) {
     }
 
     GETCARD(BLKTIM.IUZQK, ch.CARDID, ch.CARDBUF);
-    if (ch.CARDID != "ARBCON1B")
+    if (!card_is("ARBCON1B"))
         INCERR(lout(), "Expected Global Param line \"ARBCON1B\" in ZQK", ch.CARDID, ch.CARDBUF);
     static const io::Format b("9F8.0");
     io::Targets tb{&c.THARBS(n), &c.THARBB(n)};
@@ -404,20 +403,19 @@ int32_t global_section() {
     int32_t narbcon = 0;
     for (;;) {
         GETCARD(BLKTIM.IUZQK, ch.CARDID, ch.CARDBUF);
-        const std::string_view id = ch.CARDID;
-        if (begins(id, "ENDGLOB")) return narbcon;
-        if (begins(id, "ALGAE1")) global_algae1();
-        else if (begins(id, "ALGAE2")) global_algae2();
-        else if (begins(id, "NITRO")) global_nitro();
-        else if (begins(id, "PHOS")) global_phos();
-        else if (begins(id, "REAER")) global_reaer();
-        else if (begins(id, "DO-BOD")) global_dobod();
-        else if (begins(id, "DO    ")) global_do();
-        else if (begins(id, "COLIF")) global_colif();
-        else if (begins(id, "CSS1")) global_css1();
-        else if (begins(id, "SAND2")) global_sand2();   // before SAND, which its id also matches
-        else if (begins(id, "SAND")) global_sand();
-        else if (begins(id, "ARBCON1A")) global_arbcon(++narbcon);
+        if (card_is("ENDGLOB")) return narbcon;
+        if (card_is("ALGAE1")) global_algae1();
+        else if (card_is("ALGAE2")) global_algae2();
+        else if (card_is("NITRO")) global_nitro();
+        else if (card_is("PHOS")) global_phos();
+        else if (card_is("REAER")) global_reaer();
+        else if (card_is("DO-BOD")) global_dobod();
+        else if (card_is("DO    ")) global_do();
+        else if (card_is("COLIF")) global_colif();
+        else if (card_is("CSS1")) global_css1();
+        else if (card_is("SAND2")) global_sand2();   // before SAND, which its id also matches
+        else if (card_is("SAND")) global_sand();
+        else if (card_is("ARBCON1A")) global_arbcon(++narbcon);
         else unrecognized("Unrecognized Global Data Line Type");
     }
 }
@@ -469,45 +467,45 @@ void element_line(int32_t t) {
         return true;
     };
 
-    if (begins(id, "ALGAE")) {
+    if (card_is("ALGAE")) {
         if (!need(c.IALG)) return;
         value_line("MAXIMUM ALGAE GROWTH RATE ", V[1], "   (1/DAY)");
         value_line("ALGAE RESPIRATION RATE ", V[2], "   (1/DAY)");
         value_line("ALGAE SETTLING RATE", V[3], "   (M/DAY)");
         b.ALGEXT(t) = V[4];
-    } else if (begins(id, "ORG-N")) {
+    } else if (card_is("ORG-N")) {
         if (!need(c.IORGN)) return;
         value_line("ORG-N TO NH3 CONVERT RATE", V[1], "   (1/DAY)");
         value_line("ORG-N SETTLING RATE", V[2], "   (M/DAY)");
-    } else if (begins(id, "NH3")) {
+    } else if (card_is("NH3")) {
         if (!need(c.INH3)) return;
         value_line("NH3 TO NO2   CONVERT RATE", V[1], "   (1/DAY)");
         value_line("BENTHOS SOURCE RATE OF NH3", V[2], "   (MG/M2.DAY)");
         V[2] = V[2] / 1000.0f;
-    } else if (begins(id, "NO2")) {
+    } else if (card_is("NO2")) {
         if (!need(c.INO2)) return;
         value_line("NO2 TO NO3   CONVERT RATE", V[1], "   (1/DAY)");
-    } else if (begins(id, "NO3")) {
+    } else if (card_is("NO3")) {
         if (!need(c.INO3)) return;
         value_line("NO3 DENITRIFICATION RATE", V[1], "   (1/DAY)");
-    } else if (begins(id, "ORG-P")) {
+    } else if (card_is("ORG-P")) {
         if (!need(c.IORGP)) return;
         value_line("ORG-P DECAY RATE", V[1], "   (1/DAY)");
         value_line("ORG-P SETTLING RATE", V[2], "   (M/DAY)");
-    } else if (begins(id, "PO4")) {
+    } else if (card_is("PO4")) {
         if (!need(c.IPO4)) return;
         value_line("BENTHOS SOURCE RATE OF PO4", V[1], "   (MG/M2.DAY)");
         value_line("PO4 DECAY RATE", V[2], "   (1/DAY)");
         V[1] = V[1] / 1000.0f;
-    } else if (begins(id, "BOD")) {
+    } else if (card_is("BOD")) {
         if (!need(c.IBOD)) return;
         value_line("BOD   DECAY RATE", V[1], "   (1/DAY)");
         value_line("BOD   SETTLING RATE", V[2], "   (M/DAY)");
-    } else if (begins(id, "DO")) {
+    } else if (card_is("DO")) {
         if (!need(c.IDO)) return;
         value_line("DO DEMAND RATE OF SEDIMENT", V[1], "   (MG/M2.DAY)");
         V[1] = V[1] / 1000.0f;
-    } else if (begins(id, "COLIF")) {
+    } else if (card_is("COLIF")) {
         if (!need(c.ICOLIF)) return;
         head_line("RATES FOR COLIFORM");
         value_line("SETTLING RATE", V[1], "   (M/DAY)");
@@ -517,7 +515,7 @@ void element_line(int32_t t) {
         b.T90DARK(t) = V[2];
         b.COLLIT(t) = V[3];
         b.EXTTYP(t) = V[4];
-    } else if (begins(id, "ARBCON")) {
+    } else if (card_is("ARBCON")) {
         const int32_t n = arb_number(id, 7, "ARBCONx");
         if (!need(c.IARB(n))) return;
         static const io::Format h("15X, 'RATES FOR ARBITRARY CONSTITUENT', I5");
@@ -528,23 +526,23 @@ void element_line(int32_t t) {
         value_line("BENTHOS SOURCE RATE", V[2], "   (MG/M2.DAY)");
         coupled_lines("1ST ORDER GROWTH RATE - COUPLED CONSTIT", n, V);
         V[2] = V[2] / 1000.0f;
-    } else if (begins(id, "BTEMP")) {
+    } else if (card_is("BTEMP")) {
         if (!need(c.ITEMP)) return;
         bed = true;
         value_line("BED TEMPERATURE: DIFFUSION RATE", V[1], "   (1/DAY)");
         value_line("BED TEMPERATURE: EQUIV THICKNESS OF WATER", V[2], "   (METERS)");
-    } else if (begins(id, "BEDDIF")) {
+    } else if (card_is("BEDDIF")) {
         static const io::Format g("10X, 'BED DIFFUSION COEF.', T50, 1P, E10.3, '   (M2/SEC)'");
         io::write(lout(), g, io::Items{V[1]});
         BLKBED.BEDDIF(t) = V[1];
         store = false;
-    } else if (begins(id, "BEDTHK")) {
+    } else if (card_is("BEDTHK")) {
         static const io::Format g("10X, 'BED THICKNESS', T50, F10.3, '   (M)'");
         io::write(lout(), g, io::Items{V[1]});
         BLKBED.BEDTHK(t) = V[1];
         if (V[1] > 0.0f) BLKBED.IBEDACT = 1;
         store = false;
-    } else if (begins(id, "BARBCON")) {
+    } else if (card_is("BARBCON")) {
         const int32_t n = arb_number(id, 8, "BARBCONx");
         if (!need(c.IARB(n))) return;
         bed = true;
@@ -584,8 +582,8 @@ void element_section() {
     if (nmat > int32_t(MMAT)) index_error("NMAT above the highest element type 100", nmat);
     for (int32_t block = 0; block <= nmat; ++block) {
         GETCARD(BLKTIM.IUZQK, ch.CARDID, ch.CARDBUF);
-        if (begins(ch.CARDID, "ENDDATA")) return;
-        if (ch.CARDID != "ELEMTYPE") {
+        if (card_is("ENDDATA")) return;
+        if (!card_is("ELEMTYPE")) {
             io::write_free(io::CONSOLE_OUT, io::Items{std::string_view(" Expecting ELEMTYPE line ")});
             io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("STOP in INCON")});
             io::stop_code(7920);
@@ -601,7 +599,7 @@ void element_section() {
         blank_line();
         for (int line = 1; line <= 100; ++line) {
             GETCARD(BLKTIM.IUZQK, ch.CARDID, ch.CARDBUF);
-            if (ch.CARDID == "ENDELEM ") break;
+            if (card_is("ENDELEM ")) break;
             element_line(t);
         }
         if (t == 0) copy_type0(nmat);

@@ -12,6 +12,7 @@
 #include "io/platform.hpp"
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
+#include "model/control/cardfields.hpp"
 #include "model/control/contchk.hpp"
 #include "model/control/getcard.hpp"
 #include "model/control/getinit.hpp"
@@ -34,8 +35,6 @@ namespace {
 using std::string_view;
 
 int32_t lout() { return BLK1.LOUT; }
-
-bool id_is(string_view key) { return BLKCHR.CARDID.compare(0, key.size(), key) == 0; }
 
 void next_card() { GETCARD(BLK1.ICTL, BLKCHR.CARDID, BLKCHR.CARDBUF); }
 
@@ -64,7 +63,7 @@ void console(string_view text) { io::write_free(io::CONSOLE_OUT, {text}); }
 
 void require_card(string_view id, int code) {
     next_card();
-    if (!id_is(id)) card_order_error(id, id, code);
+    if (!card_is(id)) card_order_error(id, id, code);
 }
 
 void write_heading() {
@@ -120,7 +119,7 @@ void presets() {
 void run_parameters() {
     write_heading();
     next_card();
-    if (!id_is("TI")) {
+    if (!card_is("TI")) {
         io::write_free(lout(), {string_view(" ERROR -- EXPECTED LINE TYPE TI")});
         console("STOP in INPUT - EXPECTED LINE TYPE TI");
         io::stop_code(7930);
@@ -134,7 +133,7 @@ void run_parameters() {
     }
 
     next_card();
-    if (!id_is("C0")) {
+    if (!card_is("C0")) {
         static const io::Format fmt("'UNABLE TO FIND LINE TYPE -C0-', A2");
         io::write(lout(), fmt, {string_view(BLKCHR.CARDID).substr(0, 2)});
         console("STOP in INPUT - LOOKING FOR C0");
@@ -231,15 +230,15 @@ void run_parameters() {
 void optional_cards() {
     while (true) {
         next_card();
-        if (BLKCHR.CARDID == "SVWQONLY") {
+        if (card_is("SVWQONLY")) {
             BLK1.ISVWQ = 1;
             next_card();
         }
-        if (id_is("SVWQBED")) {
+        if (card_is("SVWQBED")) {
             BLKCON.ISVBED = 1;
             next_card();
         }
-        if (id_is("IOP")) {
+        if (card_is("IOP")) {
             static const io::Format fmt("F8.2");
             float opt = 0.0f;
             read_card(fmt, {&opt});
@@ -251,14 +250,14 @@ void optional_cards() {
         } else {
             BLKSED.IOPDON = 1;
         }
-        if (id_is("TIMEW")) {
+        if (card_is("TIMEW")) {
             // Left-adjusted data: start and end of the time window separated by a comma.
             const std::string& data = BLKCHR.CARDBUF;
             const std::size_t first = data.find_first_not_of(' ');
             const std::string adj = first == std::string::npos ? std::string() : data.substr(first);
             const std::size_t n = io::trim_right(adj).size();
             const std::size_t c = adj.find(',');
-            if (n < 30 || c == std::string::npos || BLKCHR.CARDID != "TIMEW   ") {
+            if (n < 30 || c == std::string::npos || !card_is("TIMEW   ")) {
                 const io::Items line{string_view(" Line "), string_view(BLKCHR.CARDID), string_view(BLKCHR.CARDBUF)};
                 console(" Error Reading Time Window on input file");
                 io::write_free(io::CONSOLE_OUT, line);
@@ -271,11 +270,11 @@ void optional_cards() {
             BLKTW.TWEND = io::fixed(c + 1 < n ? adj.substr(c + 1, n - c - 1) : std::string(), 16);
             next_card();
         }
-        if (id_is("IOV")) {
+        if (card_is("IOV")) {
             BLK1.IOVF = 1;
             next_card();
         }
-        if (!id_is("SP")) return;
+        if (!card_is("SP")) return;
         static const io::Format fmt("9I8");
         int32_t group = 0;
         int32_t nodes[8] = {};
@@ -297,7 +296,7 @@ void optional_cards() {
 void distributions() {
     if (BLK1.NDP == 0) return;
     for (int32_t k = 1; k <= BLK1.NQAL; ++k) {
-        if (id_is("BD")) {
+        if (card_is("BD")) {
             static const io::Format fmt("I8, 2F8.0");
             int32_t kk = 0;
             float cmin = 0.0f, cpower = 0.0f;
@@ -306,7 +305,7 @@ void distributions() {
             BLKCON.CMIN(kk) = cmin;
             BLKCON.CPOWER(kk) = cpower;
             next_card();
-        } else if (id_is("DF") || id_is("VD")) {
+        } else if (card_is("DF") || card_is("VD")) {
             break;
         } else {
             card_order_error("BD", "VD", 7935);
@@ -316,7 +315,7 @@ void distributions() {
     static const io::Format row("I17, F10.3, F12.3");
     io::write(lout(), head);
     for (int32_t k = 1; k <= BLK1.NQAL; ++k) io::write(lout(), row, {k, BLKCON.CMIN(k), BLKCON.CPOWER(k)});
-    if (id_is("VD")) {
+    if (card_is("VD")) {
         static const io::Format fmt("5F8.2");
         read_card(fmt, {&BLK1.VMIN, &BLK1.VPOWER, &BLK1.EDDY1, &BLK1.EDDY2, &BLK1.EDDY3});
         static const io::Format out(
@@ -339,9 +338,9 @@ void diffusion_cards() {
     write_heading();
     write_title();
     BLK1.NMAT = 0;
-    if (!id_is("DF")) no_element_characteristics();
+    if (!card_is("DF")) no_element_characteristics();
     static const io::Format fmt("I8, 6F8.0");
-    while (id_is("DF")) {
+    while (card_is("DF")) {
         int32_t J = 0;
         float d[6] = {};
         read_card(fmt, {&J, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]});
@@ -353,7 +352,7 @@ void diffusion_cards() {
         BLK1.NMAT = std::max(BLK1.NMAT, J);
         BLKNOD.MATUSE(J) = 1;
         next_card();
-        if (id_is("DGRAV")) {
+        if (card_is("DGRAV")) {
             int32_t unused = 0;
             read_card(fmt, {&unused, &BLKDEN.DGA(J), &BLKDEN.DGB(J), &BLKDEN.DGT(J), &BLKDEN.USTAR_MIN(J),
                             &BLKDEN.DGMAX(J)});
@@ -419,7 +418,7 @@ int32_t continuity_card(string_view card, int32_t L, int32_t first, bool& all_no
 // Step 16: continuity lines.
 void continuity_lines() {
     BLK1.NCL = 0;
-    while (id_is("CC1")) {
+    while (card_is("CC1")) {
         const int32_t L = BLK1.NCL + 1;
         if (L > int32_t(MCCL)) range_error("CC1", "MORE THAN 40 CONTINUITY LINES, LINE", L);
         BLK1.NCL = L;
@@ -428,7 +427,7 @@ void continuity_lines() {
         BLKCCL.LMT(L) = count;
         next_card();
         int32_t first = 10;
-        while (full && id_is("CC2")) {
+        while (full && card_is("CC2")) {
             const int32_t lead = continuity_card("CC2", L, first, full);
             // The count stays the number of leading non-zero node numbers of the whole line.
             if (count == first - 1) count += lead;
@@ -717,7 +716,7 @@ void INPUT() {
     io::write(lout(), fmt_max, {BLK1.NP, BLK1.NE});
     if (BLK1.IPRT == 1) element_listing();
 
-    if (!id_is("ENDGEO") && kept != "ENDGEO") {
+    if (!card_is("ENDGEO") && kept != "ENDGEO") {
         io::write_free(lout(), {string_view("ERROR IN INPUT GEOMETRY. NOT AT ENDGEO")});
         console("STOP in INPUT - ERR IN INPUT GEOMETRY. NOT AT ENDGEO");
         io::stop_code(7938);

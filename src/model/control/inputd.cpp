@@ -21,6 +21,7 @@
 #include "model/common/param.hpp"
 #include "model/control/bcs.hpp"
 #include "model/control/boundary_table.hpp"
+#include "model/control/cardfields.hpp"
 #include "model/control/getcard.hpp"
 #include "model/control/getqload.hpp"
 #include "model/control/setbcn.hpp"
@@ -33,8 +34,6 @@ namespace {
 
 // Load-file card kinds of GETQLOAD.
 constexpr int32_t KIND_BNQ = 0, KIND_BCQ = 1, KIND_NLQ = 2, KIND_DLQ = 3;
-
-bool id_is(std::string_view prefix) { return std::string_view(BLKCHR.CARDID).substr(0, prefix.size()) == prefix; }
 
 void next_card() { GETCARD(BLK1.LIN, BLKCHR.CARDID, BLKCHR.CARDBUF); }
 
@@ -72,19 +71,31 @@ void read_values(const io::Format& f, CardValues& c, int32_t first, int32_t last
     read_fields(f, t);
 }
 
+// The continuation card `id` must be the card just read; any other card ends the run: the
+// listing and the console receive their lines (none when nullptr), then a stop with `code`, or
+// a plain stop after an error when code is 0.
+void expect_continuation(std::string_view id, const char* listing, const char* console, int code) {
+    if (card_is(id)) return;
+    if (listing != nullptr) io::write_free(BLK1.LOUT, io::Items{listing});
+    if (console != nullptr) io::write_free(io::CONSOLE_OUT, io::Items{console});
+    if (code == 0) io::stop_plain_error();
+    io::stop_code(code);
+}
+
 // The continuation card `id` that must follow the card just read: its values first..last go to
-// c (format f), then the next card is read. Any other card ends the run: the listing and the
-// console receive their lines (none when nullptr), then a stop with `code`, or a plain stop
-// after an error when code is 0.
+// c (format f), then the next card is read; any other card stops as expect_continuation says.
 void continuation(std::string_view id, const io::Format& f, CardValues& c, int32_t first, int32_t last,
                   const char* listing, const char* console, int code) {
-    if (!id_is(id)) {
-        if (listing != nullptr) io::write_free(BLK1.LOUT, io::Items{listing});
-        if (console != nullptr) io::write_free(io::CONSOLE_OUT, io::Items{console});
-        if (code == 0) io::stop_plain_error();
-        io::stop_code(code);
-    }
+    expect_continuation(id, listing, console, code);
     read_values(f, c, first, last);
+    next_card();
+}
+
+// The same with the values in data fields 2..9 of the continuation card.
+void continuation(std::string_view id, CardValues& c, int32_t first, int32_t last, const char* listing,
+                  const char* console, int code) {
+    expect_continuation(id, listing, console, code);
+    read_continuation(&c(first), last - first + 1);
     next_card();
 }
 
@@ -115,11 +126,10 @@ void list_tables(bool labels_written, Rows rows) {
 
 void node_cards() {
     static const io::Format bn("I8, 8F8.0");
-    static const io::Format more("8X, 8F8.0");
     static const io::Format bnq("I8");
     const int32_t nqal = BLK1.NQAL;
 
-    while (id_is("BN ")) {
+    while (card_is("BN ")) {
         int32_t signed_node = 0;
         CardValues c;
         read_fields(bn, io::Targets{&signed_node}.add(&c(1), 8));
@@ -131,11 +141,11 @@ void node_cards() {
         BLKNOD.IFIXBC(n) = signed_node < 0 ? -1 : 1;
         BLKBED.BCFLAG(n) = 1;
         if (nqal > 8) {
-            continuation("BN ", more, c, 9, nqal, "ERROR -- EXPECTING BN LINE   READ ", nullptr, 0);
+            continuation("BN ", c, 9, nqal, "ERROR -- EXPECTING BN LINE   READ ", nullptr, 0);
             for (int32_t k = 9; k <= nqal; ++k) BLKEST.BCV(n, k) = c(k);
         }
     }
-    while (id_is("BNQ")) {
+    while (card_is("BNQ")) {
         int32_t signed_node = 0;
         read_fields(bnq, io::Targets{&signed_node});
         const int32_t n = std::abs(signed_node);
@@ -169,16 +179,15 @@ void node_cards() {
 
 void line_cards() {
     static const io::Format bc("I8, 8F8.0");
-    static const io::Format more("8X, 8F8.0");
     static const io::Format bcq("I8");
     static const io::Format head(
         "/, /, ' BOUNDARY CONDITION SPECIFIED FOR LINE', I6, 3X, 'WITH THE FOLLOWING NODES', /, /, (5X, 10I7)");
     const int32_t nqal = BLK1.NQAL;
 
-    while (id_is("BC")) {
+    while (card_is("BC")) {
         int32_t signed_line = 0;
         CardValues c;
-        if (id_is("BCQ")) {
+        if (card_is("BCQ")) {
             read_fields(bcq, io::Targets{&signed_line});
             next_card();
             float values[MQL + 1] = {};
@@ -189,7 +198,7 @@ void line_cards() {
             read_fields(bc, io::Targets{&signed_line}.add(&c(1), 8));
             next_card();
             if (nqal > 8) {
-                continuation("BC", more, c, 9, nqal, "ERROR -- EXPECTING BC LINE", "STOP in INPUTD - EXPECTING BC LINE",
+                continuation("BC", c, 9, nqal, "ERROR -- EXPECTING BC LINE", "STOP in INPUTD - EXPECTING BC LINE",
                              7971);
             }
         }
@@ -255,7 +264,7 @@ void node_load(bool first_card) {
     int32_t j = 0;
     float q = 0.0f;
     CardValues c;
-    if (id_is("NLQ")) {
+    if (card_is("NLQ")) {
         read_fields(nlq, io::Targets{&j});
         check_node("NLQ CARD NODE", std::abs(j));
         next_card();
@@ -297,7 +306,7 @@ void element_load(bool first_card) {
     int32_t iel = 0, layer = 0, nest = 0;
     float q = 0.0f;
     CardValues c;
-    if (id_is("DLQ")) {
+    if (card_is("DLQ")) {
         read_fields(dlq, io::Targets{&iel, &layer, &nest});
         check_element("DLQ CARD ELEMENT", iel);
         next_card();
@@ -391,7 +400,7 @@ void area_or_volume_card(std::string_view q_id, std::string_view more_id, int32_
                          const char* listing, const char* console, int code) {
     static const io::Format card("I8, 8F8.0");
     static const io::Format more("9F8.0");
-    const bool q_form = id_is(q_id);
+    const bool q_form = card_is(q_id);
     read_fields(card, io::Targets{&m}.add(&c(1), 8));
     next_card();
     if (q_form && BLK1.NQAL > 8) continuation(more_id, more, c, 9, BLK1.NQAL, listing, console, code);
@@ -463,15 +472,15 @@ void load_cards() {
     int count = 0;  // load cards read in this step
     for (;; ++count) {
         const bool first_card = count == 0;
-        if (id_is("NL")) {
+        if (card_is("NL")) {
             node_load(first_card);
-        } else if (id_is("DL")) {
+        } else if (card_is("DL")) {
             element_load(first_card);
-        } else if (id_is("AL")) {
+        } else if (card_is("AL")) {
             area_load();
-        } else if (id_is("VL")) {
+        } else if (card_is("VL")) {
             volume_load();
-        } else if (id_is("EVAP")) {
+        } else if (card_is("EVAP")) {
             evaporation();
         } else {
             break;
@@ -485,7 +494,7 @@ void INPUTD() {
     static const io::Format update("/, /, 10X, '*** BOUNDARY CONDITION UPDATE AT TIME =', F10.2, ' HOURS'");
     io::write(BLK1.LOUT, update, io::Items{BLK1.TET});
 
-    if (id_is("BN ") || id_is("BNQ")) node_cards();
+    if (card_is("BN ") || card_is("BNQ")) node_cards();
     line_cards();
 
     BCS();
@@ -494,7 +503,7 @@ void INPUTD() {
     clear_loads();
     load_cards();
 
-    if (!id_is("ENDSTEP")) {
+    if (!card_is("ENDSTEP")) {
         io::write_free(BLK1.LOUT, io::Items{"ERROR IN TIME STEP DATA NOT AT ENDSTEP"});
         io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD - EXPECTING LINE ENDSTEP"});
         io::stop_code(7978);

@@ -17,13 +17,12 @@
 #include "model/common/blklay.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/control/cardfields.hpp"
 #include "model/control/getcard.hpp"
 #include "model/mesh/getgeoms.hpp"
 
 namespace model {
 namespace {
-
-bool id_is(std::string_view key) { return BLKCHR.CARDID.compare(0, key.size(), key) == 0; }
 
 void next_card() { GETCARD(BLK1.ICTL, BLKCHR.CARDID, BLKCHR.CARDBUF); }
 
@@ -90,7 +89,7 @@ void element_scan(bool set_ncorn2) {
 
 void node_cards() {
     static const io::Format fmt("I8, 3E8.0");
-    while (id_is("ND")) {
+    while (card_is("ND")) {
         int32_t J = 0;
         double x = 0.0, y = 0.0;
         float ao = 0.0f;
@@ -110,7 +109,7 @@ void part2_default() {
 
 void width_cards() {
     static const io::Format fmt("I8, 6F8.0");
-    while (id_is("WD")) {
+    while (card_is("WD")) {
         int32_t J = 0;
         float w[6] = {};
         read_card(fmt, {&J, &w[0], &w[1], &w[2], &w[3], &w[4], &w[5]});
@@ -189,13 +188,13 @@ void check_layer_count(std::string_view card, int32_t nl) {
 // LD1: layer counts by node, nine per card.
 void layers_ld1() {
     static const io::Format fmt("9I8");
-    if (!id_is("LD1")) {
+    if (!card_is("LD1")) {
         if (BLK1.LOUT > 0) io::write_free(BLK1.LOUT, {std::string_view("ERROR -- NO LD1 LINES IN DATA SET")});
         io::stop_plain_error();
     }
     int32_t first = 1;
     bool first_card = true;
-    while (first_card || BLKCHR.CARDID.compare(0, 4, "LD1 ") == 0) {
+    while (first_card || card_is("LD1 ")) {
         int32_t v[9] = {};
         read_card(fmt, {&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]});
         for (int32_t i = 0; i < 9; ++i) {
@@ -219,7 +218,7 @@ void layer_card(std::string_view cont, int32_t& J, int32_t& NL, float (&v)[9]) {
     read_card(fmt, {&J, &NL, &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]});
     if (NL > int32_t(NALYM)) io::stop_text_error("NALYM MUST BE INCREASED");
     next_card();
-    if (NL == 8 && id_is(cont)) {
+    if (NL == 8 && card_is(cont)) {
         float g[9] = {};
         read_card(fmt_a, {&g[0], &g[1], &g[2], &g[3], &g[4], &g[5], &g[6], &g[7], &g[8]});
         v[8] = g[0];
@@ -232,7 +231,7 @@ void layers_ld2() {
     static const io::Format fmt_id("1X, A3");
     while (true) {
         io::write(io::CONSOLE_OUT, fmt_id, {std::string_view(BLKCHR.CARDID).substr(0, 3)});
-        if (!id_is("LD2")) return;
+        if (!card_is("LD2")) return;
         int32_t J = 0, NL = 0;
         float f[9] = {};  // f[1..8]
         layer_card("LD2A", J, NL, f);
@@ -268,7 +267,7 @@ void divide_layers(int32_t n, const float* E, int32_t NL) {
 // LD3: layer-interface elevations for all surface nodes (J = 0) or one node.
 void layers_ld3() {
     static const io::Format fmt_list("' THE FOLLOWING LAYER ELEVATIONS HAVE BEEN SPECIFIED', /, (8F9.2)");
-    while (id_is("LD3")) {
+    while (card_is("LD3")) {
         int32_t J = 0, NL = 0;
         float E[9] = {};  // E[1..8]; E[0] unused here
         layer_card("LD3A", J, NL, E);
@@ -413,7 +412,7 @@ void three_d_path() {
     GETGEOMS(npf, nef, nclf);
     read_3d_file();
     static const io::Format fmt("22I3, F6.0");
-    while (BLKCHR.CARDID.compare(0, 4, "EL3D") == 0) {
+    while (card_is("EL3D")) {
         int32_t v[22] = {};
         float th = 0.0f;
         io::Targets t;
@@ -456,7 +455,7 @@ void GETGEO() {
     GETGEOMS(npf, nef, nclf);
 
     static const io::Format fmt_el("10I4, F8.0");
-    while (id_is("EL")) {
+    while (card_is("EL")) {
         int32_t J = 0, imat = 0;
         int32_t nop[8] = {};
         float th = 0.0f;

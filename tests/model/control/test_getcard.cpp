@@ -78,13 +78,13 @@ TEST_F(GetcardTest, BufferHoldsTheCardANextReaderStartsFrom) {
     // A reader of BN cards reads one card past its own and leaves it for the next reader.
     GETCARD(DECK, BLKCHR.CARDID, BLKCHR.CARDBUF);
     int bn = 0;
-    while (card_is(BLKCHR.CARDID, "BN", 2)) {
+    while (card_is("BN")) {
         ++bn;
         GETCARD(DECK, BLKCHR.CARDID, BLKCHR.CARDBUF);
     }
     EXPECT_EQ(bn, 1);
     EXPECT_EQ(BLKCHR.CARDID, "BC      ");
-    EXPECT_TRUE(card_is(BLKCHR.CARDID, "BC", 2));
+    EXPECT_TRUE(card_is("BC"));
     GETCARD(DECK, BLKCHR.CARDID, BLKCHR.CARDBUF);
     EXPECT_EQ(BLKCHR.CARDID, "ENDSTEP ");
 }
@@ -102,40 +102,38 @@ TEST_F(GetcardTest, ReadingPastTheLastLineEndsWithEndOfFile) {
 }
 
 TEST(CardFields, KeywordMatchOnTheFirstCharacters) {
-    struct Case { const char* id; const char* key; std::size_t n; bool match; };
+    struct Case { const char* id; const char* key; bool match; };
     const Case cases[] = {
-        {"C1      ", "C1", 2, true},      {"C1A     ", "C1", 2, true},
-        {"C2      ", "C1", 2, false},     {"SVWQONLY", "SVWQONLY", 8, true},
-        {"SVWQONL ", "SVWQONLY", 8, false}, {"SVWQBEDX", "SVWQBED", 7, true},
-        {"BN      ", "BN", 3, true},      {"BNQ     ", "BN", 3, false},
-        {"ENDGEO  ", "ENDGEO", 8, true},  {"ENDGEOX ", "ENDGEO", 8, false},
-        {"C", "C1", 2, false},
+        {"C1      ", "C1", true},          {"C1A     ", "C1", true},
+        {"C2      ", "C1", false},         {"SVWQONLY", "SVWQONLY", true},
+        {"SVWQONL ", "SVWQONLY", false},   {"SVWQBEDX", "SVWQBED", true},
+        {"BN      ", "BN ", true},         {"BNQ     ", "BN ", false},
+        {"ENDGEO  ", "ENDGEO  ", true},    {"ENDGEOX ", "ENDGEO  ", false},
+        {"C", "C1", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(card_is(c.id, c.key, c.n), c.match) << c.id << " / " << c.key;
+    for (const Case& c : cases) {
+        BLKCHR.CARDID = c.id;
+        EXPECT_EQ(card_is(c.key), c.match) << c.id << " / " << c.key;
+    }
+    BLKCHR.CARDID = std::string(8, ' ');
 }
 
-TEST(CardFields, DataFieldsAndContinuationValues) {
-    // Data fields 1..9 are card columns 9-16, ..., 73-80.
-    std::string data = "       9    0.00       1     2.5                                       x";
-    data.resize(72, ' ');
-    EXPECT_EQ(data_field(data, 1), "       9");
-    EXPECT_EQ(data_field(data, 2), "    0.00");
-    EXPECT_EQ(data_field(data, 9), std::string(7, ' ') + "x");
-
-    std::string cont = "ignored     0.00       1     2.5    -1.5";
-    cont.resize(72, ' ');
+TEST(CardFields, ContinuationValuesFromFieldsTwoToNine) {
+    // The first data field (card columns 9-16) of a continuation card is skipped.
+    BLKCHR.CARDBUF = "ignored     0.00       1     2.5    -1.5";
+    BLKCHR.CARDBUF.resize(72, ' ');
     float v[8] = {9, 9, 9, 9, 9, 9, 9, 9};
-    read_continuation(cont, v, 8);
+    read_continuation(v, 8);
     const float whole[8] = {0.0f, 1.0f, 2.5f, -1.5f, 0, 0, 0, 0};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(v[i], whole[i]) << i;
-    read_continuation(cont, v, 3, true);  // F8.2: a value without a point is hundredths
+    read_continuation(v, 3, true);  // F8.2: a value without a point is hundredths
     EXPECT_EQ(v[0], 0.0f);
     EXPECT_FLOAT_EQ(v[1], 0.01f);
     EXPECT_EQ(v[2], 2.5f);
 
     float more[9];
     try {
-        read_continuation(cont, more, 9);
+        read_continuation(more, 9);
         FAIL() << "nine values do not fit a continuation card";
     } catch (const io::Stop& s) {
         EXPECT_EQ(s.status, 24);
