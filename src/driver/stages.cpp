@@ -36,15 +36,8 @@ RunData& run_data() {
 
 int32_t read_grid(std::string_view GRIDF, int log) {
     read_grid_file(GRIDF, log);
-    RunData& d = run_data();
-    const int32_t NPGRD = geom.NPGRD;
-    d.XG.assign(static_cast<std::size_t>(NPGRD), 0.0);
-    d.YG.assign(static_cast<std::size_t>(NPGRD), 0.0);
-    for (int32_t n = 1; n <= NPGRD; ++n) {
-        d.XG[static_cast<std::size_t>(n - 1)] = geom.GCORD(n, 1);
-        d.YG[static_cast<std::size_t>(n - 1)] = geom.GCORD(n, 2);
-    }
-    return NPGRD;
+    copy_grid(run_data().XG, run_data().YG);
+    return geom.NPGRD;
 }
 
 void read_polygons(std::string_view POLYF, int log) { read_polygon_file(POLYF, run_data().poly, log); }
