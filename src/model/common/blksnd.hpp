@@ -33,7 +33,7 @@ struct Blksnd {
     Array1<float, MNP> SNDSRC;          ///< sand source term per node
     Array1<float, MNP> SEDR;            ///< sand-bed value per node; reset to 0 each call
     Array1<int32_t, MNP> SNDFLG;        ///< sand flag per node; reset to 1 each call
-    int32_t NSCLS = 0;                  ///< running count of sand size classes; kept between calls
+    int32_t NSCLS = 0;                  ///< sand size classes counted over the SAND lines; the constituent reader resets it each call
 };
 
 extern Blksnd BLKSND;
