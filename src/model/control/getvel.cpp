@@ -79,6 +79,15 @@ void iv_cards() {
         w = w * b.WSCL;
         depth = depth * b.ZSCL;
         io::read(b.ICTL, direct, io::Targets{io::text(ch.CARDID, 8), io::text(ch.CARDBUF, 72)});
+        // The card's values other than the horizontal velocity, at node n.
+        const auto others = [&](int32_t n) {
+            d.VEL(3, n) = w;
+            d.VEL(4, n) = X1;
+            d.VEL(5, n) = X2;
+            d.VEL(6, n) = X3;
+            d.DEP(n) = depth;
+            d.DEPFAC(n) = 0.0f;
+        };
         if (J == 0) {
             // One card for every node, with the vertical profile when one is given.
             if (b.VMIN == 1.0f && b.VPOWER == 1.0f) {
@@ -100,25 +109,13 @@ void iv_cards() {
                     }
                 }
             }
-            for (int32_t n = 1; n <= b.NP; ++n) {
-                d.VEL(3, n) = w;
-                d.VEL(4, n) = X1;
-                d.VEL(5, n) = X2;
-                d.VEL(6, n) = X3;
-                d.DEP(n) = depth;
-                d.DEPFAC(n) = 0.0f;
-            }
+            for (int32_t n = 1; n <= b.NP; ++n) others(n);
             return;
         }
         if (J < 1 || J > b.NP) fail("IV card node number out of range:", J);
         d.VEL(1, J) = u;
         d.VEL(2, J) = v;
-        d.VEL(3, J) = w;
-        d.VEL(4, J) = X1;
-        d.VEL(5, J) = X2;
-        d.VEL(6, J) = X3;
-        d.DEP(J) = depth;
-        d.DEPFAC(J) = 0.0f;
+        others(J);
         ++cards;
     }
     if (cards != b.NPSURF) {
