@@ -208,9 +208,12 @@ void coef2_element(int32_t& N, int32_t MODE) {
 
     // Nodal values: concentrations and time derivatives divided by their vertical weights, the
     // hydrodynamics and the bed.
-    float cn[MQL][NC];
-    float cdn[MQL][NC];
-    float cbn[MQL][NC];
+    // Constituents are summed in groups of four; the slots after NQAL up to the group's end are
+    // zero and never used.
+    const int32_t nq4 = (nqal + 3) / 4 * 4;
+    float cn[NC][MQL];
+    float cdn[NC][MQL];
+    float cbn[NC][MQL];
     float dep[NC], ao[NC], dfac[NC], dfc2[NC], un[NC], vn[NC];
     for (int32_t j = 0; j < NC; ++j) {
         const int32_t n = node[j];
@@ -219,10 +222,11 @@ void coef2_element(int32_t& N, int32_t MODE) {
         const float* conb = nod.CONB.column(n);
         const float* vw = BLKSAV.VWGT.column(n);
         for (int32_t k = 0; k < nqal; ++k) {
-            cn[k][j] = conc[k] / vw[k];
-            cdn[k][j] = vdot[k] / vw[k];
-            cbn[k][j] = conb[k];
+            cn[j][k] = conc[k] / vw[k];
+            cdn[j][k] = vdot[k] / vw[k];
+            cbn[j][k] = conb[k];
         }
+        for (int32_t k = nqal; k < nq4; ++k) cn[j][k] = cdn[j][k] = cbn[j][k] = 0.0f;
         dep[j] = nod.DEP(n);
         ao[j] = nod.AO(n);
         dfac[j] = nod.DEPFAC(n);
@@ -253,10 +257,12 @@ void coef2_element(int32_t& N, int32_t MODE) {
         double dnx[NC];
         double dny[NC];
         float snp[NC];
+        double snd[NC];  // the same values as 8-byte reals for the 8-byte terms
         for (int32_t j = 0; j < NC; ++j) {
             dnx[j] = (j22 * sx[j] - j12 * se[j]) / det;
             dny[j] = (j11 * se[j] - j21 * sx[j]) / det;
             snp[j] = sn[j];
+            snd[j] = sn[j];
         }
         const double A = det * wgt[p - 1];
         area = float(area + A);
@@ -282,26 +288,40 @@ void coef2_element(int32_t& N, int32_t MODE) {
         }
         if (H < 0.001f) H = 0.001f;
 
-        // Point values of the constituents.
+        // Point values of the constituents, summed node by node for all constituents at once
+        // (each constituent's sum in node order).
+        float cpt[MQL];
         float cdot[MQL];
+        float cbp[MQL];
         double cx[MQL];
         double cy[MQL];
-        for (int32_t k = 0; k < nqal; ++k) {
-            float c = 0.0f, cd = 0.0f, cb = 0.0f;
-            double gx = 0.0, gy = 0.0;
+        for (int32_t k0 = 0; k0 < nq4; k0 += 4) {
+            float c4[4] = {}, cd4[4] = {}, cb4[4] = {};
+            double gx4[4] = {}, gy4[4] = {};
             for (int32_t j = 0; j < NC; ++j) {
-                c += snp[j] * cn[k][j];
-                gx += dnx[j] * cn[k][j];
-                gy += dny[j] * cn[k][j];
-                cd += snp[j] * cdn[k][j];
-                cb += snp[j] * cbn[k][j];
+                const float nj = snp[j];
+                const double xj = dnx[j];
+                const double yj = dny[j];
+                for (int32_t q = 0; q < 4; ++q) {
+                    c4[q] += nj * cn[j][k0 + q];
+                    gx4[q] += xj * cn[j][k0 + q];
+                    gy4[q] += yj * cn[j][k0 + q];
+                    cd4[q] += nj * cdn[j][k0 + q];
+                    cb4[q] += nj * cbn[j][k0 + q];
+                }
             }
-            g_c(k + 1) = c;
-            g_cb(k + 1) = cb;
-            cdot[k] = cd;
-            cx[k] = gx;
-            cy[k] = gy;
-            mass[k] += double(c) * A * double(H);
+            for (int32_t q = 0; q < 4; ++q) {
+                cpt[k0 + q] = c4[q];
+                cx[k0 + q] = gx4[q];
+                cy[k0 + q] = gy4[q];
+                cdot[k0 + q] = cd4[q];
+                cbp[k0 + q] = cb4[q];
+            }
+        }
+        for (int32_t k = 0; k < nqal; ++k) {
+            g_c(k + 1) = cpt[k];
+            g_cb(k + 1) = cbp[k];
+            mass[k] += double(cpt[k]) * A * double(H);
         }
 
         // Diffusion tensor.
@@ -380,7 +400,7 @@ void coef2_element(int32_t& N, int32_t MODE) {
             if (inotr == 1) {
                 const double s0 = double(sigma) * H + evapr;
                 for (int32_t j = 0; j < NC; ++j) {
-                    rowN[j] = snp[j] * s0 + double(H) * (U * dnx[j] + V * dny[j]);
+                    rowN[j] = snd[j] * s0 + double(H) * (U * dnx[j] + V * dny[j]);
                     fx[j] = double(H) * (dxx * dnx[j] + dxy * dny[j]);
                     fy[j] = double(H) * (dxy * dnx[j] + dyy * dny[j]);
                 }
@@ -391,7 +411,7 @@ void coef2_element(int32_t& N, int32_t MODE) {
                 const double ax = double(U) * H - (dxx * bx + dxy * by) * H / Z;
                 const double ay = double(V) * H - (dxy * bx + dyy * by) * H / Z;
                 for (int32_t j = 0; j < NC; ++j) {
-                    rowN[j] = snp[j] * s0 + ax * dnx[j] + ay * dny[j];
+                    rowN[j] = snd[j] * s0 + ax * dnx[j] + ay * dny[j];
                     fx[j] = double(H) * (dxx * dnx[j] + dxy * dny[j]);
                     fy[j] = double(H) * (dxy * dnx[j] + dyy * dny[j]);
                 }
@@ -401,7 +421,7 @@ void coef2_element(int32_t& N, int32_t MODE) {
             double wx[NC];
             double wy[NC];
             for (int32_t i = 0; i < NC; ++i) {
-                wn[i] = scale * snp[i];
+                wn[i] = scale * snd[i];
                 wx[i] = scale * dnx[i];
                 wy[i] = scale * dny[i];
             }
@@ -436,7 +456,7 @@ void coef2_element(int32_t& N, int32_t MODE) {
             const double gy = hf * dcy;
             float* f = fl[K - 1];
             for (int32_t i = 0; i < NC; ++i)
-                f[i] = float(f[i] - scale * (snp[i] * r0 + dnx[i] * gx + dny[i] * gy));
+                f[i] = float(f[i] - scale * (snd[i] * r0 + dnx[i] * gx + dny[i] * gy));
         }
     }
 
