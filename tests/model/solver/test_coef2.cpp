@@ -393,6 +393,60 @@ TEST(Coef2, OnlyTheFlaggedFirstMembersRateEntersTheMatrix) {
     }
 }
 
+TEST(Coef2, EachMemberGetsWhatItWouldGetAlone) {
+    // Seven constituents with their own fields and vertical weights, members of the pass in a
+    // shuffled order: each member's right-hand side and each constituent's mass are bitwise those
+    // of a pass of that constituent alone, in slot 1.
+    constexpr int NQ = 7;
+    const int32_t order[NQ] = {7, 2, 5, 1, 6, 3, 4};
+    auto field = [](int k, int n) { return float(1.0 + 0.37 * k + 0.11 * n * n - 0.05 * k * n); };
+    auto weight = [](int k, int n) { return float(0.5 + 0.1 * ((k + n) % 4)); };
+    for (bool quad : {false, true}) {
+        const int ncn = quad ? 8 : 6;
+        auto setup = [&](int nqal) {
+            reset_state(nqal);
+            if (quad)
+                distorted_quad();
+            else
+                curved_triangle();
+            BLKTIM.TRANS = 1.0f;  // an unsteady step, so the time derivatives count
+            for (int n = 1; n <= ncn; ++n) {
+                BLKNOD.DEP(n) = float(1.5 + 0.1 * n);
+                BLKNOD.VEL(1, n) = float(0.02 * n);
+                BLKNOD.VEL(2, n) = float(-0.01 * n);
+            }
+        };
+        setup(NQ);
+        for (int K = 1; K <= NQ; ++K) BLKCON.IQLST(1, K) = order[K - 1];
+        for (int k = 1; k <= NQ; ++k)
+            for (int n = 1; n <= ncn; ++n) {
+                BLKNOD.CONC(k, n) = field(k, n);
+                BLKNOD.VDOT(k, n) = 0.01f * field(k + 1, n);
+                BLKSAV.VWGT(k, n) = weight(k, n);
+            }
+        coef2(1, 1);
+        float together[NQ][8];
+        double mass[NQ];
+        for (int K = 1; K <= NQ; ++K)
+            for (int i = 1; i <= ncn; ++i) together[K - 1][i - 1] = BLKEST.F(i, K);
+        for (int k = 1; k <= NQ; ++k) mass[k - 1] = BLKLOD.EMASS(1, k);
+
+        for (int K = 1; K <= NQ; ++K) {
+            const int k = order[K - 1];
+            setup(1);
+            for (int n = 1; n <= ncn; ++n) {
+                BLKNOD.CONC(1, n) = field(k, n);
+                BLKNOD.VDOT(1, n) = 0.01f * field(k + 1, n);
+                BLKSAV.VWGT(1, n) = weight(k, n);
+            }
+            coef2(1, 1);
+            for (int i = 1; i <= ncn; ++i)
+                EXPECT_EQ(together[K - 1][i - 1], BLKEST.F(i, 1)) << ncn << " nodes, member " << K << ", node " << i;
+            EXPECT_EQ(mass[k - 1], BLKLOD.EMASS(1, 1)) << ncn << " nodes, constituent " << k;
+        }
+    }
+}
+
 TEST(Coef2, ModesGeometryMatrixAndRightHandSideOnly) {
     auto setup = [] {
         reset_state();
