@@ -596,36 +596,138 @@ void start_record() {
 
 namespace front_detail {
 
-void back_substitute(int32_t nszf, int32_t nqg) {
-    auto& B = BLKBUF;
-    static int32_t h[NMAX];
-    static float rp[NMAX];
-    float* r1 = BLKSOL.R1.data();
-    int32_t ipt = B.IPT;
-    int32_t m = B.NEQB;
-    for (int32_t step = 1; step <= nszf && m >= 1; ++step, --m) {
-        const int lcol = B.LCOLB(m);
-        const int p0 = B.LPIVB(m) - 1;
-        ipt -= lcol;
-        for (int t = 0; t < lcol; ++t) {
-            h[t] = std::abs(B.HDRB.data()[ipt + t]);
-            rp[t] = B.ROWB.data()[ipt + t];
-        }
-        rp[p0] = 0.0f;
-        const int32_t e = h[p0];
-        // One running sum per member, each in increasing t; the members' sums are
-        // independent and advance together.
-        float s[MQL];
-        for (int k = 0; k < nqg; ++k) s[k] = 0.0f;
-        for (int t = 0; t < lcol; ++t) {
-            if (h[t] == 0) continue;
-            const float w = rp[t];
-            const std::size_t at = std::size_t(h[t]);
-            for (int k = 0; k < nqg; ++k) s[k] = s[k] - w * r1[std::size_t(k) * R1LD + at];
-        }
-        for (int k = 0; k < nqg; ++k) r1[std::size_t(k) * R1LD + std::size_t(e)] = s[k] + r1[std::size_t(k) * R1LD + std::size_t(e)];
+namespace {
+
+// R1 held row by row for the reduction and the back-substitution: the S values of one
+// equation side by side (members 1..NQG, the rest zero), so that the update of all members is
+// a few short vector operations, each lane the same IEEE single operation as on R1. Rows
+// 1..NSZF hold equations; row 0 stays zero (a hole reads it with weight zero) and row NSZF + 1
+// takes the writes that a hole or the pivot would receive in a reduction.
+alignas(64) float g_x[(MEQ + 2) * 20];
+
+using v4 = float __attribute__((vector_size(16)));
+
+int lanes(int32_t nqg) { return nqg <= 4 ? 4 : nqg <= 8 ? 8 : nqg <= 12 ? 12 : nqg <= 16 ? 16 : 20; }
+
+void load_rows(int32_t nszf, int32_t nqg, int S) {
+    const float* r1 = BLKSOL.R1.data();
+    std::fill(g_x, g_x + std::size_t(nszf + 2) * std::size_t(S), 0.0f);
+    for (int k = 0; k < nqg; ++k) {
+        const float* col = r1 + std::size_t(k) * R1LD;
+        for (int32_t q = 1; q <= nszf; ++q) g_x[std::size_t(q) * std::size_t(S) + std::size_t(k)] = col[q];
     }
-    B.IPT = ipt;
+}
+
+void store_rows(int32_t nszf, int32_t nqg, int S) {
+    float* r1 = BLKSOL.R1.data();
+    for (int k = 0; k < nqg; ++k) {
+        float* col = r1 + std::size_t(k) * R1LD;
+        for (int32_t q = 1; q <= nszf; ++q) col[q] = g_x[std::size_t(q) * std::size_t(S) + std::size_t(k)];
+    }
+}
+
+// Back-substitution on the rows: for each stored equation, newest first, s = - sum of
+// ROWP(t) * x(h_t) over the positions t that hold an equation, in increasing t (the pivot's
+// own term with ROWP(p) = 0 included), then x(e) = s + x(e); every member in its own lane.
+// A hole adds the term 0 * 0 of row 0: s starts at +0 and a sum of this kind never becomes
+// -0, so subtracting +0 leaves every s bit for bit as skipping the hole does.
+template <int S>
+__attribute__((target_clones("avx512f", "avx2", "default")))
+int32_t back_rows(const int32_t* __restrict lcolb, const int32_t* __restrict lpivb, const int32_t* __restrict hdrb,
+                  const float* __restrict rowb, float* __restrict x, int32_t ipt, int32_t m, int32_t steps) {
+    constexpr int V = S / 4;
+    v4* xv = reinterpret_cast<v4*>(x);
+    for (int32_t step = 1; step <= steps && m >= 1; ++step, --m) {
+        const int lcol = lcolb[m - 1];
+        const int p0 = lpivb[m - 1] - 1;
+        ipt -= lcol;
+        const int32_t* h = hdrb + ipt;
+        const float* w = rowb + ipt;
+        v4 s[V];
+        for (int v = 0; v < V; ++v) s[v] = v4{0.0f, 0.0f, 0.0f, 0.0f};
+        for (int t = 0; t < lcol; ++t) {
+            const int32_t ht = h[t];
+            const float wt = (t == p0 || ht == 0) ? 0.0f : w[t];
+            const v4* xr = xv + std::size_t(ht < 0 ? -ht : ht) * V;
+            for (int v = 0; v < V; ++v) s[v] = s[v] - wt * xr[v];
+        }
+        const int32_t he = h[p0];
+        v4* xe = xv + std::size_t(he < 0 ? -he : he) * V;
+        for (int v = 0; v < V; ++v) xe[v] = s[v] + xe[v];
+    }
+    return ipt;
+}
+
+// One stored equation's reduction of the rows: the pivot row is divided by the pivot, then
+// every other position that holds an equation loses quotient times its column entry (the
+// pivot and the holes write into the spare row instead).
+template <int S>
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void reduce_rows(float* __restrict x, const int32_t* __restrict h, const float* __restrict c, int lcol, int p0,
+                 float piv, int32_t spare) {
+    constexpr int V = S / 4;
+    v4* xv = reinterpret_cast<v4*>(x);
+    const int32_t he = h[p0];
+    v4* xe = xv + std::size_t(he < 0 ? -he : he) * V;
+    v4 q[V];
+    for (int v = 0; v < V; ++v) {
+        q[v] = xe[v] / piv;
+        xe[v] = q[v];
+    }
+    for (int t = 0; t < lcol; ++t) {
+        const int32_t ht = h[t];
+        const int32_t row = (t == p0 || ht == 0) ? spare : (ht < 0 ? -ht : ht);
+        const float ct = c[t];
+        v4* xr = xv + std::size_t(row) * V;
+        for (int v = 0; v < V; ++v) xr[v] = xr[v] - q[v] * ct;
+    }
+}
+
+}  // namespace
+
+void back_substitute_rows(int32_t nszf, int32_t nqg) {
+    auto& B = BLKBUF;
+    const int S = lanes(nqg);
+    const int32_t* lcolb = B.LCOLB.data();
+    const int32_t* lpivb = B.LPIVB.data();
+    const int32_t* hdrb = B.HDRB.data();
+    const float* rowb = B.ROWB.data();
+    const int32_t ipt = B.IPT;
+    const int32_t m = B.NEQB;
+    switch (S) {
+    case 4: B.IPT = back_rows<4>(lcolb, lpivb, hdrb, rowb, g_x, ipt, m, nszf); break;
+    case 8: B.IPT = back_rows<8>(lcolb, lpivb, hdrb, rowb, g_x, ipt, m, nszf); break;
+    case 12: B.IPT = back_rows<12>(lcolb, lpivb, hdrb, rowb, g_x, ipt, m, nszf); break;
+    case 16: B.IPT = back_rows<16>(lcolb, lpivb, hdrb, rowb, g_x, ipt, m, nszf); break;
+    default: B.IPT = back_rows<20>(lcolb, lpivb, hdrb, rowb, g_x, ipt, m, nszf); break;
+    }
+}
+
+void load_solution_rows(int32_t nszf, int32_t nqg) { load_rows(nszf, nqg, lanes(nqg)); }
+
+void store_solution_rows(int32_t nszf, int32_t nqg) { store_rows(nszf, nqg, lanes(nqg)); }
+
+void reduce_rows_with_stored(int32_t m, int32_t ipt, int32_t nszf, int32_t nqg) {
+    const auto& B = BLKBUF;
+    const int lcol = B.LCOLB(m);
+    const int p0 = B.LPIVB(m) - 1;
+    const float piv = B.PIVB(m);
+    const int32_t* h = B.HDRB.data() + ipt;
+    const float* c = B.COLB.data() + ipt;
+    const int32_t spare = nszf + 1;
+    switch (lanes(nqg)) {
+    case 4: reduce_rows<4>(g_x, h, c, lcol, p0, piv, spare); break;
+    case 8: reduce_rows<8>(g_x, h, c, lcol, p0, piv, spare); break;
+    case 12: reduce_rows<12>(g_x, h, c, lcol, p0, piv, spare); break;
+    case 16: reduce_rows<16>(g_x, h, c, lcol, p0, piv, spare); break;
+    default: reduce_rows<20>(g_x, h, c, lcol, p0, piv, spare); break;
+    }
+}
+
+void back_substitute(int32_t nszf, int32_t nqg) {
+    load_rows(nszf, nqg, lanes(nqg));
+    back_substitute_rows(nszf, nqg);
+    store_rows(nszf, nqg, lanes(nqg));
 }
 
 }  // namespace front_detail

@@ -38,6 +38,18 @@ namespace front_detail {
 /// [in,out] `R1`. Shared by FRONT and RESOL.
 void back_substitute(int32_t nszf, int32_t nqg);
 
+/// Copies `R1`(1..nszf, 1..nqg) into the solver's row store, where the values of one equation
+/// lie side by side.
+void load_solution_rows(int32_t nszf, int32_t nqg);
+/// Reduction of the row store by stored equation m (its entries from word ipt on), as RESOL
+/// reduces `R1`: the pivot row divided by the pivot, every other row of the equation's front
+/// less the quotient times its pivot-column entry.
+void reduce_rows_with_stored(int32_t m, int32_t ipt, int32_t nszf, int32_t nqg);
+/// Back-substitution on the row store (as back_substitute does on `R1`).
+void back_substitute_rows(int32_t nszf, int32_t nqg);
+/// Copies the row store back into `R1`(1..nszf, 1..nqg).
+void store_solution_rows(int32_t nszf, int32_t nqg);
+
 /// Lets FRONT keep the stored factorisation when a call assembles exactly the elements it was
 /// made from (on by default), or makes every call eliminate afresh; either way forgets it.
 void set_factor_reuse(bool on);

@@ -85,31 +85,17 @@ void RESOL(int32_t& MODE) {
     const int32_t nszf = BLK1.NSZF;
     const int32_t nqg = BLKCON.NQG;
     const int32_t words = std::min<int32_t>(B.MBUF, int32_t(MBUFSZ));
-    static int32_t rows[NMAX];
-    static float cols[NMAX];
+    // The reduction and the back-substitution work on the row store (all members of an
+    // equation side by side); each value sees the same operations in the same order as in R1.
+    front_detail::load_solution_rows(nszf, nqg);
     int32_t ipt = 0;
     for (int32_t m = 1; m <= nszf; ++m) {
-        if (ipt >= words - NMAX || m > 100000) XRED(BLK1.IBUFU, block, nps);
+        if (ipt >= words - NMAX || m > 100000) {
+            front_detail::store_solution_rows(nszf, nqg);
+            XRED(BLK1.IBUFU, block, nps);
+        }
         const int lcol = B.LCOLB(m);
-        const int p0 = B.LPIVB(m) - 1;
-        const float piv = B.PIVB(m);
-        const int32_t* h = B.HDRB.data() + ipt;
-        const float* c = B.COLB.data() + ipt;
-        const int32_t e = std::abs(h[p0]);
-        // The positions that receive a share: every one but the pivot's and the holes.
-        int n = 0;
-        for (int t = 0; t < lcol; ++t) {
-            if (t == p0 || h[t] == 0) continue;
-            rows[n] = std::abs(h[t]);
-            cols[n] = c[t];
-            ++n;
-        }
-        for (int k = 1; k <= nqg; ++k) {
-            float* r1 = r1_col(k);
-            const float q = r1[e] / piv;
-            r1[e] = q;
-            for (int i = 0; i < n; ++i) r1[rows[i]] = r1[rows[i]] - q * cols[i];
-        }
+        front_detail::reduce_rows_with_stored(m, ipt, nszf, nqg);
         ipt += lcol;
         B.NEQB = m;
     }
@@ -121,7 +107,8 @@ void RESOL(int32_t& MODE) {
     io::write(lout, timing, io::Items{std::string_view("TIME IN FORWARD SECTION OF RESOL"), t_now - t_entry});
     io::write(lout, timing, io::Items{std::string_view("TOTAL TIME IN   ELEMENTS        "), t_el1 - t_el0});
 
-    front_detail::back_substitute(nszf, nqg);
+    front_detail::back_substitute_rows(nszf, nqg);
+    front_detail::store_solution_rows(nszf, nqg);
 }
 
 }  // namespace model

@@ -314,19 +314,21 @@ TEST_F(FrontTest, SolvesAssembledSystemsWithHeldNodesAgainstDirectSolve) {
 }
 
 TEST_F(FrontTest, SeveralRightHandSidesGiveBitwiseTheSingleSolutions) {
-    System s = laplace_strip(25, 7);
-    add_element_rhs(s, 5);
-    load(s, 5);
-    int32_t mode = 1;
-    FRONT(mode);
-    std::vector<std::vector<float>> together;
-    for (int k = 1; k <= 5; ++k) together.push_back(r1_column(k));
-    for (int k = 0; k < 5; ++k) {
-        System one = s;
-        for (auto& f : one.elem_rhs) f = {f[std::size_t(k)]};
-        load(one, 1);
+    for (int nqg : {5, 13, 20}) {
+        System s = laplace_strip(25, 7);
+        add_element_rhs(s, nqg);
+        load(s, nqg);
+        int32_t mode = 1;
         FRONT(mode);
-        EXPECT_EQ(bits(r1_column(1)), bits(together[std::size_t(k)])) << "member " << k + 1;
+        std::vector<std::vector<float>> together;
+        for (int k = 1; k <= nqg; ++k) together.push_back(r1_column(k));
+        for (int k = 0; k < nqg; ++k) {
+            System one = s;
+            for (auto& f : one.elem_rhs) f = {f[std::size_t(k)]};
+            load(one, 1);
+            FRONT(mode);
+            EXPECT_EQ(bits(r1_column(1)), bits(together[std::size_t(k)])) << nqg << " members, member " << k + 1;
+        }
     }
 }
 
