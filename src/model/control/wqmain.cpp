@@ -1,5 +1,6 @@
 #include "model/control/wqmain.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -177,17 +178,26 @@ int32_t apply_corrections(int32_t nps) {
     const int32_t iter = BLK1.ITER;
     const bool relax = delt == 0.0f && BLK1.NITN > 20 && iter < 20;
     auto& B = BLKNOD;
+    const int32_t nqg = std::min<int32_t>(BLKCON.NQG, int32_t(MQL));
+    int32_t member[MQL];
+    float conv[MQL];
+    bool clip[MQL];
+    for (int32_t j = 1; j <= nqg; ++j) {
+        member[j - 1] = std::abs(BLKCON.IQLST(nps, j));
+        conv[j - 1] = BLKSAV.CONV(member[j - 1]);
+        clip[j - 1] = member[j - 1] != BLKCON.ITEMP;
+    }
+    // Node by node, the members in their order: each value sees the same updates in the same
+    // order as member by member, and the concentrations of a node are read once.
     int32_t iconv = 0;
-    for (int32_t j = 1; j <= BLKCON.NQG; ++j) {
-        const int32_t m = std::abs(BLKCON.IQLST(nps, j));
-        const float conv = BLKSAV.CONV(m);
-        const bool clip = m != BLKCON.ITEMP;
-        for (int32_t n = 1; n <= np; ++n) {
-            const int32_t e = B.NBC(n);
-            if (e <= 0 || e > int32_t(MEQ)) continue;
+    for (int32_t n = 1; n <= np; ++n) {
+        const int32_t e = B.NBC(n);
+        if (e <= 0 || e > int32_t(MEQ)) continue;
+        for (int32_t j = 1; j <= nqg; ++j) {
+            const int32_t m = member[j - 1];
             float d = BLKSOL.R1(e, j);
-            if (std::fabs(d) > conv) ++iconv;
-            if (clip && B.CONC(m, n) + d < 0.0f) d = -B.CONC(m, n);
+            if (std::fabs(d) > conv[j - 1]) ++iconv;
+            if (clip[j - 1] && B.CONC(m, n) + d < 0.0f) d = -B.CONC(m, n);
             if (transient)
                 B.VDOT(m, n) = (B.CONC(m, n) - B.VOLD(m, n) + d) * alpha / delt - (alpha - 1.0f) * B.VDOTO(m, n);
             if (relax) d = d * float(iter) / 20.0f;

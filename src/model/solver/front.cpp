@@ -447,20 +447,16 @@ void reduce_with_stored(int32_t m, int32_t ipt, int nqg) {
     }
     for (int k = 0; k < nqg; ++k)
         if (std::fabs(qr[k]) < TINY) qr[k] = 0.0f;
-    int nrows = 0;
+    // Row by row, every member of the row in turn: each entry still sees its single update.
+    float q[MQL];
+    std::copy_n(qr, nqg, q);
+    float* r1 = BLKSOL.R1.data();
     for (int t = 0; t < lcol; ++t) {
         if (t == p0) continue;
         const float ct = std::fabs(c[t]) < TINY ? 0.0f : c[t];
-        if (ct != 0.0f) {
-            g_rows[nrows] = std::abs(h[t]);
-            g_rowc[nrows] = ct;
-            ++nrows;
-        }
-    }
-    for (int k = 1; k <= nqg; ++k) {
-        float* r1 = r1_col(k);
-        const float q = qr[k - 1];
-        for (int i = 0; i < nrows; ++i) r1[g_rows[i]] = r1[g_rows[i]] - q * g_rowc[i];
+        if (ct == 0.0f) continue;
+        float* row = r1 + std::abs(h[t]);
+        for (int k = 0; k < nqg; ++k) row[std::size_t(k) * R1LD] = row[std::size_t(k) * R1LD] - q[k] * ct;
     }
 }
 
