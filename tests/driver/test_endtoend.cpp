@@ -560,8 +560,8 @@ TEST_F(EndToEnd, ModelRunsDoNotDependOnEarlierRuns) {
 
 // The largest station count the weights file holds: 99 stations in 20 model runs along a strip,
 // one station in each of 99 polygons; each station weighs most in its own polygon, which
-// shows that every group's tracers land in their stations' columns. A hundredth station ends
-// the run after the model runs, when the weights file holds only its header.
+// shows that every group's tracers land in their stations' columns. A hundredth station is
+// refused when the station file is read, before any model run.
 TEST_F(EndToEnd, NinetyNineStationsAndOneMore) {
     const Mesh m = lattice(198, 1, 100, 100, all_quads);
     std::vector<Ring> polys;
@@ -581,16 +581,18 @@ TEST_F(EndToEnd, NinetyNineStationsAndOneMore) {
             }
 
     st.push_back({19700, 50, "EXTRA"});
+    const std::string weights_before = testsupport::read_file(at("weights.csv"));
     testsupport::write_file(at("sta.txt"), station_file(st));
     auto r = run();
-    EXPECT_EQ(r.status, 66) << r.out << r.err;
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
     const Lines log = split_lines(testsupport::read_file(at("vordelmax.log")));
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), " WRITING FINAL WEIGHTS TO FILE weights.csv...");
+    EXPECT_EQ(log.back(), " TOO MANY STATIONS: 100 (AT MOST 99 ALLOWED)");
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const std::string& l) { return l.rfind(" WEIGHT CALCULATION PROGRAM RUN NUMBER:", 0) == 0; }),
-              20);
-    EXPECT_EQ(split_lines(testsupport::read_file(at("weights.csv"))), Lines{expected_header(st)});
+              0);
+    // The earlier run's weights file is left as it was.
+    EXPECT_EQ(testsupport::read_file(at("weights.csv")), weights_before);
 }
 
 // A grid of 18 nodes, whose results file is shorter than the 1000 bytes of a header, and the
