@@ -134,16 +134,35 @@ std::string checksum() {
     return s;
 }
 
+// A full elimination at every call.
 void BM_Front(benchmark::State& state) {
     build_grid();
+    front_detail::set_factor_reuse(false);
     int32_t mode = 1;
     for (auto _ : state) {
         clear_r1();
         FRONT(mode);
     }
+    front_detail::set_factor_reuse(true);
     state.SetLabel("R1 " + checksum());
 }
 BENCHMARK(BM_Front)->Unit(benchmark::kMillisecond);
+
+// Calls that assemble the same elements again: the factorisation is kept, the right-hand
+// sides are reduced with it (the label's checksum equals BM_Front's).
+void BM_FrontKept(benchmark::State& state) {
+    build_grid();
+    front_detail::set_factor_reuse(true);
+    int32_t mode = 1;
+    clear_r1();
+    FRONT(mode);
+    for (auto _ : state) {
+        clear_r1();
+        FRONT(mode);
+    }
+    state.SetLabel("R1 " + checksum() + (front_detail::last_front_reused() ? " kept" : " not kept"));
+}
+BENCHMARK(BM_FrontKept)->Unit(benchmark::kMillisecond);
 
 void BM_Resol(benchmark::State& state) {
     build_grid();

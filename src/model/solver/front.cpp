@@ -639,6 +639,13 @@ int32_t back_rows(const int32_t* __restrict lcolb, const int32_t* __restrict lpi
         ipt -= lcol;
         const int32_t* h = hdrb + ipt;
         const float* w = rowb + ipt;
+        // The walk goes down the buffer: fetch the equations a few steps ahead.
+        for (int t = 0; t < lcol; t += 16) {
+            if (ipt - 512 + t >= 0) {
+                __builtin_prefetch(h - 512 + t);
+                __builtin_prefetch(w - 512 + t);
+            }
+        }
         v4 s[V];
         for (int v = 0; v < V; ++v) s[v] = v4{0.0f, 0.0f, 0.0f, 0.0f};
         for (int t = 0; t < lcol; ++t) {
