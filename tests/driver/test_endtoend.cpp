@@ -544,7 +544,7 @@ TEST_F(EndToEnd, ModelRunsDoNotDependOnEarlierRuns) {
     std::vector<Station> st;
     for (int a = 0; a < 4; ++a)
         for (int b = 0; b < 3; ++b)
-            if (st.size() < 10) st.push_back({SYM_XB[a] + 150, SYM_YB[b] + 60, "S" + std::to_string(st.size() + 1)});
+            if (st.size() < 10) st.push_back({SYM_XB[a] + 150, SYM_YB[b] + 60, std::string("S").append(std::to_string(st.size() + 1))});
     write_inputs(m, "long", polys, st);
     const Weights A = normal_run(polys, st);
     std::vector<Station> swapped(st.begin() + 5, st.end());

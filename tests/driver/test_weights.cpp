@@ -132,7 +132,7 @@ TEST_F(WeightsFile, NinetyNineStationsFitAndAHundredEndTheRunAfterTheHeader) {
     driver::Search search;
     search.NPTS = {3};
     std::vector<std::string> names;
-    for (int s = 1; s <= 100; ++s) names.push_back("S" + std::to_string(s));
+    for (int s = 1; s <= 100; ++s) names.push_back(std::string("S").append(std::to_string(s)));
     {
         drvtest::Console console;
         driver::Weights w;
