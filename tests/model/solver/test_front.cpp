@@ -431,18 +431,28 @@ FrontOutcome outcome(int nqg, const std::string& listing_text) {
 // array left behind is bitwise what a fresh elimination gives, also for a later call that keeps
 // a factorisation made partly from stored elements.
 TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
-    const System base = laplace_strip(30, 6);
+    // The strip with a copy of element 50 assembled just before it (it completes no equation,
+    // so the later calls may skip it).
+    System base = laplace_strip(30, 6);
+    const int copy = int(base.elem_nodes.size()) + 1;
+    base.elem_nodes.push_back(base.elem_nodes[49]);
+    base.elem_mat.push_back(base.elem_mat[49]);
+    for (int e = 1; e < copy; ++e) {
+        if (e == 50) base.order.push_back(copy);
+        base.order.push_back(e);
+    }
     struct Case {
         const char* name;
         std::function<void(System&)> change;  // the second and third calls' system
         int nqg2;
         bool kept;                            // the second call keeps the factorisation
+        bool skip_copy = false;               // the later calls skip the copy of element 50
     };
     auto nudge = [](System& s, std::size_t e) {
         float v = float(s.elem_mat[e][0]);
         s.elem_mat[e][0] = double(std::nextafter(v, 10.0f));
     };
-    const int last = int(base.elem_nodes.size()) - 1;
+    const int last = copy - 2;  // the last element of the order
     const std::vector<Case> cases = {
         {"right-hand sides only", [](System&) {}, 3, true},
         {"fewer right-hand sides", [](System&) {}, 1, true},
@@ -453,6 +463,7 @@ TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
         {"a held node more", [](System& s) {
              for (int& q : s.nbc) q = q == 40 ? 0 : (q > 40 ? q - 1 : q);
          }, 3, false},
+        {"an element skipped", [](System&) {}, 3, false, true},
     };
     auto seed_rhs = [](int nqg, float shift) {
         for (int k = 1; k <= nqg; ++k)
@@ -486,6 +497,7 @@ TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
         out.push_back(outcome(3, listing()));
         for (float shift : {0.25f, 1.5f}) {
             load(later, c.nqg2);
+            if (c.skip_copy) BLKNOD.IMAT(copy) = 0;
             seed_rhs(c.nqg2, shift);
             FRONT(mode);
             kept.push_back(front_detail::last_front_reused());
