@@ -428,6 +428,23 @@ bool same_as_stored(std::size_t idx) {
     return true;
 }
 
+// Rows of R1 less quotient times pivot-column entry, for NQ members (scalar: the members of a
+// row lie a column apart).
+template <int NQ>
+__attribute__((optimize("no-tree-slp-vectorize"))) void reduce_r1(float* __restrict r1, const int32_t* __restrict h, const float* __restrict c, int lcol, int p0,
+               const float* __restrict q) {
+    float qk[NQ];
+    for (int k = 0; k < NQ; ++k) qk[k] = q[k];
+    for (int t = 0; t < lcol; ++t) {
+        if (t == p0) continue;
+        const float ct = std::fabs(c[t]) < TINY ? 0.0f : c[t];
+        if (ct == 0.0f) continue;
+        float* row = r1 + std::abs(h[t]);
+#pragma GCC unroll 8
+        for (int k = 0; k < NQ; ++k) row[std::size_t(k) * R1LD] = row[std::size_t(k) * R1LD] - qk[k] * ct;
+    }
+}
+
 // The right-hand-side work of the elimination of stored equation m (at word ipt), exactly as
 // eliminate() does it: the pivot entries are divided by the pivot, then every row whose pivot
 // column entry is not below the drop limit receives its share of the dropped-limited quotient.
@@ -451,12 +468,20 @@ void reduce_with_stored(int32_t m, int32_t ipt, int nqg) {
     float q[MQL];
     std::copy_n(qr, nqg, q);
     float* r1 = BLKSOL.R1.data();
-    for (int t = 0; t < lcol; ++t) {
-        if (t == p0) continue;
-        const float ct = std::fabs(c[t]) < TINY ? 0.0f : c[t];
-        if (ct == 0.0f) continue;
-        float* row = r1 + std::abs(h[t]);
-        for (int k = 0; k < nqg; ++k) row[std::size_t(k) * R1LD] = row[std::size_t(k) * R1LD] - q[k] * ct;
+    switch (nqg) {
+    case 1: reduce_r1<1>(r1, h, c, lcol, p0, q); break;
+    case 2: reduce_r1<2>(r1, h, c, lcol, p0, q); break;
+    case 3: reduce_r1<3>(r1, h, c, lcol, p0, q); break;
+    case 4: reduce_r1<4>(r1, h, c, lcol, p0, q); break;
+    case 5: reduce_r1<5>(r1, h, c, lcol, p0, q); break;
+    default:
+        for (int t = 0; t < lcol; ++t) {
+            if (t == p0) continue;
+            const float ct = std::fabs(c[t]) < TINY ? 0.0f : c[t];
+            if (ct == 0.0f) continue;
+            float* row = r1 + std::abs(h[t]);
+            for (int k = 0; k < nqg; ++k) row[std::size_t(k) * R1LD] = row[std::size_t(k) * R1LD] - q[k] * ct;
+        }
     }
 }
 
