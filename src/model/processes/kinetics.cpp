@@ -75,6 +75,57 @@ void arb_terms(int32_t k, int32_t n, const SrcPoint& p) {
     con.DKR(k) = G - X;
 }
 
+void arb_rates(int32_t k, int32_t n, int32_t m, int32_t b, ArbRates& r) {
+    const Blkcon& con = BLKCON;
+    const Blk1& b1 = BLK1;
+    const int32_t nqal = b1.NQAL;
+    int32_t nc = con.ICOUPL(n, 1);
+    if (nc > 6) nc = 6;
+    r.ncpl = 0;
+    r.G = 0.0f;
+    if (b == 3 || b == 4) {
+        for (int32_t i = 1; i <= nc; ++i) {
+            const int32_t j = con.ICOUPL(n, 1 + i);
+            if (j < 1 || j > nqal) continue;
+            const float rate = b1.RATEQ(k, 2 + i, m) * 1.0f;
+            if (j == k) {
+                r.G = rate;
+            } else {
+                r.j[r.ncpl] = j;
+                r.rate[r.ncpl] = rate;
+                ++r.ncpl;
+            }
+        }
+    }
+    r.r1 = b1.RATEQ(k, 1, m);
+    r.r2 = b1.RATEQ(k, 2, m) * 1.0f;
+    r.bed = BLKBED.BEDTHK(m) > 0.0f;
+    r.beddif = BLKBED.BEDDIF(m);
+}
+
+void arb_point(int32_t k, const ArbRates& r, const SrcPoint& p) {
+    Blkcon& con = BLKCON;
+    const int32_t b = p.b;
+    float A = 0.0f;
+    for (int32_t i = 0; i < r.ncpl; ++i) A += p.C(r.j[i]) * r.rate[i];
+    float s = 0.0f;
+    if (b == 2 || b == 4) {
+        p.WS(k) = r.r1 * 1.0f;
+    } else if (b == 3) {
+        s = r.r1 / p.H * 1.0f;
+    }
+    float o = 0.0f;
+    if (b == 3) {
+        A += r.r2 / p.H;
+        if (r.bed) {
+            o = r.beddif / p.H;
+            A += p.CB(k) * o;
+        }
+    }
+    con.DKR(k) = r.G - s - o;
+    con.SRC(k) += A;
+}
+
 void kinetics_unavailable(int32_t type) {
     const std::string error =
         "ERROR -- kinetics of constituent type " + std::to_string(type) + " are not available";

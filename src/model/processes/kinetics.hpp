@@ -14,6 +14,12 @@ namespace model {
 /// and, at b = 2 and 4, `WS`(k).
 void arb_terms(int32_t k, int32_t n, const SrcPoint& p);
 
+/// Fills r for arb_terms(k, n, p) at the points of element material m, position b (1..4).
+/// Requires ITEMP <= 0 and n within 1..6.
+void arb_rates(int32_t k, int32_t n, int32_t m, int32_t b, ArbRates& r);
+/// The terms of arb_terms(k, n, p) from the rates of arb_rates: the same values and operations.
+void arb_point(int32_t k, const ArbRates& r, const SrcPoint& p);
+
 /// BOD decay and settling (type 2). Not available in this build: stops the run.
 void bod_terms(int32_t k, const SrcPoint& p);
 /// Dissolved oxygen: reaeration and sediment oxygen demand (type 3). Not available: stops.

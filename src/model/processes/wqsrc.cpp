@@ -74,11 +74,59 @@ int32_t position_code(int32_t netyp) {
     return IVKIN[netyp - 1];
 }
 
-void WQSRC(const PointValues& C, const PointValues& CB, float U, float V, float H, int32_t N,
-           PointValues& WS, int32_t MODE) {
-    Blkcon& con = BLKCON;
+void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e) {
+    const Blkcon& con = BLKCON;
     const int32_t nqal = BLK1.NQAL;
     const int32_t b = MODE == 1 ? 5 : position_code(BLKNOD.NETYP(N));
+    e.nqal = nqal;
+    e.b = b;
+    e.N = N;
+    e.m = BLKNOD.IMAT(N) % 100;
+    e.count = 0;
+    if (b == 0) return;
+    // Outside bed mode and without a temperature constituent an arbitrary constituent's rates
+    // are the same at every point.
+    const bool fixed_rates = b != 5 && con.ITEMP <= 0;
+    int32_t narb = 0;
+    for (int32_t k = 1; k <= nqal; ++k) {
+        const int32_t type = con.ITYPQ(k);
+        WqsrcElement::Term& t = e.term[e.count];
+        t.k = k;
+        if (type == 1) {
+            // The n-th type-1 constituent in list order is arbitrary constituent n.
+            ++narb;
+            // Only six arbitrary constituents carry couplings and factors; a seventh has no terms.
+            if (narb > int32_t(MARBQ)) continue;
+            t.n = narb;
+            if (fixed_rates) {
+                t.kind = WqsrcElement::ARB_RATES;
+                arb_rates(k, narb, e.m, b, e.arb[e.count]);
+            } else {
+                t.kind = WqsrcElement::ARB;
+            }
+        } else if (type == 11) {
+            t.kind = WqsrcElement::TEMP;
+        } else {
+            // In bed mode only arbitrary constituents and temperature have terms; NO3, salinity
+            // and other codes have no terms of their own.
+            if (b == 5) continue;
+            switch (type) {
+                case 2: case 3: case 4: case 5: case 6: case 8: case 9: case 10: case 12: case 13:
+                case 15: break;
+                default: continue;
+            }
+            t.kind = WqsrcElement::OTHER;
+            t.n = type;
+        }
+        ++e.count;
+    }
+}
+
+void wqsrc_point(const WqsrcElement& e, const PointValues& C, const PointValues& CB, float U,
+                 float V, float H, PointValues& WS) {
+    Blkcon& con = BLKCON;
+    const int32_t nqal = e.nqal;
+    const int32_t b = e.b;
     for (int32_t k = 1; k <= nqal; ++k) {
         con.SRC(k) = 0.0f;
         con.DKR(k) = 0.0f;
@@ -86,37 +134,39 @@ void WQSRC(const PointValues& C, const PointValues& CB, float U, float V, float 
     }
     if (b == 0) return;
 
-    const SrcPoint p{C, CB, U, V, H, N, BLKNOD.IMAT(N) % 100, b, WS};
-    int32_t narb = 0;
-    for (int32_t k = 1; k <= nqal; ++k) {
-        const int32_t type = con.ITYPQ(k);
-        if (type == 1) {
-            // The n-th type-1 constituent in list order is arbitrary constituent n.
-            ++narb;
-            arb_terms(k, narb, p);
-            continue;
-        }
-        if (type == 11) {
-            TEMPSRC(k, C, CB, H, p.m, b);
-            continue;
-        }
-        // In bed mode only arbitrary constituents and temperature have terms.
-        if (b == 5) continue;
-        switch (type) {
-            case 2: bod_terms(k, p); break;
-            case 3: do_terms(k, p); break;
-            case 4: orgn_terms(k, p); break;
-            case 5: nh3_terms(k, p); break;
-            case 6: no2_terms(k, p); break;
-            case 8: orgp_terms(k, p); break;
-            case 9: po4_terms(k, p); break;
-            case 10: ALGSRC(k, p); break;
-            case 12: ssed_terms(k, p); break;
-            case 13: sand_terms(k, p); break;
-            case 15: coliform_terms(k, p); break;
-            default: break;  // NO3, salinity and other codes have no terms of their own
+    const SrcPoint p{C, CB, U, V, H, e.N, e.m, b, WS};
+    for (int32_t i = 0; i < e.count; ++i) {
+        const WqsrcElement::Term& t = e.term[i];
+        const int32_t k = t.k;
+        switch (t.kind) {
+            case WqsrcElement::ARB_RATES: arb_point(k, e.arb[i], p); break;
+            case WqsrcElement::ARB: arb_terms(k, t.n, p); break;
+            case WqsrcElement::TEMP: TEMPSRC(k, C, CB, H, p.m, b); break;
+            case WqsrcElement::OTHER:
+                switch (t.n) {
+                    case 2: bod_terms(k, p); break;
+                    case 3: do_terms(k, p); break;
+                    case 4: orgn_terms(k, p); break;
+                    case 5: nh3_terms(k, p); break;
+                    case 6: no2_terms(k, p); break;
+                    case 8: orgp_terms(k, p); break;
+                    case 9: po4_terms(k, p); break;
+                    case 10: ALGSRC(k, p); break;
+                    case 12: ssed_terms(k, p); break;
+                    case 13: sand_terms(k, p); break;
+                    case 15: coliform_terms(k, p); break;
+                    default: break;
+                }
+                break;
         }
     }
+}
+
+void WQSRC(const PointValues& C, const PointValues& CB, float U, float V, float H, int32_t N,
+           PointValues& WS, int32_t MODE) {
+    static WqsrcElement e;
+    wqsrc_element(N, MODE, e);
+    wqsrc_point(e, C, CB, U, V, H, WS);
 }
 
 void NULSRC() {}

@@ -23,6 +23,44 @@ using PointValues = Array1<float, MQL>;
 void WQSRC(const PointValues& C, const PointValues& CB, float U, float V, float H, int32_t N,
            PointValues& WS, int32_t MODE);
 
+/// The rates of arb_terms for constituent k in one element, outside bed mode and without a
+/// temperature constituent (every temperature factor 1): they are the same at every point.
+struct ArbRates {
+    int32_t ncpl = 0;   ///< couplings to other constituents, in coupling order
+    int32_t j[6] = {};  ///< their slots
+    float rate[6] = {}; ///< their growth rates
+    float G = 0.0f;     ///< first-order growth: the last coupling of the constituent to itself
+    float r1 = 0.0f;    ///< settling rate (b 2, 4: the settling velocity; b 3: divided by H)
+    float r2 = 0.0f;    ///< benthic source (b 3, divided by H)
+    bool bed = false;   ///< b 3 with a bed: exchange BEDDIF / H with the bed concentration
+    float beddif = 0.0f;
+};
+/// What WQSRC does at the points of one element: the position code, the material number and,
+/// per constituent with terms in list order, its branch (and the rates of an arbitrary
+/// constituent when they are the same at every point).
+struct WqsrcElement {
+    enum Kind : int32_t { ARB_RATES, ARB, TEMP, OTHER };
+    int32_t nqal = 0;
+    int32_t b = 0;
+    int32_t m = 0;
+    int32_t N = 0;
+    int32_t count = 0;
+    struct Term {
+        int32_t k;
+        Kind kind;
+        int32_t n;  ///< ARB: the number among the arbitrary constituents; OTHER: the type
+    } term[MQL];
+    ArbRates arb[MQL];
+};
+
+/// WQSRC in two steps for a routine that calls it at every point of one element:
+/// wqsrc_element(N, MODE, e) takes what is the same at all points of element N, then
+/// wqsrc_point(e, C, CB, U, V, H, WS) leaves exactly what WQSRC(C, CB, U, V, H, N, WS, MODE)
+/// leaves, as long as only the arguments, SETV and SEDSRC change in between.
+void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e);
+void wqsrc_point(const WqsrcElement& e, const PointValues& C, const PointValues& CB, float U,
+                 float V, float H, PointValues& WS);
+
 /// Routine with an empty body; nothing calls it.
 void NULSRC();
 

@@ -31,6 +31,8 @@ namespace {
 Array1<float, MQL> g_c;
 Array1<float, MQL> g_cb;
 Array1<float, MQL> g_ws;
+// The source-term routine's element part, taken once per element.
+WqsrcElement g_src;
 
 // Along-flow and across-flow diffusion coefficients and the angle of the tensor.
 struct Diffusion {
@@ -194,6 +196,7 @@ void coef2_element(int32_t& N, int32_t MODE) {
     const bool density_term = den.DGA(m) != 0.0f;
     const float dmin1 = nod.DMIN(m, 1);
     const int32_t first = con.IQLST(con.NPS, 1);
+    wqsrc_element(N, 0, g_src);
 
     // Members of the pass and their element loads and sources.
     int32_t member[MQL];
@@ -376,8 +379,7 @@ void coef2_element(int32_t& N, int32_t MODE) {
             con.SETV = setv;
             con.SEDSRC = sedsrc;
         }
-        int32_t mode0 = 0;
-        WQSRC(g_c, g_cb, U, V, H, N, g_ws, mode0);
+        wqsrc_point(g_src, g_c, g_cb, U, V, H, g_ws);
 
         // Volume-change coefficient.
         float q = 0.0f;

@@ -60,6 +60,11 @@ struct BuildTable {
 };
 BuildTable g_build[RULES];
 
+// Arguments of the previous request; -1 before the first. Only SHAPE2D writes the work tables, so
+// after a request they hold exactly that request's copy until the next request.
+int32_t g_last_ncn = -1;
+int32_t g_last_ngp = -1;
+
 Rule choose_rule(int32_t NCN, int32_t NGP) {
     if (NCN == 6) return NGP == 16 ? T16 : T7;
     if (NGP == 4) return Q4R;
@@ -187,6 +192,11 @@ void SHAPE2D(int32_t NCN, int32_t NGP) {
         for (int j = 0; j < 16; ++j) corner_functions(t.ncn, t.v[j], t.dx[j], t.de[j], t.l[j], t.lx[j], t.le[j]);
         t.built = true;
     }
+
+    // The same request again: the work tables already hold what the copy would write.
+    if (NCN == g_last_ncn && NGP == g_last_ngp) return;
+    g_last_ncn = NCN;
+    g_last_ngp = NGP;
 
     BlkShp2& w = BLKSHP2;
     // A request with the build's (even) node count copies the stored corner functions; another

@@ -59,7 +59,8 @@ double SHP2DETA(int32_t family, int32_t k, double xi, double eta);
 /// Fills the work tables of BLKSHP2 for an element of NCN nodes (6 the triangle, any other the
 /// quadrilateral) and the rule of NGP points: triangle 7 or 16; quadrilateral 9 (3 x 3), 4 (2 x 2)
 /// or 16 (4 x 4). Each rule's values are computed once per process, on its first request.
-/// Requires NCN <= 8 and NGP no more than the rule's point count.
+/// Requires NCN <= 8 and NGP no more than the rule's point count. A request equal to the previous
+/// one leaves the tables as they are (they hold that copy already): nothing else may write them.
 void SHAPE2D(int32_t NCN, int32_t NGP);
 
 /// Integration points of the rule that SHAPE2D(NCN, NGP) selects: `count` points, point p
