@@ -83,6 +83,7 @@ void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e) {
     e.N = N;
     e.m = BLKNOD.IMAT(N) % 100;
     e.count = 0;
+    e.uses_cb = false;
     if (b == 0) return;
     // Outside bed mode and without a temperature constituent an arbitrary constituent's rates
     // are the same at every point.
@@ -118,6 +119,7 @@ void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e) {
             t.kind = WqsrcElement::OTHER;
             t.n = type;
         }
+        if (t.kind != WqsrcElement::ARB_RATES || e.arb[e.count].bed) e.uses_cb = true;
         ++e.count;
     }
 }

@@ -45,6 +45,7 @@ struct WqsrcElement {
     int32_t m = 0;
     int32_t N = 0;
     int32_t count = 0;
+    bool uses_cb = false;  ///< whether any term reads the bed concentrations CB
     struct Term {
         int32_t k;
         Kind kind;

@@ -109,6 +109,66 @@ Diffusion diffusion_coefficients(int32_t idiff, int32_t m, int32_t ncn, const fl
     io::stop_code(7511);
 }
 
+// Nodal constituent values of an element and the point values made of them.
+template <int32_t NC>
+struct PointRefs {
+    const float* snp;
+    const double* dnx;
+    const double* dny;
+    const float (*cn)[MQL];
+    const float (*cdn)[MQL];
+    const float (*cbn)[MQL];
+    float* cpt;
+    double* cx;
+    double* cy;
+    float* cdot;
+    float* cbp;
+};
+
+// Point values of constituents k0 .. k0 + G - 1 (0-based), each summed over the nodes in node
+// order; the bed values only when BED.
+template <int32_t NC, int32_t G, bool BED>
+inline void point_group(int32_t k0, const PointRefs<NC>& r) {
+    float c4[G] = {}, cd4[G] = {}, cb4[G] = {};
+    double gx4[G] = {}, gy4[G] = {};
+    for (int32_t j = 0; j < NC; ++j) {
+        const float nj = r.snp[j];
+        const double xj = r.dnx[j];
+        const double yj = r.dny[j];
+        const float* c = r.cn[j] + k0;
+        const float* cd = r.cdn[j] + k0;
+        for (int32_t q = 0; q < G; ++q) {
+            c4[q] += nj * c[q];
+            gx4[q] += xj * c[q];
+            gy4[q] += yj * c[q];
+            cd4[q] += nj * cd[q];
+        }
+        if (BED) {
+            const float* cb = r.cbn[j] + k0;
+            for (int32_t q = 0; q < G; ++q) cb4[q] += nj * cb[q];
+        }
+    }
+    for (int32_t q = 0; q < G; ++q) {
+        r.cpt[k0 + q] = c4[q];
+        r.cx[k0 + q] = gx4[q];
+        r.cy[k0 + q] = gy4[q];
+        r.cdot[k0 + q] = cd4[q];
+        if (BED) r.cbp[k0 + q] = cb4[q];
+    }
+}
+
+// Point values of constituents 1..nqal in groups of four, then two, then one.
+template <int32_t NC, bool BED>
+void point_constituents(int32_t nqal, const PointRefs<NC>& r) {
+    int32_t k0 = 0;
+    for (; k0 + 4 <= nqal; k0 += 4) point_group<NC, 4, BED>(k0, r);
+    if (k0 + 2 <= nqal) {
+        point_group<NC, 2, BED>(k0, r);
+        k0 += 2;
+    }
+    if (k0 < nqal) point_group<NC, 1, BED>(k0, r);
+}
+
 // The body for an element of NC nodes (6 or 8): fixed loop lengths let the compiler unroll the
 // node loops. Nodal data are gathered once per element, and the matrix, right-hand sides and
 // masses are summed in local arrays and stored after the last point; every sum keeps its order
@@ -197,6 +257,8 @@ void coef2_element(int32_t& N, int32_t MODE) {
     const float dmin1 = nod.DMIN(m, 1);
     const int32_t first = con.IQLST(con.NPS, 1);
     wqsrc_element(N, 0, g_src);
+    // The bed values are interpolated only when a source term reads them.
+    const bool uses_cb = g_src.uses_cb;
 
     // Members of the pass and their element loads and sources.
     int32_t member[MQL];
@@ -211,9 +273,6 @@ void coef2_element(int32_t& N, int32_t MODE) {
 
     // Nodal values: concentrations and time derivatives divided by their vertical weights, the
     // hydrodynamics and the bed.
-    // Constituents are summed in groups of four; the slots after NQAL up to the group's end are
-    // zero and never used.
-    const int32_t nq4 = (nqal + 3) / 4 * 4;
     float cn[NC][MQL];
     float cdn[NC][MQL];
     float cbn[NC][MQL];
@@ -227,9 +286,9 @@ void coef2_element(int32_t& N, int32_t MODE) {
         for (int32_t k = 0; k < nqal; ++k) {
             cn[j][k] = conc[k] / vw[k];
             cdn[j][k] = vdot[k] / vw[k];
-            cbn[j][k] = conb[k];
         }
-        for (int32_t k = nqal; k < nq4; ++k) cn[j][k] = cdn[j][k] = cbn[j][k] = 0.0f;
+        if (uses_cb)
+            for (int32_t k = 0; k < nqal; ++k) cbn[j][k] = conb[k];
         dep[j] = nod.DEP(n);
         ao[j] = nod.AO(n);
         dfac[j] = nod.DEPFAC(n);
@@ -298,34 +357,17 @@ void coef2_element(int32_t& N, int32_t MODE) {
         float cbp[MQL];
         double cx[MQL];
         double cy[MQL];
-        for (int32_t k0 = 0; k0 < nq4; k0 += 4) {
-            float c4[4] = {}, cd4[4] = {}, cb4[4] = {};
-            double gx4[4] = {}, gy4[4] = {};
-            for (int32_t j = 0; j < NC; ++j) {
-                const float nj = snp[j];
-                const double xj = dnx[j];
-                const double yj = dny[j];
-                for (int32_t q = 0; q < 4; ++q) {
-                    c4[q] += nj * cn[j][k0 + q];
-                    gx4[q] += xj * cn[j][k0 + q];
-                    gy4[q] += yj * cn[j][k0 + q];
-                    cd4[q] += nj * cdn[j][k0 + q];
-                    cb4[q] += nj * cbn[j][k0 + q];
-                }
-            }
-            for (int32_t q = 0; q < 4; ++q) {
-                cpt[k0 + q] = c4[q];
-                cx[k0 + q] = gx4[q];
-                cy[k0 + q] = gy4[q];
-                cdot[k0 + q] = cd4[q];
-                cbp[k0 + q] = cb4[q];
-            }
-        }
+        const PointRefs<NC> pr{snp, dnx, dny, cn, cdn, cbn, cpt, cx, cy, cdot, cbp};
+        if (uses_cb)
+            point_constituents<NC, true>(nqal, pr);
+        else
+            point_constituents<NC, false>(nqal, pr);
         for (int32_t k = 0; k < nqal; ++k) {
             g_c(k + 1) = cpt[k];
-            g_cb(k + 1) = cbp[k];
             mass[k] += double(cpt[k]) * A * double(H);
         }
+        if (uses_cb)
+            for (int32_t k = 0; k < nqal; ++k) g_cb(k + 1) = cbp[k];
 
         // Diffusion tensor.
         const Diffusion dc = diffusion_coefficients(idiff, m, NC, x, y, U, V, H);
