@@ -1,9 +1,11 @@
 #include "model/control/getinit.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/binary.hpp"
@@ -301,6 +303,32 @@ void node_by_node() {
     }
 }
 
+// Slots 1..Q of every node 1..np: a and b := v, c and e := w. A fixed count per table entry
+// makes each node's stores a few plain moves.
+using NodeTable = decltype(BLKNOD.CONC);
+template <int32_t Q>
+void fill_nodes(NodeTable& a, NodeTable& b, NodeTable& c, NodeTable& e, const float* v, const float* w,
+                int32_t np) {
+    for (int32_t n = 1; n <= np; ++n) {
+        float* pa = a.column(n);
+        float* pb = b.column(n);
+        float* pc = c.column(n);
+        float* pe = e.column(n);
+        for (int32_t k = 0; k < Q; ++k) {
+            pa[k] = v[k];
+            pb[k] = v[k];
+            pc[k] = w[k];
+            pe[k] = w[k];
+        }
+    }
+}
+template <std::size_t... Q>
+constexpr auto fill_table(std::index_sequence<Q...>) {
+    return std::array{&fill_nodes<int32_t(Q)>...};
+}
+// Entry q for q constituents, 0..MQL.
+constexpr auto FILL_NODES = fill_table(std::make_index_sequence<MQL + 1>{});
+
 void uniform() {
     Blk1& b = BLK1;
     Blknod& d = BLKNOD;
@@ -329,16 +357,13 @@ void uniform() {
         io::read_text(BLKCHR.CARDBUF, f, io::Targets{&N, &S});
         read_direct();
     }
+    float D[MQL] = {};
+    for (int32_t k = 0; k < nqal; ++k) D[k] = rates ? W[k] : 0.0f;
     for (int32_t n = 1; n <= b.NP; ++n) {
         BLKSND.SEDIS(n) = S;
         BLKSND.BEDEL(n) = d.AO(n) + S;
-        for (int32_t k = 1; k <= nqal; ++k) {
-            d.CONC(k, n) = V[k - 1];
-            d.VOLD(k, n) = V[k - 1];
-            d.VDOT(k, n) = rates ? W[k - 1] : 0.0f;
-            d.VDOTO(k, n) = rates ? W[k - 1] : 0.0f;
-        }
     }
+    FILL_NODES[nqal](d.CONC, d.VOLD, d.VDOT, d.VDOTO, V, D, b.NP);
 
     if (card_is("ICB")) {
         read_group(N, V, read_through_reader,
@@ -346,13 +371,8 @@ void uniform() {
     } else if (BLKCON.NBEDQ > 0) {
         card_error("ERROR -- EXPECTED ICB CARD", "STOP in GETINIT -  EXPECTED ICB CARD", 7846);
     }
-    for (int32_t n = 1; n <= b.NP; ++n)
-        for (int32_t k = 1; k <= nqal; ++k) {
-            d.CONB(k, n) = V[k - 1];
-            d.VOLDB(k, n) = V[k - 1];
-            d.VDOTB(k, n) = 0.0f;
-            d.VDOTOB(k, n) = 0.0f;
-        }
+    const float zero[MQL] = {};
+    FILL_NODES[nqal](d.CONB, d.VOLDB, d.VDOTB, d.VDOTOB, V, zero, b.NP);
 }
 
 }  // namespace
