@@ -125,10 +125,19 @@ struct PointRefs {
     float* cbp;
 };
 
+// G nodal values: concentrations and time derivatives divided by their vertical weights.
+template <int32_t G>
+inline void divide_group(const float* conc, const float* vdot, const float* vw, float* cn, float* cdn) {
+    for (int32_t q = 0; q < G; ++q) {
+        cn[q] = conc[q] / vw[q];
+        cdn[q] = vdot[q] / vw[q];
+    }
+}
+
 // Point values of constituents k0 .. k0 + G - 1 (0-based), each summed over the nodes in node
 // order; the bed values only when BED.
 template <int32_t NC, int32_t G, bool BED>
-inline void point_group(int32_t k0, const PointRefs<NC>& r) {
+[[gnu::always_inline]] inline void point_group(int32_t k0, const PointRefs<NC>& r) {
     float c4[G] = {}, cd4[G] = {}, cb4[G] = {};
     double gx4[G] = {}, gy4[G] = {};
     for (int32_t j = 0; j < NC; ++j) {
@@ -159,7 +168,7 @@ inline void point_group(int32_t k0, const PointRefs<NC>& r) {
 
 // Point values of constituents 1..nqal in groups of four, then two, then one.
 template <int32_t NC, bool BED>
-void point_constituents(int32_t nqal, const PointRefs<NC>& r) {
+[[gnu::always_inline]] inline void point_constituents(int32_t nqal, const PointRefs<NC>& r) {
     int32_t k0 = 0;
     for (; k0 + 4 <= nqal; k0 += 4) point_group<NC, 4, BED>(k0, r);
     if (k0 + 2 <= nqal) {
@@ -174,7 +183,7 @@ void point_constituents(int32_t nqal, const PointRefs<NC>& r) {
 // masses are summed in local arrays and stored after the last point; every sum keeps its order
 // and precision, so the results are those of a point-by-point update of the global arrays.
 template <int32_t NC>
-void coef2_element(int32_t& N, int32_t MODE) {
+[[gnu::always_inline]] inline void coef2_element(int32_t& N, int32_t MODE) {
     constexpr int32_t NGP = NC == 6 ? 7 : 9;
     Blk1& b1 = BLK1;
     Blknod& nod = BLKNOD;
@@ -283,10 +292,14 @@ void coef2_element(int32_t& N, int32_t MODE) {
         const float* vdot = nod.VDOT.column(n);
         const float* conb = nod.CONB.column(n);
         const float* vw = BLKSAV.VWGT.column(n);
-        for (int32_t k = 0; k < nqal; ++k) {
-            cn[j][k] = conc[k] / vw[k];
-            cdn[j][k] = vdot[k] / vw[k];
+        // Groups of four, two and one: fixed lengths let the divisions go four at a time.
+        int32_t k0 = 0;
+        for (; k0 + 4 <= nqal; k0 += 4) divide_group<4>(conc + k0, vdot + k0, vw + k0, cn[j] + k0, cdn[j] + k0);
+        if (k0 + 2 <= nqal) {
+            divide_group<2>(conc + k0, vdot + k0, vw + k0, cn[j] + k0, cdn[j] + k0);
+            k0 += 2;
         }
+        if (k0 < nqal) divide_group<1>(conc + k0, vdot + k0, vw + k0, cn[j] + k0, cdn[j] + k0);
         if (uses_cb)
             for (int32_t k = 0; k < nqal; ++k) cbn[j][k] = conb[k];
         dep[j] = nod.DEP(n);
@@ -523,11 +536,38 @@ void coef2_element(int32_t& N, int32_t MODE) {
 
 }  // namespace
 
-void COEF2(int32_t& N, int32_t& MODE) {
+namespace {
+
+// The body built twice: for the processor's wider vector registers where it has them, and for
+// any processor. Each value sees the same IEEE operations in the same order either way (no
+// contraction, no reassociation), so both give the same bits.
+[[gnu::target("avx2")]] void coef2_wide(int32_t& N, int32_t MODE) {
     if (BLKNOD.NOP(N, 7) == 0)
         coef2_element<6>(N, MODE);
     else
         coef2_element<8>(N, MODE);
+}
+
+void coef2_any(int32_t& N, int32_t MODE) {
+    if (BLKNOD.NOP(N, 7) == 0)
+        coef2_element<6>(N, MODE);
+    else
+        coef2_element<8>(N, MODE);
+}
+
+bool has_wide() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+const bool g_wide = has_wide();
+
+}  // namespace
+
+void COEF2(int32_t& N, int32_t& MODE) {
+    if (g_wide)
+        coef2_wide(N, MODE);
+    else
+        coef2_any(N, MODE);
 }
 
 }  // namespace model
