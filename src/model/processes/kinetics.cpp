@@ -103,29 +103,6 @@ void arb_rates(int32_t k, int32_t n, int32_t m, int32_t b, ArbRates& r) {
     r.beddif = BLKBED.BEDDIF(m);
 }
 
-void arb_point(int32_t k, const ArbRates& r, const SrcPoint& p) {
-    Blkcon& con = BLKCON;
-    const int32_t b = p.b;
-    float A = 0.0f;
-    for (int32_t i = 0; i < r.ncpl; ++i) A += p.C(r.j[i]) * r.rate[i];
-    float s = 0.0f;
-    if (b == 2 || b == 4) {
-        p.WS(k) = r.r1 * 1.0f;
-    } else if (b == 3) {
-        s = r.r1 / p.H * 1.0f;
-    }
-    float o = 0.0f;
-    if (b == 3) {
-        A += r.r2 / p.H;
-        if (r.bed) {
-            o = r.beddif / p.H;
-            A += p.CB(k) * o;
-        }
-    }
-    con.DKR(k) = r.G - s - o;
-    con.SRC(k) += A;
-}
-
 void kinetics_unavailable(int32_t type) {
     const std::string error =
         "ERROR -- kinetics of constituent type " + std::to_string(type) + " are not available";

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "model/common/blkcon.hpp"
 #include "model/processes/wqsrc.hpp"
 
 namespace model {
@@ -18,7 +19,29 @@ void arb_terms(int32_t k, int32_t n, const SrcPoint& p);
 /// Requires ITEMP <= 0 and n within 1..6.
 void arb_rates(int32_t k, int32_t n, int32_t m, int32_t b, ArbRates& r);
 /// The terms of arb_terms(k, n, p) from the rates of arb_rates: the same values and operations.
-void arb_point(int32_t k, const ArbRates& r, const SrcPoint& p);
+/// Inline: the source-term routine calls it for every constituent at every point.
+inline void arb_point(int32_t k, const ArbRates& r, const SrcPoint& p) {
+    Blkcon& con = BLKCON;
+    const int32_t b = p.b;
+    float A = 0.0f;
+    for (int32_t i = 0; i < r.ncpl; ++i) A += p.C(r.j[i]) * r.rate[i];
+    float s = 0.0f;
+    if (b == 2 || b == 4) {
+        p.WS(k) = r.r1 * 1.0f;
+    } else if (b == 3) {
+        s = r.r1 / p.H * 1.0f;
+    }
+    float o = 0.0f;
+    if (b == 3) {
+        A += r.r2 / p.H;
+        if (r.bed) {
+            o = r.beddif / p.H;
+            A += p.CB(k) * o;
+        }
+    }
+    con.DKR(k) = r.G - s - o;
+    con.SRC(k) += A;
+}
 
 /// BOD decay and settling (type 2). Not available in this build: stops the run.
 void bod_terms(int32_t k, const SrcPoint& p);
