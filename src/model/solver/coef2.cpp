@@ -43,8 +43,9 @@ struct Diffusion {
 
 // Coefficients of diffusion option `idiff` at a point with velocity (U, V) and depth H.
 // x, y: local node coordinates (node 1 at the origin) for the element lengths of options 1 and 4.
-Diffusion diffusion_coefficients(int32_t idiff, int32_t m, int32_t ncn, const float* x,
-                                 const float* y, float U, float V, float H) {
+[[gnu::always_inline]] inline Diffusion diffusion_coefficients(int32_t idiff, int32_t m, int32_t ncn,
+                                                               const float* x, const float* y,
+                                                               float U, float V, float H) {
     const float diff1 = BLKNOD.DIFF(m, 1);
     const float diff2 = BLKNOD.DIFF(m, 2);
     const float dmin1 = BLKNOD.DMIN(m, 1);
