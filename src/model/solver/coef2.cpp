@@ -16,6 +16,7 @@
 #include "model/common/blksav.hpp"
 #include "model/common/blksed.hpp"
 #include "model/common/blksnd.hpp"
+#include "model/common/blksol.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/control/getcard.hpp"
@@ -532,7 +533,15 @@ template <int32_t NC>
         float* f = est.F.column(K);
         for (int32_t i = 0; i < NC; ++i) f[i] = fl[K - 1][i];
     }
-    scatter_rhs(N);
+    // Into the global right-hand sides, as scatter_rhs adds them, from the local sums.
+    Blksol& sol = BLKSOL;
+    for (int32_t j = 0; j < NC; ++j) {
+        const int32_t n = node[j];
+        if (n == 0) continue;
+        const int32_t eq = nod.NBC(n);
+        if (eq <= 0) continue;
+        for (int32_t K = 1; K <= nqg; ++K) sol.R1(eq, K) += fl[K - 1][j];
+    }
 }
 
 }  // namespace
