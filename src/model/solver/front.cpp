@@ -666,9 +666,9 @@ int32_t back_rows(const int32_t* __restrict lcolb, const int32_t* __restrict lpi
         const float* w = rowb + ipt;
         // The walk goes down the buffer: fetch the equations a few steps ahead.
         for (int t = 0; t < lcol; t += 16) {
-            if (ipt - 512 + t >= 0) {
-                __builtin_prefetch(h - 512 + t);
-                __builtin_prefetch(w - 512 + t);
+            if (ipt - 256 + t >= 0) {
+                __builtin_prefetch(h - 256 + t);
+                __builtin_prefetch(w - 256 + t);
             }
         }
         v4 s[V];
