@@ -178,6 +178,31 @@ TEST(Coef2, SourcesLoadsAndEvaporation) {
     }
 }
 
+TEST(Coef2, BedExchangeTakesTheBedConcentrationsOnlyWhereThereIsABed) {
+    // Unit triangle, no water-column concentration, bed concentrations cb_j. With a bed
+    // (thickness > 0) the exchange BEDDIF / H with the bed is a source CB BEDDIF / H, so the
+    // residual is BEDDIF * sum_j M_ij cb_j; without a bed the bed values have no effect. Elements
+    // with and without a bed alternate, so one element's bed values cannot stand in for another's.
+    const double d = 0.01;
+    double cb[6];
+    for (int32_t thick : {1, 0, 1, 0}) {
+        reset_state();
+        unit_triangle();
+        BLKBED.BEDTHK(1) = float(thick) * 0.5f;
+        BLKBED.BEDDIF(1) = float(d);
+        for (int n = 1; n <= 6; ++n) {
+            cb[n - 1] = (thick ? 1.0 : 7.0) + 0.5 * n;
+            BLKNOD.CONB(1, n) = float(cb[n - 1]);
+        }
+        coef2(1, 1);
+        for (int i = 0; i < 6; ++i) {
+            double mcb = 0.0;
+            for (int j = 0; j < 6; ++j) mcb += TRI_MASS[i][j] * cb[j];
+            EXPECT_NEAR(BLKEST.F(i + 1, 1), thick ? d * mcb : 0.0, 1e-6) << "bed " << thick << " node " << i + 1;
+        }
+    }
+}
+
 TEST(Coef2, DensityGradientAddsDispersionAlongAndAcrossTheGradient) {
     struct Case {
         bool along_x;

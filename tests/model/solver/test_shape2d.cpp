@@ -2,6 +2,7 @@
 // constants, the work tables of SHAPE2D, and the curved length of a line element.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -178,15 +179,33 @@ TEST(Shape2d, WorkTablesHoldTheRuleAtItsPoints) {
 TEST(Shape2d, RepeatedRequestGivesTheSameTablesAfterAnotherRule) {
     SHAPE2D(8, 9);
     const auto first = BLKSHP2;
-    SHAPE2D(6, 16);
-    SHAPE2D(6, 7);
-    SHAPE2D(8, 9);
-    for (int j = 1; j <= 9; ++j)
-        for (int k = 1; k <= 8; ++k) {
-            EXPECT_EQ(BLKSHP2.SHN2(k, j), first.SHN2(k, j));
-            EXPECT_EQ(BLKSHP2.SHDX2(k, j), first.SHDX2(k, j));
-            EXPECT_EQ(BLKSHP2.SHDE2(k, j), first.SHDE2(k, j));
+    // Other rules in between, and the same rule for another node count (other corner functions).
+    for (const auto& between : {std::vector<std::array<int32_t, 2>>{{6, 16}, {6, 7}},
+                                std::vector<std::array<int32_t, 2>>{{7, 9}},
+                                std::vector<std::array<int32_t, 2>>{{8, 4}, {8, 4}}}) {
+        for (const auto& r : between) {
+            SHAPE2D(r[0], r[1]);
+            // Each request's corner functions are those of its own node count.
+            const int32_t ncn = r[0];
+            for (int j = 1; j <= r[1]; ++j)
+                EXPECT_EQ(BLKSHP2.SHL2(1, j), BLKSHP2.SHN2(1, j) + 0.5f * (BLKSHP2.SHN2(2, j) + BLKSHP2.SHN2(ncn, j)))
+                    << ncn << " nodes, point " << j;
         }
+        SHAPE2D(8, 9);
+        SHAPE2D(8, 9);
+        for (int j = 1; j <= 9; ++j) {
+            for (int k = 1; k <= 8; ++k) {
+                EXPECT_EQ(BLKSHP2.SHN2(k, j), first.SHN2(k, j));
+                EXPECT_EQ(BLKSHP2.SHDX2(k, j), first.SHDX2(k, j));
+                EXPECT_EQ(BLKSHP2.SHDE2(k, j), first.SHDE2(k, j));
+            }
+            for (int c = 1; c <= 4; ++c) {
+                EXPECT_EQ(BLKSHP2.SHL2(c, j), first.SHL2(c, j));
+                EXPECT_EQ(BLKSHP2.SHLX2(c, j), first.SHLX2(c, j));
+                EXPECT_EQ(BLKSHP2.SHLE2(c, j), first.SHLE2(c, j));
+            }
+        }
+    }
     // The centre of the 3 x 3 rule: corners -1/4, mid-sides 1/2.
     for (int k = 1; k <= 8; ++k) EXPECT_FLOAT_EQ(BLKSHP2.SHN2(k, 5), k % 2 ? -0.25f : 0.5f);
 }
