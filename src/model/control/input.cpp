@@ -21,11 +21,7 @@
 #include "model/control/sedinit.hpp"
 #include "model/mesh/getgeo.hpp"
 #include "model/mesh/threed.hpp"
-#include "model/solver/coef1.hpp"
-#include "model/solver/coef2.hpp"
-#include "model/solver/coef3.hpp"
-#include "model/solver/coefst.hpp"
-#include "model/solver/coefv.hpp"
+#include "model/solver/coefs.hpp"
 #include "model/solver/elgeom.hpp"
 #include "model/solver/setlayr.hpp"
 
@@ -623,22 +619,7 @@ void mark_curved_elements() {
 // Step 25: every element routine in geometry mode.
 void geometry_pass() {
     int32_t mode = 0;
-    for (int32_t N = 1; N <= BLK1.NE; ++N) {
-        const int32_t imat = BLKNOD.IMAT(N);
-        if (imat <= 0) continue;
-        if (imat >= 1001 && imat <= 4999) {
-            COEFST(N, mode);
-            continue;
-        }
-        const int32_t family = BLKNOD.NETYP(N) / 10;
-        if (family == 2) COEF3(N, mode);
-        else if (family == 1) {
-            if (imat < 900) COEF2(N, mode);
-            else COEFV(N, mode);
-        } else if (imat < 900) {
-            COEF1(N, mode);
-        }
-    }
+    for (int32_t N = 1; N <= BLK1.NE; ++N) element_coefs(N, mode);
 }
 
 void element_listing() {

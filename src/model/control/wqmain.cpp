@@ -12,6 +12,7 @@
 #include "model/control/elapsed.hpp"
 #include "model/control/file.hpp"
 #include "model/control/filcon.hpp"
+#include "model/control/getcard.hpp"
 #include "model/control/getvel.hpp"
 #include "model/control/hooks.hpp"
 #include "model/control/input.hpp"
@@ -29,8 +30,6 @@ namespace model {
 namespace {
 
 int32_t INITDN = 0;  // 1 once the first model call of the process has started
-
-constexpr int ECHO_CHANNEL = 75;
 
 void call_solver(wqmain_steps::Solver which) {
     if (wqmain_steps::solver_hook != nullptr) {

@@ -12,12 +12,7 @@
 #include "model/common/blocks.hpp"
 #include "model/control/buffiles.hpp"
 #include "model/control/elapsed.hpp"
-#include "model/solver/coef1.hpp"
-#include "model/solver/coef2.hpp"
-#include "model/solver/coef3.hpp"
-#include "model/solver/coefj.hpp"
-#include "model/solver/coefst.hpp"
-#include "model/solver/coefv.hpp"
+#include "model/solver/coefs.hpp"
 #include "model/solver/xwrt.hpp"
 
 namespace model {
@@ -70,23 +65,6 @@ void update_front(float* __restrict eq, const float* __restrict c, const uint32_
 }
 
 inline float* r1_col(int32_t k) { return BLKSOL.R1.data() + R1LD * std::size_t(k - 1); }
-
-void call_element(int32_t& N, int32_t& MODE) {
-    if (solver_element_hook != nullptr) {
-        solver_element_hook(N, MODE);
-        return;
-    }
-    // Element routine by material code and shape code.
-    const int32_t m = BLKNOD.IMAT(N);
-    const int32_t dim = BLKNOD.NETYP(N) / 10;
-    if (m <= 0) return;
-    if (m > 1000 && m < 5000) COEFST(N, MODE);
-    else if (dim == 2) COEF3(N, MODE);
-    else if (dim == 1 && m < 900) COEF2(N, MODE);
-    else if (dim == 1 && m >= 904 && m <= 997) COEFJ(N, MODE);
-    else if (dim == 1) COEFV(N, MODE);
-    else COEF1(N, MODE);
-}
 
 [[noreturn]] void stop_front_too_wide(int32_t N) {
     static const io::Format nerror("' NERROR =',I5");
@@ -554,7 +532,7 @@ Divergence follow_stored(int32_t& MODE, float& t_elements, int nqg) {
         if (idx >= r.elem.size() || r.elem[idx] != N) return {false, i, false, idx};
         float ta = 0.0f, tb = 0.0f;
         ELAPSED(ta);
-        call_element(N, MODE);
+        solver_element(N, MODE);
         ELAPSED(tb);
         t_elements += tb - ta;
         set_element_equations(N);
@@ -614,6 +592,14 @@ void start_record() {
 }
 
 }  // namespace
+
+void solver_element(int32_t& N, int32_t& MODE) {
+    if (solver_element_hook != nullptr) {
+        solver_element_hook(N, MODE);
+        return;
+    }
+    element_coefs(N, MODE);
+}
 
 namespace front_detail {
 
@@ -838,7 +824,7 @@ void FRONT(int32_t& MODE) {
 
             float ta = 0.0f, tb = 0.0f;
             ELAPSED(ta);
-            call_element(N, MODE);
+            solver_element(N, MODE);
             ELAPSED(tb);
             t_elements += tb - ta;
 

@@ -23,6 +23,9 @@ using ElementRoutine = void (*)(int32_t& N, int32_t& MODE);
 /// dispatch (tests assemble systems of their own through it). nullptr: the dispatch.
 extern ElementRoutine solver_element_hook;
 
+/// One element as FRONT and RESOL assemble it: the hook when set, else the element dispatch.
+void solver_element(int32_t& N, int32_t& MODE);
+
 /// Owner of the factorisation held in the buffer: which pass and step made it and how many
 /// equations it stores. Re-solution checks it before using the stored factors.
 struct StoredFactor {

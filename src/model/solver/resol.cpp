@@ -7,12 +7,6 @@
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
 #include "model/control/elapsed.hpp"
-#include "model/solver/coef1.hpp"
-#include "model/solver/coef2.hpp"
-#include "model/solver/coef3.hpp"
-#include "model/solver/coefj.hpp"
-#include "model/solver/coefst.hpp"
-#include "model/solver/coefv.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/xwrt.hpp"
 
@@ -24,23 +18,6 @@ constexpr int NMAX = 350;
 constexpr std::size_t R1LD = MEQ + 1;
 
 inline float* r1_col(int32_t k) { return BLKSOL.R1.data() + R1LD * std::size_t(k - 1); }
-
-void call_element(int32_t& N, int32_t& MODE) {
-    if (solver_element_hook != nullptr) {
-        solver_element_hook(N, MODE);
-        return;
-    }
-    // Element routine by material code and shape code; junction elements take their
-    // right-hand sides from the width-averaged routine.
-    const int32_t m = BLKNOD.IMAT(N);
-    const int32_t dim = BLKNOD.NETYP(N) / 10;
-    if (m <= 0) return;
-    if (m > 1000 && m < 5000) COEFST(N, MODE);
-    else if (dim == 2) COEF3(N, MODE);
-    else if (dim == 1 && m < 900) COEF2(N, MODE);
-    else if (dim == 1) COEFV(N, MODE);
-    else COEF1(N, MODE);
-}
 
 // Whether the factorisation in memory may serve pass nps for the step it asks to re-use.
 bool factor_is_usable(int32_t nps, int32_t iresl) {
@@ -75,7 +52,7 @@ void RESOL(int32_t& MODE) {
             continue;
         }
         if (BLKNOD.IMAT(N) <= 0) continue;
-        call_element(N, MODE);
+        solver_element(N, MODE);
     }
     float t_el1 = 0.0f;
     ELAPSED(t_el1);
