@@ -112,6 +112,24 @@ struct Diffusion {
 }
 
 // Nodal constituent values of an element and the point values made of them.
+// The Jacobian of the local coordinates at one integration point, summed node by node.
+struct Jacobian {
+    double j11, j12, j21, j22;
+    double det() const { return j11 * j22 - j12 * j21; }
+};
+
+template <int32_t NC>
+inline Jacobian jacobian(const double* sx, const double* se, const float* x, const float* y) {
+    Jacobian J{0.0, 0.0, 0.0, 0.0};
+    for (int32_t j = 0; j < NC; ++j) {
+        J.j11 += sx[j] * x[j];
+        J.j12 += sx[j] * y[j];
+        J.j21 += se[j] * x[j];
+        J.j22 += se[j] * y[j];
+    }
+    return J;
+}
+
 template <int32_t NC>
 struct PointRefs {
     const float* snp;
@@ -236,16 +254,8 @@ template <int32_t NC>
     if (!solve) {
         float area = 0.0f;
         for (int32_t p = 1; p <= NGP; ++p) {
-            const double* sx = shp.SHDX2.column(p);
-            const double* se = shp.SHDE2.column(p);
-            double j11 = 0.0, j12 = 0.0, j21 = 0.0, j22 = 0.0;
-            for (int32_t j = 0; j < NC; ++j) {
-                j11 += sx[j] * x[j];
-                j12 += sx[j] * y[j];
-                j21 += se[j] * x[j];
-                j22 += se[j] * y[j];
-            }
-            const double det = j11 * j22 - j12 * j21;
+            const Jacobian J = jacobian<NC>(shp.SHDX2.column(p), shp.SHDE2.column(p), x, y);
+            const double det = J.det();
             area = float(area + det * wgt[p - 1]);
         }
         nod.AREA(N) = area;
@@ -323,14 +333,9 @@ template <int32_t NC>
         const double* sx = shp.SHDX2.column(p);
         const double* se = shp.SHDE2.column(p);
 
-        double j11 = 0.0, j12 = 0.0, j21 = 0.0, j22 = 0.0;
-        for (int32_t j = 0; j < NC; ++j) {
-            j11 += sx[j] * x[j];
-            j12 += sx[j] * y[j];
-            j21 += se[j] * x[j];
-            j22 += se[j] * y[j];
-        }
-        const double det = j11 * j22 - j12 * j21;
+        const Jacobian J = jacobian<NC>(sx, se, x, y);
+        const double j11 = J.j11, j12 = J.j12, j21 = J.j21, j22 = J.j22;
+        const double det = J.det();
         double dnx[NC];
         double dny[NC];
         float snp[NC];
