@@ -6,22 +6,12 @@
 
 #include "driver/modelinput.hpp"
 #include "io/channels.hpp"
+#include "driver_fixtures.hpp"
 #include "test_support.hpp"
 
 namespace {
 
-std::vector<std::string> crlf_lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find("\r\n", start);
-        EXPECT_NE(end, std::string::npos) << "every line ends CR LF";
-        if (end == std::string::npos) break;
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
+using drvtest::crlf_lines;
 
 struct ModelInputFiles : ::testing::Test {
     testsupport::ScratchDir dir{"modelinput"};
