@@ -12,8 +12,11 @@ namespace io {
 
 namespace {
 
+// Appends the n low bytes of v, least significant first, in one insertion.
 template <class U> void put_le(std::vector<uint8_t>& b, U v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    uint8_t le[8];
+    for (int i = 0; i < n; ++i) le[i] = static_cast<uint8_t>(v >> (8 * i));
+    b.insert(b.end(), le, le + n);
 }
 
 uint64_t get_le(const uint8_t* p, int n) {
@@ -58,6 +61,17 @@ ByteWriter& ByteWriter::r4(float v) {
     uint32_t u;
     std::memcpy(&u, &v, 4);
     put_le(bytes_, u, 4);
+    return *this;
+}
+ByteWriter& ByteWriter::r4s(const float* v, std::size_t n, std::size_t stride) {
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + 4 * n);
+    uint8_t* p = bytes_.data() + at;
+    for (std::size_t i = 0; i < n; ++i, p += 4) {
+        uint32_t u;
+        std::memcpy(&u, v + i * stride, 4);
+        for (int b = 0; b < 4; ++b) p[b] = static_cast<uint8_t>(u >> (8 * b));
+    }
     return *this;
 }
 ByteWriter& ByteWriter::r8(double v) {

@@ -25,19 +25,23 @@ Layout restart_layout() {
 }
 
 void node_array(io::ByteWriter& w, const float* v, int32_t np) {
-    for (int32_t n = 0; n < np; ++n) w.r4(v[n]);
+    if (np > 0) w.r4s(v, std::size_t(np));
 }
 
 void hydro_arrays(io::ByteWriter& w, int32_t np) {
-    for (int32_t n = 1; n <= np; ++n) w.r4(BLKNOD.VEL(1, n));
-    for (int32_t n = 1; n <= np; ++n) w.r4(BLKNOD.VEL(2, n));
+    if (np > 0) {
+        const std::size_t stride = std::size_t(&BLKNOD.VEL(1, 2) - &BLKNOD.VEL(1, 1));
+        w.r4s(&BLKNOD.VEL(1, 1), std::size_t(np), stride);
+        w.r4s(&BLKNOD.VEL(2, 1), std::size_t(np), stride);
+    }
     node_array(w, BLKNOD.DEP.data(), np);
     node_array(w, BLKNOD.X3.data(), np);
 }
 
 void concentration_arrays(io::ByteWriter& w, int32_t np, int32_t nqal) {
-    for (int32_t k = 1; k <= nqal; ++k)
-        for (int32_t n = 1; n <= np; ++n) w.r4(BLKNOD.CONC(k, n));
+    if (np <= 0) return;
+    const std::size_t stride = std::size_t(&BLKNOD.CONC(1, 2) - &BLKNOD.CONC(1, 1));
+    for (int32_t k = 1; k <= nqal; ++k) w.r4s(&BLKNOD.CONC(k, 1), std::size_t(np), stride);
 }
 
 // A layer column of THKLAY, or 0 for a column the table does not have.
