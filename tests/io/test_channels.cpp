@@ -188,6 +188,23 @@ TEST_F(ChannelTest, RawStreamsReadAcrossWrites) {
     EXPECT_EQ(read_file("s.bin"), std::string("\x04\x03\x02\x01\0\0\xc0\x3f\xff\x7f", 10));
 }
 
+TEST(ByteWriterTest, ArrayOfRealsGivesTheBytesOfEachRealInTurn) {
+    // Appended after other fields, with and without a stride, signs and a denormal included.
+    const float v[6] = {1.5f, -0.0f, 3.0e-39f, -2.25f, 1.0e30f, 7.0f};
+    io::ByteWriter one, bulk;
+    one.i2(5);
+    bulk.i2(5);
+    for (float x : v) one.r4(x);
+    bulk.r4s(v, 6);
+    for (int i = 0; i < 6; i += 2) one.r4(v[i]);
+    bulk.r4s(v, 3, 2);
+    bulk.r4s(v, 0);
+    EXPECT_EQ(bulk.bytes(), one.bytes());
+    ASSERT_EQ(bulk.bytes().size(), std::size_t(2 + 4 * 9));
+    EXPECT_EQ(bulk.bytes()[2 + 3], 0x3f);   // 1.5f = 0x3fc00000, most significant byte last
+    EXPECT_EQ(bulk.bytes()[2 + 4 + 3], 0x80);
+}
+
 TEST_F(ChannelTest, ScratchFilesLeaveNothingBehind) {
     io::open(40, "ignored-name", io::Status::Scratch);
     io::write_line(40, "temporary");
