@@ -87,9 +87,14 @@ void clear_accumulators() {
             m2[n] = 0.0;
         }
     }
-    BLKCON.AVG1.fill(0.0f);
-    BLKCON.AVG2.fill(0.0f);
-    BLKCON.AVGN.fill(0.0f);
+    // Node accumulators are written and read (NODAVG) at nodes 1..NP only, so only those are
+    // cleared; any value left beyond NP by a call with more nodes is cleared before it is read.
+    const int32_t np = std::min<int32_t>(BLK1.NP, int32_t(MNP));
+    if (np > 0) {
+        std::fill_n(&BLKCON.AVG1(1), np, 0.0f);
+        std::fill_n(&BLKCON.AVG2(1), np, 0.0f);
+        std::fill_n(&BLKCON.AVGN(1), np, 0.0f);
+    }
 }
 
 // R1(i, j) := R1SAVE(i, m) for every member j of pass nps (constituent m).
