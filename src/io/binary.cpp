@@ -2,6 +2,7 @@
 #include "io/binary.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 #include "io/channel_table.hpp"
@@ -67,10 +68,19 @@ ByteWriter& ByteWriter::r4s(const float* v, std::size_t n, std::size_t stride) {
     const std::size_t at = bytes_.size();
     bytes_.resize(at + 4 * n);
     uint8_t* p = bytes_.data() + at;
-    for (std::size_t i = 0; i < n; ++i, p += 4) {
-        uint32_t u;
-        std::memcpy(&u, v + i * stride, 4);
-        for (int b = 0; b < 4; ++b) p[b] = static_cast<uint8_t>(u >> (8 * b));
+    if constexpr (std::endian::native == std::endian::little) {
+        // The host's own bytes are the file's.
+        if (stride == 1) {
+            if (n > 0) std::memcpy(p, v, 4 * n);
+        } else {
+            for (std::size_t i = 0; i < n; ++i, p += 4) std::memcpy(p, v + i * stride, 4);
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i, p += 4) {
+            uint32_t u;
+            std::memcpy(&u, v + i * stride, 4);
+            for (int b = 0; b < 4; ++b) p[b] = static_cast<uint8_t>(u >> (8 * b));
+        }
     }
     return *this;
 }
