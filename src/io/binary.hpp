@@ -21,6 +21,7 @@ public:
     ByteWriter& r8(double v);
     ByteWriter& text(std::string_view s);   ///< bytes without terminator or length
     const std::vector<uint8_t>& bytes() const { return bytes_; }
+    void reserve(std::size_t n) { bytes_.reserve(n); }   ///< room for n bytes in all
     void clear() { bytes_.clear(); }
 private:
     std::vector<uint8_t> bytes_;

@@ -70,6 +70,7 @@ std::vector<uint8_t> results_step_bytes(float T) {
     case Layout::Default: count = nqal + 3; break;
     }
     io::ByteWriter w;
+    if (count > 0 && np > 0) w.reserve(16 + 4 * std::size_t(count) * std::size_t(np));
     w.r4(T).i4(count).i4(np).i4(BLKTIM.IYR);
     if (lay != Layout::ConcOnly) hydro_arrays(w, np);
     concentration_arrays(w, np, nqal);
