@@ -15,6 +15,7 @@
 #include "model/control/getcard.hpp"
 #include "model/mesh/geomfile.hpp"
 #include "model/mesh/getgeo.hpp"
+#include "mesh_fixture.hpp"
 #include "test_support.hpp"
 
 using namespace model;
@@ -63,13 +64,7 @@ protected:
     void SetUp() override {
         dir.enter();
         io::set_console(nullptr, &console);
-        BLK1.NQAL = 0;
-        BLK1.MAXP = int32_t(MNP);
-        BLK1.MAXE = int32_t(MEL);
-        BLK1.UNSET = -1.0E20f;
-        reset_mesh_arrays();
-        BLKNOD.P2A.fill(0.0f);
-        BLKNOD.P2B.fill(0.0f);
+        meshtest::fresh_mesh_blocks();
         BLKNOD.NETYP.fill(0);
         BLKNOD.NCORN2.fill(0);
         BLK1.IGEO = 0;
