@@ -79,6 +79,25 @@ inline model::GeomFile grid(model::GeomLayout layout, const std::vector<double>&
     return f;
 }
 
+/// A test in a scratch directory of its own with the driver's log open on channel LOG as
+/// "run.log".
+class LoggedDir : public ::testing::Test {
+protected:
+    static constexpr int LOG = 9;
+    explicit LoggedDir(const std::string& tag) : dir(tag) {}
+    void SetUp() override {
+        dir.enter();
+        io::open(LOG, "run.log", io::Status::Unknown, io::Form::Text);
+    }
+    void TearDown() override { io::close_all(); }
+    /// Closes the log and returns its lines.
+    std::vector<std::string> log_lines() {
+        io::close(LOG);
+        return crlf_lines(testsupport::read_file("run.log"));
+    }
+    testsupport::ScratchDir dir;
+};
+
 inline void write_bytes(const std::string& path, const std::vector<uint8_t>& b) {
     testsupport::write_file(path, bytes_text(b));
 }

@@ -11,19 +11,9 @@
 
 namespace {
 
-constexpr int LOG = 9;
 
-struct Readers : ::testing::Test {
-    testsupport::ScratchDir dir{"polyfiles"};
-    void SetUp() override {
-        dir.enter();
-        io::open(LOG, "run.log", io::Status::Unknown, io::Form::Text);
-    }
-    void TearDown() override { io::close_all(); }
-    std::vector<std::string> log_lines() {
-        io::close(LOG);
-        return drvtest::crlf_lines(testsupport::read_file("run.log"));
-    }
+struct Readers : drvtest::LoggedDir {
+    Readers() : LoggedDir("polyfiles") {}
 };
 
 std::string polygon_file(const std::vector<int>& counts) {

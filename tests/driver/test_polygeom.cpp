@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int LOG = 9;
 
 struct Ring {
     std::vector<double> x, y;
@@ -78,17 +77,8 @@ driver::Polygons polygons(const std::vector<Ring>& rings) {
 
 Ring box(double x0, double y0, double x1, double y1) { return {{x0, x1, x1, x0}, {y0, y0, y1, y1}}; }
 
-struct Search : ::testing::Test {
-    testsupport::ScratchDir dir{"polysearch"};
-    void SetUp() override {
-        dir.enter();
-        io::open(LOG, "run.log", io::Status::Unknown, io::Form::Text);
-    }
-    void TearDown() override { io::close_all(); }
-    std::vector<std::string> log_lines() {
-        io::close(LOG);
-        return drvtest::crlf_lines(testsupport::read_file("run.log"));
-    }
+struct Search : drvtest::LoggedDir {
+    Search() : LoggedDir("polysearch") {}
 };
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int LOG = 9;
 
 driver::Weights table(const std::vector<std::vector<double>>& rows) {
     driver::Weights w;
@@ -33,13 +32,8 @@ driver::Stations stations(const std::vector<std::string>& names) {
     return s;
 }
 
-struct WeightsFile : ::testing::Test {
-    testsupport::ScratchDir dir{"weights"};
-    void SetUp() override {
-        dir.enter();
-        io::open(LOG, "run.log", io::Status::Unknown, io::Form::Text);
-    }
-    void TearDown() override { io::close_all(); }
+struct WeightsFile : drvtest::LoggedDir {
+    WeightsFile() : LoggedDir("weights") {}
 };
 
 }  // namespace
