@@ -11,7 +11,6 @@
 
 namespace {
 
-
 struct Readers : drvtest::LoggedDir {
     Readers() : LoggedDir("polyfiles") {}
 };

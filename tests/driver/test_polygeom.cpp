@@ -12,7 +12,6 @@
 
 namespace {
 
-
 struct Ring {
     std::vector<double> x, y;
     int32_t n() const { return int32_t(x.size()); }

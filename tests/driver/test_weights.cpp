@@ -9,7 +9,6 @@
 
 namespace {
 
-
 driver::Weights table(const std::vector<std::vector<double>>& rows) {
     driver::Weights w;
     driver::create_weights(w, int32_t(rows.size()), rows.empty() ? 0 : int32_t(rows[0].size()));
