@@ -13,7 +13,7 @@
 #include "model/common/blktim.hpp"
 #include "model/common/param.hpp"
 #include "model/control/boundary_table.hpp"
-#include "model/control/cardfields.hpp"
+#include "model/common/cardfields.hpp"
 
 namespace model {
 

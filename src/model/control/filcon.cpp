@@ -11,9 +11,9 @@
 #include "model/common/blkchr.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blksav.hpp"
-#include "model/control/buffiles.hpp"
-#include "model/control/cardfields.hpp"
-#include "model/control/getcard.hpp"
+#include "model/common/buffiles.hpp"
+#include "model/common/cardfields.hpp"
+#include "model/common/getcard.hpp"
 
 namespace model {
 

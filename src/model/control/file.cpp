@@ -12,8 +12,8 @@
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/reset.hpp"
-#include "model/control/buffiles.hpp"
-#include "model/control/getcard.hpp"
+#include "model/common/buffiles.hpp"
+#include "model/common/getcard.hpp"
 
 namespace model {
 

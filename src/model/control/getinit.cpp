@@ -20,8 +20,8 @@
 #include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/control/cardfields.hpp"
-#include "model/control/getcard.hpp"
+#include "model/common/cardfields.hpp"
+#include "model/common/getcard.hpp"
 #include "model/control/getvel.hpp"
 #include "model/processes/bed.hpp"
 

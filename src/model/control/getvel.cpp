@@ -14,7 +14,7 @@
 #include "model/common/blksav.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/control/cardfields.hpp"
+#include "model/common/cardfields.hpp"
 
 namespace model {
 

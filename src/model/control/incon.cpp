@@ -16,8 +16,8 @@
 #include "model/common/blksav.hpp"
 #include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
-#include "model/control/cardfields.hpp"
-#include "model/control/getcard.hpp"
+#include "model/common/cardfields.hpp"
+#include "model/common/getcard.hpp"
 #include "model/processes/sprop.hpp"
 
 namespace model {

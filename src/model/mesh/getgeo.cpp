@@ -17,8 +17,8 @@
 #include "model/common/blklay.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/control/cardfields.hpp"
-#include "model/control/getcard.hpp"
+#include "model/common/cardfields.hpp"
+#include "model/common/getcard.hpp"
 #include "model/mesh/getgeoms.hpp"
 
 namespace model {

@@ -13,7 +13,7 @@
 #include "model/common/blkccl.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/control/getcard.hpp"
+#include "model/common/getcard.hpp"
 #include "model/mesh/geomfile.hpp"
 
 namespace model {

@@ -19,7 +19,7 @@
 #include "model/common/blksol.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/control/getcard.hpp"
+#include "model/common/getcard.hpp"
 #include "model/processes/wqsrc.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/shape2d.hpp"

@@ -13,7 +13,7 @@
 #include "model/common/blknod.hpp"
 #include "model/common/blksnd.hpp"
 #include "model/common/blksol.hpp"
-#include "model/control/getcard.hpp"
+#include "model/common/getcard.hpp"
 #include "model/solver/coef1.hpp"
 #include "model/solver/coef2.hpp"
 #include "model/solver/coef3.hpp"

@@ -10,8 +10,8 @@
 #include "io/channels.hpp"
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
-#include "model/control/buffiles.hpp"
-#include "model/control/elapsed.hpp"
+#include "model/common/buffiles.hpp"
+#include "model/common/elapsed.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/xwrt.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
-#include "model/control/elapsed.hpp"
+#include "model/common/elapsed.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/xwrt.hpp"
 

@@ -11,7 +11,7 @@
 #include "io/channels.hpp"
 #include "io/stop.hpp"
 #include "model/common/blk1.hpp"
-#include "model/control/getcard.hpp"
+#include "model/common/getcard.hpp"
 #include "test_support.hpp"
 
 namespace input2test {

@@ -12,10 +12,10 @@
 #include "io/channels.hpp"
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
-#include "model/control/buffiles.hpp"
-#include "model/control/elapsed.hpp"
+#include "model/common/buffiles.hpp"
+#include "model/common/elapsed.hpp"
 #include "model/control/file.hpp"
-#include "model/control/getcard.hpp"
+#include "model/common/getcard.hpp"
 #include "test_support.hpp"
 
 namespace {

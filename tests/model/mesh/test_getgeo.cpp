@@ -12,7 +12,7 @@
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/reset.hpp"
-#include "model/control/getcard.hpp"
+#include "model/common/getcard.hpp"
 #include "model/mesh/geomfile.hpp"
 #include "model/mesh/getgeo.hpp"
 #include "mesh_fixture.hpp"

@@ -1,6 +1,6 @@
 // Card conventions shared by the card readers.
 
-#include "model/control/cardfields.hpp"
+#include "model/common/cardfields.hpp"
 
 #include <cstddef>
 

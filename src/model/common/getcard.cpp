@@ -1,6 +1,6 @@
 // The card reader.
 
-#include "model/control/getcard.hpp"
+#include "model/common/getcard.hpp"
 
 #include "io/channels.hpp"
 #include "io/format.hpp"

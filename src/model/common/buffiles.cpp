@@ -1,6 +1,6 @@
 // The listing's banner and the solver's buffer-file scheme.
 
-#include "model/control/buffiles.hpp"
+#include "model/common/buffiles.hpp"
 
 #include <string>
 #include <string_view>

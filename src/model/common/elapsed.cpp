@@ -1,6 +1,6 @@
 // Wall-clock time of the process.
 
-#include "model/control/elapsed.hpp"
+#include "model/common/elapsed.hpp"
 
 #include "io/platform.hpp"
 
