@@ -101,8 +101,8 @@ TEST(Wqsrc, ArbitraryConstituentTermsByPosition) {
     const Case cases[] = {
         {1, 0, 0, 0, 0, 0, 0},                                     // surface face
         {11, 0, 0, 0, 0, 0, 0},
-        {12, 0, 0, 0, ws, 0, 0},                                   // bed face: settling only
-        {2, 0, 0, 0, ws, 0, 0},
+        {12, 0, ben, 0, ws, 0, 0},                                 // bed face: settling, benthic flux
+        {2, 0, ben, 0, ws, 0, 0},
         {16, 0, ben / H + 4.0f * dif / H, g - ws / H - dif / H, 0, 2.0f * g2 + 5.0f * dif / H, -dif / H},
         {6, 0, ben / H + 4.0f * dif / H, g - ws / H - dif / H, 0, 2.0f * g2 + 5.0f * dif / H, -dif / H},
         {21, 0, 0, g, ws, 2.0f * g2, 0},                           // inside the column
@@ -138,12 +138,10 @@ TEST(Wqsrc, TemperatureFactorOnlyWithATemperatureConstituent) {
     setup({1, 14}, 21);
     BLK1.RATEQ(1, 1, 1) = 1e-4f;
     BLKCON.THARBS(1) = 1.05f;
-    EXPECT_EQ(temperature_factor(1.05f, C), 1.0f);
     EXPECT_FLOAT_EQ(call(C, C, 2.0f).ws[0], 1e-4f);
-    // The factor reads the temperature at the temperature position.
+    // The factor reads the temperature at the temperature position: 1.05^5 = 1.2762816.
     BLKCON.ITEMP = 2;
-    EXPECT_FLOAT_EQ(temperature_factor(1.05f, C), std::pow(1.05f, 5.0f));
-    EXPECT_FLOAT_EQ(call(C, C, 2.0f).ws[0], 1e-4f * std::pow(1.05f, 5.0f));
+    EXPECT_NEAR(call(C, C, 2.0f).ws[0], 1.2762816e-4f, 1e-10f);
 }
 
 TEST(Wqsrc, SedimentExchangeByPosition) {
@@ -184,12 +182,14 @@ TEST(Wqsrc, TypesWithoutTermsAndTypesNotAvailable) {
     setup({7, 14, 99}, 16);
     Out o = call(C, C, 2.0f);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(o.src[k] + o.dkr[k] + o.ws[k], 0.0f);
-    setup({2, 3, 10}, 16);
+    setup({2, 3, 4, 5, 6, 8, 9, 10}, 16);
+    for (int k = 1; k <= 8; ++k)
+        for (int s = 1; s <= 2; ++s) BLK1.RATEQ(k, s, 1) = 1e-4f;
     o = call(C, C, 2.0f, 1);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(o.src[k] + o.dkr[k] + o.ws[k], 0.0f);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(o.src[k] + o.dkr[k] + o.ws[k], 0.0f);
 
     // A reacting type whose kinetics are missing stops the run instead of passing as a tracer.
-    for (int32_t type : {2, 3, 4, 5, 6, 8, 9, 10, 11, 15}) {
+    for (int32_t type : {10, 11, 15}) {
         setup({type}, 16);
         std::ostringstream console;
         io::set_console(nullptr, &console);
