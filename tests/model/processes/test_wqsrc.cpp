@@ -12,62 +12,12 @@
 #include "model/common/blkcon.hpp"
 #include "model/common/blknod.hpp"
 #include "model/processes/wqsrc.hpp"
+#include "wqsrc_fixture.hpp"
 
 namespace {
 
 using namespace model;
-
-// Element 1 of type code netyp and material 1; constituents of the given types, every rate 0,
-// each arbitrary constituent coupled to constituent 1, no temperature.
-void setup(std::initializer_list<int32_t> types, int32_t netyp) {
-    BLK1.NQAL = int32_t(types.size());
-    Blkcon& con = BLKCON;
-    con.ITEMP = con.IDO = con.ISSED = con.ISAND = con.ISALIN = 0;
-    int32_t k = 0;
-    for (int32_t t : types) con.ITYPQ(++k) = t;
-    for (int32_t i = 1; i <= 20; ++i) {
-        con.IBEDQ(i) = 0;
-        for (int32_t s = 1; s <= 8; ++s)
-            for (int32_t m = 0; m <= 2; ++m) BLK1.RATEQ(i, s, m) = BLK1.RATEB(i, s, m) = 0.0f;
-    }
-    for (int32_t n = 1; n <= 6; ++n) {
-        con.ICOUPL(n, 1) = 1;
-        con.ICOUPL(n, 2) = 1;
-        con.THARBS(n) = con.THARBB(n) = 1.0f;
-        for (int32_t i = 1; i <= 6; ++i) con.THARBC(n, i) = 1.0f;
-    }
-    for (int32_t m = 0; m <= 2; ++m) BLKBED.BEDTHK(m) = BLKBED.BEDDIF(m) = 0.0f;
-    con.SETV = con.SEDSRC = 0.0f;
-    BLKNOD.IMAT(1) = 1;
-    BLKNOD.NETYP(1) = netyp;
-}
-
-struct Out {
-    float src[20], dkr[20], ws[20];
-};
-
-Out call(const PointValues& C, const PointValues& CB, float H, int32_t mode = 0) {
-    PointValues ws;
-    ws.fill(99.0f);
-    BLKCON.SRC.fill(99.0f);
-    BLKCON.DKR.fill(99.0f);
-    WQSRC(C, CB, 0.1f, 0.2f, H, 1, ws, mode);
-    Out o{};
-    for (int k = 1; k <= BLK1.NQAL; ++k) {
-        o.src[k - 1] = BLKCON.SRC(k);
-        o.dkr[k - 1] = BLKCON.DKR(k);
-        o.ws[k - 1] = ws(k);
-    }
-    return o;
-}
-
-PointValues values(std::initializer_list<float> v) {
-    PointValues p;
-    p.fill(0.0f);
-    int k = 0;
-    for (float x : v) p(++k) = x;
-    return p;
-}
+using namespace wqsrctest;
 
 TEST(Wqsrc, DriverTracersAreConservativeEverywhere) {
     const PointValues C = values({1.0f, 0.5f, 0.2f, 0.0f, 0.7f});
