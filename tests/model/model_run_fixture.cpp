@@ -11,15 +11,14 @@
 
 namespace modelrun {
 
-namespace {
-
-// A card: the id padded to 8 columns, then each field right-justified in 8 columns.
-std::string card(const std::string& id, const std::vector<std::string>& fields = {}) {
+std::string card(const std::string& id, const std::vector<std::string>& fields) {
     std::string s = id;
     s.resize(std::max<std::size_t>(s.size(), 8), ' ');
     for (const std::string& f : fields) s += std::string(f.size() < 8 ? 8 - f.size() : 0, ' ') + f;
     return s;
 }
+
+namespace {
 
 // Five-column fields of the head lines of the constituent file.
 template <class T>

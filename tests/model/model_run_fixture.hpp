@@ -38,6 +38,9 @@ struct Mesh {
 /// material imat with the bed at elevation ao. Nodes are numbered row by row from (0, 0).
 Mesh quad_basin(int nx, int ny, double dx, double dy, int32_t imat = 1, float ao = -2.0f);
 
+/// A card: the id padded to 8 columns, then each field right-justified in 8 columns.
+std::string card(const std::string& id, const std::vector<std::string>& fields = {});
+
 /// An 8-column card field holding v with as many digits as fit, always with a decimal point
 /// (so that fields read with implied decimals take it as written).
 std::string field(double v);

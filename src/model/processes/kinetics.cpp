@@ -98,6 +98,16 @@ float point_saturation(const SrcPoint& p) {
     return oxygen_saturation(T, S, P);
 }
 
+// An organic form k: decay R(1) f(theta_decay) into the inorganic form at slot `product` (none
+// when 0) in the volume, settling R(2) f(theta_settling).
+void organic_terms(int32_t k, const SrcPoint& p, float theta_decay, float theta_settling, int32_t product) {
+    Blkcon& con = BLKCON;
+    const float c = in_volume(p.b) ? rate(k, 1, p) * p.f(theta_decay) : 0.0f;
+    const float d = settling_loss(k, rate(k, 2, p), p.f(theta_settling), p);
+    con.DKR(k) = con.DKR(k) - c - d;
+    if (in_volume(p.b) && product > 0) con.SRC(product) = con.SRC(product) + c * p.C(k);
+}
+
 // The bed terms of a bed-coupled arbitrary constituent: exchange X (C - CB) with the water
 // above and growth on the coupled bed constituents.
 void arb_bed_terms(int32_t k, int32_t n, const SrcPoint& p) {
@@ -164,11 +174,7 @@ void do_terms(int32_t k, const SrcPoint& p) {
 }
 
 void orgn_terms(int32_t k, const SrcPoint& p) {
-    Blkcon& con = BLKCON;
-    const float c = in_volume(p.b) ? rate(k, 1, p) * p.f(con.THNIT(1)) : 0.0f;
-    const float d = settling_loss(k, rate(k, 2, p), p.f(con.THNIT(2)), p);
-    con.DKR(k) = con.DKR(k) - c - d;
-    if (in_volume(p.b) && con.INH3 > 0) con.SRC(con.INH3) = con.SRC(con.INH3) + c * p.C(k);
+    organic_terms(k, p, BLKCON.THNIT(1), BLKCON.THNIT(2), BLKCON.INH3);
 }
 
 void nh3_terms(int32_t k, const SrcPoint& p) {
@@ -194,11 +200,7 @@ void no2_terms(int32_t k, const SrcPoint& p) {
 }
 
 void orgp_terms(int32_t k, const SrcPoint& p) {
-    Blkcon& con = BLKCON;
-    const float c = in_volume(p.b) ? rate(k, 1, p) * p.f(con.THPHO(1)) : 0.0f;
-    const float d = settling_loss(k, rate(k, 2, p), p.f(con.THPHO(2)), p);
-    con.DKR(k) = con.DKR(k) - c - d;
-    if (in_volume(p.b) && con.IPO4 > 0) con.SRC(con.IPO4) = con.SRC(con.IPO4) + c * p.C(k);
+    organic_terms(k, p, BLKCON.THPHO(1), BLKCON.THPHO(2), BLKCON.IPO4);
 }
 
 void po4_terms(int32_t k, const SrcPoint& p) {

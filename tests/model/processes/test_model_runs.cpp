@@ -14,14 +14,6 @@ namespace {
 
 using namespace modelrun;
 
-// A card: the id padded to 8 columns, then each field right-justified in 8 columns.
-std::string card(const std::string& id, const std::vector<std::string>& fields) {
-    std::string s = id;
-    s.resize(8, ' ');
-    for (const std::string& f : fields) s += std::string(8 - f.size(), ' ') + f;
-    return s;
-}
-
 // The saturation formula evaluated in 8-byte reals outside the model, at 20 degrees and one
 // atmosphere: fresh water and salinity 35.
 constexpr double CS_FRESH_20 = 9.11967873624008;
