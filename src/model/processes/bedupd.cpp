@@ -75,11 +75,11 @@ void accumulate(const Group& grp, float rstep) {
     }
 }
 
-void update_group(int32_t g, bool first) {
+void update_group(int32_t g) {
     const Group grp = members_of(g);
-    // An empty group changes nothing; the first is still evaluated, so that the bed-mode terms
-    // of every element run even when no constituent is bed-coupled.
-    if (grp.count == 0 && !first) return;
+    // A group without members changes nothing: its element loop is not run (the station-weights
+    // runs have no bed-coupled constituent and skip the whole update).
+    if (grp.count == 0) return;
     const int32_t np = BLK1.NP;
     const float delt = BLK1.DELT;
     BedupdWork& w = BEDUPD_WORK;
@@ -106,7 +106,7 @@ void update_group(int32_t g, bool first) {
 void BEDUPD() {
     int32_t nbg = 1;
     for (int32_t k = 1; k <= int32_t(MQL); ++k) nbg = std::max(nbg, BLKCON.IBEDQ(k));
-    for (int32_t g = 1; g <= nbg; ++g) update_group(g, g == 1);
+    for (int32_t g = 1; g <= nbg; ++g) update_group(g);
     BLKCON.NPS = nbg + 1;
 }
 

@@ -12,9 +12,9 @@ namespace model {
 /// or for temperature the equivalent water thickness of its bed line) as weights; each bed value
 /// then moves by the weighted mean rate times the step (one day for a steady step). In a steady
 /// step (`DELT` <= 1e-5) the group members' bed values take the water-column values `CONC`
-/// instead. A node on no such element keeps its bed values.
-/// Sets `NCN` to each element's node count (3 for line elements); leaves `NPS` at the number
-/// of bed groups + 1.
+/// instead. A node on no such element keeps its bed values; a group without members is passed
+/// over. Sets `NCN` to each element's node count (3 for line elements); leaves `NPS` at the
+/// number of bed groups + 1.
 void BEDUPD();
 
 }  // namespace model
