@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ constexpr double CS_FRESH_20 = 9.11967873624008;
 constexpr double CS_SALT35_20 = 7.416621667949916;
 
 constexpr double DAY = 86400.0;
+
+// A figure for the test report, in `digits` significant digits.
+std::string figure(double v, int digits = 3) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    return buf;
+}
 
 std::vector<double> hours(int n, double h) { return std::vector<double>(std::size_t(n), h); }
 
@@ -82,11 +90,11 @@ TEST_F(ProcessRun, BedExchangeConservesWaterAndBedMassAndRelaxesAtTheExchangeRat
     const double d_end = rec.back().values[0][0] - rec.back().values[1][0];
     const double rate = std::log(C0 / d_end) / (240 * 3600.0);
     EXPECT_NEAR(rate / lambda, 1.0, 5e-3);
-    RecordProperty("decay_rate_ratio", std::to_string(rate / lambda));
+    RecordProperty("decay_rate_ratio", figure(rate / lambda, 5));
     // After 240 hours the exchange has gone most of the way to the common value 20 / 2.5 = 8.
     EXPECT_NEAR(rec.back().values[0][0], 8.0 + 2.0 * std::exp(-lambda * 240 * 3600.0), 0.05);
-    RecordProperty("mass_drift", std::to_string(worst_mass));
-    RecordProperty("decay_error", std::to_string(worst_decay));
+    RecordProperty("mass_drift", figure(worst_mass));
+    RecordProperty("decay_error", figure(worst_decay));
 }
 
 TEST_F(ProcessRun, SteadyOxygenReachesSaturationWithoutAndWithSalt) {
@@ -110,7 +118,7 @@ TEST_F(ProcessRun, SteadyOxygenReachesSaturationWithoutAndWithSalt) {
         // The model takes the formula in 4-byte reals, where ln Cs0 is the small difference of
         // terms near 800: it loses about 7e-5 of the value (9.11905 against 9.11968).
         for (float v : rec[0].values[0]) EXPECT_NEAR(v, c.cs, 1e-3) << c.types.size();
-        RecordProperty("saturation_" + std::to_string(c.types.size()), std::to_string(rec[0].values[0][0]));
+        RecordProperty("saturation_" + std::to_string(c.types.size()), figure(rec[0].values[0][0], 8));
     }
 }
 
@@ -139,7 +147,7 @@ TEST_F(ProcessRun, OxygenDeficitFollowsStreeterPhelps) {
         worst = std::max(worst, std::fabs((CS_FRESH_20 - DO) / want - 1.0));
     }
     EXPECT_LT(worst, 0.005);
-    RecordProperty("deficit_error", std::to_string(worst));
+    RecordProperty("deficit_error", figure(worst));
 }
 
 TEST_F(ProcessRun, NitrogenAndPhosphorusChainsConserveTheirTotals) {
@@ -172,8 +180,8 @@ TEST_F(ProcessRun, NitrogenAndPhosphorusChainsConserveTheirTotals) {
     EXPECT_LT(rec.back().values[5][0], 0.2f);
     // Nitrification used oxygen: below its start although reaeration works towards 9.12.
     EXPECT_LT(rec.back().values[4][0], 8.0f);
-    RecordProperty("nitrogen_drift", std::to_string(worst_n));
-    RecordProperty("phosphorus_drift", std::to_string(worst_p));
+    RecordProperty("nitrogen_drift", figure(worst_n));
+    RecordProperty("phosphorus_drift", figure(worst_p));
 }
 
 TEST_F(ProcessRun, ElementTypesAbove100ReadTheRatesOfTheirTypeModulo100) {
