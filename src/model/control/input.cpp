@@ -68,7 +68,7 @@ void check_node(string_view card, int32_t node) {
     verify_index({"INPUT", card}, "NODE NUMBER", node, 0, MNP);
 }
 
-// Steps 1 to 3: presets of every call, dimension block, density defaults.
+// Presets of every call, the dimension block and the density defaults.
 void presets() {
     BLK1.UNSET = -1.0E20f;
     BLK1.LIN = BLK1.ICTL;
@@ -101,7 +101,7 @@ void presets() {
     BLKCON.ISVBED = 0;
 }
 
-// Steps 4 to 11: TI and C0 to C4.
+// The title card TI and the run-control cards C0 to C4, listed.
 void run_parameters() {
     write_heading();
     next_card();
@@ -212,7 +212,7 @@ void run_parameters() {
     BLKSP.SPNODE(0) = 0;
 }
 
-// Step 12: the optional cards, taken in rounds until a card that none of them matches.
+// The optional cards, taken in rounds until a card that none of them matches.
 void optional_cards() {
     while (true) {
         next_card();
@@ -278,7 +278,7 @@ void optional_cards() {
     }
 }
 
-// Step 13: boundary distributions (BD) and the vertical velocity distribution (VD).
+// Boundary distributions (BD) and the vertical velocity distribution (VD).
 void distributions() {
     if (BLK1.NDP == 0) return;
     for (int32_t k = 1; k <= BLK1.NQAL; ++k) {
@@ -319,7 +319,7 @@ void distributions() {
     io::stop_code(7936);
 }
 
-// Steps 14 and 15: diffusion data per material type (DF), density-gradient data (DGRAV).
+// Diffusion data per material type (DF), each optionally followed by density-gradient data (DGRAV).
 void diffusion_cards() {
     write_heading();
     write_title();
@@ -401,7 +401,7 @@ int32_t continuity_card(string_view card, int32_t L, int32_t first, bool& all_no
     return lead;
 }
 
-// Step 16: continuity lines.
+// Continuity lines: a CC1 card, continued by CC2 cards while every field is filled.
 void continuity_lines() {
     BLK1.NCL = 0;
     while (card_is("CC1")) {
@@ -508,7 +508,7 @@ int32_t surface_node(int32_t node) {
     return s > 0 ? s : node;
 }
 
-// Step 22: width, position, elevation and bed elevation of every mid-side node.
+// Width, position, elevation and bed elevation of every mid-side node.
 void complete_midside_nodes() {
     const double unset = double(BLK1.UNSET);
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
@@ -547,7 +547,7 @@ void complete_midside_nodes() {
 // Channel of an output file: true when it was opened for framed records.
 bool channel_framed(int ch) { return io::channel_form(ch) == io::Form::Unformatted; }
 
-// Step 23: the three-dimensional geometry file, one record.
+// Writes the three-dimensional geometry file, one record.
 void write_3d_geometry() {
     const int ch = BLK1.O3DGEO;
     io::ByteWriter w;
@@ -566,7 +566,7 @@ void write_3d_geometry() {
     else io::write_raw(ch, w.bytes());
 }
 
-// Step 24: elements whose mid-side nodes lie off the midpoints of their sides get 100 added
+// Elements whose mid-side nodes lie off the midpoints of their sides get 100 added
 // to their material code (a 20-node element only when its vertical edges differ as well).
 void mark_curved_elements() {
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
@@ -606,7 +606,7 @@ void mark_curved_elements() {
     }
 }
 
-// Step 25: every element routine in geometry mode.
+// Every element routine in geometry mode.
 void geometry_pass() {
     int32_t mode = 0;
     for (int32_t N = 1; N <= BLK1.NE; ++N) element_coefs(N, mode);

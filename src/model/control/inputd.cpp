@@ -192,7 +192,8 @@ void line_cards() {
         const int32_t l = std::abs(signed_line);
         verify_index({"INPUTD", "BC CARD"}, "LINE NUMBER", l, 1, std::min<int32_t>(BLK1.NCL, int32_t(MCCL)));
         const int32_t count = std::min<int32_t>(BLKCCL.LMT(l), int32_t(MCCLN));
-        for (int32_t j = 1; j <= count; ++j) verify_index({"INPUTD", "BC CARD"}, "NODE OF THE LINE", BLKCCL.LINE(l, j), 1, MNP);
+        for (int32_t j = 1; j <= count; ++j)
+            verify_index({"INPUTD", "BC CARD"}, "NODE OF THE LINE", BLKCCL.LINE(l, j), 1, MNP);
 
         for (int32_t j = 1; j <= count; ++j) {
             const int32_t node = BLKCCL.LINE(l, j);

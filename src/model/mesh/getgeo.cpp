@@ -40,7 +40,9 @@ void check_element_number(std::string_view card, int32_t J) {
     verify_index({"GETGEO", card}, "ELEMENT NUMBER", J, 1, BLK1.MAXE);
 }
 
-void check_node_number(std::string_view card, int32_t J) { verify_index({"GETGEO", card}, "NODE NUMBER", J, 1, BLK1.MAXP); }
+void check_node_number(std::string_view card, int32_t J) {
+    verify_index({"GETGEO", card}, "NODE NUMBER", J, 1, BLK1.MAXP);
+}
 
 // Element scan: node counts NCORN, type codes NETYP, counts NP, NE, NEMIN, NPMIN.
 void element_scan(bool set_ncorn2) {
@@ -344,6 +346,8 @@ void five_node_elements() {
     }
 }
 
+constexpr InputSite NETWORK_FILE{"GETGEO", "3-D GEOMETRY FILE"};
+
 // The three-dimensional geometry file: one record (framed or raw) as INPUT writes it.
 void read_3d_file() {
     const int ch = BLK1.I3DGEO;
@@ -354,11 +358,10 @@ void read_3d_file() {
     const int32_t nef = head.i4();
     const int32_t npsurf = head.i4();
     const int32_t ne3d = head.i4();
-    constexpr InputSite file{"GETGEO", "3-D GEOMETRY FILE"};
-    verify_index(file, "NODE COUNT", npf, 0, BLK1.MAXP);
-    verify_index(file, "ELEMENT COUNT", nef, 0, BLK1.MAXE);
-    verify_index(file, "SURFACE NODE COUNT", npsurf, 0, npf);
-    verify_index(file, "NE3D", ne3d, 0, BLK1.MAXE);
+    verify_index(NETWORK_FILE, "NODE COUNT", npf, 0, BLK1.MAXP);
+    verify_index(NETWORK_FILE, "ELEMENT COUNT", nef, 0, BLK1.MAXE);
+    verify_index(NETWORK_FILE, "SURFACE NODE COUNT", npsurf, 0, npf);
+    verify_index(NETWORK_FILE, "NE3D", ne3d, 0, BLK1.MAXE);
     BLK1.NPSURF = npsurf;
     BLK1.NE3D = ne3d;
     std::size_t offset = 16;
@@ -380,13 +383,13 @@ void read_3d_file() {
         BLKNOD.NSURF(n) = in.i4();
         // The surface node of a column node indexes the node tables.
         if (BLKNOD.NSURF(n) < -npf || BLKNOD.NSURF(n) > npf)
-            range_stop(file, "NSURF OF NODE " + std::to_string(n), BLKNOD.NSURF(n));
+            range_stop(NETWORK_FILE, "NSURF OF NODE " + std::to_string(n), BLKNOD.NSURF(n));
     }
     for (int32_t n = 1; n <= npsurf; ++n) {
         BLKNOD.NDEP(n) = in.i4();
         BLKNOD.NBELOW(n) = in.i4();
         if (BLKNOD.NBELOW(n) < 0 || BLKNOD.NBELOW(n) > npf)
-            range_stop(file, "NBELOW OF NODE " + std::to_string(n), BLKNOD.NBELOW(n));
+            range_stop(NETWORK_FILE, "NBELOW OF NODE " + std::to_string(n), BLKNOD.NBELOW(n));
     }
     for (int32_t e = 1; e <= nef; ++e) {
         for (int32_t k = 1; k <= 20; ++k) BLKNOD.NOP(e, k) = in.i4();
@@ -423,8 +426,7 @@ void three_d_path() {
         for (int32_t k = 1; k <= BLKNOD.NCORN(e) && k <= 20; ++k) {
             const int32_t node = BLKNOD.NOP(e, k);
             if (node > BLK1.NPSURF) continue;
-            if (count == 8)
-                range_stop({"GETGEO", "3-D GEOMETRY FILE"}, "SURFACE NODE COUNT OF ELEMENT " + std::to_string(e), count + 1);
+            if (count == 8) range_stop(NETWORK_FILE, "SURFACE NODES OF ELEMENT " + std::to_string(e), count + 1);
             BLKNOD.NOPS(e, ++count) = node;
         }
         BLKNOD.NCORN2(e) = count;
