@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "io/channels.hpp"
 #include "io/stop.hpp"
@@ -10,6 +11,7 @@
 #include "model/common/blkbed.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blktim.hpp"
+#include "model/common/input_stop.hpp"
 
 namespace model {
 
@@ -250,11 +252,9 @@ void arb_terms(int32_t k, int32_t n, const SrcPoint& p) {
 }
 
 void kinetics_unavailable(int32_t type) {
-    const std::string error =
-        "ERROR -- kinetics of constituent type " + std::to_string(type) + " are not available";
-    io::write_line(io::CONSOLE_OUT, error);
-    io::write_line(io::CONSOLE_OUT, "STOP in WQSRC");
-    io::stop_plain_error();
+    // Temperature has the heat budget's routine, algae and coliforms their own.
+    const std::string_view routine = type == 11 ? "TEMPSRC" : "ALGSRC";
+    not_built(routine, "constituent type " + std::to_string(type));
 }
 
 }  // namespace model

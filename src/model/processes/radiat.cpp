@@ -1,7 +1,7 @@
 #include "model/processes/radiat.hpp"
 
 #include "model/common/blkcon.hpp"
-#include "model/processes/not_built.hpp"
+#include "model/common/input_stop.hpp"
 
 namespace model {
 

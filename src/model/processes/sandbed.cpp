@@ -1,6 +1,6 @@
 #include "model/processes/sandbed.hpp"
 
-#include "model/processes/not_built.hpp"
+#include "model/common/input_stop.hpp"
 
 namespace model {
 

@@ -1,6 +1,6 @@
 #include "model/processes/sediment.hpp"
 
-#include "model/processes/not_built.hpp"
+#include "model/common/input_stop.hpp"
 
 namespace model {
 

@@ -1,7 +1,7 @@
 #include "model/processes/setvel.hpp"
 
 #include "model/common/blkcon.hpp"
-#include "model/processes/not_built.hpp"
+#include "model/common/input_stop.hpp"
 
 namespace model {
 

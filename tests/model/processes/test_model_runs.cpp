@@ -222,7 +222,7 @@ TEST_F(ProcessRun, SandStopsAtTheFirstSandRoutineNotBuilt) {
     EXPECT_NE(console.str().find("ERROR -- a SAND constituent needs BEDSHR, which is not built in this version"),
               std::string::npos)
         << console.str();
-    EXPECT_NE(console.str().find("STOP in BEDSHR"), std::string::npos);
+    EXPECT_NE(console.str().find(" STOP in BEDSHR"), std::string::npos);
 }
 
 }  // namespace

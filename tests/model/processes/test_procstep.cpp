@@ -131,8 +131,8 @@ TEST(Procstep, EachPhaseRunsItsRoutines) {
             EXPECT_EQ(status, -1) << c.name << ": " << console.str();
         } else {
             EXPECT_EQ(status, 1) << c.name;
-            EXPECT_EQ(console.str(), "ERROR -- " + std::string(c.input) + " needs " + routine +
-                                         ", which is not built in this version\nSTOP in " + routine + "\n")
+            EXPECT_EQ(console.str(), " ERROR -- " + std::string(c.input) + " needs " + routine +
+                                         ", which is not built in this version\n STOP in " + routine + "\n")
                 << c.name;
         }
         // The plain clock advance ran exactly in mode 0 without heat budget.
