@@ -5,12 +5,12 @@
 #include "io/channels.hpp"
 #include "io/format.hpp"
 #include "io/stop.hpp"
-#include "model/common/blkbuf.hpp"
 #include "model/common/blknod.hpp"
 
 namespace model::reorder {
 
-Workspace::Workspace() : Workspace(BLKBUF.HDRB.data(), BLKBUF.HDRB.size()) {}
+// Pages of the storage are only touched as the reordering uses them.
+Workspace::Workspace() : own_(new int32_t[std::size_t(NBS)]), base_(own_.get()), high_(std::size_t(NBS)) {}
 
 Workspace::Workspace(int32_t* base, std::size_t words) : base_(base), high_(words) {}
 

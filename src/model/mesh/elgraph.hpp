@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "model/common/param.hpp"
 
 namespace model::reorder {
 
-/// Words of work space the reordering may use: the solver's equation-header buffer, which is
-/// free before the first solve of a model run.
+/// Words of work space the reordering may use, as many as the solver's equation buffer holds.
 inline constexpr int64_t NBS = int64_t(MBUFSZ);
 
 /// Integer work space taken like a stack from the low end, with a second stack from the high
@@ -19,7 +19,8 @@ inline constexpr int64_t NBS = int64_t(MBUFSZ);
 /// Words are handed out uninitialised.
 class Workspace {
 public:
-    /// Over the solver's buffer HDRB (NBS words).
+    /// NBS words of its own. (Not the solver's buffer: the solver keeps its factorisation
+    /// there from one model run to the next, to use it again.)
     Workspace();
     /// Over `words` words at `base` (tests).
     Workspace(int32_t* base, std::size_t words);
@@ -31,6 +32,7 @@ public:
     std::size_t free_words() const { return high_ - low_; }
 
 private:
+    std::unique_ptr<int32_t[]> own_;
     int32_t* base_;
     std::size_t low_ = 0;
     std::size_t high_;
