@@ -1,7 +1,8 @@
 // Element reordering of the whole-run benchmark's grid: the generated estuary of 82,171 nodes
 // and 39,330 elements (mostly 6-node triangles, numbered along the channel), read by the model's
 // geometry reader; every node used by an element carries an equation. Each iteration starts
-// again from the geometry file's order.
+// again from the geometry file's order. Arguments: the reordering option (1 pseudo-diameter starts,
+// 2 narrowest level structure).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -135,6 +136,6 @@ void BM_Elreord(benchmark::State& state) {
     state.counters["front_before"] = before;
     state.counters["front_after"] = front_width();
 }
-BENCHMARK(BM_Elreord)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Elreord)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
