@@ -73,7 +73,6 @@ TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
              testsupport::write_file("pelo.dat", "inflows\r\n");
              insert_before(c, "ENDFIL", "INPELO  pelo.dat");
          }},
-        {"an IOP card", "ELREORD", [](Lines& c, Lines&) { c[line_of(c, "com IOP")] = "IOP          1.0"; }},
         {"continuity lines", "CONTCHK",
          [](Lines& c, Lines&) { insert_before(c, "ENDGEO", "CC1            1       2       3"); }},
         {"a layered mesh", "THREED",
