@@ -15,6 +15,7 @@
 #include "model/common/cardfields.hpp"
 #include "model/control/contchk.hpp"
 #include "model/common/getcard.hpp"
+#include "model/common/listing_heading.hpp"
 #include "model/control/getinit.hpp"
 #include "model/control/incon.hpp"
 #include "model/control/prtres.hpp"
@@ -69,10 +70,7 @@ void write_heading() {
     io::write(lout(), fmt);
 }
 
-void write_title() {
-    static const io::Format fmt("5X, A80");
-    io::write(lout(), fmt, {string_view(BLKCHR.TITLE)});
-}
+void write_title() { write_listing_title(lout()); }
 
 void check_node(string_view card, int32_t node) {
     if (node < 0 || node > int32_t(MNP)) range_error(card, "NODE NUMBER OUT OF RANGE", node);
@@ -279,6 +277,8 @@ void optional_cards() {
         for (int32_t node : nodes) {
             if (node <= 0) continue;
             check_node("SP", node);
+            // The group is the constituent whose concentration is followed at the node.
+            if (group < 1 || group > int32_t(MQL)) range_error("SP", "CONSTITUENT (GROUP) OUT OF RANGE", group);
             const int32_t i = BLKSP.SPNODE(0) + 1;
             if (i > int32_t(MSPN)) range_error("SP", "MORE THAN 100 SELECTED NODES, NODE", node);
             BLKSP.SPNODE(0) = i;
