@@ -77,12 +77,16 @@ float u(int32_t n) { return BLKNOD.VEL(1, n); }
 float v(int32_t n) { return BLKNOD.VEL(2, n); }
 float z(int32_t n) { return float(BLKXYZ.CORD(n, 3)); }
 
-// Scale from the reference depth to the actual depth at node n; a node whose bed lies at the
-// reference elevation has no reference depth and its layers count nothing.
-float depth_scale(int32_t n) {
+// 1 / the reference depth at node n (the levels of a layered node are laid out for the
+// reference elevation); a node whose bed lies at the reference elevation has no reference
+// depth, and its layers count nothing.
+float per_reference_depth(int32_t n) {
     const float reference = BLK1.ELEV - BLKNOD.AO(n);
-    return reference != 0.0f ? BLKNOD.DEP(n) / reference : 0.0f;
+    return reference != 0.0f ? 1.0f / reference : 0.0f;
 }
+
+// Scale from the reference depth to the actual depth at node n.
+float depth_scale(int32_t n) { return BLKNOD.DEP(n) * per_reference_depth(n); }
 
 // Flow through the section of a single-node line (X; its Y is 0).
 float node_section(int32_t n) {
@@ -94,13 +98,13 @@ float node_section(int32_t n) {
     }
     const float ca = std::cos(d.ALFA(n)), sa = std::sin(d.ALFA(n));
     const auto along = [ca, sa](int32_t j) { return u(j) * ca + v(j) * sa; };
-    const float scale = depth_scale(n);
+    const float per_depth = per_reference_depth(n);
     float x = 0.0f;
     for (int32_t i = 0; i <= (d.NDEP(n) - 1) / 2 - 1; ++i) {
         const int32_t t = i == 0 ? n : d.NBELOW(n) + 2 * i;
         const int32_t m = d.NBELOW(n) + 2 * i + 1;
         const int32_t b = d.NBELOW(n) + 2 * i + 2;
-        x += d.WIDTH(n) * h * (z(t) - z(b)) * scale * (along(t) + along(b) + 4.0f * along(m)) / 6.0f;
+        x += d.WIDTH(n) * h * (z(t) - z(b)) * per_depth * (along(t) + along(b) + 4.0f * along(m)) / 6.0f;
     }
     return x;
 }
