@@ -121,11 +121,14 @@ TEST_F(Prtres, SelectedNodesAndTenConstituents) {
         control.push_back("ENDSTEP");
     }
     control.push_back("ENDDATA");
-    const Outcome o = run();
-    ASSERT_FALSE(o.stopped) << o.message << console.str();
-    EXPECT_EQ(listing(), golden("ten_constituents.lst"));
-    io::close(70);  // the mass file stays open after the call
-    EXPECT_EQ(file("mass.out"), golden("ten_constituents.mass"));
+    // A second run in the same process lists a series of its own.
+    for (int call = 1; call <= 2; ++call) {
+        const Outcome o = run();
+        ASSERT_FALSE(o.stopped) << o.message << console.str();
+        EXPECT_EQ(listing(), golden("ten_constituents.lst")) << "call " << call;
+        io::close(70);  // the mass file stays open after the call
+        EXPECT_EQ(file("mass.out"), golden("ten_constituents.mass")) << "call " << call;
+    }
 }
 
 // A uniform concentration of 1 at depth 2 has the mass 2 x the area of the mesh in every
