@@ -4,15 +4,16 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "io/channels.hpp"
 #include "io/format.hpp"
-#include "io/stop.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blkccl.hpp"
 #include "model/common/blklod.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/common/param.hpp"
 
 namespace model {
@@ -21,14 +22,11 @@ namespace {
 
 // Corners a completed line can hold: corner, mid-side, corner, ... in MCCLN positions.
 constexpr int32_t MAX_CORNERS = int32_t(MCCLN + 1) / 2;
+static_assert(MAX_CORNERS == 48, "the stop message names the limit");
 
 [[noreturn]] void too_many_corners(int32_t line, int32_t corners) {
-    static const io::Format msg("' ERROR -- CONTINUITY LINE', I4, ' HAS', I5, ' CORNER NODES, AT MOST', I3");
-    for (int ch : {int(BLK1.LOUT), io::CONSOLE_OUT}) {
-        io::write(ch, msg, {line, corners, MAX_CORNERS});
-        io::write_line(ch, " STOP in CONTCHK");
-    }
-    io::stop_plain_error();
+    const std::string source = "CONTINUITY LINE " + std::to_string(line);
+    range_stop({"CONTCHK", source}, "CORNERS (AT MOST 48)", corners);
 }
 
 void no_midside_warning(int32_t line, int32_t a, int32_t b) {

@@ -287,7 +287,7 @@ TEST_F(Contchk, LongestLine) {
     } catch (const io::Stop& s) {
         EXPECT_NE(s.status, 0);
     }
-    EXPECT_TRUE(contains(console_lines(), " ERROR -- CONTINUITY LINE   1 HAS   49 CORNER NODES, AT MOST 48"));
+    EXPECT_TRUE(contains(console_lines(), " ERROR -- CONTINUITY LINE 1: CORNERS (AT MOST 48) OUT OF RANGE:          49"));
     EXPECT_TRUE(contains(console_lines(), " STOP in CONTCHK"));
     EXPECT_EQ(BLKCCL.LMT(1), 49);  // nothing was changed
 }
