@@ -274,12 +274,13 @@ TEST_F(PrtresCall, CompactTableInBlocksOfAHundredRows) {
 }
 
 // A step that is not a multiple of the print frequency writes only the mass-file line; the
-// masses are the element masses summed over every element.
+// masses are the element masses summed over every element. The mass line of 18 constituents
+// goes on to a second line past the sixteenth.
 TEST_F(PrtresCall, OffPrintStepsWriteOnlyTheMassFileLine) {
     io::open(MASS, "mass.out");
     BLK1.IMASS = MASS;
     BLK1.NE = 3;
-    BLK1.NQAL = 2;
+    BLK1.NQAL = 18;
     BLKCON.IPASSK(1) = BLKCON.IPASSK(2) = 1;
     for (int e = 1; e <= 3; ++e) {
         BLKLOD.EMASS(e, 1) = 0.25 * e;
@@ -303,7 +304,10 @@ TEST_F(PrtresCall, OffPrintStepsWriteOnlyTheMassFileLine) {
                                         " NODE   X-VEL   Y-VEL   Z-VEL   DEPTH    con1    con2 ",
                                         "        (M/S)   (M/S)   (M/S)     (M)     MG/L    MG/L"}));
     io::close(MASS);
-    EXPECT_EQ(file("mass.out"), " 305.000   1.5000.1500E+010.3000E+07\r\n 305.000   2.0000.1500E+010.3000E+07\r\n");
+    std::string zeros;
+    for (int k = 3; k <= 16; ++k) zeros += "0.0000E+00";
+    const std::string masses = "0.1500E+010.3000E+07" + zeros + "\r\n   0.000   0.000\r\n";
+    EXPECT_EQ(file("mass.out"), " 305.000   1.500" + masses + " 305.000   2.000" + masses);
 }
 
 // The selected-node series holds at most 1500 times, and no more than 26000 concentrations:
