@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver_fixtures.hpp"
 #include "driver/modelinput.hpp"
 #include "io/channels.hpp"
 #include "io/stop.hpp"
@@ -53,21 +54,8 @@ struct Outcome {
     std::string message;
 };
 
-/// Splits text at its line ends (CR LF or LF) into lines.
-inline std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::string line;
-    for (char c : text) {
-        if (c == '\n') {
-            out.push_back(line);
-            line.clear();
-        } else if (c != '\r') {
-            line += c;
-        }
-    }
-    if (!line.empty()) out.push_back(line);
-    return out;
-}
+/// The lines of a text file the model or the driver wrote (CR LF line ends).
+inline std::vector<std::string> split_lines(const std::string& text) { return drvtest::crlf_lines(text); }
 
 /// Joins lines with CR LF.
 inline std::string join_lines(const std::vector<std::string>& lines) {

@@ -37,16 +37,6 @@ protected:
         io::open(PELO, name, io::Status::Old);
         BLKTIM.IPELO = PELO;
     }
-    // Runs f and returns the stop it ended with (status -1 when it returned).
-    template <class F>
-    io::Stop stop_of(F f) {
-        try {
-            f();
-        } catch (const io::Stop& s) {
-            return s;
-        }
-        return io::Stop(-1, "");
-    }
 };
 
 // Ids are upper-cased first; comments and cards with a blank id are passed over; the cards end
@@ -119,7 +109,7 @@ TEST_F(Pelo, ReadingStops) {
     for (const Case& c : cases) {
         console.str("");
         data_set({c.card});
-        const io::Stop s = stop_of([] { READ_PELO_TORVEQ(); });
+        const io::Stop s = drvtest::expect_stop([] { READ_PELO_TORVEQ(); });
         io::close(PELO);
         EXPECT_EQ(s.status, 1) << c.name;
         EXPECT_EQ(s.message, " READ_PELO_TORVEQ ") << c.name;
@@ -170,7 +160,7 @@ TEST_F(Pelo, StepInflowsConserveWaterAndLoad) {
 TEST_F(Pelo, InflowIntoAnElementWithoutVolumeStops) {
     BLKLOD.AREA2(1) = 0.01f;
     data_set({card("DL", fields({"1", "0", "2", "0.3", "7."}))});
-    const io::Stop s = stop_of([] { UPDATE_PELO_TORVEQ(); });
+    const io::Stop s = drvtest::expect_stop([] { UPDATE_PELO_TORVEQ(); });
     EXPECT_EQ(s.status, 1);
     EXPECT_EQ(s.message, " UPDATE_PELO_TORVEQ ");
     EXPECT_TRUE(contains(console_lines(), "  Volume of Inflow Element is zero "));
