@@ -22,11 +22,11 @@ namespace {
 
 // Corners a completed line can hold: corner, mid-side, corner, ... in MCCLN positions.
 constexpr int32_t MAX_CORNERS = int32_t(MCCLN + 1) / 2;
-static_assert(MAX_CORNERS == 48, "the stop message names the limit");
 
 [[noreturn]] void too_many_corners(int32_t line, int32_t corners) {
     const std::string source = "CONTINUITY LINE " + std::to_string(line);
-    range_stop({"CONTCHK", source}, "CORNERS (AT MOST 48)", corners);
+    const std::string what = "CORNERS (AT MOST " + std::to_string(MAX_CORNERS) + ")";
+    range_stop({"CONTCHK", source}, what, corners);
 }
 
 void no_midside_warning(int32_t line, int32_t a, int32_t b) {
