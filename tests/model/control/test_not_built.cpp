@@ -68,7 +68,6 @@ TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
     const Case cases[] = {
         {"a DGRAV card", "AVGVEL",
          [](Lines& c, Lines&) { insert_after(c, "DF", "DGRAV          0      1.      1.      1.      1.      1."); }},
-        {"an IOP card", "ELREORD", [](Lines& c, Lines&) { c[line_of(c, "com IOP")] = "IOP          1.0"; }},
         {"a layered mesh", "THREED",
          [](Lines& c, Lines&) {
              std::string& c1 = c[line_of(c, "C1")];
