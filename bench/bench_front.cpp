@@ -14,6 +14,7 @@
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
 #include "model/solver/front.hpp"
+#include "model/solver/keptfactor.hpp"
 #include "model/solver/resol.hpp"
 
 namespace {
@@ -137,13 +138,13 @@ std::string checksum() {
 // A full elimination at every call.
 void BM_Front(benchmark::State& state) {
     build_grid();
-    front_detail::set_factor_reuse(false);
+    KEPT_FACTOR.set_reuse(false);
     int32_t mode = 1;
     for (auto _ : state) {
         clear_r1();
         FRONT(mode);
     }
-    front_detail::set_factor_reuse(true);
+    KEPT_FACTOR.set_reuse(true);
     state.SetLabel("R1 " + checksum());
 }
 BENCHMARK(BM_Front)->Unit(benchmark::kMillisecond);
@@ -152,7 +153,7 @@ BENCHMARK(BM_Front)->Unit(benchmark::kMillisecond);
 // sides are reduced with it (the label's checksum equals BM_Front's).
 void BM_FrontKept(benchmark::State& state) {
     build_grid();
-    front_detail::set_factor_reuse(true);
+    KEPT_FACTOR.set_reuse(true);
     int32_t mode = 1;
     clear_r1();
     FRONT(mode);
@@ -160,7 +161,7 @@ void BM_FrontKept(benchmark::State& state) {
         clear_r1();
         FRONT(mode);
     }
-    state.SetLabel("R1 " + checksum() + (front_detail::last_front_reused() ? " kept" : " not kept"));
+    state.SetLabel("R1 " + checksum() + (KEPT_FACTOR.last_reused() ? " kept" : " not kept"));
 }
 BENCHMARK(BM_FrontKept)->Unit(benchmark::kMillisecond);
 

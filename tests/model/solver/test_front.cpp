@@ -16,6 +16,7 @@
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
 #include "model/solver/front.hpp"
+#include "model/solver/keptfactor.hpp"
 #include "model/solver/resol.hpp"
 #include "test_support.hpp"
 
@@ -83,8 +84,8 @@ protected:
         BLKSAV.ISAV(2) = -1;
         BLKSAV.ISAVA(2) = 1;
         BLKSAV.IRESL(2) = 0;
-        stored_factor = StoredFactor{};
-        front_detail::set_factor_reuse(true);  // forget the factorisation of an earlier test
+        KEPT_FACTOR.forget();
+        KEPT_FACTOR.set_reuse(true);
         solver_element_hook = element_hook;
     }
     void TearDown() override {
@@ -470,7 +471,7 @@ TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
             for (int q = 1; q <= BLK1.NSZF; ++q) BLKSOL.R1(q, k) = float((q * 7 + k * 3) % 13) * 0.125f - shift;
     };
     auto sequence = [&](const Case& c, bool reuse, std::vector<bool>& kept) {
-        front_detail::set_factor_reuse(reuse);
+        KEPT_FACTOR.set_reuse(reuse);
         // Arrays that outlive a call start from the same contents in both sequences.
         BLKFRN.EQ.fill(7.0f);
         BLKFRN.LHED.fill(0);
@@ -493,14 +494,14 @@ TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
         load(first, 3);
         seed_rhs(3, 0.5f);
         FRONT(mode);
-        kept.push_back(front_detail::last_front_reused());
+        kept.push_back(KEPT_FACTOR.last_reused());
         out.push_back(outcome(3, listing()));
         for (float shift : {0.25f, 1.5f}) {
             load(later, c.nqg2);
             if (c.skip_copy) BLKNOD.IMAT(copy) = 0;
             seed_rhs(c.nqg2, shift);
             FRONT(mode);
-            kept.push_back(front_detail::last_front_reused());
+            kept.push_back(KEPT_FACTOR.last_reused());
             out.push_back(outcome(c.nqg2, listing()));
         }
         return out;
@@ -521,7 +522,7 @@ TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
         // The solutions of the later calls are not those of the first.
         EXPECT_FALSE(with[1].r1 == with[2].r1) << c.name;
     }
-    front_detail::set_factor_reuse(true);
+    KEPT_FACTOR.set_reuse(true);
 }
 
 // A chain of two-node elements: element i joins equations i and i+1, so each element makes
@@ -688,7 +689,7 @@ TEST_F(FrontTest, UnsatisfiedEliminationStopsWithItsReport) {
         EXPECT_NE(text.find("  UNSATISFIED ELIMINATION ERROR STOP\r\n   LCOL ="), std::string::npos) << c.name;
         EXPECT_NE(text.find("  CONTENTS OF LHED ARE\r\n"), std::string::npos) << c.name;
         EXPECT_NE(text.find("  NBC ARRAY IS \r\n       1       1\r\n"), std::string::npos) << c.name;
-        EXPECT_FALSE(stored_factor.valid);
+        EXPECT_FALSE(KEPT_FACTOR.owner().valid);
     }
 }
 
@@ -781,7 +782,7 @@ TEST_F(FrontTest, BufferCapacityAndSaveRequestsStop8140) {
         int32_t mode = c.mode;
         EXPECT_EQ(stop_status([&] { FRONT(mode); }), 8140) << c.name;
         EXPECT_EQ(console.str(), " STOP in  XWRT - increase buffer size\n") << c.name;
-        EXPECT_FALSE(stored_factor.valid) << c.name;
+        EXPECT_FALSE(KEPT_FACTOR.owner().valid) << c.name;
     }
     // The words used stop the run as soon as they reach the capacity less one front.
     System s = long_chain(2000);
@@ -809,7 +810,7 @@ TEST_F(FrontTest, ResolutionRefusesFactorsThatAreNotThisPassesOrStep) {
     };
     for (const Case& c : cases) {
         load(s, 1);
-        stored_factor = StoredFactor{};
+        KEPT_FACTOR.forget();
         BLKSAV.IRESL(1) = 1;
         BLKSAV.IRESL(2) = 0;
         c.before();

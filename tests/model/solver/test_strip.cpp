@@ -10,6 +10,7 @@
 #include "io/channels.hpp"
 #include "model/common/blkbuf.hpp"
 #include "model/solver/front.hpp"
+#include "model/solver/keptfactor.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -38,7 +39,7 @@ protected:
         BLKSAV.ISAV(1) = -1;
         BLKSAV.ISAVA(1) = 1;
         BLKSAV.IRESL(1) = 0;
-        stored_factor = StoredFactor{};
+        KEPT_FACTOR.forget();
         solver_element_hook = nullptr;
     }
     void TearDown() override {
