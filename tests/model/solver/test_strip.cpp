@@ -12,6 +12,7 @@
 #include "model/solver/front.hpp"
 #include "model/solver/keptfactor.hpp"
 #include "test_support.hpp"
+#include "tuned_paths.hpp"
 
 namespace {
 
@@ -150,6 +151,29 @@ TEST_F(StripTest, FiveHeldStationsGiveTracersThatSumToOne) {
         // Each tracer peaks at its own station.
         for (int k = 1; k <= 5; ++k) EXPECT_EQ(solved(k, stations[std::size_t(k - 1)]), 1.0f);
     }
+}
+
+// The instruction-set variants change only the vector length: the element coefficients, the
+// elimination, the stored equations and both solutions are the same bits on either path, for
+// every count of right-hand sides that the row store lays out differently.
+TEST_F(StripTest, TunedAndPlainPathsGiveTheSameBits) {
+    if (!tuned::use_wide()) GTEST_SKIP() << "this processor runs the plain path only";
+    const std::vector<int> held = {node_at(0, 0), node_at(0, 4), node_at(COLS - 1, 2)};
+    for (bool triangles : {false, true})
+        for (int nqal : {1, 5, 6, 13, 20}) {
+            build(triangles, held, nqal);
+            for (int n = 1; n <= BLK1.NP; ++n)
+                for (int k = 1; k <= nqal; ++k) BLKNOD.CONC(k, n) = float((n * 7 + k * 3) % 11) * 0.1f;
+            const tunedtest::PathBits wide = tunedtest::run_path(false);
+            const tunedtest::PathBits plain = tunedtest::run_path(true);
+            const std::string what = std::string(triangles ? "triangles" : "quadrilaterals") + ", " +
+                                     std::to_string(nqal) + " constituents";
+            EXPECT_TRUE(wide.coef2 == plain.coef2) << what;
+            EXPECT_TRUE(wide.front == plain.front) << what;
+            EXPECT_TRUE(wide.resol == plain.resol) << what;
+            // Solutions that are not trivially equal: most corrections are nonzero.
+            EXPECT_GT(tunedtest::nonzero(wide.resol), wide.resol.size() / 2) << what;
+        }
 }
 
 }  // namespace
