@@ -13,6 +13,7 @@
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
+#include "model/common/getcard.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/keptfactor.hpp"
 #include "model/solver/resol.hpp"
@@ -108,7 +109,7 @@ void build_grid() {
         }
     const std::string dir = std::filesystem::temp_directory_path().string();
     io::open(3, dir + "/bench_front_listing.txt", io::Status::Unknown, io::Form::Text);
-    io::open(75, dir + "/bench_front_echo.txt", io::Status::Unknown, io::Form::Text);
+    io::open(ECHO_CHANNEL, dir + "/bench_front_echo.txt", io::Status::Unknown, io::Form::Text);
     BLK1.LOUT = 3;
     BLK1.ICYC = 1;
     BLK1.IBUFU = 9;

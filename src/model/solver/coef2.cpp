@@ -28,7 +28,8 @@ namespace model {
 
 namespace {
 
-// Point values handed to the source-term routine; static so that no call builds them anew.
+// Point values handed to the source-term routine, static so that no call builds them anew:
+// work space of one element, nothing in them is kept from one element to the next.
 Array1<float, MQL> g_c;
 Array1<float, MQL> g_cb;
 Array1<float, MQL> g_ws;

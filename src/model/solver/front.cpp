@@ -87,7 +87,7 @@ bool follow_kept(Call& c, int32_t& from) {
         call_element(N, c);
         if (!kept.matches(idx)) {
             // The element's matrix is in ESTIFM; the replay writes ESTIFM and NCN.
-            static float estifm[MEU * MEU];
+            float estifm[MEU * MEU];
             const int32_t ncn = BLK1.NCN;
             std::copy_n(BLKEST.ESTIFM.data(), MEU * MEU, estifm);
             kept.replay(idx, c.front, c.nps, c.nblk);

@@ -41,8 +41,8 @@ VORDELMAX_BODY int32_t back_rows(const int32_t* __restrict lcolb, const int32_t*
         // The walk goes down the buffer: fetch the equations a few steps ahead.
         for (int t = 0; t < lcol; t += 16) {
             if (ipt - 256 + t >= 0) {
-                __builtin_prefetch(h - 256 + t);
-                __builtin_prefetch(w - 256 + t);
+                tuned::prefetch(h - 256 + t);
+                tuned::prefetch(w - 256 + t);
             }
         }
         v4 s[V];

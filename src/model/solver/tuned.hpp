@@ -1,5 +1,6 @@
 #pragma once
-// Instruction-set variants of the solver's hot loops: the one speed mechanism of the model.
+// Instruction-set variants of the solver's hot loops: the one speed mechanism of the model,
+// with the one hint that goes with it (a prefetch, which changes no value).
 //
 // A hot loop is written once, as a body marked VORDELMAX_BODY, and compiled twice by two thin
 // wrappers: a plain one for any x86-64 processor and a wide one, marked VORDELMAX_WIDE, that may
@@ -21,5 +22,9 @@ bool use_wide();
 /// Forces the plain variants everywhere (on) or lets the processor decide (off, the default),
 /// so that tests can compare the two paths bit for bit.
 void force_plain(bool on);
+
+/// Asks the processor to fetch the cache line at p ahead of its use (a loop that walks its
+/// data backwards defeats the hardware's own prefetch).
+inline void prefetch(const void* p) { __builtin_prefetch(p); }
 
 }  // namespace model::tuned

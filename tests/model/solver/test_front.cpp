@@ -15,6 +15,7 @@
 #include "io/platform.hpp"
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
+#include "model/common/getcard.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/keptfactor.hpp"
 #include "model/solver/resol.hpp"
@@ -25,7 +26,7 @@ namespace {
 using namespace model;
 
 constexpr int LISTING = 3;
-constexpr int ECHO = 75;
+constexpr int ECHO = ECHO_CHANNEL;
 
 // A system given element by element: node lists, element matrices (row-major), element
 // right-hand sides per member, equation numbers per node (0 = held node, no equation).
@@ -408,12 +409,14 @@ FrontOutcome outcome(int nqg, const std::string& listing_text) {
         o.buffer.push_back(std::bit_cast<uint32_t>(B.COLB(w)));
     }
     const auto& F = BLKFRN;
-    for (std::size_t i = 0; i < 350 * 350; ++i) o.front.push_back(std::bit_cast<uint32_t>(F.EQ.data()[i]));
-    for (int r = 1; r <= 350; ++r) {
+    for (std::size_t i = 0; i < MFRNT * MFRNT; ++i) o.front.push_back(std::bit_cast<uint32_t>(F.EQ.data()[i]));
+    for (int r = 1; r <= int(MFRNT); ++r) {
         o.front.push_back(uint32_t(F.LHED(r)));
         o.front.push_back(std::bit_cast<uint32_t>(F.ROWP(r)));
         o.front.push_back(std::bit_cast<uint32_t>(F.COLP(r)));
     }
+    o.front.push_back(uint32_t(F.LPIV));
+    o.front.push_back(std::bit_cast<uint32_t>(F.PIVOT));
     for (int q = 1; q <= BLK1.NSZF; ++q) o.front.push_back(uint32_t(BLKSOL.NLOC(q)));
     for (int j = 1; j <= 20; ++j) {
         o.front.push_back(uint32_t(BLKELM.NK(j)));
@@ -767,7 +770,7 @@ TEST_F(FrontTest, BufferCapacityAndSaveRequestsStop8140) {
     };
     const std::vector<Case> cases = {
         {"100000 equations", 100000, [] {}, 1},
-        {"buffer words", 2000, [] { BLKBUF.MBUF = 350 + 600; }, 1},
+        {"buffer words", 2000, [] { BLKBUF.MBUF = int32_t(MFRNT) + 600; }, 1},
         {"save request", 50, [] { BLKSAV.ISAV(1) = 1; }, 1},
         {"rewrite of a saved step", 50, [] { BLKSAV.IRESL(1) = -1; }, 3},
     };
@@ -787,7 +790,7 @@ TEST_F(FrontTest, BufferCapacityAndSaveRequestsStop8140) {
     // The words used stop the run as soon as they reach the capacity less one front.
     System s = long_chain(2000);
     load(s, 1);
-    BLKBUF.MBUF = 350 + 600;
+    BLKBUF.MBUF = int32_t(MFRNT) + 600;
     int32_t mode = 1;
     stop_status([&] { FRONT(mode); });
     EXPECT_GE(BLKBUF.IPT, 600);

@@ -8,6 +8,7 @@
 
 #include "coef_fixture.hpp"
 #include "io/channels.hpp"
+#include "model/common/getcard.hpp"
 #include "model/common/blkbuf.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/keptfactor.hpp"
@@ -32,7 +33,7 @@ protected:
         dir.enter();
         io::set_console(nullptr, &console);
         io::open(3, "listing.txt");
-        io::open(75, "echo.txt");
+        io::open(ECHO_CHANNEL, "echo.txt");
         BLK1.LOUT = 3;
         BLK1.ICYC = 1;
         BLK1.IBUFU = 9;
@@ -45,7 +46,7 @@ protected:
     }
     void TearDown() override {
         io::close(3);
-        io::close(75);
+        io::close(ECHO_CHANNEL);
         io::set_console(nullptr, nullptr);
     }
 
