@@ -19,14 +19,14 @@
 #include "model/solver/front.hpp"
 #include "model/solver/keptfactor.hpp"
 #include "model/solver/resol.hpp"
+#include "solver_fixture.hpp"
 #include "test_support.hpp"
 
 namespace {
 
 using namespace model;
 
-constexpr int LISTING = 3;
-constexpr int ECHO = ECHO_CHANNEL;
+using solvertest::LISTING;
 
 // A system given element by element: node lists, element matrices (row-major), element
 // right-hand sides per member, equation numbers per node (0 = held node, no equation).
@@ -64,37 +64,18 @@ void element_hook(int32_t& N, int32_t& MODE) {
             }
 }
 
-class FrontTest : public ::testing::Test {
+class FrontTest : public solvertest::SolverCallTest {
 protected:
-    testsupport::ScratchDir dir{"front"};
-    std::ostringstream console;
+    FrontTest() : SolverCallTest("front") {}
 
     void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
-        io::open(LISTING, "listing.txt", io::Status::Unknown, io::Form::Text);
-        io::open(ECHO, "echo.txt", io::Status::Unknown, io::Form::Text);
-        BLK1.LOUT = LISTING;
-        BLK1.ICYC = 1;
-        BLK1.IBUFU = 9;
-        BLKBUF.MBUF = 12400000;
-        BLKCON.NPS = 1;
-        BLKSAV.ISAV(1) = -1;
-        BLKSAV.ISAVA(1) = 1;
-        BLKSAV.IRESL(1) = 0;
-        BLKSAV.ISAV(2) = -1;
-        BLKSAV.ISAVA(2) = 1;
-        BLKSAV.IRESL(2) = 0;
-        KEPT_FACTOR.forget();
-        KEPT_FACTOR.set_reuse(true);
+        SolverCallTest::SetUp();
         solver_element_hook = element_hook;
     }
     void TearDown() override {
         solver_element_hook = nullptr;
         g_sys = nullptr;
-        io::close(LISTING);
-        io::close(ECHO);
-        io::set_console(nullptr, nullptr);
+        SolverCallTest::TearDown();
     }
 
     // Loads the system into the blocks: mesh, numbering, last elements, R1 cleared.
@@ -310,7 +291,7 @@ TEST_F(FrontTest, SolvesAssembledSystemsWithHeldNodesAgainstDirectSolve) {
         EXPECT_EQ(BLKXYZ.NBLKS, 1);
         EXPECT_EQ(BLKSAV.NRECL(1, 1), 1);
     }
-    io::close(ECHO);
+    io::close(ECHO_CHANNEL);
     EXPECT_NE(testsupport::read_file(dir.path() / "echo.txt").find("  CREATING BUFFER FILE  NRECL(   1,   1) =         1\r\n"),
               std::string::npos);
 }

@@ -3,16 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
+#include <string>
 #include <vector>
 
 #include "coef_fixture.hpp"
-#include "io/channels.hpp"
-#include "model/common/getcard.hpp"
-#include "model/common/blkbuf.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/keptfactor.hpp"
-#include "test_support.hpp"
+#include "solver_fixture.hpp"
 #include "tuned_paths.hpp"
 
 namespace {
@@ -24,31 +20,9 @@ constexpr int COLS = 2 * NX + 1, ROWS = 2 * NY + 1;
 
 int node_at(int i, int j) { return i * ROWS + j + 1; }
 
-class StripTest : public ::testing::Test {
+class StripTest : public solvertest::SolverCallTest {
 protected:
-    testsupport::ScratchDir dir{"strip"};
-    std::ostringstream console;
-
-    void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
-        io::open(3, "listing.txt");
-        io::open(ECHO_CHANNEL, "echo.txt");
-        BLK1.LOUT = 3;
-        BLK1.ICYC = 1;
-        BLK1.IBUFU = 9;
-        BLKBUF.MBUF = 12400000;
-        BLKSAV.ISAV(1) = -1;
-        BLKSAV.ISAVA(1) = 1;
-        BLKSAV.IRESL(1) = 0;
-        KEPT_FACTOR.forget();
-        solver_element_hook = nullptr;
-    }
-    void TearDown() override {
-        io::close(3);
-        io::close(ECHO_CHANNEL);
-        io::set_console(nullptr, nullptr);
-    }
+    StripTest() : SolverCallTest("strip") {}
 
     // A strip [0, NX] x [0, NY] of unit cells, quadrilaterals or two triangles per cell, nodes
     // numbered along the strip; `held` nodes get no equation. Returns the element count.
