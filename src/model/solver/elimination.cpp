@@ -195,6 +195,23 @@ int compact_front(int lcol) {
     return kept;
 }
 
+// Every other row of a stored front whose pivot-column entry is not dropped loses its share of
+// the quotients q, for the nqg members (NQ of them when NQ is not 0: a fixed count lets the
+// member loop unroll). Each entry of R1 sees one update per stored equation, so the order of
+// rows and members does not change its bits.
+template <int NQ>
+void reduce_rows_of(float* __restrict r1, const int32_t* __restrict h, const float* __restrict c, int lcol, int p0,
+                    const float* __restrict q, int32_t nqg) {
+    const int members = NQ != 0 ? NQ : nqg;
+    for (int t = 0; t < lcol; ++t) {
+        if (t == p0) continue;
+        const float ct = drop_tiny(c[t]);
+        if (ct == 0.0f) continue;
+        float* row = r1 + std::abs(h[t]);
+        for (int k = 0; k < members; ++k) row[std::size_t(k) * R1LD] = row[std::size_t(k) * R1LD] - q[k] * ct;
+    }
+}
+
 }  // namespace
 
 int32_t buffer_words() { return std::min<int32_t>(BLKBUF.MBUF, int32_t(MBUFSZ)); }
@@ -293,14 +310,13 @@ void reduce_rhs_with_stored(int32_t m, int32_t ipt, int32_t nqg) {
         r1[e + std::size_t(k) * R1LD] = qr[k];
     }
     for (int k = 0; k < nqg; ++k) qr[k] = drop_tiny(qr[k]);
-    // Each entry of R1 sees one update per stored equation, so the order of rows and members
-    // does not change its bits.
-    for (int t = 0; t < lcol; ++t) {
-        if (t == p0) continue;
-        const float ct = drop_tiny(c[t]);
-        if (ct == 0.0f) continue;
-        float* row = r1 + std::abs(h[t]);
-        for (int k = 0; k < nqg; ++k) row[std::size_t(k) * R1LD] = row[std::size_t(k) * R1LD] - qr[k] * ct;
+    switch (nqg) {
+    case 1: reduce_rows_of<1>(r1, h, c, lcol, p0, qr, 1); break;
+    case 2: reduce_rows_of<2>(r1, h, c, lcol, p0, qr, 2); break;
+    case 3: reduce_rows_of<3>(r1, h, c, lcol, p0, qr, 3); break;
+    case 4: reduce_rows_of<4>(r1, h, c, lcol, p0, qr, 4); break;
+    case 5: reduce_rows_of<5>(r1, h, c, lcol, p0, qr, 5); break;
+    default: reduce_rows_of<0>(r1, h, c, lcol, p0, qr, nqg); break;
     }
 }
 
