@@ -55,16 +55,18 @@ struct Blkcon {
     float STDMER = 0.0f;          ///< standard meridian, degrees
     int32_t IDAYW = 0;            ///< starting day kept for the heat budget
     float HOURW = 0.0f;           ///< starting hour kept for the heat budget
-    Array1<float, MQL> SRC;       ///< zero-order source per constituent at the current integration point
-    Array1<float, MQL> DKR;       ///< first-order rate per constituent at the current integration point
+    // The values at the current integration point belong to the thread that integrates
+    // (the element routines of a pass run on several threads).
+    static inline thread_local Array1<float, MQL> SRC;  ///< zero-order source per constituent at the current integration point
+    static inline thread_local Array1<float, MQL> DKR;  ///< first-order rate per constituent at the current integration point
     Array1<int32_t, MQL> IPASSK;  ///< solution pass of each constituent (sign kept; 0 = not solved)
     int32_t NPASS = 0;            ///< number of solution passes
     Array2<int32_t, MQL, MQL> IQLST; ///< members of each pass (pass, position); negative = rate enters the matrix
     Array1<int32_t, MQL> NQGL;    ///< members per pass
     int32_t NPS = 0;              ///< current pass (also the last value of several routines' pass counters)
     int32_t NQG = 0;              ///< members of the current pass
-    float SETV = 0.0f;            ///< settling velocity at the current point
-    float SEDSRC = 0.0f;          ///< sediment source at the current point
+    static inline thread_local float SETV = 0.0f;    ///< settling velocity at the current point
+    static inline thread_local float SEDSRC = 0.0f;  ///< sediment source at the current point
     Array1<float, MQL> CMIN;      ///< boundary distribution minimum per constituent (BD cards; default 1.0)
     Array1<float, MQL> CPOWER;    ///< boundary distribution power per constituent (BD cards; default 1.0)
     float EXTSOL = 0.0f;          ///< solar extinction coefficient, 1/m

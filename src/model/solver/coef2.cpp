@@ -1,5 +1,6 @@
 #include "model/solver/coef2.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -29,12 +30,12 @@ namespace model {
 namespace {
 
 // Point values handed to the source-term routine, static so that no call builds them anew:
-// work space of one element, nothing in them is kept from one element to the next.
-Array1<float, MQL> g_c;
-Array1<float, MQL> g_cb;
-Array1<float, MQL> g_ws;
+// work space of one element on each thread, nothing in them is kept from one element to the next.
+thread_local Array1<float, MQL> g_c;
+thread_local Array1<float, MQL> g_cb;
+thread_local Array1<float, MQL> g_ws;
 // The source-term routine's element part, taken once per element.
-WqsrcElement g_src;
+thread_local WqsrcElement g_src;
 
 // Along-flow and across-flow diffusion coefficients and the angle of the tensor.
 struct Diffusion {
@@ -198,27 +199,59 @@ VORDELMAX_BODY void point_constituents(int32_t nqal, const PointRefs<NC>& r) {
     if (k0 < nqal) point_group<NC, 1, BED>(k0, r);
 }
 
-// The body for an element of NC nodes (6 or 8): fixed loop lengths let the compiler unroll the
-// node loops. Nodal data are gathered once per element, and the matrix, right-hand sides and
-// masses are summed in local arrays and stored after the last point; every sum keeps its order
-// and precision, so the results are those of a point-by-point update of the global arrays.
 template <int32_t NC>
-VORDELMAX_BODY void coef2_element(int32_t& N, int32_t MODE) {
-    constexpr int32_t NGP = NC == 6 ? 7 : 9;
-    Blk1& b1 = BLK1;
-    Blknod& nod = BLKNOD;
-    Blkcon& con = BLKCON;
-    Blklod& lod = BLKLOD;
-    Blkest& est = BLKEST;
-    const Blktim& tim = BLKTIM;
+constexpr int32_t points_of() { return NC == 6 ? 7 : 9; }
+
+// The shape tables of the 6-node and 8-node rules as SHAPE2D leaves them, for the element
+// routines on worker threads (SHAPE2D itself writes BLKSHP2 and runs on the calling thread).
+BlkShp2 g_tables[2];
+bool g_tables_made = false;
+
+// The geometry pass: the plan area only.
+template <int32_t NC>
+void coef2_area(int32_t N) {
+    constexpr int32_t NGP = points_of<NC>();
     const BlkShp2& shp = BLKSHP2;
+    const Blkxyz& xyz = BLKXYZ;
+    const double* wgt = NC == 6 ? GWT7.data() : GWT9.data();
+    float x[NC];
+    float y[NC];
+    const int32_t n1 = std::abs(BLKNOD.NOP(N, 1));
+    for (int32_t j = 0; j < NC; ++j) {
+        const int32_t n = std::abs(BLKNOD.NOP(N, j + 1));
+        x[j] = float(xyz.CORD(n, 1) - xyz.CORD(n1, 1));
+        y[j] = float(xyz.CORD(n, 2) - xyz.CORD(n1, 2));
+    }
+    float area = 0.0f;
+    for (int32_t p = 1; p <= NGP; ++p) {
+        const Jacobian J = jacobian<NC>(shp.SHDX2.column(p), shp.SHDE2.column(p), x, y);
+        const double det = J.det();
+        area = float(area + det * wgt[p - 1]);
+    }
+    BLKNOD.AREA(N) = area;
+    BLKLOD.AREA2(N) = area;
+    BLKLOD.EVOL(N, 0) = area;
+}
+
+// The body for an element of NC nodes (6 or 8) in a solution pass: fixed loop lengths let the
+// compiler unroll the node loops. Nodal data are gathered once per element, and the matrix,
+// right-hand sides and masses are summed in local arrays and left in `out`; every sum keeps its
+// order and precision, so the results are those of a point-by-point update of the global
+// arrays. It writes nothing global but the point values of the source terms (of this thread).
+// A condition that stops the run sets `out.stops` when `quiet` (a worker thread), else stops.
+template <int32_t NC>
+VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
+    constexpr int32_t NGP = points_of<NC>();
+    const Blk1& b1 = BLK1;
+    const Blknod& nod = BLKNOD;
+    Blkcon& con = BLKCON;
+    const Blklod& lod = BLKLOD;
+    const Blktim& tim = BLKTIM;
     const Blkden& den = BLKDEN;
     const Blkxyz& xyz = BLKXYZ;
 
-    nod.AREA(N) = 0.0f;
-    lod.AREA2(N) = 0.0f;
-    lod.EVOL(N, 0) = 0.0f;
-    b1.NCN = NC;
+    out.ncn = NC;
+    out.stops = false;
     const int32_t m = material_of(N);
 
     int32_t node[NC];
@@ -237,32 +270,8 @@ VORDELMAX_BODY void coef2_element(int32_t& N, int32_t MODE) {
     }
 
     const int32_t nqg = con.NQG;
-    for (int32_t K = 1; K <= nqg; ++K) {
-        float* f = est.F.column(K);
-        for (int32_t i = 0; i < NC; ++i) f[i] = 0.0f;
-    }
-    for (int32_t j = 1; j <= NC; ++j) {
-        float* e = est.ESTIFM.column(j);
-        for (int32_t i = 0; i < NC; ++i) e[i] = 0.0f;
-    }
-
-    SHAPE2D(NC, NGP);
     const double* wgt = NC == 6 ? GWT7.data() : GWT9.data();
-
-    const bool solve = MODE != 0;
-    const bool matrix = solve && MODE != 2;
-    if (!solve) {
-        float area = 0.0f;
-        for (int32_t p = 1; p <= NGP; ++p) {
-            const Jacobian J = jacobian<NC>(shp.SHDX2.column(p), shp.SHDE2.column(p), x, y);
-            const double det = J.det();
-            area = float(area + det * wgt[p - 1]);
-        }
-        nod.AREA(N) = area;
-        lod.AREA2(N) = area;
-        lod.EVOL(N, 0) = area;
-        return;
-    }
+    const bool matrix = MODE != 2;
 
     const int32_t nqal = b1.NQAL;
     const int32_t idiff = tim.IDIFF;
@@ -273,7 +282,13 @@ VORDELMAX_BODY void coef2_element(int32_t& N, int32_t MODE) {
     const float elev = b1.ELEV;
     const float evapr = lod.EVAPR(N);
     const float einfl = lod.EINFL(N);
-    if (m < 1) no_material_stop(N);
+    if (m < 1) {
+        if (quiet) {
+            out.stops = true;
+            return;
+        }
+        no_material_stop(N);
+    }
     const bool density_term = den.DGA(m) != 0.0f;
     const float dmin1 = nod.DMIN(m, 1);
     const int32_t first = con.IQLST(con.NPS, 1);
@@ -323,7 +338,7 @@ VORDELMAX_BODY void coef2_element(int32_t& N, int32_t MODE) {
     }
 
     float area = 0.0f;
-    double mass[MQL];
+    double* mass = out.mass;
     for (int32_t k = 0; k < nqal; ++k) mass[k] = lod.EMASS(N, k + 1);
     float em[NC][NC] = {};   // em[j][i]: ESTIFM(i + 1, j + 1)
     float fl[MQL][NC] = {};  // fl[K - 1][i]: F(i + 1, K)
@@ -391,7 +406,13 @@ VORDELMAX_BODY void coef2_element(int32_t& N, int32_t MODE) {
 
         // Diffusion tensor.
         const Diffusion dc = diffusion_coefficients(idiff, m, NC, x, y, U, V, H);
-        if (std::fabs(dc.difa) < dmin1 && H > 0.1f) low_diffusion_stop(N, dc.difa, dc.difb);
+        if (std::fabs(dc.difa) < dmin1 && H > 0.1f) {
+            if (quiet) {
+                out.stops = true;
+                return;
+            }
+            low_diffusion_stop(N, dc.difa, dc.difb);
+        }
         // Angle 0 (no flow, or option 0) is the common case: cos 1 and sin 0 exactly.
         const bool turned = dc.angle != 0.0f;
         const float ca = turned ? std::cos(dc.angle) : 1.0f;
@@ -524,42 +545,111 @@ VORDELMAX_BODY void coef2_element(int32_t& N, int32_t MODE) {
         }
     }
 
-    nod.AREA(N) = area;
-    lod.AREA2(N) = area;
-    lod.EVOL(N, 0) = area;
-    for (int32_t k = 0; k < nqal; ++k) lod.EMASS(N, k + 1) = mass[k];
-    if (matrix) {
-        for (int32_t j = 0; j < NC; ++j) {
-            float* e = est.ESTIFM.column(j + 1);
-            for (int32_t i = 0; i < NC; ++i) e[i] = em[j][i];
-        }
-    }
-    for (int32_t K = 1; K <= nqg; ++K) {
-        float* f = est.F.column(K);
-        for (int32_t i = 0; i < NC; ++i) f[i] = fl[K - 1][i];
-    }
-    scatter_rhs(N);
+    out.area = area;
+    for (int32_t j = 0; j < NC; ++j)
+        for (int32_t i = 0; i < NC; ++i) out.em[j][i] = matrix ? em[j][i] : 0.0f;
+    for (int32_t K = 0; K < nqg; ++K)
+        for (int32_t i = 0; i < NC; ++i) out.f[K][i] = fl[K][i];
 }
 
 // The body in each instruction-set variant (the same bits either way).
-VORDELMAX_BODY void coef2_body(int32_t& N, int32_t MODE) {
+VORDELMAX_BODY void coef2_body(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
     if (BLKNOD.NOP(N, 7) == 0)
-        coef2_element<6>(N, MODE);
+        coef2_element<6>(N, MODE, shp, out, quiet);
     else
-        coef2_element<8>(N, MODE);
+        coef2_element<8>(N, MODE, shp, out, quiet);
 }
 
-VORDELMAX_WIDE void coef2_wide(int32_t& N, int32_t MODE) { coef2_body(N, MODE); }
+VORDELMAX_WIDE void coef2_wide(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
+    coef2_body(N, MODE, shp, out, quiet);
+}
 
-void coef2_plain(int32_t& N, int32_t MODE) { coef2_body(N, MODE); }
+void coef2_plain(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
+    coef2_body(N, MODE, shp, out, quiet);
+}
+
+void coef2_run(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
+    if (tuned::use_wide())
+        coef2_wide(N, MODE, shp, out, quiet);
+    else
+        coef2_plain(N, MODE, shp, out, quiet);
+}
+
+int32_t nodes_of(int32_t N) { return BLKNOD.NOP(N, 7) == 0 ? 6 : 8; }
 
 }  // namespace
 
 void COEF2(int32_t& N, int32_t& MODE) {
-    if (tuned::use_wide())
-        coef2_wide(N, MODE);
-    else
-        coef2_plain(N, MODE);
+    const int32_t ncn = nodes_of(N);
+    BLKNOD.AREA(N) = 0.0f;
+    BLKLOD.AREA2(N) = 0.0f;
+    BLKLOD.EVOL(N, 0) = 0.0f;
+    BLK1.NCN = ncn;
+    if (MODE == 0) {
+        Blkest& est = BLKEST;
+        for (int32_t K = 1; K <= BLKCON.NQG; ++K) std::fill_n(est.F.column(K), ncn, 0.0f);
+        for (int32_t j = 1; j <= ncn; ++j) std::fill_n(est.ESTIFM.column(j), ncn, 0.0f);
+        SHAPE2D(ncn, ncn == 6 ? points_of<6>() : points_of<8>());
+        if (ncn == 6)
+            coef2_area<6>(N);
+        else
+            coef2_area<8>(N);
+        return;
+    }
+    static Coef2Result out;
+    coef2_compute(N, MODE, out, false);
+    coef2_store(N, out);
+}
+
+void coef2_prepare() {
+    if (g_tables_made) return;
+    SHAPE2D(6, points_of<6>());
+    g_tables[0] = BLKSHP2;
+    SHAPE2D(8, points_of<8>());
+    g_tables[1] = BLKSHP2;
+    g_tables_made = true;
+}
+
+void coef2_compute(int32_t N, int32_t MODE, Coef2Result& out, bool quiet) {
+    const int32_t ncn = nodes_of(N);
+    if (quiet) {
+        coef2_run(N, MODE, g_tables[ncn == 6 ? 0 : 1], out, true);
+        return;
+    }
+    SHAPE2D(ncn, ncn == 6 ? points_of<6>() : points_of<8>());
+    coef2_run(N, MODE, BLKSHP2, out, false);
+}
+
+void coef2_store(int32_t N, const Coef2Result& out) {
+    const int32_t ncn = out.ncn;
+    // The work tables as this element's own call would have left them.
+    SHAPE2D(ncn, ncn == 6 ? points_of<6>() : points_of<8>());
+    BLK1.NCN = ncn;
+    BLKNOD.AREA(N) = out.area;
+    BLKLOD.AREA2(N) = out.area;
+    BLKLOD.EVOL(N, 0) = out.area;
+    for (int32_t k = 0; k < BLK1.NQAL; ++k) BLKLOD.EMASS(N, k + 1) = out.mass[k];
+    Blkest& est = BLKEST;
+    for (int32_t j = 0; j < ncn; ++j) {
+        float* e = est.ESTIFM.column(j + 1);
+        for (int32_t i = 0; i < ncn; ++i) e[i] = out.em[j][i];
+    }
+    const int32_t nqg = BLKCON.NQG;
+    for (int32_t K = 0; K < nqg; ++K) {
+        float* f = est.F.column(K + 1);
+        for (int32_t i = 0; i < ncn; ++i) f[i] = out.f[K][i];
+    }
+    scatter_rhs(N);
+}
+
+bool coef2_may_run_apart() {
+    // The sediment terms hand their point values through SETV and SEDSRC; heat, algae and the
+    // later types of work are not known to keep to the point values of their own thread.
+    const Blkcon& con = BLKCON;
+    if (con.ISAND > 0 || con.ISSED > 0) return false;
+    for (int32_t k = 1; k <= BLK1.NQAL; ++k)
+        if (con.ITYPQ(k) > 9) return false;
+    return true;
 }
 
 }  // namespace model

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "model/common/param.hpp"
+
 namespace model {
 
 /// Element matrix and right-hand sides of two-dimensional element N for the current pass.
@@ -13,5 +15,28 @@ namespace model {
 /// Sets `NCN` (6 when `NOP`(N, 7) is 0, else 8). Stops with 7511 on a diffusion coefficient below
 /// the element type's minimum in water deeper than 0.1.
 void COEF2(int32_t& N, int32_t& MODE);
+
+/// What COEF2 of one element in a solution pass (MODE 1, 2 or 3) leaves, before it is stored.
+struct Coef2Result {
+    int32_t ncn = 0;         ///< NCN
+    bool stops = false;      ///< the element stops the run (its own call gives the stop)
+    float area = 0.0f;       ///< AREA(N), AREA2(N), EVOL(N, 0)
+    float em[8][8] = {};     ///< em[j][i]: ESTIFM(i + 1, j + 1)
+    float f[MQL][8] = {};    ///< f[K - 1][i]: F(i + 1, K)
+    double mass[MQL] = {};   ///< EMASS(N, 1..NQAL)
+};
+
+/// The element routine of a solution pass in two steps, for element routines run on worker
+/// threads: coef2_compute(N, MODE, r, true) writes only r (and the point values of its thread);
+/// coef2_store(N, r), on the calling thread in element order, then leaves what COEF2(N, MODE)
+/// leaves, bit for bit. When r.stops the caller calls COEF2 instead, which stops as it would.
+/// coef2_prepare() takes the shape tables for the workers (on the calling thread, first).
+void coef2_prepare();
+void coef2_compute(int32_t N, int32_t MODE, Coef2Result& out, bool quiet);
+void coef2_store(int32_t N, const Coef2Result& out);
+
+/// Whether the element routines of the current constituents may run on worker threads: their
+/// source terms keep to the point values of their own thread.
+bool coef2_may_run_apart();
 
 }  // namespace model

@@ -50,6 +50,11 @@ void element_coefs(int32_t& N, int32_t& MODE) {
     }
 }
 
+bool is_coef2_element(int32_t N) {
+    const int32_t imat = BLKNOD.IMAT(N);
+    return imat > 0 && !(imat > 1000 && imat < 5000) && BLKNOD.NETYP(N) / 10 == 1 && imat < 900;
+}
+
 float flow_angle(float u, float v) {
     if (u == 0.0f && v == 0.0f) return 0.0f;
     float a = std::atan2(v, u);

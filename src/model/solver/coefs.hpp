@@ -20,6 +20,9 @@ namespace model {
 /// otherwise; NETYP/10 = 1 otherwise COEFV; any other NETYP COEF1.
 void element_coefs(int32_t& N, int32_t& MODE);
 
+/// Whether element_coefs calls COEF2 for element N (in a mode other than 0).
+bool is_coef2_element(int32_t N);
+
 /// Flow-direction angle of a vector (u, v): atan2(v, u), 0 when both are 0, reduced by 3.14159
 /// when it lies strictly between 1.570795 and 4.712385 (a flow and its reverse share an axis).
 float flow_angle(float u, float v);

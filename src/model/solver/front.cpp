@@ -8,6 +8,7 @@
 #include "model/common/elapsed.hpp"
 #include "model/common/getcard.hpp"
 #include "model/solver/coefs.hpp"
+#include "model/solver/elempass.hpp"
 #include "model/solver/elimination.hpp"
 #include "model/solver/keptfactor.hpp"
 #include "model/solver/xwrt.hpp"
@@ -30,6 +31,7 @@ struct Call {
     int32_t nblk = NBLK0;
     float t_elements = 0.0f;  // time spent in the element routines
     Front front;
+    ElementPass elements;
 };
 
 // Calls the element routine of element N, adding its time to the element-time sum, and sets
@@ -37,7 +39,7 @@ struct Call {
 void call_element(int32_t N, Call& c) {
     float ta = 0.0f, tb = 0.0f;
     ELAPSED(ta);
-    solver_element(N, c.mode);
+    c.elements.call(N);
     ELAPSED(tb);
     c.t_elements += tb - ta;
     set_element_equations(N);
@@ -141,7 +143,7 @@ void FRONT(int32_t& MODE) {
     kept.set_owner(FactorOwner{});
     kept.set_last_reused(false);
 
-    Call c{MODE, BLKCON.NPS, BLKCON.NQG, NBLK0, 0.0f, Front{}};
+    Call c{MODE, BLKCON.NPS, BLKCON.NQG, NBLK0, 0.0f, Front{}, ElementPass(MODE)};
     const int32_t icyc = BLK1.ICYC;
     note_buffer_block(MODE, c.nps, icyc, c.nblk);
 

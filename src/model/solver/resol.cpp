@@ -5,6 +5,7 @@
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/elapsed.hpp"
+#include "model/solver/elempass.hpp"
 #include "model/solver/elimination.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/keptfactor.hpp"
@@ -42,6 +43,7 @@ void RESOL(int32_t& MODE) {
     float t_el0 = 0.0f;
     ELAPSED(t_el0);
 
+    ElementPass elements(MODE);
     for (int32_t i = 1; i <= BLK1.NE; ++i) {
         int32_t N = BLKNOD.ELORD(i);
         if (N == 0) {
@@ -49,7 +51,7 @@ void RESOL(int32_t& MODE) {
             continue;
         }
         if (BLKNOD.IMAT(N) <= 0) continue;
-        solver_element(N, MODE);
+        elements.call(N);
     }
     float t_el1 = 0.0f;
     ELAPSED(t_el1);
