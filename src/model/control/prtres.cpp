@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "model/common/blktim.hpp"
 #include "model/common/listing_heading.hpp"
 #include "model/common/param.hpp"
+#include "model/solver/workers.hpp"
 
 namespace model {
 
@@ -114,12 +117,53 @@ void results_heading(float T) {
     if (BLKTIM.IVREC < 1) io::write(BLK1.LOUT, initial);
 }
 
+// Rows of a table are formatted a piece at a time on the solver's worker threads (each piece by
+// one write's description with exactly one row's codes, which starts a new line for each row as
+// it starts again), then written in order.
+constexpr std::size_t ROWS_PER_PIECE = 1024;
+
+// The row description "I5, 2F8.2, F8.2, 15F8.3" cut to the codes of `items` items (the codes
+// after a row's last item write nothing), for items = 1..20.
+const io::Format& row_codes(int32_t items) {
+    static std::array<std::unique_ptr<io::Format>, 21> formats;
+    auto& f = formats[std::size_t(items)];
+    if (!f) {
+        std::string d = "I5";
+        if (items >= 2) d += ", " + std::to_string(std::min(items - 1, 2)) + "F8.2";
+        if (items >= 4) d += ", F8.2";
+        if (items >= 5) d += ", " + std::to_string(items - 4) + "F8.3";
+        f = std::make_unique<io::Format>(d);
+    }
+    return *f;
+}
+
+// Writes one line per row; row(items, n) adds the items of node n (reading only).
+template <class Row>
+void write_rows(int32_t lout, const std::vector<int32_t>& rows, int32_t per_row, const Row& row) {
+    static const io::Format line("A");
+    const io::Format& f = row_codes(per_row);
+    const std::size_t pieces = (rows.size() + ROWS_PER_PIECE - 1) / ROWS_PER_PIECE;
+    std::vector<std::vector<std::string>> text(pieces);
+    WorkerPool& pool = WorkerPool::instance();
+    pool.start(int32_t(pieces), [&](int32_t p) {
+        const std::size_t first = std::size_t(p) * ROWS_PER_PIECE;
+        io::Items items;
+        for (std::size_t r = first; r < std::min(rows.size(), first + ROWS_PER_PIECE); ++r) row(items, rows[r]);
+        text[std::size_t(p)] = io::format_lines(f, items);
+    });
+    pool.wait();
+    for (const std::vector<std::string>& lines : text) {
+        io::Items items;
+        for (const std::string& l : lines) items << std::string_view(l);
+        io::write(lout, line, items);
+    }
+}
+
 // The velocity, depth and concentration table, with a second part for constituents past the
 // fifth.
 void node_table(const Solved& s, const std::vector<int32_t>& rows) {
     static const io::Format names("//, ' NODE   X-VEL   Y-VEL   Z-VEL   DEPTH', 1X, 5A8");
     static const io::Format units("'        (M/S)   (M/S)   (M/S)     (M)', 1X, 5A8");
-    static const io::Format row("I5, 2F8.2, F8.2, 15F8.3");
     static const io::Format sand_row("I5, 2F8.2, F8.2, F8.3, F8.2, 1P, E12.4, 0P, F8.2");
     static const io::Format more_names("//, ' NODE', 1X, 10A8");
     static const io::Format more_units("6X, 10A8");
@@ -128,25 +172,26 @@ void node_table(const Solved& s, const std::vector<int32_t>& rows) {
     io::write(lout, names, labels(s, 0, top, false));
     io::write(lout, units, labels(s, 0, top, true));
     const bool sand = s.m == 1 && BLKCON.ISAND > 0;
-    for (int32_t n : rows) {
-        io::Items items{n, BLKNOD.VEL(1, n), BLKNOD.VEL(2, n), BLKNOD.VEL(3, n), BLKNOD.DEP(n)};
-        for (int32_t i = 0; i < top; ++i) items << BLKNOD.CONC(s.k[std::size_t(i)], n);
-        if (sand) {
+    if (sand) {
+        for (int32_t n : rows) {
             // The sand values of the row's own node.
-            items << BLKNOD.ISNDR1(n) << BLKNOD.ISNDR2(n);
-            io::write(lout, sand_row, items);
-        } else {
-            io::write(lout, row, items);
+            io::write(lout, sand_row,
+                      io::Items{n, BLKNOD.VEL(1, n), BLKNOD.VEL(2, n), BLKNOD.VEL(3, n), BLKNOD.DEP(n),
+                                BLKNOD.CONC(s.k[0], n), BLKNOD.ISNDR1(n), BLKNOD.ISNDR2(n)});
         }
+    } else {
+        write_rows(lout, rows, 5 + top, [&](io::Items& items, int32_t n) {
+            items << n << BLKNOD.VEL(1, n) << BLKNOD.VEL(2, n) << BLKNOD.VEL(3, n) << BLKNOD.DEP(n);
+            for (int32_t i = 0; i < top; ++i) items << BLKNOD.CONC(s.k[std::size_t(i)], n);
+        });
     }
     if (s.m <= 5) return;
     io::write(lout, more_names, labels(s, 5, s.m, false));
     io::write(lout, more_units, labels(s, 5, s.m, true));
-    for (int32_t n : rows) {
-        io::Items items{n};
+    write_rows(lout, rows, 1 + s.m - 5, [&](io::Items& items, int32_t n) {
+        items << n;
         for (int32_t i = 5; i < s.m; ++i) items << BLKNOD.CONC(s.k[std::size_t(i)], n);
-        io::write(lout, row, items);
-    }
+    });
 }
 
 // Per constituent, node and concentration pairs: blocks of 100 rows, 20 lines of five

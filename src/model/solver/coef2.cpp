@@ -579,7 +579,9 @@ int32_t nodes_of(int32_t N) { return BLKNOD.NOP(N, 7) == 0 ? 6 : 8; }
 
 }  // namespace
 
-void COEF2(int32_t& N, int32_t& MODE) {
+void COEF2(int32_t& N, int32_t& MODE) { coef2_into(N, MODE, r1_target()); }
+
+void coef2_into(int32_t N, int32_t MODE, const RhsTarget& rhs) {
     const int32_t ncn = nodes_of(N);
     BLKNOD.AREA(N) = 0.0f;
     BLKLOD.AREA2(N) = 0.0f;
@@ -598,7 +600,7 @@ void COEF2(int32_t& N, int32_t& MODE) {
     }
     static Coef2Result out;
     coef2_compute(N, MODE, out, false);
-    coef2_store(N, out);
+    coef2_store(N, out, rhs);
 }
 
 void coef2_prepare() {
@@ -620,7 +622,7 @@ void coef2_compute(int32_t N, int32_t MODE, Coef2Result& out, bool quiet) {
     coef2_run(N, MODE, BLKSHP2, out, false);
 }
 
-void coef2_store(int32_t N, const Coef2Result& out) {
+void coef2_store(int32_t N, const Coef2Result& out, const RhsTarget& rhs) {
     const int32_t ncn = out.ncn;
     // The work tables as this element's own call would have left them.
     SHAPE2D(ncn, ncn == 6 ? points_of<6>() : points_of<8>());
@@ -639,7 +641,7 @@ void coef2_store(int32_t N, const Coef2Result& out) {
         float* f = est.F.column(K + 1);
         for (int32_t i = 0; i < ncn; ++i) f[i] = out.f[K][i];
     }
-    scatter_rhs(N);
+    scatter_rhs(N, rhs);
 }
 
 bool coef2_may_run_apart() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "model/common/param.hpp"
+#include "model/solver/coefs.hpp"
 
 namespace model {
 
@@ -15,6 +16,9 @@ namespace model {
 /// Sets `NCN` (6 when `NOP`(N, 7) is 0, else 8). Stops with 7511 on a diffusion coefficient below
 /// the element type's minimum in water deeper than 0.1.
 void COEF2(int32_t& N, int32_t& MODE);
+
+/// COEF2 with the right-hand sides added into `rhs` instead of `R1`.
+void coef2_into(int32_t N, int32_t MODE, const RhsTarget& rhs);
 
 /// What COEF2 of one element in a solution pass (MODE 1, 2 or 3) leaves, before it is stored.
 struct Coef2Result {
@@ -28,12 +32,12 @@ struct Coef2Result {
 
 /// The element routine of a solution pass in two steps, for element routines run on worker
 /// threads: coef2_compute(N, MODE, r, true) writes only r (and the point values of its thread);
-/// coef2_store(N, r), on the calling thread in element order, then leaves what COEF2(N, MODE)
-/// leaves, bit for bit. When r.stops the caller calls COEF2 instead, which stops as it would.
+/// coef2_store(N, r, rhs), on the calling thread in element order, then leaves what
+/// COEF2(N, MODE) leaves, bit for bit, with the right-hand sides added into `rhs`. When r.stops the caller calls COEF2 instead, which stops as it would.
 /// coef2_prepare() takes the shape tables for the workers (on the calling thread, first).
 void coef2_prepare();
 void coef2_compute(int32_t N, int32_t MODE, Coef2Result& out, bool quiet);
-void coef2_store(int32_t N, const Coef2Result& out);
+void coef2_store(int32_t N, const Coef2Result& out, const RhsTarget& rhs);
 
 /// Whether the element routines of the current constituents may run on worker threads: their
 /// source terms keep to the point values of their own thread.

@@ -83,7 +83,11 @@ float stratification_factor(float r) {
     return 1.0f;
 }
 
-void scatter_rhs(int32_t N) {
+RhsTarget r1_target() { return {BLKSOL.R1.data(), 1, MEQ + 1}; }
+
+void scatter_rhs(int32_t N) { scatter_rhs(N, r1_target()); }
+
+void scatter_rhs(int32_t N, const RhsTarget& t) {
     const int32_t ncn = BLK1.NCN;
     const int32_t nqg = BLKCON.NQG;
     for (int32_t j = 1; j <= ncn; ++j) {
@@ -91,7 +95,8 @@ void scatter_rhs(int32_t N) {
         if (n == 0) continue;
         const int32_t eq = BLKNOD.NBC(n < 0 ? -n : n);
         if (eq <= 0) continue;
-        for (int32_t K = 1; K <= nqg; ++K) BLKSOL.R1(eq, K) += BLKEST.F(j, K);
+        float* x = t.base + std::size_t(eq) * t.row;
+        for (int32_t K = 1; K <= nqg; ++K) x[std::size_t(K - 1) * t.member] += BLKEST.F(j, K);
     }
 }
 

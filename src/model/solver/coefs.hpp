@@ -7,6 +7,7 @@
 // integrals, nothing else changes); MODE 1 matrix `ESTIFM`, right-hand sides `F` added into `R1`,
 // masses into `EMASS`; MODE 3 treated as 1; MODE 2 right-hand sides and masses, `ESTIFM` stays 0.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -37,9 +38,22 @@ float density_gradient_dispersion(int32_t m, float G, float Hp, float ubar);
 /// else, with x = -0.3048 r, max(0.05, 6.888e-5 x^-0.7) when x > 1.1335e-6, else 1.
 float stratification_factor(float r);
 
-/// Adds `F`(j, K) into `R1`(`NBC`(n_j), K) for local nodes j = 1..`NCN` of element N and members
-/// K = 1..`NQG`, skipping nodes without an equation (`NBC` <= 0).
+/// Where the element right-hand sides go: value (equation e, member K) at
+/// base[e * row + (K - 1) * member]. `R1` itself, or the solver's row store during a call that
+/// reduces them there.
+struct RhsTarget {
+    float* base;
+    std::size_t row;
+    std::size_t member;
+};
+/// `R1`(e, K) as a target.
+RhsTarget r1_target();
+
+/// Adds `F`(j, K) into `R1`(`NBC`(n_j), K) (or the target's place for it) for local nodes
+/// j = 1..`NCN` of element N and members K = 1..`NQG`, skipping nodes without an equation
+/// (`NBC` <= 0).
 void scatter_rhs(int32_t N);
+void scatter_rhs(int32_t N, const RhsTarget& t);
 
 /// Echo-file line of a low diffusion coefficient of a one-dimensional element:
 /// "  Low diffusion for Elem ", N, "  Time = ", TET, " DIFX = ", difx.

@@ -13,82 +13,84 @@ namespace model {
 
 namespace {
 
-constexpr std::size_t WINDOW = 2048;  // elements computed ahead at once
-constexpr int32_t PIECE = 64;         // elements a worker takes at once
+constexpr std::size_t PIECE = 32;  // elements a worker takes at once
+constexpr std::size_t RING = 128;  // pieces whose results are held at once
 
 }  // namespace
 
-ElementPass::ElementPass(int32_t MODE) : mode_(MODE) {
-    if (MODE == 0 || solver_element_hook != nullptr || tuned::threads() < 2 || !coef2_may_run_apart()) return;
+ElementPass::ElementPass(int32_t MODE) : mode_(MODE), target_(r1_target()) {
+    if (MODE == 0 || solver_element_hook != nullptr) return;
     // An element named twice would read what its first call stores: such an order runs as it is.
     std::vector<bool> seen(std::size_t(std::max<int32_t>(BLK1.NE, 0)) + 1, false);
     for (int32_t i = 1; i <= BLK1.NE; ++i) {
         const int32_t N = BLKNOD.ELORD(i);
         if (N == 0) break;
         if (BLKNOD.IMAT(N) <= 0) continue;
-        if (N < 0 || N > BLK1.NE || seen[std::size_t(N)]) return;
+        if (N < 0 || N > BLK1.NE || seen[std::size_t(N)] || !is_coef2_element(N)) {
+            order_.clear();
+            return;
+        }
         seen[std::size_t(N)] = true;
         order_.push_back(N);
     }
     if (order_.empty()) return;
+    direct_ = true;
+    if (tuned::threads() < 2 || !coef2_may_run_apart()) return;
     ahead_ = true;
     coef2_prepare();
-    for (auto& w : window_) {
-        w.out.resize(std::min(WINDOW, order_.size()));
-        w.apart.resize(w.out.size());
-    }
-    start_window(0);
+    const std::size_t pieces = (order_.size() + PIECE - 1) / PIECE;
+    const std::size_t slots = std::min(pieces, RING) * PIECE;
+    out_.resize(slots);
+    const int32_t mode = mode_;
+    WorkerPool::instance().start(
+        int32_t(pieces),
+        [this, mode, slots](int32_t p) {
+            const std::size_t lo = std::size_t(p) * PIECE;
+            const std::size_t hi = std::min(order_.size(), lo + PIECE);
+            for (std::size_t i = lo; i < hi; ++i) coef2_compute(order_[i], mode, out_[i % slots], true);
+        },
+        int32_t(std::min(pieces, RING)));
+    running_ = true;
 }
 
 ElementPass::~ElementPass() {
-    // A stop in the middle of the pass leaves the workers of the window running: wait for them.
-    if (running_) WorkerPool::instance().wait();
-}
-
-void ElementPass::start_window(std::size_t w) {
-    const std::size_t first = w * WINDOW;
-    if (first >= order_.size()) return;
-    const std::size_t count = std::min(WINDOW, order_.size() - first);
-    Window& win = window_[w % 2];
-    const int32_t mode = mode_;
-    const int32_t* elements = order_.data() + first;
-    const int32_t pieces = int32_t((count + PIECE - 1) / PIECE);
-    WorkerPool::instance().start(pieces, [&win, elements, count, mode](int32_t p) {
-        const std::size_t lo = std::size_t(p) * PIECE;
-        const std::size_t hi = std::min(count, lo + PIECE);
-        for (std::size_t i = lo; i < hi; ++i) {
-            const int32_t N = elements[i];
-            win.apart[i] = is_coef2_element(N);
-            if (win.apart[i]) coef2_compute(N, mode, win.out[i], true);
-        }
-    });
-    running_ = true;
-    started_ = w + 1;
+    // A pass that stopped (or strayed from the order) leaves pieces it did not use.
+    if (running_) WorkerPool::instance().cancel();
 }
 
 void ElementPass::call(int32_t N) {
-    if (!ahead_ || next_ >= order_.size() || order_[next_] != N) {
-        // Elements outside the computed order (a caller that strays from it) are called as such.
+    if (!direct_ || next_ >= order_.size() || order_[next_] != N) {
+        // Elements outside the order (a caller that strays from it) are called as such.
         int32_t n = N, mode = mode_;
         solver_element(n, mode);
         return;
     }
-    const std::size_t w = next_ / WINDOW;
-    const std::size_t i = next_ % WINDOW;
-    if (i == 0) {
-        // The window of this element is ready once its batch is done; the next one starts.
-        WorkerPool::instance().wait();
-        running_ = false;
-        start_window(w + 1);
-    }
-    ++next_;
-    const Window& win = window_[w % 2];
-    if (win.apart[i] && !win.out[i].stops) {
-        coef2_store(N, win.out[i]);
+    if (!ahead_) {
+        ++next_;
+        coef2_into(N, mode_, target_);
         return;
     }
-    int32_t n = N, mode = mode_;
-    solver_element(n, mode);
+    const std::size_t i = next_++;
+    if (i % PIECE == 0) {
+        // The piece of this element must have run; the pieces before it are used up, so the
+        // workers may fill their places with pieces ahead.
+        const int32_t p = int32_t(i / PIECE);
+        WorkerPool& pool = WorkerPool::instance();
+        pool.wait_for(p);
+        // A worker woken for each piece would sleep again at once: free the places in groups.
+        if (p % int32_t(RING / 4) == 0) pool.allow(p + int32_t(RING));
+    }
+    if (next_ == order_.size()) {
+        WorkerPool::instance().wait();
+        running_ = false;
+    }
+    const Coef2Result& out = out_[i % out_.size()];
+    if (out.stops) {
+        // The element's own call stops the run as it would.
+        coef2_into(N, mode_, target_);
+        return;
+    }
+    coef2_store(N, out, target_);
 }
 
 }  // namespace model

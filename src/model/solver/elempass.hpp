@@ -14,8 +14,9 @@ namespace model {
 class ElementPass {
 public:
     /// The pass of MODE over the active elements of `ELORD` (those before an entry 0, with
-    /// `IMAT` > 0). Computes ahead only where that is the same as calling the routines in order:
-    /// several threads, no test hook, every element's routine COEF2 and its constituents fit.
+    /// `IMAT` > 0). The pass is direct when every element's routine is COEF2 (no test hook, no
+    /// element named twice): it then stores each element's results itself, and computes ahead
+    /// on several threads when the constituents' source terms allow it.
     explicit ElementPass(int32_t MODE);
     ~ElementPass();
     ElementPass(const ElementPass&) = delete;
@@ -25,20 +26,20 @@ public:
     /// in the order, each once).
     void call(int32_t N);
 
-private:
-    struct Window {
-        std::vector<Coef2Result> out;
-        std::vector<uint8_t> apart;   // computed by a worker
-    };
-    void start_window(std::size_t w);
+    /// Whether the pass is direct (the right-hand sides may go to another target).
+    bool direct() const { return direct_; }
+    /// Where a direct pass adds the element right-hand sides from now on (`R1` at first).
+    void set_target(const RhsTarget& t) { target_ = t; }
 
+private:
     int32_t mode_;
+    bool direct_ = false;
     bool ahead_ = false;
+    RhsTarget target_;
+    bool running_ = false;            // the batch of the pass has not been waited for
     std::vector<int32_t> order_;      // the active elements
     std::size_t next_ = 0;            // position in order_ of the next call
-    std::size_t started_ = 0;         // windows started
-    bool running_ = false;            // a window is being computed
-    Window window_[2];
+    std::vector<Coef2Result> out_;    // results of the pieces ahead, a ring of pieces
 };
 
 }  // namespace model

@@ -11,6 +11,7 @@
 #include "model/solver/elempass.hpp"
 #include "model/solver/elimination.hpp"
 #include "model/solver/keptfactor.hpp"
+#include "model/solver/rowstore.hpp"
 #include "model/solver/xwrt.hpp"
 
 namespace model {
@@ -32,6 +33,7 @@ struct Call {
     float t_elements = 0.0f;  // time spent in the element routines
     Front front;
     ElementPass elements;
+    bool rows_loaded = false;  // the right-hand sides are in the row store
 };
 
 // Calls the element routine of element N, adding its time to the element-time sum, and sets
@@ -81,6 +83,19 @@ bool follow_kept(Call& c, int32_t& from) {
     std::size_t idx = 0;
     int32_t m = 0, ipt = 0;
     int32_t i = 1;
+    // A direct pass keeps the right-hand sides in the row store while it follows (each value
+    // sees the same operations as in R1), and puts them back in R1 where it stops following.
+    const int32_t nszf = BLK1.NSZF;
+    const bool rows = c.elements.direct();
+    if (rows) {
+        rowstore::load(nszf, c.nqg);
+        c.elements.set_target(rowstore::target(c.nqg));
+    }
+    const auto back_to_r1 = [&] {
+        if (!rows) return;
+        rowstore::store(nszf, c.nqg);
+        c.elements.set_target(r1_target());
+    };
     for (; i <= BLK1.NE; ++i) {
         int32_t N = BLKNOD.ELORD(i);
         if (N == 0) break;
@@ -88,6 +103,7 @@ bool follow_kept(Call& c, int32_t& from) {
         if (idx >= kept.elements() || kept.element(idx) != N) break;
         call_element(N, c);
         if (!kept.matches(idx)) {
+            back_to_r1();
             // The element's matrix is in ESTIFM; the replay writes ESTIFM and NCN.
             float estifm[MEU * MEU];
             const int32_t ncn = BLK1.NCN;
@@ -100,10 +116,14 @@ bool follow_kept(Call& c, int32_t& from) {
             from = i + 1;
             return false;
         }
-        kept.reduce(idx, m, ipt, c.nqg);
+        kept.reduce(idx, m, ipt, c.nqg, rows);
         ++idx;
     }
-    if (idx == kept.elements() && (i > BLK1.NE || BLKNOD.ELORD(i) == 0)) return true;
+    if (idx == kept.elements() && (i > BLK1.NE || BLKNOD.ELORD(i) == 0)) {
+        c.rows_loaded = rows;
+        return true;
+    }
+    back_to_r1();
     kept.replay(idx, c.front, c.nps, c.nblk);
     from = i;
     return false;
@@ -143,7 +163,7 @@ void FRONT(int32_t& MODE) {
     kept.set_owner(FactorOwner{});
     kept.set_last_reused(false);
 
-    Call c{MODE, BLKCON.NPS, BLKCON.NQG, NBLK0, 0.0f, Front{}, ElementPass(MODE)};
+    Call c{MODE, BLKCON.NPS, BLKCON.NQG, NBLK0, 0.0f, Front{}, ElementPass(MODE), false};
     const int32_t icyc = BLK1.ICYC;
     note_buffer_block(MODE, c.nps, icyc, c.nblk);
 
@@ -187,7 +207,7 @@ void FRONT(int32_t& MODE) {
     if (!reused) kept.keep(c.front);
     kept.set_last_reused(reused);
 
-    KeptFactor::back_substitute(nszf, c.nqg);
+    KeptFactor::back_substitute(nszf, c.nqg, c.rows_loaded);
 }
 
 }  // namespace model

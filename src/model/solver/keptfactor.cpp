@@ -48,10 +48,13 @@ bool KeptFactor::matches(std::size_t idx) const {
     return true;
 }
 
-void KeptFactor::reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg) const {
+void KeptFactor::reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg, bool rows) const {
     for (int32_t n = 0; n < nelim_[idx]; ++n) {
         ++m;
-        reduce_rhs_with_stored(m, ipt, nqg);
+        if (rows)
+            rowstore::reduce_dropping(m, ipt, nqg);
+        else
+            reduce_rhs_with_stored(m, ipt, nqg);
         ipt += BLKBUF.LCOLB(m);
     }
 }
@@ -148,8 +151,8 @@ Front KeptFactor::restore() const {
     return end_;
 }
 
-void KeptFactor::back_substitute(int32_t nszf, int32_t nqg) {
-    rowstore::load(nszf, nqg);
+void KeptFactor::back_substitute(int32_t nszf, int32_t nqg, bool loaded) {
+    if (!loaded) rowstore::load(nszf, nqg);
     rowstore::back_substitute(nszf, nqg);
     rowstore::store(nszf, nqg);
 }

@@ -63,9 +63,9 @@ public:
     /// inputs bit for bit (`NCN`, `NK`, `ESTIFM`).
     bool matches(std::size_t idx) const;
     /// Reduces the right-hand sides with the stored equations that followed recorded element
-    /// idx, as its elimination did; [in,out] m, ipt: the last stored equation used and the word
-    /// after it.
-    void reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg) const;
+    /// idx, as its elimination did, in `R1` or (rows) in the row store; [in,out] m, ipt: the
+    /// last stored equation used and the word after it.
+    void reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg, bool rows) const;
 
     /// Starts a new record (the old one is forgotten).
     void start_record();
@@ -86,7 +86,8 @@ public:
 
     /// Back-substitution over the stored equations, newest first, for `nqg` right-hand sides.
     /// [in,out] `R1`(1..nszf, 1..nqg).
-    static void back_substitute(int32_t nszf, int32_t nqg);
+    /// `loaded`: the right-hand sides are in the row store already.
+    static void back_substitute(int32_t nszf, int32_t nqg, bool loaded = false);
 
 private:
     FactorOwner made_;

@@ -1,6 +1,7 @@
 #include "model/solver/rowstore.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/common/blocks.hpp"
 #include "model/solver/tuned.hpp"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr std::size_t R1LD = MEQ + 1;  // leading dimension of R1 (rows 0..MEQ)
 constexpr int MAX_LANES = int(MQL);
+constexpr float TINY = 1.0e-29f;       // values below this are dropped from the elimination's reduction
 
 // Rows 1..NSZF hold equations; row 0 stays zero (a hole reads it with weight zero) and row
 // NSZF + 1 takes the writes that a hole or the pivot would receive in a reduction. A row has
@@ -84,6 +86,51 @@ VORDELMAX_BODY void reduce_rows(float* __restrict x, const int32_t* __restrict h
     }
 }
 
+// The same with the small values dropped, as the elimination reduces its right-hand sides: the
+// pivot row takes the quotients as they are, the other rows lose the quotients (those below
+// 1e-29 in magnitude as 0) times their column entry, and a row whose entry is below 1e-29 is
+// left alone. Holes have a zero column entry, so no row but those of equations changes.
+template <int S>
+VORDELMAX_BODY void reduce_rows_dropping(float* __restrict x, const int32_t* __restrict h, const float* __restrict c,
+                                         int lcol, int p0, float piv) {
+    constexpr int V = S / 4;
+    v4* xv = reinterpret_cast<v4*>(x);
+    const int32_t he = h[p0];
+    v4* xe = xv + std::size_t(he < 0 ? -he : he) * V;
+    v4 q[V];
+    const v4 tiny = {TINY, TINY, TINY, TINY};
+    for (int v = 0; v < V; ++v) {
+        const v4 qv = xe[v] / piv;
+        xe[v] = qv;
+        const v4 mag = qv < 0.0f ? -qv : qv;
+        q[v] = mag < tiny ? v4{0.0f, 0.0f, 0.0f, 0.0f} : qv;
+    }
+    for (int t = 0; t < lcol; ++t) {
+        const float ct = c[t];
+        if (t == p0 || std::fabs(ct) < TINY) continue;
+        const int32_t ht = h[t];
+        v4* xr = xv + std::size_t(ht < 0 ? -ht : ht) * V;
+        for (int v = 0; v < V; ++v) xr[v] = xr[v] - q[v] * ct;
+    }
+}
+
+template <int S>
+VORDELMAX_WIDE void reduce_dropping_wide(float* x, const int32_t* h, const float* c, int lcol, int p0, float piv) {
+    reduce_rows_dropping<S>(x, h, c, lcol, p0, piv);
+}
+
+template <int S>
+void reduce_dropping_plain(float* x, const int32_t* h, const float* c, int lcol, int p0, float piv) {
+    reduce_rows_dropping<S>(x, h, c, lcol, p0, piv);
+}
+
+template <int S>
+void reduce_dropping_for(int32_t m, int32_t ipt) {
+    const auto& B = BLKBUF;
+    const auto run = tuned::use_wide() ? reduce_dropping_wide<S> : reduce_dropping_plain<S>;
+    run(g_x, B.HDRB.data() + ipt, B.COLB.data() + ipt, B.LCOLB(m), B.LPIVB(m) - 1, B.PIVB(m));
+}
+
 template <int S>
 VORDELMAX_WIDE int32_t back_rows_wide(const int32_t* lcolb, const int32_t* lpivb, const int32_t* hdrb,
                                       const float* rowb, float* x, int32_t ipt, int32_t m, int32_t steps) {
@@ -150,6 +197,18 @@ void reduce(int32_t m, int32_t ipt, int32_t nszf, int32_t nqg) {
     case 12: reduce_rows_for<12>(m, ipt, nszf); break;
     case 16: reduce_rows_for<16>(m, ipt, nszf); break;
     default: reduce_rows_for<MAX_LANES>(m, ipt, nszf); break;
+    }
+}
+
+RhsTarget target(int32_t nqg) { return {g_x, std::size_t(lanes(nqg)), 1}; }
+
+void reduce_dropping(int32_t m, int32_t ipt, int32_t nqg) {
+    switch (lanes(nqg)) {
+    case 4: reduce_dropping_for<4>(m, ipt); break;
+    case 8: reduce_dropping_for<8>(m, ipt); break;
+    case 12: reduce_dropping_for<12>(m, ipt); break;
+    case 16: reduce_dropping_for<16>(m, ipt); break;
+    default: reduce_dropping_for<MAX_LANES>(m, ipt); break;
     }
 }
 

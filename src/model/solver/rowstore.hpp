@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "model/solver/coefs.hpp"
+
 namespace model::rowstore {
 
 /// Copies `R1`(1..nszf, 1..nqg) into the row store (the other lanes and rows zero).
@@ -21,6 +23,15 @@ void store(int32_t nszf, int32_t nqg);
 /// the pivot equation's values divided by the pivot, then every other equation of its stored
 /// front less the quotient times its pivot-column entry.
 void reduce(int32_t m, int32_t ipt, int32_t nszf, int32_t nqg);
+
+/// The row store as a target of the element right-hand sides (between load and store).
+RhsTarget target(int32_t nqg);
+
+/// Reduction by stored equation m (its entries from word ipt on) as the elimination reduces
+/// `R1`: the pivot equation's values divided by the pivot, then every other equation whose
+/// pivot-column entry is not below 1e-29 in magnitude less the quotient (0 when below 1e-29)
+/// times that entry; each value sees the operations of `reduce_rhs_with_stored` on `R1`.
+void reduce_dropping(int32_t m, int32_t ipt, int32_t nqg);
 
 /// Back-substitution over the stored equations, newest first, for nszf steps: for each, the
 /// pivot equation's value plus minus the sum of the stored pivot-row entries times the values

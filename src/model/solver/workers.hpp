@@ -1,11 +1,12 @@
 #pragma once
 // The solver's worker threads: one small pool of standard threads, owned here, that runs the
-// independent pieces of a pass (element routines) beside the thread that calls it.
+// independent pieces of a pass (element routines, listing lines) beside the thread that calls it.
 //
 // A batch is started with the pieces 0..count-1 and a function; the workers take pieces in
-// increasing order and the caller goes on with its own work until it waits for the batch. The
-// workers run with the caller's floating-point mode (flush-to-zero and denormals-are-zero), so
-// a piece gives the same bits on any thread. A piece must not throw.
+// increasing order, up to a limit that the caller raises as it consumes their results, while
+// the caller goes on with its own work. A caller that needs a piece not taken yet runs it
+// itself. The workers run with the caller's floating-point mode (flush-to-zero and
+// denormals-are-zero), so a piece gives the same bits on any thread. A piece must not throw.
 
 #include <condition_variable>
 #include <cstdint>
@@ -30,24 +31,34 @@ public:
     /// Worker threads (0: everything runs on the caller).
     int workers() const { return int(threads_.size()); }
 
-    /// Starts the batch of pieces 0..count-1: the workers call piece(i) for each, and the
-    /// caller returns at once. Without workers the caller runs the pieces itself, in order.
-    /// One batch at a time: the previous one must have been waited for.
-    void start(int32_t count, std::function<void(int32_t)> piece);
-    /// Waits until every piece of the batch has run.
+    /// Starts the batch of pieces 0..count-1, of which the workers may take those below
+    /// `limit` (all when negative), and returns at once. One batch at a time: the previous one
+    /// must have been waited for.
+    void start(int32_t count, std::function<void(int32_t)> piece, int32_t limit = -1);
+    /// Lets the workers take the pieces below `limit` as well.
+    void allow(int32_t limit);
+    /// Returns once piece p has run; the caller runs the pieces up to p that no worker has taken,
+    /// and while p runs on a worker, the pieces after it below the limit.
+    void wait_for(int32_t p);
+    /// Returns once every piece of the batch has run (the caller running those not taken).
     void wait();
+    /// Ends the batch without the pieces not taken yet: returns once those running have run.
+    void cancel();
 
 private:
     void serve(std::stop_token stop);
+    void run_own(std::unique_lock<std::mutex>& lock, int32_t upto);
 
     std::mutex mutex_;
-    std::condition_variable wake_;   // a batch was started, or the pool closes
-    std::condition_variable done_;   // the last piece of a batch has run
+    std::condition_variable wake_;   // pieces may be taken, or the pool closes
+    std::condition_variable done_;   // a piece has run
     std::function<void(int32_t)> piece_;
     int32_t count_ = 0;              // pieces of the batch
+    int32_t limit_ = 0;              // the workers take pieces below this
     int32_t next_ = 0;               // first piece not yet taken
     int32_t finished_ = 0;           // pieces run
-    uint64_t batch_ = 0;             // batches started
+    std::vector<uint8_t> ran_;       // per piece: it has run
+    int32_t awaited_ = -1;           // the piece the caller sleeps for (count_: all; -1: none)
     unsigned csr_ = 0;               // the caller's floating-point control and status
     std::vector<std::jthread> threads_;
 };
