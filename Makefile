@@ -1,10 +1,11 @@
 # Front door: make (build), make test, make demo, make bench.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build test test-sanitize demo bench deps clean
+.PHONY: all build test test-sanitize test-tsan demo bench deps clean
 
 all: build
 
@@ -25,6 +26,13 @@ test-sanitize:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every test under ThreadSanitizer, on four threads whatever the machine has (the model runs
+# use the solver's worker threads).
+test-tsan:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORDELMAX_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && VORDELMAX_THREADS=4 TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
 demo: build
 	@./examples/run-demo $(BUILD)/vordelmax
 
@@ -34,4 +42,4 @@ bench:
 	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; (cd $(BENCH_BUILD)/bench && ./$$(basename $$b)) || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD)
