@@ -112,13 +112,14 @@ std::vector<std::string> constituent_lines(const ConstituentFile& f) {
     l.push_back(c);
     l.push_back("GLOBAL MODEL PARAMETERS");
     l.push_back("       8      16      24      32      40      48      56      64      72      80");
-    l.push_back("SYSTEM      000.    38.5   -122.   -120.       0    2004       1                   ");
+    l.push_back(card("SYSTEM", {"000.", field(f.latitude), "-122.", "-120.", "0", "2004", "1"}));
     l.insert(l.end(), f.global.begin(), f.global.end());
     l.push_back("ENDGLOBA");
     l.push_back(card("ELEMTYPE", {"0"}));
     l.insert(l.end(), f.element.begin(), f.element.end());
     l.push_back("ENDELEM");
     l.push_back("ENDDATA");
+    l.insert(l.end(), f.met.begin(), f.met.end());
     return l;
 }
 

@@ -46,15 +46,18 @@ std::string card(const std::string& id, const std::vector<std::string>& fields =
 std::string field(double v);
 
 /// A constituent-definition file: one type, PASS and BEDM value and convergence tolerance per
-/// constituent (no BEDM line when bedm is empty), the global lines after the site line and the
-/// lines of one ELEMTYPE 0 block.
+/// constituent (no BEDM line when bedm is empty), the site's latitude, the global lines after
+/// the site line, the lines of one ELEMTYPE 0 block and the meteorological time series after
+/// the element section.
 struct ConstituentFile {
     std::vector<int32_t> types;
     std::vector<int32_t> pass;
     std::vector<int32_t> bedm;
     float conv = 0.0001f;
+    double latitude = 38.5;
     std::vector<std::string> global;
     std::vector<std::string> element;
+    std::vector<std::string> met;
 };
 std::vector<std::string> constituent_lines(const ConstituentFile& f);
 
