@@ -76,11 +76,10 @@ TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
         {"an IOP card", "ELREORD", [](Lines& c, Lines&) { c[line_of(c, "com IOP")] = "IOP          1.0"; }},
         {"continuity lines", "CONTCHK",
          [](Lines& c, Lines&) { insert_before(c, "ENDGEO", "CC1            1       2       3"); }},
-        {"a layered mesh", "THREED",
+        {"element 1 (IMAT 1, NETYP 22)", "COEF3",
          [](Lines& c, Lines&) {
              std::string& c1 = c[line_of(c, "C1")];
-             c1.replace(48, 8, "       1");  // NDP 1: layer counts from LD1 cards
-             insert_before(c, "ENDGEO", "LD1            2       1");
+             c1.replace(48, 8, "      -3");  // NDP -3: two layers of equal thickness at every node
          }},
         {"a hydrodynamic velocity file", "GETVEL",
          [](Lines& c, Lines&) {
