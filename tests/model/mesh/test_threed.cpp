@@ -151,6 +151,24 @@ protected:
     }
 };
 
+// Code, type, node count and all 20 node slots of one element.
+void expect_element(const Element& x) {
+    SCOPED_TRACE("element " + std::to_string(x.e));
+    EXPECT_EQ(BLKNOD.IMAT(x.e), x.imat);
+    EXPECT_EQ(BLKNOD.NETYP(x.e), x.netyp);
+    EXPECT_EQ(BLKNOD.NCORN(x.e), x.ncorn);
+    std::vector<int32_t> nop(20, 0), got(20);
+    std::copy(x.nodes.begin(), x.nodes.end(), nop.begin());
+    for (long k = 1; k <= 20; ++k) got[std::size_t(k - 1)] = BLKNOD.NOP(x.e, k);
+    EXPECT_EQ(got, nop);
+}
+
+std::vector<int32_t> new_order() {
+    std::vector<int32_t> order;
+    for (int32_t i = 1; i <= BLK1.NE; ++i) order.push_back(BLKNOD.ELORD(i));
+    return order;
+}
+
 // Every element position of the new order holds an element: no 0, each element once.
 void expect_complete_order() {
     std::vector<int> seen(std::size_t(BLK1.NE) + 1, 0);
@@ -170,24 +188,14 @@ TEST_F(ThreedTest, LayeredElementsBecomeTheirColumnsElementByElement) {
         EXPECT_EQ(BLK1.NP, c.np);
         ASSERT_EQ(BLK1.NE, int32_t(c.elements.size()));
         for (const Element& x : c.elements) {
-            SCOPED_TRACE("element " + std::to_string(x.e));
-            EXPECT_EQ(BLKNOD.IMAT(x.e), x.imat);
-            EXPECT_EQ(BLKNOD.NETYP(x.e), x.netyp);
-            EXPECT_EQ(BLKNOD.NCORN(x.e), x.ncorn);
-            std::vector<int32_t> nop(20, 0);
-            std::copy(x.nodes.begin(), x.nodes.end(), nop.begin());
-            std::vector<int32_t> got(20);
-            for (long k = 1; k <= 20; ++k) got[std::size_t(k - 1)] = BLKNOD.NOP(x.e, k);
-            EXPECT_EQ(got, nop);
+            expect_element(x);
             // Surface and bed faces refer to their element.
             if (x.imat > 1000 && x.imat < 3000) {
                 EXPECT_EQ(BLKLOD.LAYREF(x.e), -1);
             }
         }
         EXPECT_EQ(BLKLOD.ELWK3(1), 2);
-        std::vector<int32_t> order;
-        for (int32_t i = 1; i <= BLK1.NE; ++i) order.push_back(BLKNOD.ELORD(i));
-        EXPECT_EQ(order, c.order);
+        EXPECT_EQ(new_order(), c.order);
         expect_complete_order();
         int32_t volumes = 0;
         for (int32_t e = 1; e <= BLK1.NE; ++e) volumes += BLKNOD.NETYP(e) / 10 == 2 ? 1 : 0;
@@ -297,32 +305,47 @@ TEST_F(ThreedTest, OnlyWhatIsBuiltHasAPlaceInTheOrder) {
         m.boundary = boundary ? std::vector<int32_t>{2} : std::vector<int32_t>{};
         ASSERT_EQ(build(m), -1);
         expect_complete_order();
-        std::vector<int32_t> order;
-        for (int32_t i = 1; i <= BLK1.NE; ++i) order.push_back(BLKNOD.ELORD(i));
         const int32_t first_copy = boundary ? 7 : 6;
-        EXPECT_EQ(order, boundary ? (std::vector<int32_t>{1, 5, 6, 4, 2, 7, 8, 9, 10, 3})
+        EXPECT_EQ(new_order(), boundary ? (std::vector<int32_t>{1, 5, 6, 4, 2, 7, 8, 9, 10, 3})
                                   : (std::vector<int32_t>{1, 5, 4, 2, 6, 7, 8, 9, 3}));
-        EXPECT_EQ(BLKNOD.IMAT(1), boundary ? 5001 : 1);
-        EXPECT_EQ(BLKNOD.NETYP(1), boundary ? 15 : 6);
+        if (!boundary) expect_element({1, 1, 6, 3, {1, 2, 3}});
         if (boundary) {
-            const int32_t top[] = {1, 5, 6, 9, 12, 11, 3, 2}, lower[] = {6, 7, 8, 10, 12, 9};
-            for (long k = 1; k <= 8; ++k) EXPECT_EQ(BLKNOD.NOP(1, k), top[k - 1]);
-            for (long k = 1; k <= 6; ++k) EXPECT_EQ(BLKNOD.NOP(6, k), lower[k - 1]);
-            EXPECT_EQ(BLKNOD.NOP(6, 7), 0);
-            EXPECT_EQ(BLKNOD.IMAT(6), 5001);
-            EXPECT_EQ(BLKNOD.NETYP(6), 15);
-            EXPECT_EQ(BLKNOD.NCORN(6), 6);
+            expect_element({1, 5001, 15, 8, {1, 5, 6, 9, 12, 11, 3, 2}});
+            expect_element({6, 5001, 15, 6, {6, 7, 8, 10, 12, 9}});
         }
         for (std::size_t c = 0; c < copies.size(); ++c) {
-            const int32_t e = first_copy + int32_t(c);
-            EXPECT_EQ(BLKNOD.IMAT(e), 950);
-            EXPECT_EQ(BLKNOD.NETYP(e), 17);
-            EXPECT_EQ(BLKNOD.NCORN(e), 3);
-            for (long k = 1; k <= 3; ++k) EXPECT_EQ(BLKNOD.NOP(e, k), copies[c].nodes[std::size_t(k - 1)]) << e;
+            Element x = copies[c];
+            x.e = first_copy + int32_t(c);
+            expect_element(x);
         }
         EXPECT_EQ(BLKNOD.NETYP(2), 17);
         EXPECT_EQ(BLKNOD.NETYP(3), 7);
     }
+}
+
+// A junction element's slices carry, in slots 9-11, the column under the node of its slot 4
+// and, in slots 19 and 20, the top and bottom of the column under the two-dimensional node it
+// joins (slot 19), walked one node per layer.
+TEST_F(ThreedTest, JunctionSlicesCarryTheColumnsOfTheNodesTheyJoin) {
+    SurfaceMesh m;
+    m.np = 6;
+    m.elements = {{{1, 2, 3, 4}, 1, 18}, {{5, 6, 4}, 1, 6}};
+    m.layers = {{1, 2}, {3, 2}, {4, 2}, {5, 2}};
+    m.boundary = {2, 6};
+    meshtest::load_surface_mesh(m);
+    BLKNOD.NOP(1, 19) = 5;
+    THREED();
+    // Columns: corner 1 nodes 7-10, mid-side 2 11-12, corner 3 13-16, corner 5 17-20, mid-side
+    // 6 21-22, corner 4 23-26.
+    const std::vector<Element> expected = {
+        {1, 5001, 18, 8, {1, 7, 8, 11, 14, 13, 3, 2, 4, 23, 24, 0, 0, 0, 0, 0, 0, 0, 5, 17}},
+        {2, 5001, 15, 8, {5, 17, 18, 21, 24, 23, 4, 6}},
+        {7, 5001, 18, 8, {8, 9, 10, 12, 16, 15, 14, 11, 24, 25, 26, 0, 0, 0, 0, 0, 0, 0, 17, 18}},
+        {8, 5001, 15, 8, {18, 19, 20, 22, 26, 25, 24, 21}},
+    };
+    ASSERT_EQ(BLK1.NE, 8);
+    for (const Element& x : expected) expect_element(x);
+    EXPECT_EQ(new_order(), (std::vector<int32_t>{1, 4, 7, 3, 2, 6, 8, 5}));
 }
 
 TEST_F(ThreedTest, QuadrilateralWhoseCornersEndInNoElementShapeStopsAfterThePass) {
