@@ -323,6 +323,24 @@ TEST_F(ThreedTest, OnlyWhatIsBuiltHasAPlaceInTheOrder) {
     }
 }
 
+// An element with a code 901-999 counts its own node slots for its faces, whatever element
+// came before it.
+TEST_F(ThreedTest, SpecialCodeElementsCountTheirOwnNodes) {
+    SurfaceMesh m;
+    m.np = 11;
+    m.elements = {{{1, 2, 3}, 1, 6}, {{4, 5, 6, 7, 8, 9, 10, 11}, 950, 16}};
+    for (int32_t c : {4, 6, 8, 10}) m.layers[c] = 1;
+    ASSERT_EQ(build(m), -1);
+    EXPECT_EQ(BLKNOD.NOLAY(1), 1);
+    EXPECT_EQ(BLKNOD.NOLAY(2), 0);
+    // Columns: corner 4 nodes 12-13, mid-side 5 14, corner 6 15-16, 7 17, 8 18-19, 9 20,
+    // 10 21-22, 11 23.
+    expect_element({3, 2950, 12, 8, {13, 14, 16, 17, 19, 20, 22, 23}});
+    expect_element({4, 1950, 11, 8, {4, 5, 6, 7, 8, 9, 10, 11}});
+    expect_element({2, 950, 21, 20, {13, 14, 16, 17, 19, 20, 22, 23, 12, 15, 18, 21, 4, 5, 6, 7, 8, 9, 10, 11}});
+    EXPECT_EQ(new_order(), (std::vector<int32_t>{1, 2, 4, 3}));
+}
+
 // A junction element's slices carry, in slots 9-11, the column under the node of its slot 4
 // and, in slots 19 and 20, the top and bottom of the column under the two-dimensional node it
 // joins (slot 19), walked one node per layer.
