@@ -406,6 +406,23 @@ TEST_F(ThreedTest, LayeredNodeWithoutDepthStopsNamingTheNode) {
     }
 }
 
+// A layer count below 0 (an LD2 or LD3 card with a negative count) would index outside the
+// columns: the run stops naming the node.
+TEST_F(ThreedTest, NegativeLayerCountStopsNamingTheNode) {
+    meshtest::load_surface_mesh(meshtest::quadrilateral({2, 2, 2, 2}));
+    BLKNOD.NDEP(7) = -2;
+    int status = -1;
+    try {
+        THREED();
+    } catch (const io::Stop& s) {
+        status = s.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(console.str().find("ERROR -- LAYER DEFINITION: LAYER COUNT OF NODE 7 OUT OF RANGE:"), std::string::npos)
+        << console.str();
+    EXPECT_NE(console.str().find(" STOP in THREED\n"), std::string::npos);
+}
+
 TEST_F(ThreedTest, NodeOrElementBeyondTheLimitsStopsWithTheOverflowReport) {
     SurfaceMesh m = meshtest::quadrilateral({2, 2, 2, 2});
     meshtest::load_surface_mesh(m);
