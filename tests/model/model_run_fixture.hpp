@@ -62,7 +62,8 @@ struct ConstituentFile {
 std::vector<std::string> constituent_lines(const ConstituentFile& f);
 
 /// A control deck of a run without velocities: the file-control block (constituent file
-/// "wq.zqk", listing "wq.out", grid "grid.bin", results "w0.brs"), the run-control cards
+/// "wq.zqk", listing "wq.out", grid "grid.bin", results "w0.brs", and any further lines given),
+/// the run-control cards
 /// (concentrations-only results of every step, the bed values too when save_bed), one DF card
 /// per material type, one uniform IC card set (with IT rates and ICB bed values when given),
 /// an IV card with the depth, and one DT card per step (hours) with no boundary cards.
@@ -80,6 +81,7 @@ struct ControlDeck {
     double depth = 2.0;
     std::vector<double> steps = {0.0};
     bool save_bed = false;
+    std::vector<std::string> files;  ///< further file-control lines (keyword and name)
 };
 std::vector<std::string> control_lines(const ControlDeck& d);
 

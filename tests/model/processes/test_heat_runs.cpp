@@ -73,15 +73,22 @@ protected:
         EXPECT_FALSE(o.stopped) << o.status << " " << o.message << "\n" << console.str();
         return results();
     }
-    // A solved temperature under constant air, starting at T0 with its rate at the start.
-    std::vector<Record> cooling(const Air& a, double T0, double H, const std::vector<double>& steps, double lat = 38.5) {
+    // A solved temperature under constant air, starting at T0 with its rate at the start; the
+    // air from the time series of the constituent file, or from the met file when given.
+    std::vector<Record> cooling(const Air& a, double T0, double H, const std::vector<double>& steps, double lat = 38.5,
+                                const std::vector<std::string>& met_file = {}) {
         ConstituentFile f;
         f.types = {11};
         f.pass = {1};
         f.conv = 1e-6f;
         f.latitude = lat;
-        f.met = met_series(a);
         ControlDeck d;
+        if (met_file.empty()) {
+            f.met = met_series(a);
+        } else {
+            testsupport::write_file(dir.path() / "air.met", inputtest::lines_text(met_file));
+            d.files = {"METFIL  air.met"};
+        }
         d.day = 172;
         d.nitn = 6;
         d.ic = {T0};
@@ -144,6 +151,31 @@ TEST_F(HeatRun, TwoModelCallsEachReadTheirOwnMetDataAndSite) {
     for (std::size_t s = 0; s < first.size(); ++s) EXPECT_EQ(third[s].values, first[s].values) << s;
     EXPECT_NEAR(daylen_north, 14.69f, 0.005f);
     EXPECT_NEAR(daylen_north + daylen_south, 24.0f, 1e-4f);
+}
+
+TEST_F(HeatRun, TheMetFileAndTheTimeSeriesGiveTheSameRun) {
+    // The same air from a block of the met file: one MET line, held for the whole run.
+    const Air a;
+    const std::vector<double> steps(3, 2.0);
+    const std::vector<Record> series = cooling(a, 20.0, 2.0, steps);
+    const std::vector<std::string> met = {
+        "air over the basin", card("ET", {"1"}), card("EV", {field(a.ae), field(a.be)}),
+        "MET    1" + card("", {"0.", "0.", field(a.cloud), field(a.drybulb), field(a.wetblb), field(a.atmpr),
+                               field(a.wind), field(a.solarrad), field(a.vaprpres)}).substr(8),
+        "ENDDATA"};
+    const std::vector<Record> file = cooling(a, 20.0, 2.0, steps, 38.5, met);
+    ASSERT_EQ(series.size(), 3u);
+    ASSERT_EQ(file.size(), 3u);
+    for (std::size_t s = 0; s < series.size(); ++s) EXPECT_EQ(file[s].values, series[s].values) << s;
+
+    // A block for another element type leaves type 1 without met values: the run stops.
+    std::vector<std::string> other = met;
+    other[1] = card("ET", {"2"});
+    testsupport::write_file(dir.path() / "air.met", inputtest::lines_text(other));
+    const Outcome o = run();
+    EXPECT_TRUE(o.stopped);
+    EXPECT_EQ(o.status, 900 % 256);
+    EXPECT_NE(console.str().find("  Met Data not specified for Element Type =            1\n"), std::string::npos);
 }
 
 TEST_F(HeatRun, ColiformsInTheDarkFallToATenthInTheirT90Time) {
