@@ -112,7 +112,9 @@ void TEMPSRC(int32_t k, const PointValues& C, const PointValues& CB, float H, in
         }
     } else if (b == 1) {
         const float Qs = (x.Hc - x.Qb - x.E) * dh + T.ATMLWQ(m) + 0.2f * T.SOLARQ(m);
-        const float K1 = metric ? delt * 4178.127f : 62.4f * delt * 1.8f;
+        // English energies are per square foot: the flux is brought to metres (3.2808 ft) as the
+        // column's divisor does.
+        const float K1 = metric ? delt * 4178.127f : 62.4f * delt * 1.8f * 3.2808f;
         con.DKR(k) = 2.0f * dQ / K1;
         con.SRC(k) = Qs / K1 - temp * con.DKR(k);
     } else {
@@ -121,7 +123,7 @@ void TEMPSRC(int32_t k, const PointValues& C, const PointValues& CB, float H, in
         const float Qz = (absorbed_per_metre(lambda, H) * std::exp(-lambda * z) + std::exp(-3.0f * z)) * 0.6f *
                          T.SOLARQ(m);
         con.DKR(k) = 0.0f;
-        con.SRC(k) = metric ? Qz / (delt * 4178.127f) : Qz / (delt * 62.4f * 1.8f);
+        con.SRC(k) = metric ? Qz / (delt * 4178.127f) : Qz / (delt * 62.4f * 1.8f * 3.2808f);
     }
     diagnostic_line(m, x, ea, dh);
 }

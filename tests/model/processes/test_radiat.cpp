@@ -353,6 +353,40 @@ TEST_F(Tempsrc, SurfaceColumnInteriorAndBedTermsFollowTheHeatBudget) {
     }
 }
 
+TEST_F(Tempsrc, EnglishUnitsGiveTheRatesOfTheSameStateInMetricUnits) {
+    // The same water and air in English units (degrees F, inches of mercury, BTU/ft2, a wind
+    // function in ft/h per inch of mercury) give the same rates in degrees C per second (and
+    // metres) within the few per cent by which the two sets of constants differ.
+    for (int32_t netyp : {16, 11, 21}) {
+        BLK1.ZDEP = 0.5f;
+        const wqsrctest::Out metric = at(netyp, 20.0f, 12.0f, 2.0f, 0, false);
+        Blktim& T = BLKTIM;
+        T.METSW = 0;
+        T.DRYBULB(1) = 50.0f;
+        T.WETBLB(1) = 46.4f;
+        T.ATMPR(1) = 1013.0f / 33.864f;
+        const float wf = 3.2808f * 33.864f;
+        T.AE(1) = 2e-6f * wf;
+        T.BE(1) = 1e-6f * wf;
+        T.SOLARQ(1) = 500.0f / 11.357f;
+        T.ATMLWQ(1) = 990.0f / 11.357f;
+        BLK1.RATEB(1, 2, 1) = 0.0f;
+        const wqsrctest::Out english = wqsrctest::call(wqsrctest::values({20.0f}), wqsrctest::values({12.0f}), 2.0f);
+        const double net_m = metric.src[0] + metric.dkr[0] * 20.0, net_e = english.src[0] + english.dkr[0] * 20.0;
+        if (netyp == 21) {
+            // Only the short wave absorbed at the point (the English densities and heats are
+            // rounded to 0.2 %).
+            EXPECT_NEAR(net_e / net_m, 1.0, 0.003);
+            continue;
+        }
+        // The net exchange is a small difference of large terms: compared with the back
+        // radiation, 1459 kJ/m2 over the hour.
+        const double K = netyp == 16 ? 3600.0 * 2.0 * 4178.127 : 3600.0 * 4178.127;
+        EXPECT_NEAR(net_e - net_m, 0.0, 0.03 * 1459.0 / K) << netyp;
+        EXPECT_NEAR(english.dkr[0] / metric.dkr[0], 1.0, 0.05) << netyp;
+    }
+}
+
 TEST_F(Tempsrc, TheDiagnosticLineIsWrittenOncePerElementTypeAndStep) {
     io::open(70, "heat.out");
     BLKTIM.LHEAT = 70;
