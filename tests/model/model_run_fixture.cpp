@@ -195,6 +195,19 @@ Outcome ModelRunTest::run() {
     return o;
 }
 
+std::string figure(double v, int digits) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    return buf;
+}
+
+std::vector<Record> ModelRunTest::run_ok(const ConstituentFile& f, const ControlDeck& d) {
+    write_files(constituent_lines(f), control_lines(d));
+    const Outcome o = run();
+    EXPECT_FALSE(o.stopped) << o.status << " " << o.message << "\n" << console.str();
+    return results();
+}
+
 std::vector<Record> ModelRunTest::results() const {
     const std::string b = testsupport::read_file(dir.path() / "w0.brs");
     std::vector<Record> out;

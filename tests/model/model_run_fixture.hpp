@@ -96,6 +96,9 @@ struct Record {
     std::vector<std::vector<float>> values;
 };
 
+/// A figure for a test's report, in `digits` significant digits.
+std::string figure(double v, int digits = 3);
+
 class ModelRunTest : public ::testing::Test {
 protected:
     testsupport::ScratchDir dir{"model_run"};
@@ -112,6 +115,8 @@ protected:
     Outcome run();
     /// The records of the results file "w0.brs".
     std::vector<Record> results() const;
+    /// Writes the files of f and d, runs the model, expects a normal end; the results records.
+    std::vector<Record> run_ok(const ConstituentFile& f, const ControlDeck& d);
 };
 
 }  // namespace modelrun

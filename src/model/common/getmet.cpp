@@ -156,6 +156,29 @@ void start_of_call(int32_t IYR) {
     }
 }
 
+// Value v of record set r (a met set or an element type) at the fraction f between its earlier
+// and its latest record.
+float interpolate(long r, long v, float f) {
+    const Blkmet& met = BLKMET;
+    const float e = met.METTAB(v, EARLIER, r);
+    return e + (met.METTAB(v, LATEST, r) - e) * f;
+}
+
+// The met values of element type m from record set r at the fraction f: ABSORP, CLOUD, DRYBULB,
+// WETBLB, ATMPR and WIND are values 1..6, SOLARRAD and VAPRPRES values `measured` and the next.
+void set_values(int32_t m, long r, long measured, float f) {
+    const Blkmet& met = BLKMET;
+    Blktim& T = BLKTIM;
+    T.ABSORP(m) = interpolate(r, 1, f);
+    T.CLOUD(m) = interpolate(r, 2, f);
+    T.DRYBULB(m) = interpolate(r, 3, f);
+    T.WETBLB(m) = interpolate(r, 4, f);
+    T.ATMPR(m) = interpolate(r, 5, f);
+    T.WIND(m) = interpolate(r, 6, f);
+    T.SOLARRAD(m) = interpolate_measured(met.METTAB(measured, EARLIER, r), met.METTAB(measured, LATEST, r), f);
+    T.VAPRPRES(m) = interpolate_measured(met.METTAB(measured + 1, EARLIER, r), met.METTAB(measured + 1, LATEST, r), f);
+}
+
 void listing_block(int32_t m) {
     static const io::Format f(
         "(10X,'INTERPOLATED ATMOSPHERIC DATA'//'MAT NO  ABSORP   CLOUD DRYBULB  WETBLB    ATMPR   WIND',"
@@ -194,21 +217,10 @@ void from_met_file(float hour, int32_t IYR) {
         advance_set(j, hour, IYR);
         const MetSet& s = met.METSET(j);
         const float f = met_fraction(IYR, t, s.TE, s.DAY * 24.0f + s.HOUR, met.METWK(j));
-        auto value = [&](long v) {
-            const float e = met.METTAB(v, EARLIER, j);
-            return e + (met.METTAB(v, LATEST, j) - e) * f;
-        };
         for (long i = 1; i <= 10; ++i) {
             const int32_t m = s.TYPES(i);
             if (m <= 0) continue;
-            T.ABSORP(m) = value(1);
-            T.CLOUD(m) = value(2);
-            T.DRYBULB(m) = value(3);
-            T.WETBLB(m) = value(4);
-            T.ATMPR(m) = value(5);
-            T.WIND(m) = value(6);
-            T.SOLARRAD(m) = interpolate_measured(met.METTAB(7, EARLIER, j), met.METTAB(7, LATEST, j), f);
-            T.VAPRPRES(m) = interpolate_measured(met.METTAB(8, EARLIER, j), met.METTAB(8, LATEST, j), f);
+            set_values(m, j, 7, f);
             T.AE(m) = s.AE;
             T.BE(m) = s.BE;
             listing_block(m);
@@ -305,20 +317,9 @@ void from_series(float hour, int32_t IYR) {
     const float f = met_fraction(IYR, T.DAYOFY * 24.0f + hour, s.TE, s.DNEXT * 24.0f + s.HNEXT, s.YNEXT);
     const int32_t nmat = BLK1.NMAT;
     for (int32_t m = 1; m <= nmat; ++m) {
-        auto value = [&](long v) {
-            const float e = met.METTAB(v, EARLIER, m);
-            return e + (met.METTAB(v, LATEST, m) - e) * f;
-        };
-        T.ABSORP(m) = value(1);
-        T.CLOUD(m) = value(2);
-        T.DRYBULB(m) = value(3);
-        T.WETBLB(m) = value(4);
-        T.ATMPR(m) = value(5);
-        T.WIND(m) = value(6);
-        T.AE(m) = value(7);
-        T.BE(m) = value(8);
-        T.SOLARRAD(m) = interpolate_measured(met.METTAB(9, EARLIER, m), met.METTAB(9, LATEST, m), f);
-        T.VAPRPRES(m) = interpolate_measured(met.METTAB(10, EARLIER, m), met.METTAB(10, LATEST, m), f);
+        set_values(m, m, 9, f);
+        T.AE(m) = interpolate(m, 7, f);
+        T.BE(m) = interpolate(m, 8, f);
         listing_block(m);
     }
     static const io::Format blank("(/)");

@@ -55,23 +55,12 @@ double equilibrium(const Air& a) {
     return 0.5 * (lo + hi);
 }
 
-std::string figure(double v, int digits = 4) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-    return buf;
-}
 
 class HeatRun : public ModelRunTest {
 protected:
     void SetUp() override {
         ModelRunTest::SetUp();
         write_grid(quad_basin(2, 2, 10.0, 10.0));
-    }
-    std::vector<Record> run_ok(const ConstituentFile& f, const ControlDeck& d) {
-        write_files(constituent_lines(f), control_lines(d));
-        const Outcome o = run();
-        EXPECT_FALSE(o.stopped) << o.status << " " << o.message << "\n" << console.str();
-        return results();
     }
     // A solved temperature under constant air, starting at T0 with its rate at the start; the
     // air from the time series of the constituent file, or from the met file when given.
