@@ -36,6 +36,11 @@ void range_stop(InputSite at, std::string_view what, int32_t value) { range_stop
 
 void range_stop(InputSite at, std::string_view what, float value) { range_stop_of(at, what, value); }
 
+void input_error(std::string_view routine, std::string_view text) {
+    const std::string error = "ERROR -- " + std::string(text);
+    stop_with([&](int ch) { io::write_free(ch, io::Items{std::string_view(error)}); }, routine);
+}
+
 void not_built(std::string_view routine, std::string_view input) {
     // One line however long the text: the free-format writer would split it at 80 columns.
     const std::string error = " ERROR -- " + std::string(input) + " needs " + std::string(routine) +
