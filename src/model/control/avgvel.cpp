@@ -10,6 +10,7 @@
 #include "model/common/blkcon.hpp"
 #include "model/common/blkden.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/common/tidal.hpp"
 #include "model/control/getvel.hpp"
 
 namespace model {
@@ -21,21 +22,17 @@ constexpr int32_t LOG_CHANNEL = 124;       // progress lines (never opened by na
 constexpr int32_t OUTPUT_CHANNEL = 125;    // "avg.vrs"
 constexpr float WINDOW_HOURS = 24.75f;
 
-// State kept for the whole process: nothing resets it between model calls.
-struct AvgState {
-    bool started = false;  // the first window has begun
-    velfile::Request request;
-    int32_t np = 0, year = 0;                 // of the last record read
-    float last_level = 0.0f, last_rate = 0.0f;  // last values of its two trailing arrays
-    Array1<float, MNP> sums;    // speed sums S(n) of the current window
-    Array1<float, MNP> depths;  // depths of the last record read
-};
-AvgState state;
+TidalAveraging& state = TIDAL;
 velfile::Record record;
+
+velfile::Request request(bool probe_year = false) {
+    return velfile::Request{state.short_layout ? velfile::Layout::Short : velfile::Layout::Long, state.with_year, -1,
+                            probe_year};
+}
 
 /// Reads the next record of channel 123 into `record`; false at its end or on a read error.
 bool read_next() {
-    const velfile::Read r = velfile::read_record(VELOCITY_CHANNEL, state.request, record);
+    const velfile::Read r = velfile::read_record(VELOCITY_CHANNEL, request(), record);
     if (r == velfile::Read::NodeCount) range_stop({"AVGVEL", "VELOCITY FILE"}, "NODE COUNT", record.NP);
     return r == velfile::Read::Ok;
 }
@@ -49,15 +46,16 @@ bool set_up() {
         input_error("AVGVEL", "DGRAV CARDS NEED THE VELOCITY FILE NAMED ON A VELBNFIL CARD");
     io::open(VELOCITY_CHANNEL, BLKCON.VELFNM, io::Status::Old, io::Form::Binary);
     den.IUAVG = VELOCITY_CHANNEL;
-    state.request = velocity_file_request();
-    state.request.probe_year = state.request.with_year;
-    velfile::Read r = velfile::read_record(VELOCITY_CHANNEL, state.request, record);
-    if (r == velfile::Read::InputError && state.request.with_year) {
+    // The records are read as the velocity input reads them, with its retry without the year.
+    const velfile::Request as_input = velocity_file_request();
+    state.short_layout = as_input.layout == velfile::Layout::Short;
+    state.with_year = as_input.with_year;
+    velfile::Read r = velfile::read_record(VELOCITY_CHANNEL, request(state.with_year), record);
+    if (r == velfile::Read::InputError && state.with_year) {
         io::rewind(VELOCITY_CHANNEL);
-        state.request.with_year = false;
-        r = velfile::read_record(VELOCITY_CHANNEL, state.request, record);
+        state.with_year = false;
+        r = velfile::read_record(VELOCITY_CHANNEL, request(), record);
     }
-    state.request.probe_year = false;
     if (r == velfile::Read::NodeCount) range_stop({"AVGVEL", "VELOCITY FILE"}, "NODE COUNT", record.NP);
     if (r != velfile::Read::Ok) return false;
     const float T1 = record.T;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "io/binary.hpp"
 #include "io/channels.hpp"
@@ -37,6 +38,7 @@ struct VelState {
     int32_t progress = 0;    // G: 0 cleared, 1 snapshot count reset, 2 first interpolation made
     int32_t snapshots = 0;   // r: snapshot records read since channel 88 was last rewound (kept)
     bool snapshot_open = false;
+    bool snapshot_written = false;  // the last operation on channel 88 was a write
     float t_prev = 0.0f, t_next = 0.0f;    // record times with the offset TC, hours
     float hr_prev = 0.0f, hr_next = 0.0f;  // year shift of each record, hours
     float TC = 0.0f;         // time offset of the current cycle
@@ -83,12 +85,14 @@ void step_entry() {
     }
 }
 
-/// Clears what a run keeps from call to call (the snapshot count stays).
-void clear_run_state() {
+/// Clears what a run keeps from call to call (the snapshot count stays); the record buffers
+/// only when the run reads the velocity file.
+void clear_run_state(bool buffers_too) {
     const int32_t kept = state.snapshots;
     state = VelState{};
     state.snapshots = kept;
     state.TC = -BLK1.TCORR;
+    if (!buffers_too) return;
     for (Record& r : buffers) {
         r.T = 0.0f;
         r.year = 0;
@@ -357,10 +361,15 @@ void interpolate(float t) {
 void write_snapshot() {
     const Blk1& b = BLK1;
     const Blknod& d = BLKNOD;
+    static std::vector<uint8_t> skipped;
     if (!state.snapshot_open) {
         io::open(SNAPSHOT_CHANNEL, "", io::Status::Scratch, io::Form::Unformatted);
         state.snapshot_open = true;
+    } else if (!state.snapshot_written) {
+        // After a re-use step: append, so that no saved snapshot is overwritten.
+        while (io::try_read_record(SNAPSHOT_CHANNEL, skipped)) ++state.snapshots;
     }
+    state.snapshot_written = true;
     static io::ByteWriter w;
     w.clear();
     w.r4(b.TET).i4(b.NP);
@@ -400,6 +409,12 @@ void reuse_snapshot() {
     if (want < 1) range_stop({"GETVEL", "RS CARD"}, "STEP TO RE-USE", want);
     const auto fail = [] { io::stop_text_error("  Error reading generated velocity file"); };
     if (!io::is_open(SNAPSHOT_CHANNEL)) fail();
+    if (state.snapshot_written) {
+        // Snapshots were appended since the count was taken: count from the start again.
+        io::rewind(SNAPSHOT_CHANNEL);
+        state.snapshots = 0;
+        state.snapshot_written = false;
+    }
     while (want - state.snapshots < 1) {
         io::rewind(SNAPSHOT_CHANNEL);
         state.snapshots = 0;
@@ -510,12 +525,9 @@ void GETVEL() {
         b.ITAUTO = 0;
         b.ISAUTO = 0;
     } else if (b.ICYC == 1) {
-        if (from_file) {
-            const int32_t mode = state.mode;
-            clear_run_state();
-            state.mode = mode;
-        }
-        state.progress = 0;
+        const int32_t mode = state.mode;
+        clear_run_state(from_file);
+        state.mode = mode;
         // With "IV" cards the step-0 call belongs to this run: what it appended stays in use.
         if (state.mode >= 0) {
             b.ITAUTO = 0;
