@@ -62,13 +62,6 @@ struct Case {
 TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
     const std::vector<int32_t> stations = {189, 725, 1787, 2687, 3627};
     const Case cases[] = {
-        {"an INPELO file", "UPDATE_PELO_TORVEQ",
-         [](Lines& c, Lines&) {
-             testsupport::write_file("pelo.dat", "inflows\r\n");
-             insert_before(c, "ENDFIL", "INPELO  pelo.dat");
-         }},
-        {"continuity lines", "CONTCHK",
-         [](Lines& c, Lines&) { insert_before(c, "ENDGEO", "CC1            1       2       3"); }},
         {"a layered mesh", "THREED",
          [](Lines& c, Lines&) {
              std::string& c1 = c[line_of(c, "C1")];
@@ -77,7 +70,12 @@ TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
          }},
         {"a CSS1 line", "SPROP", [](Lines&, Lines& z) { insert_before(z, "ENDGLOBA", "CSS1"); }},
         {"cohesive sediment", "BED", [](Lines&, Lines& z) { first_constituent_of_type(z, "12"); }},
-        {"constituent type 11", "TEMPSRC", [](Lines&, Lines& z) { first_constituent_of_type(z, "11"); }},
+        {"a solved TEMP constituent", "RADIAT", [](Lines&, Lines& z) { first_constituent_of_type(z, "11"); }},
+        {"constituent type 11", "TEMPSRC",
+         [](Lines&, Lines& z) {
+             first_constituent_of_type(z, "11");
+             z[line_of(z, "Pass")] = "Pass     0    1    1    1    1";  // carried, not solved
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.routine);
