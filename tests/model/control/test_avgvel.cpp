@@ -41,11 +41,12 @@ protected:
     }
     /// Hourly records from hour `first` on; record r: node 1 at (3, 4), node 2 at (r, 0), node 3
     /// at (0, -2), depth 2 + r at every node, levels 0.5 and rates 0.25 (the last node's 0.75).
-    void records(const std::string& name, const std::vector<float>& hours) {
+    void records(const std::string& name, const std::vector<float>& hours, bool with_year = true) {
         std::string bytes;
         for (std::size_t r = 0; r < hours.size(); ++r) {
             io::ByteWriter w;
-            w.r4(hours[r]).i4(NP).i4(2003);
+            w.r4(hours[r]).i4(NP);
+            if (with_year) w.i4(2003);
             const float d = 2.0f + float(r);
             w.r4(3.0f).r4(4.0f).r4(d).r4(float(r)).r4(0.0f).r4(d).r4(0.0f).r4(-2.0f).r4(d);
             w.r4(0.5f).r4(0.5f).r4(0.5f).r4(0.25f).r4(0.25f).r4(0.75f);
@@ -116,6 +117,18 @@ TEST_F(AvgvelTest, HourlyRecordsGiveWindowsOfATidalDay) {
     EXPECT_NE(log.find("\r\n *** Read Time     34.000\r\n Current Time, Tim_Avg, Tim_first, Tim_last    20.000    34.000    10.000    34.000\r\n"),
               std::string::npos)
         << log;
+}
+
+TEST_F(AvgvelTest, RecordsWithoutTheYearAreReadAsTheVelocityInputReadsThem) {
+    records("vel.bin", hours_from(0.0f, 30), false);
+    average(0.5f);
+    EXPECT_FALSE(TIDAL.with_year);
+    EXPECT_EQ(BLKDEN.TIM_LAST, 24.0f);
+    EXPECT_FLOAT_EQ(BLKDEN.UAVG(1), 5.0f);
+    EXPECT_FLOAT_EQ(BLKDEN.UAVG(2), 12.0f);
+    const auto out = output_records();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0][2], 0.0f);   // the year of records without one
 }
 
 TEST_F(AvgvelTest, RecordsAWindowApartGiveNoMeans) {

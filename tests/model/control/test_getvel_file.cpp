@@ -135,6 +135,41 @@ TEST_F(GetvelFileTest, ModelTimeBetweenRecordsGivesTheirInterpolation) {
     EXPECT_EQ(reads, 3u);
     EXPECT_NE(e.find("\r\n     VEL FILE READ AT TIME =      2.00  CORRECTED TIME =       2.00\r\n"), std::string::npos)
         << e;
+    // The matching line once the records enclose the model time (the two years on a line of
+    // their own), and the line of the interpolation.
+    EXPECT_NE(e.find(" tet+(dayofy-1.)*24. ,ttt,hrinc   1.500000       2.000000      0.0000000E+00\r\n"
+                     "         2003        2003\r\n  5.5555557E-04   2.000000      0.5000000    \r\n"),
+              std::string::npos);
+    EXPECT_NE(e.find(" Time from file =   2.000000     current time =   1.500000    \r\n"), std::string::npos);
+}
+
+TEST_F(GetvelFileTest, RateOfChangeOfTheDepthFollowsTheTimeWeighting) {
+    // Depth 2 + r at hour r, rising 1 m an hour (the rate on file, 1/3600 m/s).
+    std::string bytes;
+    for (int r = 0; r < 4; ++r) {
+        io::ByteWriter w;
+        w.r4(float(r)).i4(NP).i4(2003);
+        for (int n = 0; n < NP; ++n) w.r4(1.0f).r4(0.0f).r4(2.0f + float(r));
+        for (int n = 0; n < NP; ++n) w.r4(0.0f);
+        for (int n = 0; n < NP; ++n) w.r4(1.0f / 3600.0f);
+        bytes.append(w.bytes().begin(), w.bytes().end());
+    }
+    testsupport::write_file("vel.bin", bytes);
+    BLK1.MBAND = 100;
+    open_velocity("vel.bin", false);
+    // Half-hour steps, ALTM = 2/1800: the first step starts from the depth half a step's
+    // rise earlier (3 - 0.25) and the file's rate: (0.25 ALTM - 1/3600) = 0; every later step
+    // takes (change of depth) ALTM - (previous rate).
+    const float tets[] = {1.0f, 1.5f, 2.0f, 2.5f};
+    const float deps[] = {3.0f, 3.5f, 4.0f, 4.5f};
+    const float rates[] = {0.0f, 1.0f / 1800.0f, 0.0f, 1.0f / 1800.0f};
+    for (int s = 0; s < 4; ++s) {
+        step(s + 1, tets[s], 1800.0f);
+        GETVEL();
+        EXPECT_FLOAT_EQ(BLKNOD.DEP(2), deps[s]) << s;
+        EXPECT_NEAR(BLKNOD.DEPFC2(2), rates[s], 1e-9f) << s;
+        EXPECT_FLOAT_EQ(BLKNOD.DEPFAC(2), 1.0f / 3600.0f);
+    }
 }
 
 TEST_F(GetvelFileTest, ModelTimeAtOrBeforeTheFirstRecordTakesThatRecord) {
