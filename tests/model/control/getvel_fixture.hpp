@@ -17,6 +17,7 @@
 #include "model/common/blknod.hpp"
 #include "model/common/blksav.hpp"
 #include "model/common/blktim.hpp"
+#include "model/common/blkxyz.hpp"
 #include "test_support.hpp"
 
 namespace getveltest {
@@ -111,6 +112,25 @@ protected:
         model::BLKCHR.CARDID = (first + std::string(80, ' ')).substr(0, 8);
         model::BLKCHR.CARDBUF = (first + std::string(80, ' ')).substr(8, 72);
         open_input(CONTROL, "w0.txt", rest);
+    }
+    /// One surface node over a column of three nodes at relative heights 1, 0.5, 0 above the
+    /// bed (z 2, 0, -2 under ELEV 2, bed at -2).
+    void one_column() {
+        using namespace model;
+        BLK1.NP = 3;
+        BLK1.NPSURF = 1;
+        BLK1.ELEV = 2.0f;
+        BLKNOD.NBELOW(1) = 1;
+        BLKNOD.NDEP(1) = 3;
+        BLKNOD.AO.fill(-2.0f);
+        BLKXYZ.ZNODE(1) = 2.0;
+        BLKXYZ.ZNODE(2) = 0.0;
+        BLKXYZ.ZNODE(3) = -2.0;
+    }
+    /// Simpson's rule over that column for VEL(i, .): the depth average.
+    static float column_mean(int i) {
+        using model::BLKNOD;
+        return (BLKNOD.VEL(i, 3) + 4.0f * BLKNOD.VEL(i, 2) + BLKNOD.VEL(i, 1)) / 6.0f;
     }
     /// Opens a velocity file as FILE does: framed for "VELFIL", raw for "VELBNFIL".
     void open_velocity(const std::string& name, bool framed) {

@@ -95,16 +95,7 @@ TEST_F(GetvelTest, NoConstituentWithoutFlow) {
 }
 
 TEST_F(GetvelTest, VerticalProfileAveragesToTheCardValue) {
-    // One surface node with a column of three nodes at relative heights 1, 0.5, 0.
-    BLK1.NP = 3;
-    BLK1.NPSURF = 1;
-    BLK1.ELEV = 2.0f;
-    BLKNOD.NBELOW(1) = 1;
-    BLKNOD.NDEP(1) = 3;
-    BLKNOD.AO.fill(-2.0f);
-    BLKXYZ.ZNODE(1) = 2.0;
-    BLKXYZ.ZNODE(2) = 0.0;
-    BLKXYZ.ZNODE(3) = -2.0;
+    one_column();
     const float vmins[] = {0.0f, 0.3f, 0.8f};
     const float powers[] = {1.0f, 1.0f / 7.0f, 2.0f};
     for (float vmin : vmins)
@@ -120,8 +111,7 @@ TEST_F(GetvelTest, VerticalProfileAveragesToTheCardValue) {
             // Simpson's rule over the column gives back the card's velocity.
             for (int i = 1; i <= 2; ++i) {
                 const float given = i == 1 ? 3.0f : -1.5f;
-                const float mean = (BLKNOD.VEL(i, 3) + 4.0f * BLKNOD.VEL(i, 2) + BLKNOD.VEL(i, 1)) / 6.0f;
-                EXPECT_NEAR(mean, given, 1e-5f);
+                EXPECT_NEAR(column_mean(i), given, 1e-5f);
             }
             EXPECT_NEAR(BLKNOD.VEL(1, 3) / BLKNOD.VEL(1, 1), vmin, 1e-6f);   // bed value VMIN times the top
             for (int n = 1; n <= 3; ++n) {

@@ -362,15 +362,7 @@ TEST_F(GetvelFileTest, ReuseStepTakesTheHydrodynamicsSavedWithItsFactorisation) 
 }
 
 TEST_F(GetvelFileTest, ModeOneKeepsTheFirstRecordWithItsProfileOnColumns) {
-    // One surface node over a column of three nodes at relative heights 1, 0.5, 0.
-    BLK1.NPSURF = 1;
-    BLK1.ELEV = 2.0f;
-    BLKNOD.NBELOW(1) = 1;
-    BLKNOD.NDEP(1) = 3;
-    BLKNOD.AO.fill(-2.0f);
-    BLKXYZ.ZNODE(1) = 2.0;
-    BLKXYZ.ZNODE(2) = 0.0;
-    BLKXYZ.ZNODE(3) = -2.0;
+    one_column();
     BLK1.VMIN = 0.3f;
     BLK1.VPOWER = 1.0f / 7.0f;
     python_velocity_file("vel.bin", "long", "raw", "2003", NP, 0, {"7", "8"});
@@ -380,8 +372,7 @@ TEST_F(GetvelFileTest, ModeOneKeepsTheFirstRecordWithItsProfileOnColumns) {
         step(icyc, float(icyc) * 10.0f);
         GETVEL();
         // Simpson's rule over the column gives back the surface node's depth-averaged u.
-        const float mean = (BLKNOD.VEL(1, 3) + 4.0f * BLKNOD.VEL(1, 2) + BLKNOD.VEL(1, 1)) / 6.0f;
-        EXPECT_NEAR(mean, written(0, 1, 1), 1e-3f);
+        EXPECT_NEAR(column_mean(1), written(0, 1, 1), 1e-3f);
         for (int n = 2; n <= 3; ++n) {
             EXPECT_EQ(BLKNOD.DEP(n), written(0, 1, 3));   // the surface node's depth and rate
             EXPECT_EQ(BLKNOD.DEPFAC(n), written(0, 1, 8));
