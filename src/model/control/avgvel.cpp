@@ -30,11 +30,12 @@ velfile::Request request(bool probe_year = false) {
                             probe_year};
 }
 
-/// Reads the next record of channel 123 into `record`; false at its end or on a read error.
-bool read_next() {
-    const velfile::Read r = velfile::read_record(VELOCITY_CHANNEL, request(), record);
+/// Reads the next record of channel 123 into `record`. A node count beyond the work arrays
+/// stops the run.
+velfile::Read read_next(bool probe_year = false) {
+    const velfile::Read r = velfile::read_record(VELOCITY_CHANNEL, request(probe_year), record);
     if (r == velfile::Read::NodeCount) range_stop({"AVGVEL", "VELOCITY FILE"}, "NODE COUNT", record.NP);
-    return r == velfile::Read::Ok;
+    return r;
 }
 
 /// Opens the velocity file again and takes the first window's start from its first two
@@ -50,16 +51,15 @@ bool set_up() {
     const velfile::Request as_input = velocity_file_request();
     state.short_layout = as_input.layout == velfile::Layout::Short;
     state.with_year = as_input.with_year;
-    velfile::Read r = velfile::read_record(VELOCITY_CHANNEL, request(state.with_year), record);
+    velfile::Read r = read_next(state.with_year);
     if (r == velfile::Read::InputError && state.with_year) {
         io::rewind(VELOCITY_CHANNEL);
         state.with_year = false;
-        r = velfile::read_record(VELOCITY_CHANNEL, request(), record);
+        r = read_next();
     }
-    if (r == velfile::Read::NodeCount) range_stop({"AVGVEL", "VELOCITY FILE"}, "NODE COUNT", record.NP);
     if (r != velfile::Read::Ok) return false;
     const float T1 = record.T;
-    if (!read_next()) return false;
+    if (read_next() != velfile::Read::Ok) return false;
     const float T2 = record.T;
     den.NPAVG = record.NP;
     den.TIM_AVG = 0.0f;
@@ -118,7 +118,7 @@ void AVGVEL(float& T) {
     static const io::Format read_log("A, 3F10.3");
     while (den.TIM_AVG < E) {
         // The end of the file within a window drops the part read: the last averages stay.
-        if (!read_next()) return;
+        if (read_next() != velfile::Read::Ok) return;
         den.TIM_AVG = record.T;
         io::write(LOG_CHANNEL, read_log, io::Items{std::string_view(" *** Read Time "), den.TIM_AVG});
         take_record();
