@@ -1,5 +1,7 @@
 #include "model/mesh/geomfile.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace model {
@@ -180,6 +182,50 @@ int geom_line_length(const GeomLine& line) {
     for (int j = 0; j < GEOM_LINE_ENTRIES; ++j)
         if (line[std::size_t(j)] == 0) return j;
     return GEOM_LINE_ENTRIES;
+}
+
+namespace {
+
+// Node count of an element as the model counts it: the slots before the first pair of empty
+// slots (a slot after the eighth counts as empty).
+int element_node_count(const GeomElement& e) {
+    for (std::size_t k = 0; k < e.NOP.size(); ++k)
+        if (e.NOP[k] == 0 && (k + 1 == e.NOP.size() || e.NOP[k + 1] == 0)) return int(k);
+    return int(e.NOP.size());
+}
+
+std::string element_fault(const GeomElement& e, std::size_t number, int32_t np, int32_t ne) {
+    const std::string which = "ELEMENT " + std::to_string(number) + ": ";
+    if (e.ELORD < 0 || e.ELORD > ne)
+        return which + "ORDER ENTRY " + std::to_string(e.ELORD) + " OUTSIDE 0 TO " + std::to_string(ne);
+    if (e.IMAT <= 0) return "";
+    for (std::size_t k = 0; k < e.NOP.size(); ++k)
+        if (e.NOP[k] < 0 || e.NOP[k] > np)
+            return which + "NODE " + std::to_string(e.NOP[k]) + " IN SLOT " + std::to_string(k + 1) +
+                   " OUTSIDE 1 TO " + std::to_string(np);
+    const int count = element_node_count(e);
+    for (int k = 0; k < std::max(count, 1); k += 2)
+        if (e.NOP[std::size_t(k)] == 0) return which + "NODE 0 IN CORNER SLOT " + std::to_string(k + 1);
+    return "";
+}
+
+}  // namespace
+
+std::string geom_mesh_fault(const GeomMesh& mesh) {
+    if (mesh.nodes.empty()) return "NO NODES";
+    for (std::size_t n = 0; n < mesh.nodes.size(); ++n)
+        if (!std::isfinite(mesh.nodes[n].x) || !std::isfinite(mesh.nodes[n].y))
+            return "NODE " + std::to_string(n + 1) + ": COORDINATE NOT A FINITE NUMBER";
+    if (mesh.elements.empty()) return "NO ELEMENTS";
+    const int32_t np = int32_t(mesh.nodes.size()), ne = int32_t(mesh.elements.size());
+    bool active = false;
+    for (std::size_t e = 0; e < mesh.elements.size(); ++e) {
+        std::string fault = element_fault(mesh.elements[e], e + 1, np, ne);
+        if (!fault.empty()) return fault;
+        active = active || mesh.elements[e].IMAT > 0;
+    }
+    if (!active) return "NO ACTIVE ELEMENT (EVERY MATERIAL CODE 0 OR NEGATIVE)";
+    return "";
 }
 
 bool geom_fits_short(const GeomFile& file) {

@@ -119,6 +119,13 @@ bool decode_geom_part3(io::ByteReader& in, std::vector<GeomLine>& lines);
 /// Number of entries of a line before its first 0 (350 when it has none).
 int geom_line_length(const GeomLine& line);
 
+/// What makes a mesh unusable, in words naming the node or element ("" when nothing does):
+/// no nodes; a node coordinate x or y that is not finite; no elements; no active element
+/// (every material code 0 or negative); an active element with a node number outside
+/// 0..NP, or with 0 in a corner slot (an odd slot within its node count, counted as the
+/// model counts: up to the first pair of empty slots); an order entry outside 0..NE.
+std::string geom_mesh_fault(const GeomMesh& mesh);
+
 // ---- whole files ------------------------------------------------------------------------
 
 /// Whether every node number and order entry fits the 2-byte fields of the short layouts

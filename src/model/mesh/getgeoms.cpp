@@ -118,6 +118,14 @@ void free_line(int ch, std::string_view text) { io::write_free(ch, {text}); }
     io::stop_plain_error();
 }
 
+// A mesh the model cannot use (a node or element named in `fault`).
+[[noreturn]] void damaged_stop(const std::string& fault) {
+    for (int ch : {io::CONSOLE_OUT, ECHO_CHANNEL})
+        io::write_free(ch, {std::string_view("ERROR -- GEOMETRY FILE "), std::string_view(fault)});
+    free_line(io::CONSOLE_OUT, "STOP in GETGEOMS - DAMAGED GEOMETRY FILE");
+    io::stop_plain_error();
+}
+
 void store_mesh(const GeomMesh& mesh, GeomLayout layout) {
     const bool wide = layout == GeomLayout::Long;
     for (std::size_t i = 0; i < mesh.nodes.size(); ++i) {
@@ -266,6 +274,8 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
     if (NEF > BLK1.MAXE)
         limit_stop("Execution stopped.  Number of elements -", NEF, BLK1.MAXE, "STOP in GETGEOMS - EXCEEDED MAXE", 7938);
 
+    const std::string fault = geom_mesh_fault(mesh);
+    if (!fault.empty()) damaged_stop(fault);
     store_mesh(mesh, layout);
     if (has_part2) {
         for (int32_t n = 1; n <= NPF; ++n) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -379,6 +380,52 @@ TEST_F(GetgeomsTest, ContinuityLinesBeyondTheTableStop) {
     ASSERT_FALSE(read().stopped) << console.str();
     EXPECT_EQ(BLKCCL.LMT(1), 96);
     EXPECT_EQ(BLKCCL.LINE(1, 96), 1 + 95 % 5);
+}
+
+// A mesh that would send the model outside its node or element tables, or has nothing to
+// compute on, is refused in the long and short format, raw and framed, naming the node or element; the
+// mesh blocks keep what they held.
+TEST_F(GetgeomsTest, DamagedMeshStops) {
+    struct Case {
+        const char* fault;
+        void (*damage)(GeomFile&);
+    };
+    const std::vector<Case> cases = {
+        {"ELEMENT 1: NODE 0 IN CORNER SLOT 3", [](GeomFile& f) { f.mesh.elements[0].NOP[2] = 0; }},
+        {"ELEMENT 1: NODE 0 IN CORNER SLOT 1", [](GeomFile& f) { f.mesh.elements[0].NOP[0] = 0; }},
+        {"ELEMENT 1: NODE 6 IN SLOT 2 OUTSIDE 1 TO 5", [](GeomFile& f) { f.mesh.elements[0].NOP[1] = 6; }},
+        {"ELEMENT 1: NODE -2 IN SLOT 4 OUTSIDE 1 TO 5", [](GeomFile& f) { f.mesh.elements[0].NOP[3] = -2; }},
+        {"ELEMENT 2: ORDER ENTRY 3 OUTSIDE 0 TO 2", [](GeomFile& f) { f.mesh.elements[1].ELORD = 3; }},
+        {"ELEMENT 1: ORDER ENTRY -1 OUTSIDE 0 TO 2", [](GeomFile& f) { f.mesh.elements[0].ELORD = -1; }},
+        {"NO ACTIVE ELEMENT (EVERY MATERIAL CODE 0 OR NEGATIVE)", [](GeomFile& f) { f.mesh.elements[0].IMAT = 0; }},
+        {"NO ELEMENTS", [](GeomFile& f) { f.mesh.elements.clear(); }},
+        {"NO NODES",
+         [](GeomFile& f) {
+             f.mesh.nodes.clear();
+             f.mesh.widths.clear();
+         }},
+        {"NODE 4: COORDINATE NOT A FINITE NUMBER", [](GeomFile& f) { f.mesh.nodes[3].x = std::nan(""); }},
+        {"NODE 2: COORDINATE NOT A FINITE NUMBER", [](GeomFile& f) { f.mesh.nodes[1].y = -HUGE_VAL; }},
+    };
+    for (const Case& c : cases)
+        for (GeomLayout layout : {GeomLayout::Long, GeomLayout::Short})
+            for (bool framed : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.fault << ", layout " << int(layout) << (framed ? ", framed" : ""));
+                SetUp();
+                GeomFile f = small_mesh(layout);
+                c.damage(f);
+                open_file(f, framed);
+                const Outcome o = read();
+                ASSERT_TRUE(o.stopped) << console.str();
+                EXPECT_EQ(o.status, 1);
+                const std::string tail = std::string(" ERROR -- GEOMETRY FILE ") + c.fault +
+                                         "\n STOP in GETGEOMS - DAMAGED GEOMETRY FILE\n";
+                ASSERT_GE(console.str().size(), tail.size());
+                EXPECT_EQ(console.str().substr(console.str().size() - tail.size()), tail);
+                EXPECT_NE(echo().find(std::string(" ERROR -- GEOMETRY FILE ") + c.fault), std::string::npos);
+                EXPECT_EQ(BLKXYZ.CORD(1, 1), double(BLK1.UNSET));
+                EXPECT_EQ(BLKNOD.IMAT(1), 0);
+            }
 }
 
 // No geometry file named: nothing read, nothing changed.
