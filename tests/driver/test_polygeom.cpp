@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "driver/nodesearch.hpp"
@@ -332,4 +333,34 @@ TEST_F(Search, NodesLeftOfAPolygonAtAVertexHeightAreFoundAsTheTestFindsThem) {
     }
     // Far left at the vertex height: inside by the test; (5.5, 0), level with the vertex, is not.
     EXPECT_EQ(search.IPTS[0], (std::vector<int32_t>{1, 3}));
+}
+
+// Vertices far beyond the grid (the "no data" values of exported files, up to the largest
+// real) change nothing in how nodes are found: the search gives what the literal test gives.
+TEST_F(Search, FarVerticesGiveTheLiteralTestsNodes) {
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> u(0.0, 1000.0);
+    std::vector<double> XG, YG;
+    for (int n = 0; n < 2000; ++n) {
+        XG.push_back(std::round(u(gen)));
+        YG.push_back(std::round(u(gen)) + 0.5);
+    }
+    const double big = std::numeric_limits<double>::max();
+    std::vector<Ring> rings = {box(-1e25, -1e25, 1e25, 1e25), box(100, 100, 1e25, 600), box(-1e300, 200, 300, 1e300),
+                               box(-big, -big, big, big), box(2e19, 0, 3e19, 1000)};
+    for (double far : {1e19, 1.9e19, 1e25, 1e300, big}) {
+        rings.push_back({{-far, 500, far}, {300, 900, 310}});   // a thin wedge across the grid
+        rings.push_back({{400, 600, 600, 400}, {-far, -far, far, 700}});
+    }
+    const auto poly = polygons(rings);
+    driver::Search search;
+    driver::polygon_nodes(poly, XG, YG, search, LOG);
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        std::vector<int32_t> expect;
+        for (std::size_t n = 0; n < XG.size(); ++n)
+            if (literal_inpoly(rings[k], XG[n], YG[n]) == 1) expect.push_back(int32_t(n + 1));
+        EXPECT_EQ(search.IPTS[k], expect) << "polygon " << k + 1;
+    }
+    EXPECT_EQ(search.NPTS[0], 2000);
+    EXPECT_EQ(search.NPTS[3], 2000);
 }

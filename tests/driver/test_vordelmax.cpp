@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_fixtures.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -56,15 +57,6 @@ void expect_in_order(const Lines& got, const Lines& want) {
         ASSERT_LT(i, got.size()) << "missing or out of order: \"" << w << '"';
         ++i;
     }
-}
-
-// The message of the error report that ends `lines`, its free-format continuation lines joined.
-std::string report(const Lines& lines) {
-    const auto head = std::find(lines.rbegin(), lines.rend(), " ********** ERROR **********");
-    if (head == lines.rend()) return "no error report";
-    std::string m;
-    for (auto l = head.base(); l != lines.end(); ++l) m += l->substr(1);
-    return m;
 }
 
 struct Driver : ::testing::Test {
@@ -149,8 +141,8 @@ TEST_F(Driver, NamesOver60CharactersAreRefused) {
         testsupport::write_file(at("input.txt"), c.input_file);
         auto r = run(c.args, c.console);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(report(split(r.out, false)), refused);
-        EXPECT_EQ(report(split(log(), true)), refused);
+        EXPECT_EQ(drvtest::error_message(split(r.out, false)), refused);
+        EXPECT_EQ(drvtest::error_message(split(log(), true)), refused);
     }
     testsupport::write_file(at("input.txt"), name60 + "\ns\np\nw\n");
     const Lines out = split(run({"input.txt"}).out, false);
