@@ -633,13 +633,20 @@ void store_rows(int32_t nszf, int32_t nqg, int S) {
     }
 }
 
+// Clang cannot yet clone function templates for several instruction sets: one version there.
+#if defined(__clang__)
+#define TEMPLATE_CLONES
+#else
+#define TEMPLATE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+
 // Back-substitution on the rows: for each stored equation, newest first, s = - sum of
 // ROWP(t) * x(h_t) over the positions t that hold an equation, in increasing t (the pivot's
 // own term with ROWP(p) = 0 included), then x(e) = s + x(e); every member in its own lane.
 // A hole adds the term 0 * 0 of row 0: s starts at +0 and a sum of this kind never becomes
 // -0, so subtracting +0 leaves every s bit for bit as skipping the hole does.
 template <int S>
-__attribute__((target_clones("avx512f", "avx2", "default")))
+TEMPLATE_CLONES
 int32_t back_rows(const int32_t* __restrict lcolb, const int32_t* __restrict lpivb, const int32_t* __restrict hdrb,
                   const float* __restrict rowb, float* __restrict x, int32_t ipt, int32_t m, int32_t steps) {
     constexpr int V = S / 4;
@@ -676,7 +683,7 @@ int32_t back_rows(const int32_t* __restrict lcolb, const int32_t* __restrict lpi
 // every other position that holds an equation loses quotient times its column entry (the
 // pivot and the holes write into the spare row instead).
 template <int S>
-__attribute__((target_clones("avx512f", "avx2", "default")))
+TEMPLATE_CLONES
 void reduce_rows(float* __restrict x, const int32_t* __restrict h, const float* __restrict c, int lcol, int p0,
                  float piv, int32_t spare) {
     constexpr int V = S / 4;
