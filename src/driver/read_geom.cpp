@@ -100,7 +100,8 @@ void read_geom(std::string_view FNAME, int32_t& ISTAT, std::string& FAULT) {
                        return model::decode_geom_short_body(in, model::GeomLayout::Short, np, ne, mesh);
                    });
     io::close(GRID_CHANNEL);
-    FAULT = model::geom_mesh_fault(mesh);
+    const model::GeomFault fault = model::geom_mesh_fault(mesh);
+    FAULT = fault.what.empty() ? std::string() : fault.text();
     if (!FAULT.empty()) {
         ISTAT = 1;
         return;

@@ -154,22 +154,22 @@ TEST_F(BadInput, DamagedGridIsRefusedWhenRead) {
         void (*damage)(model::GeomFile&);
     };
     const Case cases[] = {
-        {"ELEMENT 2: NODE 0 IN CORNER SLOT 3", [](model::GeomFile& f) { f.mesh.elements[1].NOP[2] = 0; }},
-        {"ELEMENT 3: NODE 10 IN SLOT 8 OUTSIDE 1 TO 9", [](model::GeomFile& f) { f.mesh.elements[2].NOP[7] = 10; }},
-        {"ELEMENT 1: ORDER ENTRY 5 OUTSIDE 0 TO 4", [](model::GeomFile& f) { f.mesh.elements[0].ELORD = 5; }},
-        {"ELEMENT 4: ORDER ENTRY -7 OUTSIDE 0 TO 4", [](model::GeomFile& f) { f.mesh.elements[3].ELORD = -7; }},
-        {"NO ACTIVE ELEMENT (EVERY MATERIAL CODE 0 OR NEGATIVE)",
+        {"CORNER 3 OF ELEMENT 2 OUT OF RANGE: 0", [](model::GeomFile& f) { f.mesh.elements[1].NOP[2] = 0; }},
+        {"NODE 8 OF ELEMENT 3 OUT OF RANGE: 10", [](model::GeomFile& f) { f.mesh.elements[2].NOP[7] = 10; }},
+        {"ORDER ENTRY OF ELEMENT 1 OUT OF RANGE: 5", [](model::GeomFile& f) { f.mesh.elements[0].ELORD = 5; }},
+        {"ORDER ENTRY OF ELEMENT 4 OUT OF RANGE: -7", [](model::GeomFile& f) { f.mesh.elements[3].ELORD = -7; }},
+        {"ACTIVE ELEMENT COUNT OUT OF RANGE: 0",
          [](model::GeomFile& f) {
              for (auto& e : f.mesh.elements) e.IMAT = -int32_t(&e - f.mesh.elements.data());
          }},
-        {"NO ELEMENTS", [](model::GeomFile& f) { f.mesh.elements.clear(); }},
-        {"NO NODES",
+        {"ELEMENT COUNT OUT OF RANGE: 0", [](model::GeomFile& f) { f.mesh.elements.clear(); }},
+        {"NODE COUNT OUT OF RANGE: 0",
          [](model::GeomFile& f) {
              f.mesh.nodes.clear();
              f.mesh.widths.clear();
          }},
-        {"NODE 6: COORDINATE NOT A FINITE NUMBER", [](model::GeomFile& f) { f.mesh.nodes[5].x = std::nan(""); }},
-        {"NODE 9: COORDINATE NOT A FINITE NUMBER", [](model::GeomFile& f) { f.mesh.nodes[8].y = HUGE_VAL; }},
+        {"X OF NODE 6 OUT OF RANGE: NaN", [](model::GeomFile& f) { f.mesh.nodes[5].x = std::nan(""); }},
+        {"Y OF NODE 9 OUT OF RANGE: Infinity", [](model::GeomFile& f) { f.mesh.nodes[8].y = HUGE_VAL; }},
     };
     for (GeomLayout layout : {GeomLayout::Long, GeomLayout::Short})
         for (const Case& c : cases) {

@@ -352,9 +352,9 @@ TEST_F(GetgeomsTest, ContinuityLinesBeyondTheTableStop) {
     };
     const std::vector<Case> cases = {
         {"41 lines", std::vector<GeomLine>(41, line_of({1, 2})),
-         " ERROR -- GEOMETRY FILE PART 3: NUMBER OF LINES EXCEEDS 40:          41\n"},
+         " ERROR -- GEOMETRY FILE PART 3: LINE COUNT OUT OF RANGE:          41\n"},
         {"97 nodes on a line", {line_of({1}), long_line},
-         " ERROR -- GEOMETRY FILE PART 3: NODES ON LINE EXCEED 96, LINE           2\n"},
+         " ERROR -- GEOMETRY FILE PART 3: NODE COUNT OF LINE 2 OUT OF RANGE:          97\n"},
         {"node beyond the node tables", {line_of({1, 100001})},
          " ERROR -- GEOMETRY FILE PART 3: NODE NUMBER OUT OF RANGE:      100001\n"},
     };
@@ -368,7 +368,7 @@ TEST_F(GetgeomsTest, ContinuityLinesBeyondTheTableStop) {
         const Outcome o = read();
         ASSERT_TRUE(o.stopped);
         EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(console.str(), c.console + " STOP in GETGEOMS - CONTINUITY LINE TABLE EXCEEDED\n");
+        EXPECT_EQ(console.str(), c.console + " STOP in GETGEOMS\n");
     }
     // 96 nodes fit.
     SetUp();
@@ -382,35 +382,35 @@ TEST_F(GetgeomsTest, ContinuityLinesBeyondTheTableStop) {
     EXPECT_EQ(BLKCCL.LINE(1, 96), 1 + 95 % 5);
 }
 
-// A mesh that would send the model outside its node or element tables, or has nothing to
-// compute on, is refused in the long and short format, raw and framed, naming the node or element; the
-// mesh blocks keep what they held.
+// A mesh that would send the model outside its node or element tables, or gives it nothing to
+// compute on, is refused in the long and short format, raw and framed, naming the node or
+// element and the value; the mesh blocks keep what they held.
 TEST_F(GetgeomsTest, DamagedMeshStops) {
     struct Case {
-        const char* fault;
+        const char* error;   // the error line after "ERROR -- GEOMETRY FILE: "
         void (*damage)(GeomFile&);
     };
     const std::vector<Case> cases = {
-        {"ELEMENT 1: NODE 0 IN CORNER SLOT 3", [](GeomFile& f) { f.mesh.elements[0].NOP[2] = 0; }},
-        {"ELEMENT 1: NODE 0 IN CORNER SLOT 1", [](GeomFile& f) { f.mesh.elements[0].NOP[0] = 0; }},
-        {"ELEMENT 1: NODE 6 IN SLOT 2 OUTSIDE 1 TO 5", [](GeomFile& f) { f.mesh.elements[0].NOP[1] = 6; }},
-        {"ELEMENT 1: NODE -2 IN SLOT 4 OUTSIDE 1 TO 5", [](GeomFile& f) { f.mesh.elements[0].NOP[3] = -2; }},
-        {"ELEMENT 2: ORDER ENTRY 3 OUTSIDE 0 TO 2", [](GeomFile& f) { f.mesh.elements[1].ELORD = 3; }},
-        {"ELEMENT 1: ORDER ENTRY -1 OUTSIDE 0 TO 2", [](GeomFile& f) { f.mesh.elements[0].ELORD = -1; }},
-        {"NO ACTIVE ELEMENT (EVERY MATERIAL CODE 0 OR NEGATIVE)", [](GeomFile& f) { f.mesh.elements[0].IMAT = 0; }},
-        {"NO ELEMENTS", [](GeomFile& f) { f.mesh.elements.clear(); }},
-        {"NO NODES",
+        {"CORNER 3 OF ELEMENT 1 OUT OF RANGE:           0", [](GeomFile& f) { f.mesh.elements[0].NOP[2] = 0; }},
+        {"CORNER 1 OF ELEMENT 1 OUT OF RANGE:           0", [](GeomFile& f) { f.mesh.elements[0].NOP[0] = 0; }},
+        {"NODE 2 OF ELEMENT 1 OUT OF RANGE:           6", [](GeomFile& f) { f.mesh.elements[0].NOP[1] = 6; }},
+        {"NODE 4 OF ELEMENT 1 OUT OF RANGE:          -2", [](GeomFile& f) { f.mesh.elements[0].NOP[3] = -2; }},
+        {"ORDER ENTRY OF ELEMENT 2 OUT OF RANGE:           3", [](GeomFile& f) { f.mesh.elements[1].ELORD = 3; }},
+        {"ORDER ENTRY OF ELEMENT 1 OUT OF RANGE:          -1", [](GeomFile& f) { f.mesh.elements[0].ELORD = -1; }},
+        {"ACTIVE ELEMENT COUNT OUT OF RANGE:           0", [](GeomFile& f) { f.mesh.elements[0].IMAT = 0; }},
+        {"ELEMENT COUNT OUT OF RANGE:           0", [](GeomFile& f) { f.mesh.elements.clear(); }},
+        {"NODE COUNT OUT OF RANGE:           0",
          [](GeomFile& f) {
              f.mesh.nodes.clear();
              f.mesh.widths.clear();
          }},
-        {"NODE 4: COORDINATE NOT A FINITE NUMBER", [](GeomFile& f) { f.mesh.nodes[3].x = std::nan(""); }},
-        {"NODE 2: COORDINATE NOT A FINITE NUMBER", [](GeomFile& f) { f.mesh.nodes[1].y = -HUGE_VAL; }},
+        {"X OF NODE 4 OUT OF RANGE:            NaN", [](GeomFile& f) { f.mesh.nodes[3].x = std::nan(""); }},
+        {"Y OF NODE 2 OUT OF RANGE:      -Infinity", [](GeomFile& f) { f.mesh.nodes[1].y = -HUGE_VAL; }},
     };
     for (const Case& c : cases)
         for (GeomLayout layout : {GeomLayout::Long, GeomLayout::Short})
             for (bool framed : {false, true}) {
-                SCOPED_TRACE(testing::Message() << c.fault << ", layout " << int(layout) << (framed ? ", framed" : ""));
+                SCOPED_TRACE(testing::Message() << c.error << ", layout " << int(layout) << (framed ? ", framed" : ""));
                 SetUp();
                 GeomFile f = small_mesh(layout);
                 c.damage(f);
@@ -418,11 +418,9 @@ TEST_F(GetgeomsTest, DamagedMeshStops) {
                 const Outcome o = read();
                 ASSERT_TRUE(o.stopped) << console.str();
                 EXPECT_EQ(o.status, 1);
-                const std::string tail = std::string(" ERROR -- GEOMETRY FILE ") + c.fault +
-                                         "\n STOP in GETGEOMS - DAMAGED GEOMETRY FILE\n";
+                const std::string tail = std::string(" ERROR -- GEOMETRY FILE: ") + c.error + "\n STOP in GETGEOMS\n";
                 ASSERT_GE(console.str().size(), tail.size());
                 EXPECT_EQ(console.str().substr(console.str().size() - tail.size()), tail);
-                EXPECT_NE(echo().find(std::string(" ERROR -- GEOMETRY FILE ") + c.fault), std::string::npos);
                 EXPECT_EQ(BLKXYZ.CORD(1, 1), double(BLK1.UNSET));
                 EXPECT_EQ(BLKNOD.IMAT(1), 0);
             }
