@@ -68,13 +68,6 @@ TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
     const Case cases[] = {
         {"a DGRAV card", "AVGVEL",
          [](Lines& c, Lines&) { insert_after(c, "DF", "DGRAV          0      1.      1.      1.      1.      1."); }},
-        {"an INPELO file", "UPDATE_PELO_TORVEQ",
-         [](Lines& c, Lines&) {
-             testsupport::write_file("pelo.dat", "inflows\r\n");
-             insert_before(c, "ENDFIL", "INPELO  pelo.dat");
-         }},
-        {"continuity lines", "CONTCHK",
-         [](Lines& c, Lines&) { insert_before(c, "ENDGEO", "CC1            1       2       3"); }},
         {"a layered mesh", "THREED",
          [](Lines& c, Lines&) {
              std::string& c1 = c[line_of(c, "C1")];
@@ -91,7 +84,12 @@ TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
          }},
         {"a CSS1 line", "SPROP", [](Lines&, Lines& z) { insert_before(z, "ENDGLOBA", "CSS1"); }},
         {"cohesive sediment", "BED", [](Lines&, Lines& z) { first_constituent_of_type(z, "12"); }},
-        {"constituent type 11", "TEMPSRC", [](Lines&, Lines& z) { first_constituent_of_type(z, "11"); }},
+        {"a solved TEMP constituent", "RADIAT", [](Lines&, Lines& z) { first_constituent_of_type(z, "11"); }},
+        {"constituent type 11", "TEMPSRC",
+         [](Lines&, Lines& z) {
+             first_constituent_of_type(z, "11");
+             z[line_of(z, "Pass")] = "Pass     0    1    1    1    1";  // carried, not solved
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.routine);
