@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -83,5 +84,20 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 }
 
 fs::path data_path(const std::string& rel) { return fs::path(VORDELMAX_TEST_DATA) / rel; }
+
+int code_status(int code) { return code % 256 == 0 ? 255 : code % 256; }
+
+std::string card(std::string_view id, std::initializer_list<std::string_view> fields) {
+    std::string s(id);
+    s.resize(std::max<std::size_t>(s.size(), 8), ' ');
+    for (std::string_view f : fields) s.append(f.size() < 8 ? 8 - f.size() : 0, ' ').append(f);
+    return s;
+}
+
+std::string crlf_text(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s.append(l).append("\r\n");
+    return s;
+}
 
 }  // namespace testsupport

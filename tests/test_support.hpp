@@ -1,9 +1,15 @@
 #pragma once
-// Shared test helpers: scratch directories, running the program as a subprocess, file text.
+// Shared test helpers: scratch directories, running the program as a subprocess, file text,
+// stops caught in-process, card images and CR LF text.
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "io/stop.hpp"
 
 namespace testsupport {
 
@@ -38,5 +44,35 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 
 /// Path of a file under tests/data.
 std::filesystem::path data_path(const std::string& rel);
+
+/// How a call that may end the run ended.
+struct Outcome {
+    bool stopped = false;  ///< it ended with a stop
+    int status = -1;       ///< the stop's exit status; -1 (no exit status) when the call returned
+    std::string message;   ///< the stop's message
+};
+
+/// Runs `f` and catches the stop that may end it.
+template <class F>
+Outcome outcome_of(F&& f) {
+    Outcome o;
+    try {
+        std::forward<F>(f)();
+    } catch (const io::Stop& s) {
+        o.stopped = true;
+        o.status = s.status;
+        o.message = s.message;
+    }
+    return o;
+}
+
+/// Exit status of a stop with the numeric code `code`.
+int code_status(int code);
+
+/// A card image: the id padded to 8 columns, then each field right-justified in 8 columns.
+std::string card(std::string_view id, std::initializer_list<std::string_view> fields = {});
+
+/// The lines as a text file holds them, each one ended by CR LF.
+std::string crlf_text(const std::vector<std::string>& lines);
 
 }  // namespace testsupport

@@ -1,15 +1,13 @@
 #pragma once
-// Helpers of the driver tests: console capture, stops caught in-process, grid files.
+// Helpers of the driver tests: console capture, grid files.
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/mesh/geomfile.hpp"
 #include "test_support.hpp"
 
@@ -31,17 +29,6 @@ private:
     std::istringstream in_;
     std::ostringstream out_;
 };
-
-/// Runs `f`, which must end the run; returns the stop (status -1000 when it returned).
-inline io::Stop expect_stop(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const io::Stop& s) {
-        return s;
-    }
-    ADD_FAILURE() << "the run did not stop";
-    return io::Stop(-1000, "");
-}
 
 /// Text lines of a file written with CR LF line ends (fails on a bare LF).
 inline std::vector<std::string> crlf_lines(const std::string& bytes) {

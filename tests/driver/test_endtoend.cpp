@@ -283,11 +283,8 @@ struct EndToEnd : ::testing::Test {
             fs::copy_file(at(kept), at(name), fs::copy_options::overwrite_existing);
         dir.enter();
         drvtest::Console console;
-        try {
-            model::WQMAIN();
-        } catch (const io::Stop& stop) {
-            ADD_FAILURE() << "the model stopped (" << stop.status << "): " << stop.message << "\n" << console.text();
-        }
+        const testsupport::Outcome o = testsupport::outcome_of([] { model::WQMAIN(); });
+        EXPECT_FALSE(o.stopped) << "the model stopped (" << o.status << "): " << o.message << "\n" << console.text();
         std::string bytes = testsupport::read_file(at("w0.brs"));
         for (const char* f : INTERMEDIARY) fs::remove(at(f));
         return bytes;

@@ -69,7 +69,7 @@ TEST_F(Readers, NinetyNineVerticesAreAcceptedAndAHundredStopTheRun) {
 
     testsupport::write_file("poly.txt", polygon_file({100, 4}));
     drvtest::Console console;
-    io::Stop s = drvtest::expect_stop([&] { driver::read_polygon_file("poly.txt", poly, LOG); });
+    const testsupport::Outcome s = testsupport::outcome_of([&] { driver::read_polygon_file("poly.txt", poly, LOG); });
     EXPECT_EQ(s.status, 1);
     const std::vector<std::string> lines = {
         "    NUMBER OF POLYGONS =            2",
@@ -85,9 +85,9 @@ TEST_F(Readers, PolygonFileEndingEarlyOrHoldingTextEndsTheRun) {
     testsupport::write_file("poly.txt", "2\n3\n0 0\n1 0\n1 1\n");
     drvtest::Console console;
     driver::Polygons poly;
-    EXPECT_EQ(drvtest::expect_stop([&] { driver::read_polygon_file("poly.txt", poly, LOG); }).status, 24);
+    EXPECT_EQ(testsupport::outcome_of([&] { driver::read_polygon_file("poly.txt", poly, LOG); }).status, 24);
     testsupport::write_file("poly2.txt", "1\n3\n0 zero\n");
-    EXPECT_EQ(drvtest::expect_stop([&] { driver::read_polygon_file("poly2.txt", poly, LOG); }).status, 59);
+    EXPECT_EQ(testsupport::outcome_of([&] { driver::read_polygon_file("poly2.txt", poly, LOG); }).status, 59);
 }
 
 TEST_F(Readers, StationFileTakesItsCountFromColumns20To25) {
@@ -123,7 +123,7 @@ TEST_F(Readers, MoreThan99StationsAreRefusedBeforeAnyRecordIsRead) {
     testsupport::write_file("sta.txt", std::string(19, ' ') + "   100\n");   // no records at all
     drvtest::Console console;
     driver::Stations sta;
-    io::Stop s = drvtest::expect_stop([&] { driver::read_station_file("sta.txt", sta, LOG); });
+    const testsupport::Outcome s = testsupport::outcome_of([&] { driver::read_station_file("sta.txt", sta, LOG); });
     EXPECT_EQ(s.status, 1);
     const std::vector<std::string> lines = {" ********** ERROR **********",
                                             " TOO MANY STATIONS: 100 (AT MOST 99 ALLOWED)"};

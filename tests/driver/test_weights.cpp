@@ -142,7 +142,7 @@ TEST_F(WeightsFile, NinetyNineStationsFitAndAHundredEndTheRunAfterTheHeader) {
     drvtest::Console console;
     driver::Weights w;
     driver::create_weights(w, 1, 100);
-    io::Stop s = drvtest::expect_stop([&] { driver::write_weights_file("w100.out", w, search, stations(names), LOG); });
+    const testsupport::Outcome s = testsupport::outcome_of([&] { driver::write_weights_file("w100.out", w, search, stations(names), LOG); });
     EXPECT_EQ(s.status, 66);
     io::close(driver::WEIGHTS_CHANNEL);
     const auto lines = drvtest::crlf_lines(testsupport::read_file("w100.out"));

@@ -164,9 +164,7 @@ protected:
     /// Writes the cards to the card file, opens it on LIN and reads the first card into the
     /// look-ahead buffer, as the step-card reader leaves it.
     void cards(const std::vector<std::string>& lines) {
-        std::string text;
-        for (const auto& l : lines) text += l + "\r\n";
-        testsupport::write_file(dir.path() / "w0.txt", text);
+        testsupport::write_file(dir.path() / "w0.txt", testsupport::crlf_text(lines));
         io::open(CARDS, "w0.txt", io::Status::Old);
         GETCARD(CARDS, BLKCHR.CARDID, BLKCHR.CARDBUF);
     }
@@ -205,17 +203,9 @@ protected:
     }
 };
 
-/// A card image: id padded to 8 columns, then the data fields as given.
-inline std::string card(const std::string& id, const std::string& data = "") { return io::fixed(id, 8) + data; }
-
-/// Data fields of 8 columns, each value right-justified as written.
-inline std::string fields(const std::vector<std::string>& values) {
-    std::string out;
-    for (const auto& v : values) out += std::string(8 - std::min<std::size_t>(8, v.size()), ' ') + v;
-    return out;
-}
-
-/// Status of a stop with code `code`.
-inline int code_status(int code) { return code % 256 == 0 ? 255 : code % 256; }
+using testsupport::card;
+using testsupport::code_status;
+using testsupport::Outcome;
+using testsupport::outcome_of;
 
 }  // namespace boundarytest

@@ -71,8 +71,6 @@ bool has_line(const std::string& text, const std::string& line) {
     return false;
 }
 
-int coded(int code) { return code % 256 == 0 ? 255 : code % 256; }
-
 }  // namespace
 
 // The driver's own control file on a small grid: every run-control value as the cards give it,
@@ -255,7 +253,7 @@ TEST_F(InputTest, FailuresStopWithTheirMessagesAndStatus) {
         write_grid(two_quads());
         const Outcome o = run_input();
         ASSERT_TRUE(o.stopped);
-        EXPECT_EQ(o.status, c.code ? coded(c.code) : 1);
+        EXPECT_EQ(o.status, c.code ? code_status(c.code) : 1);
         if (c.code) {
             EXPECT_EQ(o.message, std::to_string(c.code));
         }

@@ -52,13 +52,8 @@ GeomFile small_mesh(GeomLayout layout) {
     return f;
 }
 
-int coded(int code) { return code % 256 == 0 ? 255 : code % 256; }
-
-struct Outcome {
-    bool stopped = false;
-    int status = 0;
-    std::string message;
-};
+using testsupport::code_status;
+using testsupport::Outcome;
 
 class GetgeomsTest : public ::testing::Test {
 protected:
@@ -89,16 +84,8 @@ protected:
     void open_file(const GeomFile& f, bool framed) { open_bytes(framed ? encode_geom_framed(f) : encode_geom_raw(f), framed); }
 
     Outcome read() {
-        Outcome o;
         console.str("");
-        try {
-            GETGEOMS(NPF, NEF, NCLF);
-        } catch (const io::Stop& e) {
-            o.stopped = true;
-            o.status = e.status;
-            o.message = e.message;
-        }
-        return o;
+        return testsupport::outcome_of([this] { GETGEOMS(NPF, NEF, NCLF); });
     }
     std::string echo() {
         io::close(ECHO_CHANNEL);
@@ -234,7 +221,7 @@ TEST_F(GetgeomsTest, RegularLayoutFallback) {
         open_file(small_mesh(GeomLayout::Regular), framed);
         const Outcome o = read();
         ASSERT_TRUE(o.stopped);
-        EXPECT_EQ(o.status, coded(7936));
+        EXPECT_EQ(o.status, code_status(7936));
         EXPECT_EQ(o.message, "7936");
         EXPECT_EQ(console.str(), fallback + error);
         EXPECT_NE(echo().find(" READING SHORT FORMAT \r\n  Error reading binary geometry file\r\n  Execution terminated\r\n"),
@@ -309,20 +296,20 @@ TEST_F(GetgeomsTest, LimitAndReadStops) {
          "  Increase value of MEL in PARAM.COM\n"
          "  Number of elements in geo file =        45001\n",
          ""},
-        {"short with 100001 nodes", encode_geom_raw(many_nodes), false, coded(7937), "7937",
+        {"short with 100001 nodes", encode_geom_raw(many_nodes), false, code_status(7937), "7937",
          "Execution stopped.  Number of nodes -***** exceeds parameter limit of*****\n"
          " STOP in GETGEOMS - EXCEEDED MAXP\n",
          "Execution stopped.  Number of nodes -***** exceeds parameter limit of*****\r\n"},
-        {"short with 45001 elements", encode_geom_framed(many_elements), true, coded(7938), "7938",
+        {"short with 45001 elements", encode_geom_framed(many_elements), true, code_status(7938), "7938",
          "Execution stopped.  Number of elements -45001 exceeds parameter limit of45000\n"
          " STOP in GETGEOMS - EXCEEDED MAXE\n",
          "Execution stopped.  Number of elements -45001 exceeds parameter limit of45000\r\n"},
-        {"file of five bytes", {'Z', 'U', 'M', 'G', 'E'}, false, coded(7936), "7936", read_error,
+        {"file of five bytes", {'Z', 'U', 'M', 'G', 'E'}, false, code_status(7936), "7936", read_error,
          "  Error reading binary geometry file\r\n  Execution terminated\r\n"},
-        {"framed file without records", {}, true, coded(7936), "7936", read_error, ""},
-        {"part-2 values cut short", cut_bytes, false, coded(7936), "7936", read_error, ""},
-        {"short counts beyond the file", huge.bytes(), false, coded(7936), "7936", fallback + read_error, ""},
-        {"negative node count", negative.bytes(), false, coded(7936), "7936", fallback + read_error, ""},
+        {"framed file without records", {}, true, code_status(7936), "7936", read_error, ""},
+        {"part-2 values cut short", cut_bytes, false, code_status(7936), "7936", read_error, ""},
+        {"short counts beyond the file", huge.bytes(), false, code_status(7936), "7936", fallback + read_error, ""},
+        {"negative node count", negative.bytes(), false, code_status(7936), "7936", fallback + read_error, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
