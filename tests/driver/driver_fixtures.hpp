@@ -30,20 +30,6 @@ private:
     std::ostringstream out_;
 };
 
-/// Text lines of a file written with CR LF line ends (fails on a bare LF).
-inline std::vector<std::string> crlf_lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find("\r\n", start);
-        EXPECT_NE(end, std::string::npos) << "every line ends CR LF";
-        if (end == std::string::npos) break;
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
 inline std::string bytes_text(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
 /// A grid of nodes only (elements are not the driver's concern): node n at (x[n-1], y[n-1]),
@@ -80,7 +66,7 @@ protected:
     /// Closes the log and returns its lines.
     std::vector<std::string> log_lines() {
         io::close(LOG);
-        return crlf_lines(testsupport::read_file("run.log"));
+        return testsupport::crlf_lines(testsupport::read_file("run.log"));
     }
     testsupport::ScratchDir dir;
 };

@@ -78,7 +78,7 @@ TEST_F(Readers, NinetyNineVerticesAreAcceptedAndAHundredStopTheRun) {
         " ********** ERROR **********",
         " A POLYGON HAS MORE THAN 99 VERTICES: 100"};
     EXPECT_EQ(console.lines(), lines);
-    EXPECT_EQ(drvtest::crlf_lines(testsupport::read_file("run.log")), lines);
+    EXPECT_EQ(testsupport::crlf_lines(testsupport::read_file("run.log")), lines);
 }
 
 TEST_F(Readers, PolygonFileEndingEarlyOrHoldingTextEndsTheRun) {
@@ -128,7 +128,7 @@ TEST_F(Readers, MoreThan99StationsAreRefusedBeforeAnyRecordIsRead) {
     const std::vector<std::string> lines = {" ********** ERROR **********",
                                             " TOO MANY STATIONS: 100 (AT MOST 99 ALLOWED)"};
     EXPECT_EQ(console.lines(), lines);
-    EXPECT_EQ(drvtest::crlf_lines(testsupport::read_file("run.log")), lines);
+    EXPECT_EQ(testsupport::crlf_lines(testsupport::read_file("run.log")), lines);
 
     std::string ok = std::string(19, ' ') + "    99\n";
     for (int k = 1; k <= 99; ++k) ok += std::to_string(k) + " " + std::to_string(k) + " 0 S" + std::to_string(k) + "\n";
@@ -161,7 +161,7 @@ TEST(StationLimit, AHundredStationsEndTheProgramBeforeAnyModelRun) {
     ASSERT_GE(out.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(out.end() - 3, out.end()),
               (std::vector<std::string>{" READING STATION LOCATION FILE...", report[0], report[1]}));
-    const auto log = drvtest::crlf_lines(testsupport::read_file(at("vordelmax.log")));
+    const auto log = testsupport::crlf_lines(testsupport::read_file(at("vordelmax.log")));
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), report);
     for (const char* file : {"w0.txt", "noDecay5.zqk", "w0.brs", "MESSTORVEQ.DAT", "init_weights.OUT", "weights.csv"})

@@ -169,7 +169,7 @@ TEST_F(ReadGeom, RefusedNameEndsTheDriverRunWithItsErrorReport) {
     const std::vector<std::string> report = {" ********** ERROR **********", " GRID FILE NAME MEANS NO GRID: NONE"};
     EXPECT_EQ(console.lines(), report);
     EXPECT_FALSE(io::is_open(9));
-    EXPECT_EQ(drvtest::crlf_lines(testsupport::read_file("run.log")), report);
+    EXPECT_EQ(testsupport::crlf_lines(testsupport::read_file("run.log")), report);
 }
 
 TEST(Upcase, ChangesOnlyLowerCaseLetters) {

@@ -135,16 +135,12 @@ TEST_P(DriverFileTest, ReadsEveryValueAndListsAsGolden) {
     EXPECT_EQ(BLKCHR.CARDID, "ENDDATA ");
 
     // Only the lines read through the card reader (from line 11 on) are echoed, at 80 columns.
-    const std::string file = read_file(testsupport::data_path("model/incon/noDecay5.zqk"));
-    std::string want;
-    std::size_t pos = 0;
-    for (int line = 1; line <= 32; ++line) {
-        const std::size_t end = file.find("\r\n", pos);
-        std::string l = file.substr(pos, end - pos);
-        pos = end + 2;
-        if (line >= 11) want += (l + std::string(80, ' ')).substr(0, 80) + "\r\n";
-    }
-    EXPECT_EQ(echo(), want);
+    const std::vector<std::string> file =
+        testsupport::crlf_lines(read_file(testsupport::data_path("model/incon/noDecay5.zqk")));
+    ASSERT_GE(file.size(), 32u);
+    std::vector<std::string> want;
+    for (std::size_t line = 11; line <= 32; ++line) want.push_back((file[line - 1] + std::string(80, ' ')).substr(0, 80));
+    EXPECT_EQ(echo(), crlf_text(want));
     EXPECT_EQ(listing(), read_file(testsupport::data_path("model/incon/noDecay5.listing")));
 }
 
