@@ -5,13 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "io/channels.hpp"
 
 namespace testsupport {
 
@@ -35,6 +35,16 @@ void ScratchDir::enter() {
     if (!entered_) previous_ = fs::current_path();
     fs::current_path(path_);
     entered_ = true;
+}
+
+void ScratchTest::SetUp() {
+    dir.enter();
+    io::set_console(&console_in, &console);
+}
+
+void ScratchTest::TearDown() {
+    io::close_all();
+    io::set_console(nullptr, nullptr);
 }
 
 std::string read_file(const fs::path& p) {

@@ -2,8 +2,11 @@
 // Shared test helpers: scratch directories, running the program as a subprocess, file text,
 // stops caught in-process, card images and CR LF text.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +28,18 @@ private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
     bool entered_ = false;
+};
+
+/// A test that runs in a scratch directory of its own (the current directory meanwhile) with
+/// the console captured; every channel is closed after it.
+class ScratchTest : public ::testing::Test {
+protected:
+    explicit ScratchTest(const std::string& tag) : dir(tag) {}
+    void SetUp() override;
+    void TearDown() override;
+    ScratchDir dir;
+    std::istringstream console_in;  ///< console input (empty: end of input)
+    std::ostringstream console;     ///< what the run writes on the console
 };
 
 /// Whole contents of a file as bytes in a string ("" when missing).

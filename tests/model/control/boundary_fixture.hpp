@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,26 +138,15 @@ inline void two_triangles(double angle = 0.0) {
 }
 
 /// Base of the boundary-input tests: scratch directory, console capture, listing file.
-class BoundaryTest : public ::testing::Test {
+class BoundaryTest : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"boundary"};
-    std::ostringstream console;
-    std::istringstream console_in;
+    BoundaryTest() : ScratchTest("boundary") {}
 
     void SetUp() override {
-        dir.enter();
-        io::set_console(&console_in, &console);
+        ScratchTest::SetUp();
         clear_blocks();
         io::open(LISTING, listing_name());
         io::open(ECHO_CHANNEL, "MESSTORVEQ.DAT");
-    }
-    void TearDown() override {
-        io::close(CARDS);
-        io::close(LISTING);
-        io::close(ECHO_CHANNEL);
-        io::close(12);
-        io::close(112);
-        io::set_console(nullptr, nullptr);
     }
 
     /// Writes the cards to the card file, opens it on LIN and reads the first card into the

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "io/channels.hpp"
@@ -22,14 +21,12 @@ using testsupport::crlf_text;
 using testsupport::Outcome;
 using testsupport::outcome_of;
 
-class Input2Test : public ::testing::Test {
+class Input2Test : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"input2"};
-    std::ostringstream console;
+    Input2Test() : ScratchTest("input2") {}
 
     void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
+        ScratchTest::SetUp();
         open_outputs();
     }
     /// Closes every channel and starts a fresh listing, echo file and console capture (for the
@@ -40,10 +37,6 @@ protected:
         model::BLK1.LOUT = LISTING;
         io::open(LISTING, "listing.txt");
         io::open(model::ECHO_CHANNEL, "echo.txt");
-    }
-    void TearDown() override {
-        io::close_all();
-        io::set_console(nullptr, nullptr);
     }
 
     /// Opens `text` as the file `name` on `channel` for reading.

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,19 +52,9 @@ inline model::GeomFile two_quads(model::GeomLayout layout = model::GeomLayout::L
     return f;
 }
 
-class InputTest : public ::testing::Test {
+class InputTest : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"input1"};
-    std::ostringstream console;
-
-    void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
-    }
-    void TearDown() override {
-        io::close_all();
-        io::set_console(nullptr, nullptr);
-    }
+    InputTest() : ScratchTest("input1") {}
 
     /// The driver's control file (its 83 fixed images and one boundary card) and
     /// constituent file, with the geometry file "grid.bin".

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -29,22 +28,15 @@ using testsupport::write_file;
 
 std::string pad(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), ' '); }
 
-class FileTest : public ::testing::Test {
+class FileTest : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"file"};
-    std::istringstream console_in;
-    std::ostringstream console;
+    FileTest() : ScratchTest("file") {}
 
     void SetUp() override {
-        dir.enter();
-        io::set_console(&console_in, &console);
+        ScratchTest::SetUp();
         BLK1.MAXP = int32_t(MNP);
         BLK1.MAXE = int32_t(MEL);
         BLK1.NQAL = 0;
-    }
-    void TearDown() override {
-        io::close_all();
-        io::set_console(nullptr, nullptr);
     }
     // Runs FILE; the exit status of the stop that ended it, or -1 when it returned.
     int run_file(int32_t mode = 1) {

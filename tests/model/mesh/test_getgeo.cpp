@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,14 +45,12 @@ std::string nd(int J, const std::string& x, const std::string& y, const std::str
     return card("ND", {std::to_string(J), x, y, ao});
 }
 
-class GetgeoTest : public ::testing::Test {
+class GetgeoTest : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"getgeo"};
-    std::ostringstream console;
+    GetgeoTest() : ScratchTest("getgeo") {}
 
     void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
+        ScratchTest::SetUp();
         meshtest::fresh_mesh_blocks();
         BLKNOD.NETYP.fill(0);
         BLKNOD.NCORN2.fill(0);
@@ -69,10 +66,6 @@ protected:
         BLK1.ICTL = 2;
         io::open(LISTING, "listing.txt");
         io::open(ECHO_CHANNEL, "echo.txt");
-    }
-    void TearDown() override {
-        io::close_all();
-        io::set_console(nullptr, nullptr);
     }
 
     // Runs GETGEO on the cards (the first one already in the look-ahead buffer); "ENDGEO"

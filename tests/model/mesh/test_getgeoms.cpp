@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,25 +54,19 @@ GeomFile small_mesh(GeomLayout layout) {
 using testsupport::code_status;
 using testsupport::Outcome;
 
-class GetgeomsTest : public ::testing::Test {
+class GetgeomsTest : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"getgeoms"};
-    std::ostringstream console;
+    GetgeomsTest() : ScratchTest("getgeoms") {}
     int32_t NPF = -1, NEF = -1, NCLF = -1;
 
     void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
+        ScratchTest::SetUp();
         meshtest::fresh_mesh_blocks();
         BLKCCL.LINE.fill(0);
         BLKCCL.LMT.fill(0);
         io::close(ECHO_CHANNEL);
         io::remove_file("echo.txt");
         io::open(ECHO_CHANNEL, "echo.txt");
-    }
-    void TearDown() override {
-        io::close_all();
-        io::set_console(nullptr, nullptr);
     }
 
     void open_bytes(const std::vector<uint8_t>& bytes, bool framed) {
