@@ -275,7 +275,7 @@ TEST_F(FileTest, BuffilesStopsOnACountBeyondItsMarks) {
         BLKBUF.NBF = nbf;
         console.str("");
         EXPECT_EQ(outcome_of([] { BUFFILES(1); }).status, 1) << nbf;
-        EXPECT_NE(console.str().find("ERROR -- BUFFER FILE COUNT OUT OF RANGE:"), std::string::npos) << console.str();
+        EXPECT_NE(console.str().find("ERROR -- SOLVER BUFFERS: BUFFER FILE COUNT OUT OF RANGE:"), std::string::npos) << console.str();
         EXPECT_NE(console.str().find("STOP in BUFFILES"), std::string::npos) << console.str();
     }
     BLKBUF.NBF = 0;
