@@ -114,13 +114,17 @@ std::string crlf_text(const std::vector<std::string>& lines) {
 
 std::vector<std::string> crlf_lines(const std::string& bytes) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find("\r\n", start);
-        EXPECT_NE(end, std::string::npos) << "every line ends CR LF";
-        if (end == std::string::npos) break;
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "last line without line end: " << bytes.substr(start);
+            break;
+        }
+        std::string line = bytes.substr(start, end - start);
+        EXPECT_TRUE(!line.empty() && line.back() == '\r') << "no CR LF: " << line;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
     }
     return lines;
 }

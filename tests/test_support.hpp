@@ -89,7 +89,7 @@ std::string card(std::string_view id, std::initializer_list<std::string_view> fi
 
 /// The lines as a text file holds them, each one ended by CR LF.
 std::string crlf_text(const std::vector<std::string>& lines);
-/// The lines of a text file written with CR LF line ends (a test failure on a bare LF).
+/// The lines of a text file written with CR LF line ends (a test failure on a line without).
 std::vector<std::string> crlf_lines(const std::string& bytes);
 
 }  // namespace testsupport

@@ -260,7 +260,11 @@ struct EndToEnd : ::testing::Test {
     // Writes grid.bin (through the writer tool), poly.txt, sta.txt and input.txt.
     void write_inputs(const Mesh& m, const std::string& layout, const std::vector<Ring>& polys,
                       const std::vector<Station>& st) {
-        testsupport::write_file(at("grid.txt"), describe(m, layout));
+        write_inputs(describe(m, layout), polys, st);
+    }
+    // The same from the writer tool's description of the grid.
+    void write_inputs(const std::string& grid_text, const std::vector<Ring>& polys, const std::vector<Station>& st) {
+        testsupport::write_file(at("grid.txt"), grid_text);
         auto g = testsupport::run_program(std::string(VORDELMAX_TOOLS_DIR) + "/geomwrite", {"grid.txt", "grid.bin"},
                                           dir.path());
         ASSERT_EQ(g.status, 0) << g.err;
@@ -648,7 +652,7 @@ TEST_F(EndToEnd, GridTheModelRefusesEndsTheRun) {
         {"long", 1,
          {"  Number of nodes on binary geometry file exceeds dimensions ", "  Increase value of MNP in PARAM.COM",
           "  Number of nodes in geo file =       100001", "Subroutine GETGEOMS"}},
-        {"short", 7937 % 256, {" STOP in GETGEOMS - EXCEEDED MAXP"}},
+        {"short", testsupport::code_status(7937), {" STOP in GETGEOMS - EXCEEDED MAXP"}},
     };
     // 100001 nodes on a line, one element on the first three.
     std::string nodes = "nodes 100001\n";
@@ -657,14 +661,9 @@ TEST_F(EndToEnd, GridTheModelRefusesEndsTheRun) {
     const std::vector<Station> st = {{5, 0, "ONE"}};
     for (const C& c : cases) {
         SCOPED_TRACE(c.layout);
-        testsupport::write_file(at("grid.txt"), std::string("layout ") + c.layout + "\n" + nodes +
-                                                    "elements 1\n1 2 3 0 0 0 0 0 1 0.0 1\n");
-        auto g = testsupport::run_program(std::string(VORDELMAX_TOOLS_DIR) + "/geomwrite", {"grid.txt", "grid.bin"},
-                                          dir.path());
-        ASSERT_EQ(g.status, 0) << g.err;
-        testsupport::write_file(at("poly.txt"), polygon_file(polys));
-        testsupport::write_file(at("sta.txt"), station_file(st));
-        testsupport::write_file(at("input.txt"), "grid.bin\nsta.txt\npoly.txt\nweights.csv\n");
+        write_inputs(std::string("layout ") + c.layout + "\n" + nodes + "elements 1\n1 2 3 0 0 0 0 0 1 0.0 1\n", polys,
+                     st);
+        ASSERT_FALSE(HasFatalFailure());
         auto r = run();
         EXPECT_EQ(r.status, c.status) << r.out << r.err;
         const Lines out = split_lines(r.out + r.err);

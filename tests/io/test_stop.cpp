@@ -14,7 +14,7 @@ using testsupport::outcome_of;
 
 TEST(Stop, StatusesAndMessages) {
     struct C { std::function<void()> f; int status; const char* message; } cases[] = {
-        {[] { io::stop_code(7001); }, 7001 % 256, "7001"},
+        {[] { io::stop_code(7001); }, 89, "7001"},
         {[] { io::stop_code(9); }, 9, "9"},
         {[] { io::stop_code(7936); }, 255, "7936"},   // low byte 0 must not look like success
         {[] { io::stop_code(256); }, 255, "256"},
