@@ -99,10 +99,10 @@ fs::path data_path(const std::string& rel) { return fs::path(VORDELMAX_TEST_DATA
 
 int code_status(int code) { return code % 256 == 0 ? 255 : code % 256; }
 
-std::string card(std::string_view id, std::initializer_list<std::string_view> fields) {
+std::string card(std::string_view id, const std::vector<std::string>& fields) {
     std::string s(id);
     s.resize(std::max<std::size_t>(s.size(), 8), ' ');
-    for (std::string_view f : fields) s.append(f.size() < 8 ? 8 - f.size() : 0, ' ').append(f);
+    for (const std::string& f : fields) s.append(f.size() < 8 ? 8 - f.size() : 0, ' ').append(f);
     return s;
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -85,7 +84,7 @@ Outcome outcome_of(F&& f) {
 int code_status(int code);
 
 /// A card image: the id padded to 8 columns, then each field right-justified in 8 columns.
-std::string card(std::string_view id, std::initializer_list<std::string_view> fields = {});
+std::string card(std::string_view id, const std::vector<std::string>& fields = {});
 
 /// The lines as a text file holds them, each one ended by CR LF.
 std::string crlf_text(const std::vector<std::string>& lines);
