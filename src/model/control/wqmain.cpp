@@ -19,6 +19,7 @@
 #include "model/control/inputd.hpp"
 #include "model/control/prtres.hpp"
 #include "model/control/results.hpp"
+#include "model/control/update_pelo_torveq.hpp"
 #include "model/processes/bedupd.hpp"
 #include "model/processes/procstep.hpp"
 #include "model/solver/front.hpp"
@@ -47,6 +48,9 @@ void start_of_call() {
         INITDN = 1;
     }
     BLKCON.ISTEPW = 0;
+    // The selected-node series and the element inflows belong to the run that reads them.
+    prtres_start_run();
+    pelo_start_run();
     float t = 0.0f;
     ELAPSED(t);
     BLK1.MAXP = 100000;
