@@ -457,7 +457,7 @@ TEST_F(InputTest, ContinuityLineCards) {
     write_grid(two_quads());
     const Outcome o = run_input();
     ASSERT_TRUE(o.stopped);
-    EXPECT_EQ(o.status, coded(7938)) << console.str();
+    EXPECT_EQ(o.status, code_status(7938)) << console.str();
     EXPECT_EQ(BLK1.NCL, 2);
     EXPECT_EQ(BLKCCL.LMT(1), 17);  // nine corners: the CC2 card begins with a zero
     for (int32_t k = 1; k <= 9; ++k) {
