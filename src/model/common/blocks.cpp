@@ -53,6 +53,7 @@ constinit Blksnd BLKSND;
 constinit Blkfrn BLKFRN;
 constinit Blkelm BLKELM;
 constinit BlkShp2 BLKSHP2;
+constinit BlkShp3 BLKSHP3;
 Blkbuf BLKBUF;
 Blktw BLKTW;
 constinit Array1<int32_t, MEL> ELPOS;

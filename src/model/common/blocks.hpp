@@ -19,6 +19,7 @@
 #include "model/common/blksav.hpp"
 #include "model/common/blksed.hpp"
 #include "model/common/blkshp2.hpp"
+#include "model/common/blkshp3.hpp"
 #include "model/common/blksnd.hpp"
 #include "model/common/blksol.hpp"
 #include "model/common/blksp.hpp"

@@ -53,11 +53,10 @@ TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
     const Case cases[] = {
         {"a DGRAV card", "AVGVEL",
          [](Lines& c, Lines&) { insert_after(c, "DF", "DGRAV          0      1.      1.      1.      1.      1."); }},
-        {"a layered mesh", "THREED",
+        {"element 1 (IMAT 1, NETYP 22)", "COEF3",
          [](Lines& c, Lines&) {
              std::string& c1 = c[line_of(c, "C1")];
-             c1.replace(48, 8, "       1");  // NDP 1: layer counts from LD1 cards
-             insert_before(c, "ENDGEO", "LD1            2       1");
+             c1.replace(48, 8, "      -3");  // NDP -3: two layers of equal thickness at every node
          }},
         {"a hydrodynamic velocity file", "GETVEL",
          [](Lines& c, Lines&) {
