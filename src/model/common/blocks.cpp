@@ -58,6 +58,7 @@ Blkbuf BLKBUF;
 Blktw BLKTW;
 constinit Array1<int32_t, MEL> ELPOS;
 constinit Array1<int32_t, MEL> MARK2;
+constinit TidalAveraging TIDAL;
 constinit BedupdWork BEDUPD_WORK;
 
 }  // namespace model

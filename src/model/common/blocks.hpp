@@ -26,4 +26,5 @@
 #include "model/common/blktim.hpp"
 #include "model/common/blktw.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/common/tidal.hpp"
 #include "model/common/unblocked.hpp"
