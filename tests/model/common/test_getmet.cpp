@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blkmet.hpp"
 #include "model/common/blknod.hpp"
@@ -23,12 +21,6 @@ namespace {
 
 using namespace model;
 using Lines = std::vector<std::string>;
-
-std::string text_of(const Lines& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\r\n";
-    return s;
-}
 
 // An 8-column field as written.
 std::string f8(const std::string& v) { return std::string(v.size() < 8 ? 8 - v.size() : 0, ' ') + v; }
@@ -86,20 +78,15 @@ Lines joined(std::initializer_list<Lines> parts) {
     return l;
 }
 
-struct Outcome {
-    bool stopped = false;
-    int status = 0;
-};
+using testsupport::Outcome;
 
-class Getmet : public ::testing::Test {
+class Getmet : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"getmet"};
-    std::ostringstream console;
+    Getmet() : ScratchTest("getmet") {}
 
     // Two elements of types 1 and 2 and a junction element (type 901, needing no met values).
     void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
+        ScratchTest::SetUp();
         reset_heat_budget();
         BLK1.NE = 3;
         BLKNOD.IMAT(1) = 1;
@@ -111,18 +98,14 @@ protected:
         io::open(ECHO_CHANNEL, "echo.dat");
         BLKTIM.IYR = 2003;
     }
-    void TearDown() override {
-        io::close_all();
-        io::set_console(nullptr, nullptr);
-    }
     void met_file(const Lines& lines) {
-        testsupport::write_file("met.dat", text_of(lines));
+        testsupport::write_file("met.dat", testsupport::crlf_text(lines));
         io::open(4, "met.dat", io::Status::Old);
         BLKMET.IUMET = 4;
         BLKTIM.METMODE = 2;
     }
     void series(const Lines& lines) {
-        testsupport::write_file("series.zqk", text_of(lines));
+        testsupport::write_file("series.zqk", testsupport::crlf_text(lines));
         io::open(30, "series.zqk", io::Status::Old);
         BLKTIM.IUZQK = 30;
         BLKTIM.METMODE = 0;
@@ -131,14 +114,7 @@ protected:
     Outcome at(int32_t year, float day, float hour) {
         for (int32_t m = 1; m <= BLK1.NMAT; ++m) BLKTIM.SOLARRAD(m) = BLKTIM.VAPRPRES(m) = -1.0f;
         BLKTIM.DAYOFY = day;
-        Outcome o;
-        try {
-            GETMET(hour, year);
-        } catch (const io::Stop& s) {
-            o.stopped = true;
-            o.status = s.status;
-        }
-        return o;
+        return testsupport::outcome_of([&] { GETMET(hour, year); });
     }
 };
 

@@ -75,7 +75,7 @@ protected:
         if (met_file.empty()) {
             f.met = met_series(a);
         } else {
-            testsupport::write_file(dir.path() / "air.met", inputtest::lines_text(met_file));
+            testsupport::write_file(dir.path() / "air.met", testsupport::crlf_text(met_file));
             d.files = {"METFIL  air.met"};
         }
         d.day = 172;
@@ -160,7 +160,7 @@ TEST_F(HeatRun, TheMetFileAndTheTimeSeriesGiveTheSameRun) {
     // A block for another element type leaves type 1 without met values: the run stops.
     std::vector<std::string> other = met;
     other[1] = card("ET", {"2"});
-    testsupport::write_file(dir.path() / "air.met", inputtest::lines_text(other));
+    testsupport::write_file(dir.path() / "air.met", testsupport::crlf_text(other));
     const Outcome o = run();
     EXPECT_TRUE(o.stopped);
     EXPECT_EQ(o.status, 900 % 256);

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 #include "io/channels.hpp"
@@ -34,14 +33,12 @@ struct Met {
     double v[10] = {0.0, 0.0, 10.0, 8.0, 1013.0, 3.0, 2e-6, 1e-6, -1.0, -1.0};
 };
 
-class Radiat : public ::testing::Test {
+class Radiat : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"radiat"};
-    std::ostringstream console;
+    Radiat() : ScratchTest("radiat") {}
 
     void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
+        ScratchTest::SetUp();
         io::open(ECHO_CHANNEL, "echo.dat");
         io::open(7, "listing.out");
         BLK1.LOUT = 7;
@@ -50,10 +47,6 @@ protected:
         BLKTIM.METSW = 1;
         BLKCON.ELEVS = 0.0f;
         BLKCON.XLONG = BLKCON.STDMER = -120.0f;
-    }
-    void TearDown() override {
-        io::close_all();
-        io::set_console(nullptr, nullptr);
     }
     // A new model call at latitude lat, year, day and hour with constant met values: the time
     // series of the constituent file holds one record.

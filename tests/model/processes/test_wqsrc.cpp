@@ -6,12 +6,12 @@
 #include <string>
 
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blkbed.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blknod.hpp"
 #include "model/processes/wqsrc.hpp"
+#include "test_support.hpp"
 #include "wqsrc_fixture.hpp"
 
 namespace {
