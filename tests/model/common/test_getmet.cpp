@@ -44,9 +44,9 @@ std::string met(int day, double hour, double drybulb, double solarrad = 100.0, d
 
 // A block of the met file for the given element types.
 Lines block(const std::vector<int>& types, const Lines& records, const std::string& end = "TI      next block") {
-    std::string et = "ET      ";
-    for (int t : types) et += f8(std::to_string(t));
-    Lines l = {et, "EV      " + f8(".000010") + f8(".000002")};
+    std::vector<std::string> fields;
+    for (int t : types) fields.push_back(std::to_string(t));
+    Lines l = {testsupport::card("ET", fields), testsupport::card("EV", {".000010", ".000002"})};
     l.insert(l.end(), records.begin(), records.end());
     l.push_back(end);
     return l;
@@ -55,9 +55,9 @@ Lines block(const std::vector<int>& types, const Lines& records, const std::stri
 // Time-series record of the constituent file: date line, then per element type its number and
 // its ten values (ABSORP, CLOUD, DRYBULB, WETBLB, ATMPR, WIND, AE, BE, SOLARRAD, VAPRPRES).
 Lines record(double day, double hour, const std::vector<std::vector<double>>& per_type) {
-    Lines l = {"DATE    " + f8(day) + f8(hour)};
+    Lines l = {testsupport::card("DATE", {f8(day), f8(hour)})};
     for (std::size_t m = 0; m < per_type.size(); ++m) {
-        l.push_back("        " + f8(std::to_string(m + 1)));
+        l.push_back(testsupport::card("", {std::to_string(m + 1)}));
         std::string v = "        ";
         for (double x : per_type[m]) v += f8(x);
         l.push_back(v);
@@ -305,7 +305,7 @@ TEST_F(Getmet, EachStopWritesItsText) {
         const Outcome o = at(2003, 1.0f, 1.0f);
         EXPECT_EQ(o.stopped, c.code != 0);
         if (c.code != 0) {
-            EXPECT_EQ(o.status, c.code % 256);
+            EXPECT_EQ(o.status, testsupport::code_status(c.code));
         }
         std::string shown = console.str();
         // The met-file source ends every call with a blank line on the console.

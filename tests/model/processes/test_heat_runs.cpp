@@ -163,7 +163,7 @@ TEST_F(HeatRun, TheMetFileAndTheTimeSeriesGiveTheSameRun) {
     testsupport::write_file(dir.path() / "air.met", testsupport::crlf_text(other));
     const Outcome o = run();
     EXPECT_TRUE(o.stopped);
-    EXPECT_EQ(o.status, 900 % 256);
+    EXPECT_EQ(o.status, testsupport::code_status(900));
     EXPECT_NE(console.str().find("  Met Data not specified for Element Type =            1\n"), std::string::npos);
 }
 
