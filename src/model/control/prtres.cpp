@@ -119,7 +119,7 @@ void results_heading(float T) {
 
 // Rows of a table are formatted a piece at a time on the solver's worker threads (each piece by
 // one write's description with exactly one row's codes, which starts a new line for each row as
-// it starts again), then written in order.
+// it starts again), then written in order; on one thread each piece is written as it is made.
 constexpr std::size_t ROWS_PER_PIECE = 1024;
 
 // The row description "I5, 2F8.2, F8.2, 15F8.3" cut to the codes of `items` items (the codes
@@ -143,14 +143,19 @@ void write_rows(int32_t lout, const std::vector<int32_t>& rows, int32_t per_row,
     static const io::Format line("A");
     const io::Format& f = row_codes(per_row);
     const std::size_t pieces = (rows.size() + ROWS_PER_PIECE - 1) / ROWS_PER_PIECE;
-    std::vector<std::vector<std::string>> text(pieces);
-    WorkerPool& pool = WorkerPool::instance();
-    pool.start(int32_t(pieces), [&](int32_t p) {
-        const std::size_t first = std::size_t(p) * ROWS_PER_PIECE;
+    const auto piece_items = [&](std::size_t p) {
+        const std::size_t first = p * ROWS_PER_PIECE;
         io::Items items;
         for (std::size_t r = first; r < std::min(rows.size(), first + ROWS_PER_PIECE); ++r) row(items, rows[r]);
-        text[std::size_t(p)] = io::format_lines(f, items);
-    });
+        return items;
+    };
+    WorkerPool& pool = WorkerPool::instance();
+    if (pool.workers() == 0) {
+        for (std::size_t p = 0; p < pieces; ++p) io::write(lout, f, piece_items(p));
+        return;
+    }
+    std::vector<std::vector<std::string>> text(pieces);
+    pool.start(int32_t(pieces), [&](int32_t p) { text[std::size_t(p)] = io::format_lines(f, piece_items(std::size_t(p))); });
     pool.wait();
     for (const std::vector<std::string>& lines : text) {
         io::Items items;
