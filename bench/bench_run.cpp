@@ -1,7 +1,8 @@
 // The whole station-weights run as a user makes it: the program as a subprocess on a generated
 // estuary of about 82,000 nodes and 39,000 elements (mostly 6-node triangles, numbered along
-// the channel), 120 polygons and 99 stations, that is 20 model runs. The inputs are generated
-// once per process (estuary generator, geometry writer) in a scratch directory.
+// the channel), 120 polygons and 99 stations, that is 20 model runs, on the machine's thread
+// count and on 1, 2, 4 and 8 threads. The inputs are generated once per process (estuary
+// generator, geometry writer) in a scratch directory.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -26,12 +27,15 @@ struct Child {
     double system_s = 0;
 };
 
-// Runs `program` with `args` in `dir`, output to files there.
-Child run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir) {
+// Runs `program` with `args` in `dir`, output to files there; `threads` > 0 sets the program's
+// thread count (VORDELMAX_THREADS), 0 leaves the machine's.
+Child run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir, int threads = 0) {
     pid_t pid = ::fork();
     if (pid < 0) return {};
     if (pid == 0) {
         if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        if (threads > 0) ::setenv("VORDELMAX_THREADS", std::to_string(threads).c_str(), 1);
+        else ::unsetenv("VORDELMAX_THREADS");
         int in = ::open("/dev/null", O_RDONLY);
         int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -99,7 +103,7 @@ void BM_WholeRun99Stations(benchmark::State& state) {
     }
     double user = 0, system = 0;
     for (auto _ : state) {
-        Child c = run(VORDELMAX_BINARY, {"input.txt"}, inputs.dir);
+        Child c = run(VORDELMAX_BINARY, {"input.txt"}, inputs.dir, int(state.range(0)));
         if (c.status != 0) {
             state.SkipWithError(("the program ended with status " + std::to_string(c.status)).c_str());
             return;
@@ -116,6 +120,7 @@ void BM_WholeRun99Stations(benchmark::State& state) {
     state.counters["child_user_s"] = user / n;
     state.counters["child_sys_s"] = system / n;
 }
-BENCHMARK(BM_WholeRun99Stations)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+// Argument: the thread count (0: as many as the machine has processors).
+BENCHMARK(BM_WholeRun99Stations)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8);
 
 }  // namespace
