@@ -5,7 +5,8 @@
 namespace model {
 
 /// File channels and switches to their "file not named" state: UNSET = -1.0E20, ICTL = 2,
-/// IUZQK = 30, and 0 for every other channel variable, METMODE, IRSTF and IBINRS.
+/// IUZQK = 30, and 0 for every other channel variable, METMODE, IRSTF, IBINRS and the listing
+/// note switch LVNOTE.
 void reset_file_channels();
 
 /// Node and element arrays to their defaults: LAYFR = 1.0; VDFAC = 1.0 and BCV = 0 for the
