@@ -11,6 +11,7 @@
 #include "io/stop.hpp"
 #include "linearisation.hpp"
 #include "model/common/blksed.hpp"
+#include "model/common/getcard.hpp"
 #include "model/solver/coefv.hpp"
 #include "test_support.hpp"
 
@@ -219,6 +220,35 @@ TEST(Coefv, TransformedFormUsesTheUntransformedEquationNotedOnce) {
         }
     }
     BLK1.LOUT = 0;
+}
+
+TEST(Coefv, FifthPointEchoesTheStratification) {
+    // One line per call at the fifth point: element, factor, relative density gradient, 1.0
+    // (0.0 under option 4, which takes no factor) and dC1/dz. Fresh water: factor 1, gradient 0;
+    // a concentration falling by 0.5 per metre downwards: dC/dz = 0.5.
+    testsupport::ScratchDir dir{"coefv_echo"};
+    dir.enter();
+    for (int32_t idiff : {2, 4}) {
+        reset_state();
+        slice(false);
+        for (int n = 1; n <= 8; ++n) BLKNOD.CONC(1, n) = float(2.0 + 0.5 * BLKXYZ.CORD(n, 3));
+        BLKTIM.IDIFF = idiff;
+        io::open(ECHO_CHANNEL, "echo.txt");
+        coefv(1, 1);
+        io::close(ECHO_CHANNEL);
+        std::istringstream echo(testsupport::read_file("echo.txt"));
+        int32_t n = 0;
+        double f = 0, r = 0, flag = 0, cz = 0;
+        echo >> n >> f >> r >> flag >> cz;
+        EXPECT_EQ(n, 1);
+        EXPECT_EQ(f, 1.0);
+        EXPECT_EQ(r, 0.0);
+        EXPECT_EQ(flag, idiff == 4 ? 0.0 : 1.0);
+        EXPECT_NEAR(cz, 0.5, 1e-5);
+        std::string rest;
+        echo >> rest;
+        EXPECT_EQ(rest, "") << "one line per call";
+    }
 }
 
 TEST(Coefv, StopsOnAnUndefinedOptionAndASliceWithoutExtent) {
