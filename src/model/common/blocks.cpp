@@ -57,5 +57,6 @@ Blkbuf BLKBUF;
 Blktw BLKTW;
 constinit Array1<int32_t, MEL> ELPOS;
 constinit Array1<int32_t, MEL> MARK2;
+constinit Kept kept;
 
 }  // namespace model

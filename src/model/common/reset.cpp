@@ -9,6 +9,7 @@
 #include "io/format.hpp"
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
+#include "model/common/channel_numbers.hpp"
 
 namespace model {
 
@@ -28,8 +29,8 @@ void check_count(std::string_view what, int32_t value, std::size_t limit) {
 
 void reset_file_channels() {
     BLK1.UNSET = -1.0E20f;
-    BLK1.ICTL = 2;
-    BLKTIM.IUZQK = 30;
+    BLK1.ICTL = CONTROL_CHANNEL;
+    BLKTIM.IUZQK = ZQK_CHANNEL;
     BLK1.LOUT = 0;
     BLKMET.IUMET = 0;
     BLKTIM.METMODE = 0;

@@ -1,11 +1,23 @@
 #pragma once
 // Reset rules of the global data between model calls. The blocks outlive a model call; each
 // function restores one group of members to its start-of-call state and leaves the rest alone.
+//
+// Kept between model calls (no rule resets them):
+// - the solver's saved-step tables NRECL, DTSAV, ISVSTP (BLKSAV) and the buffer-file marks NBF,
+//   IBFDEL (BLKBUF), with the solver's own first-call state;
+// - the members of `kept` (kept.hpp): the origin of the elapsed-time clock, WQMAIN's INITDN,
+//   the first-call switches of FILCON and LOAD, GETVEL's snapshot progress;
+// - every member no rule below names and no input routine sets again (the concentrations CONC,
+//   for instance), until the next run's input writes over it.
+// Reset at every call besides these rules: the members WQMAIN sets at its start (MAXP, MAXE,
+// MAXEQ, NDF, BUFPRE, IBUFU, LUNERR, ALPHA, ITER), the sand size-class count NSCLS (by the
+// constituent reader) and every card value (by the input routines).
 
 namespace model {
 
-/// File channels and switches to their "file not named" state: UNSET = -1.0E20, ICTL = 2,
-/// IUZQK = 30, and 0 for every other channel variable, METMODE, IRSTF and IBINRS.
+/// File channels and switches to their "file not named" state: UNSET = -1.0E20, ICTL = 2
+/// (CONTROL_CHANNEL), IUZQK = 30 (ZQK_CHANNEL), and 0 for every other channel variable,
+/// METMODE, IRSTF and IBINRS.
 void reset_file_channels();
 
 /// Node and element arrays to their defaults: LAYFR = 1.0; VDFAC = 1.0 and BCV = 0 for the

@@ -14,6 +14,7 @@
 #include "model/common/buffiles.hpp"
 #include "model/common/cardfields.hpp"
 #include "model/common/getcard.hpp"
+#include "model/common/kept.hpp"
 
 namespace model {
 
@@ -65,10 +66,9 @@ void read_rs(int32_t npass) {
 void FILCON() {
     Blk1& b = BLK1;
     Blksav& s = BLKSAV;
-    static bool called = false;
-    if (!called) {
+    if (!kept.filcon_called) {
         b.LIN = b.ICTL;
-        called = true;
+        kept.filcon_called = true;
     }
     const int32_t npass = BLKCON.NPASS;
     if (npass > int32_t(MQL)) {

@@ -15,21 +15,12 @@
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/common/cardfields.hpp"
+#include "model/common/channel_numbers.hpp"
+#include "model/common/kept.hpp"
 
 namespace model {
 
 namespace {
-
-// Channel of the velocity snapshots saved with a factorisation.
-constexpr int32_t SNAPSHOT_CHANNEL = 88;
-
-// State kept from call to call.
-struct VelState {
-    int32_t mode = 0;       // m: MBAND when negative, else MBAND mod 100
-    int32_t progress = 0;   // G: 0 cleared, 1 snapshot count reset, 2 first interpolation made
-    int32_t snapshots = 0;  // r: snapshot records read since channel 88 was last rewound
-};
-VelState state;
 
 [[noreturn]] void fail(std::string_view what, int32_t value) {
     const std::string msg = "ERROR -- " + std::string(what);
@@ -48,10 +39,9 @@ void step_entry() {
     ++BLKTIM.IVREC;
     bool any_saved = false;
     for (int32_t p = 1; p <= npass; ++p) any_saved = any_saved || s.ISAVA(p) > 0;
-    if (!any_saved && state.progress == 0) {
+    if (!any_saved && kept.velocity_progress == 0) {
         if (io::is_open(SNAPSHOT_CHANNEL)) io::rewind(SNAPSHOT_CHANNEL);
-        state.snapshots = 0;
-        state.progress = 1;
+        kept.velocity_progress = 1;
     }
     for (int32_t p = 1; p <= npass; ++p) {
         if (s.ISAV(p) <= 0) continue;
@@ -174,24 +164,24 @@ void final_processing() {
 
 void GETVEL() {
     Blk1& b = BLK1;
-    state.mode = b.MBAND < 0 ? b.MBAND : b.MBAND % 100;
+    const int32_t mode = b.MBAND < 0 ? b.MBAND : b.MBAND % 100;
     if (b.ICYC == 0) {
         // A new run: constituents appended by an earlier run are not this run's.
         b.ITAUTO = 0;
         b.ISAUTO = 0;
     } else if (b.ICYC == 1) {
-        state.progress = 0;
+        kept.velocity_progress = 0;
         // With "IV" cards the step-0 call belongs to this run: what it appended stays in use.
-        if (state.mode >= 0) {
+        if (mode >= 0) {
             b.ITAUTO = 0;
             b.ISAUTO = 0;
         }
     }
     if (b.ICYC >= 1) step_entry();
 
-    if (state.mode < 0) {
+    if (mode < 0) {
         if (b.ICYC == 0) iv_cards();
-    } else if (state.mode <= 1 && b.IVEL > 0) {
+    } else if (mode <= 1 && b.IVEL > 0) {
         const std::string_view msg = "STOP in GETVEL - velocity file input not supported";
         io::write_free(io::CONSOLE_OUT, io::Items{msg});
         io::write_free(b.LOUT, io::Items{msg});
