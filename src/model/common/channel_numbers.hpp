@@ -26,8 +26,8 @@ inline constexpr int32_t GEOMETRY_3D_IN_CHANNEL = 66;   ///< "IN3DGE", "INBN3DGE
 inline constexpr int32_t GEOMETRY_3D_OUT_CHANNEL = 67;  ///< "OUT3GE", "OUTBN3GE" (O3DGEO)
 inline constexpr int32_t GEOMETRY_2D_OUT_CHANNEL = 68;  ///< "OUT2GE", "OUTBN2GE" (O2DGEO)
 inline constexpr int32_t SELECTED_CHANNEL = 69;         ///< selected-node output, "OUTSPL" (ISPU)
-/// Heat-budget file "METOUT" (LHEAT) and mass output "OUTMASS" (IMASS): one channel, so the
-/// later of the two keywords keeps it.
+/// Heat-budget file "METOUT" (LHEAT) and mass output "OUTMASS" (IMASS): one channel; when both
+/// are named, the later keyword's file replaces the earlier one and both write to it.
 inline constexpr int32_t MET_OUT_CHANNEL = 70;
 inline constexpr int32_t GRAPH_CHANNEL = 71;     ///< graph (load) input, "GRPHIN" (IUGRF)
 inline constexpr int32_t ECHO_CHANNEL = 75;      ///< card echo "MESSTORVEQ.DAT"
