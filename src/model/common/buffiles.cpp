@@ -8,8 +8,8 @@
 #include "io/channels.hpp"
 #include "io/format.hpp"
 #include "io/platform.hpp"
-#include "io/stop.hpp"
 #include "model/common/blocks.hpp"
+#include "model/common/input_stop.hpp"
 
 namespace model {
 
@@ -53,12 +53,7 @@ std::string buffer_name(int32_t i) {
 
 void delete_buffer_files() {
     if (BLKBUF.NBF == 0 || (BLKBUF.IVRSID != 4 && BLKBUF.IVRSID != 6)) return;
-    if (BLKBUF.NBF < 0 || std::size_t(BLKBUF.NBF) > MBUFF) {
-        static const io::Format line("A, I12");
-        io::write(io::CONSOLE_OUT, line, io::Items{std::string_view("ERROR -- BUFFER FILE COUNT OUT OF RANGE:"), BLKBUF.NBF});
-        io::write_line(io::CONSOLE_OUT, "STOP in BUFFILES");
-        io::stop_plain_error();
-    }
+    verify_index({"BUFFILES", "SOLVER BUFFERS"}, "BUFFER FILE COUNT", BLKBUF.NBF, 0, MBUFF);
     for (int32_t i = 1; i <= BLKBUF.NBF; ++i) {
         io::write_free(io::CONSOLE_OUT, io::Items{BLKBUF.IBFDEL(i)});
         if (BLKBUF.IBFDEL(i) == 1) continue;

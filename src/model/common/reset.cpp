@@ -3,29 +3,12 @@
 #include "model/common/reset.hpp"
 
 #include <cstdint>
-#include <string_view>
 
-#include "io/channels.hpp"
-#include "io/format.hpp"
-#include "io/stop.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/channel_numbers.hpp"
+#include "model/common/input_stop.hpp"
 
 namespace model {
-
-namespace {
-
-// A count that would take a reset loop outside its array ends the run with a message.
-void check_count(std::string_view what, int32_t value, std::size_t limit) {
-    if (value >= 0 && std::size_t(value) <= limit) return;
-    static const io::Format line("A, I12");
-    const std::string text = "ERROR -- " + std::string(what) + " OUT OF RANGE:";
-    io::write(io::CONSOLE_OUT, line, io::Items{std::string_view(text), value});
-    io::write_line(io::CONSOLE_OUT, "STOP in FILE");
-    io::stop_plain_error();
-}
-
-}  // namespace
 
 void reset_file_channels() {
     BLK1.UNSET = -1.0E20f;
@@ -53,9 +36,10 @@ void reset_file_channels() {
 }
 
 void reset_mesh_arrays() {
-    check_count("CONSTITUENT COUNT NQAL", BLK1.NQAL, MQL);
-    check_count("NODE LIMIT MAXP", BLK1.MAXP, MNP);
-    check_count("ELEMENT LIMIT MAXE", BLK1.MAXE, MEL);
+    // Counts that would take a reset loop outside its array end the run.
+    verify_index({"FILE", "C1 CARD"}, "NUMBER OF CONSTITUENTS", BLK1.NQAL, 0, MQL);
+    verify_index({"FILE", "MODEL LIMITS"}, "NODE LIMIT MAXP", BLK1.MAXP, 0, MNP);
+    verify_index({"FILE", "MODEL LIMITS"}, "ELEMENT LIMIT MAXE", BLK1.MAXE, 0, MEL);
 
     BLKLAY.LAYFR.fill(1.0f);
     const long nodes = BLK1.MAXP;

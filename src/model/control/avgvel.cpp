@@ -1,9 +1,9 @@
 #include "model/control/avgvel.hpp"
 
+#include "model/common/input_stop.hpp"
+
 namespace model {
 
-// Not part of this build: runs without DGRAV cards never call it. `UAVG` and `VAVG` stay 0,
-// as before the first averaging window completes.
-void AVGVEL(float& /*T*/) {}
+void AVGVEL(float& /*T*/) { not_built("AVGVEL", "a DGRAV card"); }
 
 }  // namespace model

@@ -14,6 +14,7 @@
 #include "model/common/param.hpp"
 #include "model/control/boundary_table.hpp"
 #include "model/common/cardfields.hpp"
+#include "model/common/input_stop.hpp"
 
 namespace model {
 
@@ -81,12 +82,7 @@ void BCS() {
         int32_t n = 0;
         float v[8] = {};
         io::read_text(BLKCHR.CARDBUF, surface, io::Targets{&n}.add(v, 8));
-        if (n < 1 || n > int32_t(MNP)) {
-            io::write_free(BLK1.LOUT, io::Items{"ERROR -- SN CARD NODE NUMBER OUT OF RANGE", n});
-            io::write_free(io::CONSOLE_OUT, io::Items{"ERROR -- SN CARD NODE NUMBER OUT OF RANGE", n});
-            io::write_free(io::CONSOLE_OUT, io::Items{"STOP in BCS"});
-            io::stop_plain_error();
-        }
+        verify_index({"BCS", "SN CARD"}, "NODE NUMBER", n, 1, MNP);
         for (int32_t k = 1; k <= 8; ++k) BLKEST.BCV(n, k) = v[k - 1];
         read_card();
         if (nqal > 8) take_values("SN ", 7201, n, 9, nqal);

@@ -14,6 +14,7 @@
 #include "model/common/buffiles.hpp"
 #include "model/common/cardfields.hpp"
 #include "model/common/getcard.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/common/kept.hpp"
 
 namespace model {
@@ -71,11 +72,7 @@ void FILCON() {
         kept.filcon_called = true;
     }
     const int32_t npass = BLKCON.NPASS;
-    if (npass > int32_t(MQL)) {
-        io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("ERROR -- NPASS above 20 passes:"), npass});
-        io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("STOP in FILCON")});
-        io::stop_plain_error();
-    }
+    if (npass > int32_t(MQL)) range_stop({"FILCON", "PASS LINE"}, "NUMBER OF SOLUTION PASSES", npass);
 
     next_card();
     if (card_is("END")) {

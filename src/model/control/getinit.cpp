@@ -22,6 +22,7 @@
 #include "model/common/blkxyz.hpp"
 #include "model/common/cardfields.hpp"
 #include "model/common/getcard.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/control/getvel.hpp"
 #include "model/processes/bed.hpp"
 
@@ -75,18 +76,10 @@ void read_group(int32_t& N, float* v, void (*next)(), const Continuation& cont) 
     }
 }
 
-/// A value that would index outside a table: message and a failure stop.
-[[noreturn]] void index_error(std::string_view what, int32_t value) {
-    const std::string msg = "ERROR -- " + std::string(what);
-    for (int ch : {io::CONSOLE_OUT, int(BLK1.LOUT)}) {
-        io::write_free(ch, io::Items{std::string_view(msg), value});
-        io::write_free(ch, io::Items{std::string_view("STOP in GETINIT")});
-    }
-    io::stop_plain_error();
-}
+constexpr InputSite RESTART_FILE{"GETINIT", "RESTART FILE"};
 
 void check_node(std::string_view card, int32_t n) {
-    if (n < 1 || n > BLK1.NP) index_error(std::string(card) + " card node number out of range", n);
+    verify_index({"GETINIT", card}, "NODE NUMBER", n, 1, BLK1.NP);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -146,7 +139,7 @@ void read_sediment_bed(int32_t ch, int32_t np) {
     Blksed& s = BLKSED;
     for (int32_t n = 1; n <= np; ++n) {
         const int32_t nl = read_i4(ch);
-        if (nl < 0 || nl > int32_t(MBLAY)) index_error("restart file: bed layer count out of range", nl);
+        verify_index(RESTART_FILE, "BED LAYER COUNT", nl, 0, MBLAY);
         s.NLAYN(n) = nl;
         const std::vector<uint8_t> b = io::read_raw(ch, std::size_t(nl) * 8);
         io::ByteReader r(b);
@@ -158,7 +151,7 @@ void read_sediment_bed(int32_t ch, int32_t np) {
     }
     for (int32_t n = 1; n <= np; ++n) {
         const int32_t nl = read_i4(ch);
-        if (nl < 0 || nl > int32_t(MIBLAY)) index_error("restart file: initial bed layer count out of range", nl);
+        verify_index(RESTART_FILE, "INITIAL BED LAYER COUNT", nl, 0, MIBLAY);
         s.BLTAU(n, 0) = float(nl);
         const std::vector<uint8_t> b = io::read_raw(ch, std::size_t(nl) * 16);
         io::ByteReader r(b);
@@ -179,7 +172,7 @@ void spread_columns() {
     for (int32_t n = 1; n <= BLK1.NPSURF; ++n) {
         if (d.NDEP(n) <= 1) continue;
         const int32_t dist = d.NDIST(n);
-        if (dist < 1 || dist > int32_t(MMAT)) index_error("vertical distribution number out of range", dist);
+        verify_index({"GETINIT", "IN CARD"}, "DISTRIBUTION NUMBER", dist, 1, MMAT);
         for (int32_t k = 1; k <= nqal; ++k) {
             const float a = d.DSTMIN(dist, k);
             const float p = d.DSTPOW(dist, k);
@@ -210,10 +203,10 @@ void from_restart() {
     float TTET = head.r4();
     const int32_t np_file = head.i4();
     const int32_t nq_file = head.i4();
-    if (np_file < 0 || np_file > int32_t(MNP)) index_error("restart file: node count out of range", np_file);
+    verify_index(RESTART_FILE, "NODE COUNT", np_file, 0, MNP);
     // The sand layout counts the sand-bed pair of each node as one more constituent.
     const int32_t nq = sand ? nq_file - 1 : nq_file;
-    if (nq < 0 || nq > int32_t(MQL)) index_error("restart file: constituent count out of range", nq_file);
+    if (nq < 0 || nq > int32_t(MQL)) range_stop(RESTART_FILE, "CONSTITUENT COUNT", nq_file);
     b.ICWORK = np_file;
     read_pairs(ch, np_file, nq, sand);
     if (sediment) read_sediment_bed(ch, np_file);
@@ -281,7 +274,7 @@ void node_by_node() {
             read_values(N, V + VALUES_PER_CARD, nqal - VALUES_PER_CARD);
         }
         const int32_t node = std::abs(N);
-        check_node("IC", node);
+        check_node("IC CARD", node);
         for (int32_t k = 1; k <= nqal; ++k) {
             d.CONC(k, node) = V[k - 1];
             d.VOLD(k, node) = V[k - 1];
@@ -295,7 +288,7 @@ void node_by_node() {
         while (card_is("IS")) {
             float S = 0.0f;
             io::read_text(BLKCHR.CARDBUF, f, io::Targets{&N, &S});
-            check_node("IS", N);
+            check_node("IS CARD", N);
             BLKSND.SEDIS(N) = S;
             BLKSND.BEDEL(N) = S + d.AO(N);
             read_direct();
@@ -379,8 +372,8 @@ void uniform() {
 
 void GETINIT() {
     Blk1& b = BLK1;
-    if (b.NQAL < 0 || b.NQAL > int32_t(MQL)) index_error("NQAL constituent count out of range", b.NQAL);
-    if (b.NP < 0 || b.NP > int32_t(MNP)) index_error("NP node count out of range", b.NP);
+    verify_index({"GETINIT", "C1 CARD"}, "NUMBER OF CONSTITUENTS", b.NQAL, 0, MQL);
+    verify_index({"GETINIT", "GEOMETRY"}, "NODE COUNT", b.NP, 0, MNP);
 
     if (std::abs(b.IIC) < 100) from_restart();
     else if (b.IIC == 100) node_by_node();

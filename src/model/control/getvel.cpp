@@ -16,20 +16,12 @@
 #include "model/common/blkxyz.hpp"
 #include "model/common/cardfields.hpp"
 #include "model/common/channel_numbers.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/common/kept.hpp"
 
 namespace model {
 
 namespace {
-
-[[noreturn]] void fail(std::string_view what, int32_t value) {
-    const std::string msg = "ERROR -- " + std::string(what);
-    for (int ch : {io::CONSOLE_OUT, int(BLK1.LOUT)}) {
-        io::write_free(ch, io::Items{std::string_view(msg), value});
-        io::write_free(ch, io::Items{std::string_view("STOP in GETVEL")});
-    }
-    io::stop_plain_error();
-}
 
 /// Per-step bookkeeping of the solution-saving scheme.
 void step_entry() {
@@ -45,7 +37,7 @@ void step_entry() {
     }
     for (int32_t p = 1; p <= npass; ++p) {
         if (s.ISAV(p) <= 0) continue;
-        if (b.ICYC > int32_t(MSAVST)) fail("time step beyond the saved-step table:", b.ICYC);
+        verify_index({"GETVEL", "C4 CARD"}, "TIME STEP", b.ICYC, 0, MSAVST);
         s.DTSAV(b.ICYC) = b.DELT / 3600.0f;
         s.ISVSTP(b.ICYC) = s.ISAV(p);
         break;
@@ -102,7 +94,7 @@ void iv_cards() {
             for (int32_t n = 1; n <= b.NP; ++n) others(n);
             return;
         }
-        if (J < 1 || J > b.NP) fail("IV card node number out of range:", J);
+        verify_index({"GETVEL", "IV CARD"}, "NODE NUMBER", J, 1, b.NP);
         d.VEL(1, J) = u;
         d.VEL(2, J) = v;
         others(J);
@@ -117,7 +109,7 @@ void iv_cards() {
 /// Appends a constituent carried by the hydrodynamic data.
 void add_constituent(int32_t& position, std::string_view name, std::string_view unit) {
     Blk1& b = BLK1;
-    if (b.NQAL >= int32_t(MQL)) fail("no constituent slot left for the hydrodynamic data; NQAL =", b.NQAL);
+    verify_index({"GETVEL", "C1 CARD"}, "NUMBER OF CONSTITUENTS", b.NQAL, 0, MQL - 1);
     b.NQAL = b.NQAL + 1;
     position = b.NQAL;
     BLKCHR.CNAME(b.NQAL) = std::string(name);
@@ -182,10 +174,7 @@ void GETVEL() {
     if (mode < 0) {
         if (b.ICYC == 0) iv_cards();
     } else if (mode <= 1 && b.IVEL > 0) {
-        const std::string_view msg = "STOP in GETVEL - velocity file input not supported";
-        io::write_free(io::CONSOLE_OUT, io::Items{msg});
-        io::write_free(b.LOUT, io::Items{msg});
-        io::stop_plain_error();
+        not_built("GETVEL", "a hydrodynamic velocity file");
     }
     final_processing();
 }

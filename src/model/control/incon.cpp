@@ -18,6 +18,7 @@
 #include "model/common/blktim.hpp"
 #include "model/common/cardfields.hpp"
 #include "model/common/getcard.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/processes/sprop.hpp"
 
 namespace model {
@@ -27,18 +28,6 @@ namespace {
 constexpr float SECONDS_PER_DAY = 86400.0f;
 
 int32_t lout() { return BLK1.LOUT; }
-
-/// A value from the file that would index outside a table (an int32_t, or a float read for a
-/// count): message and a failure stop.
-template <class T>
-[[noreturn]] void index_error(std::string_view what, T value) {
-    const std::string msg = "ERROR -- " + std::string(what);
-    for (int ch : {io::CONSOLE_OUT, lout()}) {
-        io::write_free(ch, io::Items{std::string_view(msg), value});
-        io::write_free(ch, io::Items{std::string_view("STOP in INCON")});
-    }
-    io::stop_plain_error();
-}
 
 /// Skips one line read directly from the file (end of file ends the run).
 void skip_line(int32_t ch) {
@@ -308,10 +297,10 @@ void global_sand() {
     if (dmin != dmax) {
         const float rounded = classes + 0.5f;
         if (!(rounded >= 0.0f && rounded < float(room + 1)))
-            index_error("SAND line: number of sand classes out of range", classes);
+            range_stop({"INCON", "SAND LINE"}, "NUMBER OF SAND CLASSES", classes);
         n = int32_t(rounded);
     }
-    if (n > room) index_error("SAND line: sand classes beyond the table, class", s.NSCLS + n);
+    if (n > room) range_stop({"INCON", "SAND LINE"}, "SAND CLASS", s.NSCLS + n);
     const float r = std::pow(dmax / dmin, 1.0f / float(n));
     io::Items items{dmin, dmax, n};
     float d = std::sqrt(dmin * dmin * r);
@@ -342,11 +331,10 @@ void global_arbcon(int32_t n) {
     for (long j = 1; j <= 7; ++j) t << c.ICOUPL(n, j);
     read_card(f, t);
     const int32_t ncpl = c.ICOUPL(n, 1);
-    if (ncpl > int32_t(MARBQ)) index_error("ARBCON1A coupled constituent count out of range", ncpl);
-    for (int32_t i = 1; i <= ncpl; ++i) {
-        const int32_t k = c.ICOUPL(n, i + 1);
-        if (k < 1 || k > BLK1.NQAL) index_error("ARBCON1A coupled constituent out of range", k);
-    }
+    constexpr InputSite line{"INCON", "ARBCON1A LINE"};
+    if (ncpl > int32_t(MARBQ)) range_stop(line, "COUPLED CONSTITUENT COUNT", ncpl);
+    // A coupled slot above NQAL but inside the constituent tables is read: it holds zeros.
+    for (int32_t i = 1; i <= ncpl; ++i) verify_index(line, "COUPLED CONSTITUENT", c.ICOUPL(n, i + 1), 1, MQL);
     c.NCPL(n) = ncpl;
     static const io::Format g("15X, ' ARBITRARY CONSTITUENT ', A8, A");
     blank_line();
@@ -579,7 +567,7 @@ void copy_type0(int32_t nmat) {
 void element_section() {
     Blkchr& ch = BLKCHR;
     const int32_t nmat = BLK1.NMAT;
-    if (nmat > int32_t(MMAT)) index_error("NMAT above the highest element type 100", nmat);
+    if (nmat > int32_t(MMAT)) range_stop({"INCON", "DF CARD"}, "HIGHEST MATERIAL TYPE", nmat);
     for (int32_t block = 0; block <= nmat; ++block) {
         GETCARD(BLKTIM.IUZQK, ch.CARDID, ch.CARDBUF);
         if (card_is("ENDDATA")) return;
@@ -591,7 +579,7 @@ void element_section() {
         int32_t t = 0;
         static const io::Format f("I8");
         read_card(f, io::Targets{&t});
-        if (t < 0 || t > int32_t(MMAT)) index_error("ELEMTYPE element type out of range", t);
+        verify_index({"INCON", "ELEMTYPE LINE"}, "ELEMENT TYPE", t, 0, MMAT);
         static const io::Format h("15X, ' RATE PROPERTIES FOR ELEMENT TYPE', I5");
         blank_line();
         blank_line();
@@ -655,7 +643,7 @@ void read_head_lines(int32_t zqk, int32_t nqal) {
     read_keyword_line(zqk, "PASS ", key, values);
     read_head_ints(values, c.IPASSK, nqal);
     for (int32_t k = 1; k <= nqal; ++k)
-        if (std::abs(c.IPASSK(k)) > int32_t(MQL)) index_error("PASS line value out of range", c.IPASSK(k));
+        verify_index({"INCON", "PASS LINE"}, "PASS VALUE", c.IPASSK(k), -int32_t(MQL), MQL);
 
     // Optional BEDM line; the line after it (or this line) must be CONV.
     static const io::Format f("A5, A115");
@@ -703,8 +691,8 @@ void set_labels_and_positions(int32_t nqal) {
         ch.CUNIT(k) = std::string(e.unit);
         if (e.position) {
             c.*(e.position) = k;
-        } else {
-            if (c.NARB >= int32_t(MARBQ)) index_error("TYPE line: arbitrary constituent beyond the sixth, slot", k);
+        } else if (c.NARB < int32_t(MARBQ)) {
+            // Six arbitrary constituents are numbered; a seventh is not recorded.
             ++c.NARB;
             c.IARB(c.NARB) = k;
         }
@@ -774,7 +762,7 @@ int32_t CARDINT(std::string_view id, std::string_view line, int32_t pos, int32_t
 
 void INCON() {
     const int32_t nqal = BLK1.NQAL;
-    if (nqal < 0 || nqal > int32_t(MQL)) index_error("NQAL constituent count out of range", nqal);
+    verify_index({"INCON", "C1 CARD"}, "NUMBER OF CONSTITUENTS", nqal, 0, MQL);
 
     reset_definitions();
     BLKBED.IBEDACT = 0;

@@ -15,6 +15,7 @@
 #include "model/common/cardfields.hpp"
 #include "model/control/contchk.hpp"
 #include "model/common/getcard.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/control/getinit.hpp"
 #include "model/control/incon.hpp"
 #include "model/control/prtres.hpp"
@@ -37,17 +38,6 @@ void next_card() { GETCARD(BLK1.ICTL, BLKCHR.CARDID, BLKCHR.CARDBUF); }
 void read_card(const io::Format& f, const io::Targets& t) { io::read_text(BLKCHR.CARDBUF, f, t); }
 
 void console(string_view text) { io::write_free(io::CONSOLE_OUT, {text}); }
-
-// A card value that would index outside its table: message on the listing and the console,
-// then a stop with a failure status.
-[[noreturn]] void range_error(string_view card, string_view what, int32_t value) {
-    const std::string text = "ERROR -- " + std::string(card) + " CARD: " + std::string(what);
-    io::write_free(lout(), {string_view(text), value});
-    io::write_free(io::CONSOLE_OUT, {string_view(text), value});
-    const std::string stop = "STOP in INPUT - " + std::string(card) + " VALUE OUT OF RANGE";
-    console(stop);
-    io::stop_plain_error();
-}
 
 // A run-control card missing from its place (C1 to C4, or a card among the BD cards).
 [[noreturn]] void card_order_error(string_view expected, string_view looking_for, int code) {
@@ -75,10 +65,10 @@ void write_title() {
 }
 
 void check_node(string_view card, int32_t node) {
-    if (node < 0 || node > int32_t(MNP)) range_error(card, "NODE NUMBER OUT OF RANGE", node);
+    verify_index({"INPUT", card}, "NODE NUMBER", node, 0, MNP);
 }
 
-// Steps 1 to 3: presets of every call, dimension block, density defaults.
+// Presets of every call, the dimension block and the density defaults.
 void presets() {
     BLK1.UNSET = -1.0E20f;
     BLK1.LIN = BLK1.ICTL;
@@ -111,7 +101,7 @@ void presets() {
     BLKCON.ISVBED = 0;
 }
 
-// Steps 4 to 11: TI and C0 to C4.
+// The title card TI and the run-control cards C0 to C4, listed.
 void run_parameters() {
     write_heading();
     next_card();
@@ -151,7 +141,7 @@ void run_parameters() {
         read_card(fmt, {&nqal, &BLK1.IPRT, &BLK1.MBAND, &icsw, &unused, &BLK1.NDP, &BLKTIM.IDIFF,
                         &BLKTIM.ICNSV, &BLKTIM.INOTR});
         // The constituent count sizes every per-constituent loop, the next call's resets too.
-        if (nqal < 0 || nqal > int32_t(MQL)) range_error("C1", "NO. CONSTITUENTS OUT OF RANGE", nqal);
+        verify_index({"INPUT", "C1 CARD"}, "NUMBER OF CONSTITUENTS", nqal, 0, MQL);
         BLK1.NQAL = nqal;
         static const io::Format out(
             "//, 2X, 'RUN CONTROL PARAMETERS', //, "
@@ -222,7 +212,7 @@ void run_parameters() {
     BLKSP.SPNODE(0) = 0;
 }
 
-// Step 12: the optional cards, taken in rounds until a card that none of them matches.
+// The optional cards, taken in rounds until a card that none of them matches.
 void optional_cards() {
     while (true) {
         next_card();
@@ -278,9 +268,9 @@ void optional_cards() {
                         &nodes[7]});
         for (int32_t node : nodes) {
             if (node <= 0) continue;
-            check_node("SP", node);
+            check_node("SP CARD", node);
             const int32_t i = BLKSP.SPNODE(0) + 1;
-            if (i > int32_t(MSPN)) range_error("SP", "MORE THAN 100 SELECTED NODES, NODE", node);
+            verify_index({"INPUT", "SP CARD"}, "SELECTED NODE COUNT", i, 1, MSPN);
             BLKSP.SPNODE(0) = i;
             BLKSP.SPNODE(i) = node;
             BLKSP.SPGRP(i) = group;
@@ -288,7 +278,7 @@ void optional_cards() {
     }
 }
 
-// Step 13: boundary distributions (BD) and the vertical velocity distribution (VD).
+// Boundary distributions (BD) and the vertical velocity distribution (VD).
 void distributions() {
     if (BLK1.NDP == 0) return;
     for (int32_t k = 1; k <= BLK1.NQAL; ++k) {
@@ -297,7 +287,7 @@ void distributions() {
             int32_t kk = 0;
             float cmin = 0.0f, cpower = 0.0f;
             read_card(fmt, {&kk, &cmin, &cpower});
-            if (kk < 1 || kk > int32_t(MQL)) range_error("BD", "CONSTITUENT OUT OF RANGE", kk);
+            verify_index({"INPUT", "BD CARD"}, "CONSTITUENT", kk, 1, MQL);
             BLKCON.CMIN(kk) = cmin;
             BLKCON.CPOWER(kk) = cpower;
             next_card();
@@ -329,7 +319,7 @@ void distributions() {
     io::stop_code(7936);
 }
 
-// Steps 14 and 15: diffusion data per material type (DF), density-gradient data (DGRAV).
+// Diffusion data per material type (DF), each optionally followed by density-gradient data (DGRAV).
 void diffusion_cards() {
     write_heading();
     write_title();
@@ -340,7 +330,7 @@ void diffusion_cards() {
         int32_t J = 0;
         float d[6] = {};
         read_card(fmt, {&J, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]});
-        if (J < 1 || J > int32_t(MEL)) range_error("DF", "MATERIAL TYPE OUT OF RANGE", J);
+        verify_index({"INPUT", "DF CARD"}, "MATERIAL TYPE", J, 1, MEL);
         for (int32_t i = 1; i <= 3; ++i) {
             BLKNOD.DIFF(J, i) = d[i - 1];
             BLKNOD.DMIN(J, i) = d[i + 2];
@@ -402,7 +392,7 @@ int32_t continuity_card(string_view card, int32_t L, int32_t first, bool& all_no
         }
         const int32_t pos = first + i;
         if (pos > int32_t(MCCLN)) {
-            if (v[i] != 0) range_error(card, "CONTINUITY LINE LONGER THAN 96 NODES, NODE", v[i]);
+            if (v[i] != 0) range_stop({"INPUT", card}, "NODE COUNT OF LINE " + std::to_string(L), pos);
             continue;
         }
         check_node(card, v[i]);
@@ -411,20 +401,20 @@ int32_t continuity_card(string_view card, int32_t L, int32_t first, bool& all_no
     return lead;
 }
 
-// Step 16: continuity lines.
+// Continuity lines: a CC1 card, continued by CC2 cards while every field is filled.
 void continuity_lines() {
     BLK1.NCL = 0;
     while (card_is("CC1")) {
         const int32_t L = BLK1.NCL + 1;
-        if (L > int32_t(MCCL)) range_error("CC1", "MORE THAN 40 CONTINUITY LINES, LINE", L);
+        verify_index({"INPUT", "CC1 CARD"}, "CONTINUITY LINE", L, 1, MCCL);
         BLK1.NCL = L;
         bool full = false;
-        int32_t count = continuity_card("CC1", L, 1, full);
+        int32_t count = continuity_card("CC1 CARD", L, 1, full);
         BLKCCL.LMT(L) = count;
         next_card();
         int32_t first = 10;
         while (full && card_is("CC2")) {
-            const int32_t lead = continuity_card("CC2", L, first, full);
+            const int32_t lead = continuity_card("CC2 CARD", L, first, full);
             // The count stays the number of leading non-zero node numbers of the whole line.
             if (count == first - 1) count += lead;
             BLKCCL.LMT(L) = count;
@@ -518,7 +508,7 @@ int32_t surface_node(int32_t node) {
     return s > 0 ? s : node;
 }
 
-// Step 22: width, position, elevation and bed elevation of every mid-side node.
+// Width, position, elevation and bed elevation of every mid-side node.
 void complete_midside_nodes() {
     const double unset = double(BLK1.UNSET);
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
@@ -557,7 +547,7 @@ void complete_midside_nodes() {
 // Channel of an output file: true when it was opened for framed records.
 bool channel_framed(int ch) { return io::channel_form(ch) == io::Form::Unformatted; }
 
-// Step 23: the three-dimensional geometry file, one record.
+// Writes the three-dimensional geometry file, one record.
 void write_3d_geometry() {
     const int ch = BLK1.O3DGEO;
     io::ByteWriter w;
@@ -576,7 +566,7 @@ void write_3d_geometry() {
     else io::write_raw(ch, w.bytes());
 }
 
-// Step 24: elements whose mid-side nodes lie off the midpoints of their sides get 100 added
+// Elements whose mid-side nodes lie off the midpoints of their sides get 100 added
 // to their material code (a 20-node element only when its vertical edges differ as well).
 void mark_curved_elements() {
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
@@ -616,7 +606,7 @@ void mark_curved_elements() {
     }
 }
 
-// Step 25: every element routine in geometry mode.
+// Every element routine in geometry mode.
 void geometry_pass() {
     int32_t mode = 0;
     for (int32_t N = 1; N <= BLK1.NE; ++N) element_coefs(N, mode);

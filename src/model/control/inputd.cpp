@@ -24,6 +24,7 @@
 #include "model/control/boundary_table.hpp"
 #include "model/common/cardfields.hpp"
 #include "model/common/getcard.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/control/getqload.hpp"
 #include "model/control/setbcn.hpp"
 #include "model/control/update_pelo_torveq.hpp"
@@ -40,23 +41,10 @@ void next_card() { GETCARD(BLK1.LIN, BLKCHR.CARDID, BLKCHR.CARDBUF); }
 
 void read_fields(const io::Format& f, const io::Targets& t) { io::read_text(BLKCHR.CARDBUF, f, t); }
 
-// A number on a card that would index outside the model's arrays ends the run.
-[[noreturn]] void out_of_range(std::string_view what, int32_t value) {
-    const std::string text = "ERROR -- " + std::string(what) + " OUT OF RANGE:";
-    const io::Items msg{std::string_view(text), value};
-    io::write_free(BLK1.LOUT, msg);
-    io::write_free(io::CONSOLE_OUT, msg);
-    io::write_free(BLK1.LOUT, io::Items{"STOP in INPUTD"});
-    io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD"});
-    io::stop_plain_error();
-}
+void check_node(std::string_view card, int32_t n) { verify_index({"INPUTD", card}, "NODE NUMBER", n, 1, MNP); }
 
-void check_node(std::string_view what, int32_t n) {
-    if (n < 1 || n > int32_t(MNP)) out_of_range(what, n);
-}
-
-void check_element(std::string_view what, int32_t e) {
-    if (e < 1 || e > int32_t(MEL)) out_of_range(what, e);
+void check_element(std::string_view card, int32_t e) {
+    verify_index({"INPUTD", card}, "ELEMENT NUMBER", e, 1, MEL);
 }
 
 // Card values of the load or boundary card being read (constituent 1..20; the flow apart).
@@ -135,7 +123,7 @@ void node_cards() {
         CardValues c;
         read_fields(bn, io::Targets{&signed_node}.add(&c(1), 8));
         const int32_t n = std::abs(signed_node);
-        check_node("BN CARD NODE", n);
+        check_node("BN CARD", n);
         // A "BN" card gives constituents 1-8 whatever NQAL is.
         for (int32_t k = 1; k <= 8; ++k) BLKEST.BCV(n, k) = c(k);
         next_card();
@@ -150,13 +138,12 @@ void node_cards() {
         int32_t signed_node = 0;
         read_fields(bnq, io::Targets{&signed_node});
         const int32_t n = std::abs(signed_node);
-        check_node("BNQ CARD NODE", n);
+        check_node("BNQ CARD", n);
         next_card();
         float values[MQL + 1] = {};
         GETQLOAD(n, values, BLKTIM.IYR, BLKTIM.DAYOFY, BLK1.TET, KIND_BNQ, nqal, BLK1.THOURS);
+        // The node's magnitude is taken; IFIXBC keeps what an earlier card set.
         BLKBED.BCFLAG(n) = 1;
-        // A negative node number holds the node whatever the flow, as on a "BN" card.
-        if (signed_node < 0) BLKNOD.IFIXBC(n) = -1;
         for (int32_t k = 1; k <= nqal; ++k) BLKEST.BCV(n, k) = values[k - 1];
     }
 
@@ -204,9 +191,10 @@ void line_cards() {
             }
         }
         const int32_t l = std::abs(signed_line);
-        if (l < 1 || l > std::min<int32_t>(BLK1.NCL, int32_t(MCCL))) out_of_range("BC CARD LINE", l);
+        verify_index({"INPUTD", "BC CARD"}, "LINE NUMBER", l, 1, std::min<int32_t>(BLK1.NCL, int32_t(MCCL)));
         const int32_t count = std::min<int32_t>(BLKCCL.LMT(l), int32_t(MCCLN));
-        for (int32_t j = 1; j <= count; ++j) check_node("BC CARD LINE NODE", BLKCCL.LINE(l, j));
+        for (int32_t j = 1; j <= count; ++j)
+            verify_index({"INPUTD", "BC CARD"}, "NODE OF THE LINE", BLKCCL.LINE(l, j), 1, MNP);
 
         for (int32_t j = 1; j <= count; ++j) {
             const int32_t node = BLKCCL.LINE(l, j);
@@ -267,7 +255,7 @@ void node_load(bool first_card) {
     CardValues c;
     if (card_is("NLQ")) {
         read_fields(nlq, io::Targets{&j});
-        check_node("NLQ CARD NODE", std::abs(j));
+        check_node("NLQ CARD", std::abs(j));
         next_card();
         float values[MQL + 2] = {};
         GETQLOAD(std::abs(j), values, BLKTIM.IYR, BLKTIM.DAYOFY, BLK1.TET, KIND_NLQ, nqal, BLK1.THOURS);
@@ -275,7 +263,7 @@ void node_load(bool first_card) {
         for (int32_t k = 1; k <= nqal; ++k) c(k) = values[k];
     } else {
         read_fields(nl, io::Targets{&j, &q}.add(&c(1), 7));
-        check_node("NL CARD NODE", std::abs(j));
+        check_node("NL CARD", std::abs(j));
         next_card();
         if (nqal > 7) {
             continuation("NLL", nll, c, 8, nqal, "ERROR -- EPECTING LINE NLL", "STOP in INPUTD - EXPECTING NLL LINE",
@@ -309,7 +297,7 @@ void element_load(bool first_card) {
     CardValues c;
     if (card_is("DLQ")) {
         read_fields(dlq, io::Targets{&iel, &layer, &nest});
-        check_element("DLQ CARD ELEMENT", iel);
+        check_element("DLQ CARD", iel);
         next_card();
         float values[MQL + 2] = {};
         GETQLOAD(iel, values, BLKTIM.IYR, BLKTIM.DAYOFY, BLK1.TET, KIND_DLQ, nqal, BLK1.THOURS);
@@ -317,7 +305,7 @@ void element_load(bool first_card) {
         for (int32_t k = 1; k <= nqal; ++k) c(k) = values[k];
     } else {
         read_fields(dl, io::Targets{&iel, &layer, &nest, &q}.add(&c(1), 5));
-        check_element("DL CARD ELEMENT", iel);
+        check_element("DL CARD", iel);
         next_card();
         if (nqal > 5) {
             continuation("DLL", dll, c, 6, nqal, "ERROR -- EPECTING LINE DLL", "STOP in INPUTD - EXPECTING DLL LINE",
@@ -344,7 +332,7 @@ void element_load(bool first_card) {
             io::stop_code(7975);
         }
         jel = BLKLOD.LAYREF(iel) + layer - 1;
-        check_element("DL CARD LAYER ELEMENT", jel);
+        verify_index({"INPUTD", "DL CARD"}, "LAYER ELEMENT NUMBER", jel, 1, MEL);
     }
 
     if (first_card) load_header();

@@ -19,6 +19,7 @@
 #include "model/common/blkxyz.hpp"
 #include "model/common/cardfields.hpp"
 #include "model/common/getcard.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/mesh/getgeoms.hpp"
 
 namespace model {
@@ -28,15 +29,6 @@ void next_card() { GETCARD(BLK1.ICTL, BLKCHR.CARDID, BLKCHR.CARDBUF); }
 
 void read_card(const io::Format& f, const io::Targets& t) { io::read_text(BLKCHR.CARDBUF, f, t); }
 
-// A card value or file field that would index outside its table: message and stop.
-[[noreturn]] void range_error(std::string_view card, std::string_view what, int32_t value) {
-    const std::string text = "ERROR -- " + std::string(card) + ": " + std::string(what);
-    if (BLK1.LOUT > 0) io::write_free(BLK1.LOUT, {std::string_view(text), value});
-    io::write_free(io::CONSOLE_OUT, {std::string_view(text), value});
-    io::write_free(io::CONSOLE_OUT, {std::string_view("STOP in GETGEO")});
-    io::stop_plain_error();
-}
-
 // Layer-table row limit of an LD2/LD3 node (and of the nodes that inherit such rows).
 [[noreturn]] void mlay_stop(int32_t node) {
     io::write_free(io::CONSOLE_OUT, {std::string_view(" ERROR  "), node, std::string_view("  EXCEEDS  MLAY = "),
@@ -45,11 +37,11 @@ void read_card(const io::Format& f, const io::Targets& t) { io::read_text(BLKCHR
 }
 
 void check_element_number(std::string_view card, int32_t J) {
-    if (J < 1 || J > BLK1.MAXE) range_error(card, "ELEMENT NUMBER OUT OF RANGE", J);
+    verify_index({"GETGEO", card}, "ELEMENT NUMBER", J, 1, BLK1.MAXE);
 }
 
 void check_node_number(std::string_view card, int32_t J) {
-    if (J < 1 || J > BLK1.MAXP) range_error(card, "NODE NUMBER OUT OF RANGE", J);
+    verify_index({"GETGEO", card}, "NODE NUMBER", J, 1, BLK1.MAXP);
 }
 
 // Element scan: node counts NCORN, type codes NETYP, counts NP, NE, NEMIN, NPMIN.
@@ -67,8 +59,8 @@ void element_scan(bool set_ncorn2) {
             const int32_t node = BLKNOD.NOP(e, k);
             if (node != 0) {
                 if (node < 0 || node > BLK1.MAXP) {
-                    const std::string what = "ELEMENT " + std::to_string(e) + " NODE OUT OF RANGE";
-                    range_error("EL CARD/GEOMETRY FILE", what, node);
+                    const std::string what = "NODE OF ELEMENT " + std::to_string(e);
+                    range_stop({"GETGEO", "EL CARD/GEOMETRY FILE"}, what, node);
                 }
                 BLK1.NP = std::max(BLK1.NP, node);
                 BLK1.NPMIN = std::min(BLK1.NPMIN, node);
@@ -183,7 +175,7 @@ void scale_mesh() {
 }
 
 void check_layer_count(std::string_view card, int32_t nl) {
-    if (nl < 0 || nl > int32_t(NALYM)) range_error(card, "LAYER COUNT OUT OF RANGE", nl);
+    verify_index({"GETGEO", card}, "LAYER COUNT", nl, 0, NALYM);
 }
 
 // LD1: layer counts by node, nine per card.
@@ -238,7 +230,7 @@ void layers_ld2() {
         layer_card("LD2A", J, NL, f);
         if (J > BLK1.MAXP) return;
         if (J > int32_t(MLAY)) mlay_stop(J);
-        if (J < 1) range_error("LD2 CARD", "NODE NUMBER OUT OF RANGE", J);
+        if (J < 1) range_stop({"GETGEO", "LD2 CARD"}, "NODE NUMBER", J);
         for (int32_t k = 1; k <= NL; ++k) BLKLAY.LAYFR(J, k) = f[k] <= 0.0f ? 1.0f : f[k];
         BLKNOD.NDEP(J) = NL;
     }
@@ -283,7 +275,7 @@ void layers_ld3() {
             }
         } else if (J <= BLK1.MAXP) {
             if (J > int32_t(MLAY)) mlay_stop(J);
-            if (J < 1) range_error("LD3 CARD", "NODE NUMBER OUT OF RANGE", J);
+            if (J < 1) range_stop({"GETGEO", "LD3 CARD"}, "NODE NUMBER", J);
             if (NL < 1) BLKNOD.NDEP(J) = NL;
             else divide_layers(J, E, NL);
         } else {
@@ -312,7 +304,7 @@ void junction_copy_nodes() {
         const int32_t o = BLKNOD.NOP(e, 3);
         if (o <= 0 || BLKNOD.NDEP(o) <= 1) continue;
         const int32_t c = BLK1.NP + 1;
-        if (c > BLK1.MAXP) range_error("JUNCTION ELEMENT", "COPY NODE EXCEEDS MAXP:", c);
+        if (c > BLK1.MAXP) range_stop({"GETGEO", "JUNCTION ELEMENT"}, "COPY NODE NUMBER", c);
         if (o > int32_t(MLAY)) mlay_stop(o);
         if (c > int32_t(MLAY)) mlay_stop(c);
         BLK1.NP = c;
@@ -355,6 +347,8 @@ void five_node_elements() {
     }
 }
 
+constexpr InputSite NETWORK_FILE{"GETGEO", "3-D GEOMETRY FILE"};
+
 // The three-dimensional geometry file: one record (framed or raw) as INPUT writes it.
 void read_3d_file() {
     const int ch = BLK1.I3DGEO;
@@ -365,10 +359,10 @@ void read_3d_file() {
     const int32_t nef = head.i4();
     const int32_t npsurf = head.i4();
     const int32_t ne3d = head.i4();
-    if (npf < 0 || npf > BLK1.MAXP) range_error("3-D GEOMETRY FILE", "NODE COUNT OUT OF RANGE", npf);
-    if (nef < 0 || nef > BLK1.MAXE) range_error("3-D GEOMETRY FILE", "ELEMENT COUNT OUT OF RANGE", nef);
-    if (npsurf < 0 || npsurf > npf) range_error("3-D GEOMETRY FILE", "SURFACE NODE COUNT OUT OF RANGE", npsurf);
-    if (ne3d < 0 || ne3d > BLK1.MAXE) range_error("3-D GEOMETRY FILE", "NE3D OUT OF RANGE", ne3d);
+    verify_index(NETWORK_FILE, "NODE COUNT", npf, 0, BLK1.MAXP);
+    verify_index(NETWORK_FILE, "ELEMENT COUNT", nef, 0, BLK1.MAXE);
+    verify_index(NETWORK_FILE, "SURFACE NODE COUNT", npsurf, 0, npf);
+    verify_index(NETWORK_FILE, "NE3D", ne3d, 0, BLK1.MAXE);
     BLK1.NPSURF = npsurf;
     BLK1.NE3D = ne3d;
     std::size_t offset = 16;
@@ -389,13 +383,14 @@ void read_3d_file() {
         BLKNOD.AO(n) = in.r4();
         BLKNOD.NSURF(n) = in.i4();
         // The surface node of a column node indexes the node tables.
-        if (BLKNOD.NSURF(n) < -npf || BLKNOD.NSURF(n) > npf) range_error("3-D GEOMETRY FILE", "NSURF OUT OF RANGE AT NODE", n);
+        if (BLKNOD.NSURF(n) < -npf || BLKNOD.NSURF(n) > npf)
+            range_stop(NETWORK_FILE, "NSURF OF NODE " + std::to_string(n), BLKNOD.NSURF(n));
     }
     for (int32_t n = 1; n <= npsurf; ++n) {
         BLKNOD.NDEP(n) = in.i4();
         BLKNOD.NBELOW(n) = in.i4();
         if (BLKNOD.NBELOW(n) < 0 || BLKNOD.NBELOW(n) > npf)
-            range_error("3-D GEOMETRY FILE", "NBELOW OUT OF RANGE AT NODE", n);
+            range_stop(NETWORK_FILE, "NBELOW OF NODE " + std::to_string(n), BLKNOD.NBELOW(n));
     }
     for (int32_t e = 1; e <= nef; ++e) {
         for (int32_t k = 1; k <= int32_t(MEU); ++k) BLKNOD.NOP(e, k) = in.i4();
@@ -432,7 +427,7 @@ void three_d_path() {
         for (int32_t k = 1; k <= BLKNOD.NCORN(e) && k <= int32_t(MEU); ++k) {
             const int32_t node = BLKNOD.NOP(e, k);
             if (node > BLK1.NPSURF) continue;
-            if (count == 8) range_error("3-D GEOMETRY FILE", "MORE THAN 8 SURFACE NODES IN ELEMENT", e);
+            if (count == 8) range_stop(NETWORK_FILE, "SURFACE NODES OF ELEMENT " + std::to_string(e), count + 1);
             BLKNOD.NOPS(e, ++count) = node;
         }
         BLKNOD.NCORN2(e) = count;

@@ -14,6 +14,7 @@
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/common/getcard.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/mesh/geomfile.hpp"
 
 namespace model {
@@ -110,14 +111,6 @@ void free_line(int ch, std::string_view text) { io::write_free(ch, {text}); }
     io::stop_code(code);
 }
 
-// A part-3 section that does not fit the continuity-line table.
-[[noreturn]] void table_stop(std::string_view what, int32_t value) {
-    for (int ch : {io::CONSOLE_OUT, ECHO_CHANNEL})
-        io::write_free(ch, {std::string_view("ERROR -- GEOMETRY FILE PART 3: "), what, value});
-    free_line(io::CONSOLE_OUT, "STOP in GETGEOMS - CONTINUITY LINE TABLE EXCEEDED");
-    io::stop_plain_error();
-}
-
 void store_mesh(const GeomMesh& mesh, GeomLayout layout) {
     const bool wide = layout == GeomLayout::Long;
     for (std::size_t i = 0; i < mesh.nodes.size(); ++i) {
@@ -159,14 +152,16 @@ void store_mesh(const GeomMesh& mesh, GeomLayout layout) {
 void store_lines(const std::vector<GeomLine>& lines) {
     const long nlines = long(BLKCCL.LMT.size());
     const long npos = long(MCCLN);
-    if (long(lines.size()) > nlines) table_stop("NUMBER OF LINES EXCEEDS 40:", int32_t(lines.size()));
+    // Part 3 must fit the continuity-line table.
+    constexpr InputSite part3{"GETGEOMS", "GEOMETRY FILE PART 3"};
+    verify_index(part3, "LINE COUNT", int32_t(lines.size()), 0, nlines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const long k = long(i) + 1;
         const int len = geom_line_length(lines[i]);
-        if (len > npos) table_stop("NODES ON LINE EXCEED 96, LINE", int32_t(k));
+        if (len > npos) range_stop(part3, "NODE COUNT OF LINE " + std::to_string(k), len);
         for (long j = 1; j <= npos; ++j) {
             const int32_t node = lines[i][std::size_t(j - 1)];
-            if (node < 0 || node > int32_t(MNP)) table_stop("NODE NUMBER OUT OF RANGE:", node);
+            verify_index(part3, "NODE NUMBER", node, 0, MNP);
             BLKCCL.LINE(k, j) = node;
         }
         BLKCCL.LMT(k) = len;

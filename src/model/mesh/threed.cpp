@@ -8,6 +8,7 @@
 #include "model/common/blklod.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/common/input_stop.hpp"
 
 namespace model {
 namespace {
@@ -25,8 +26,7 @@ void THREED() {
     }
     for (int32_t n = 1; n <= BLK1.NP; ++n) {
         if (BLKNOD.NDEP(n) > 1) {
-            io::write_free(io::CONSOLE_OUT, {std::string_view("STOP in THREED")});
-            io::stop_text_error(" THREED - layered networks are not built by this version");
+            not_built("THREED", "a layered mesh");
         }
     }
 

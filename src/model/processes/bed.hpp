@@ -4,9 +4,8 @@
 namespace model {
 
 /// Reads the initial cohesive bed of every surface node from the control file (channel LIN,
-/// from the card in BLKCHR) and places the initial deposit. The initial-bed reader is not
-/// available yet: this ends the run with a message (the station-weights runs carry no cohesive
-/// sediment).
+/// from the card in BLKCHR) and places the initial deposit. Not built yet: the run stops with a
+/// message (the station-weights runs carry no cohesive sediment).
 void BED();
 
 }  // namespace model

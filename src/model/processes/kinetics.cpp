@@ -1,12 +1,14 @@
 #include "model/processes/kinetics.hpp"
 
 #include <string>
+#include <string_view>
 
 #include "io/channels.hpp"
 #include "io/stop.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blkbed.hpp"
 #include "model/common/blkcon.hpp"
+#include "model/common/input_stop.hpp"
 
 namespace model {
 
@@ -104,11 +106,9 @@ void arb_rates(int32_t k, int32_t n, int32_t m, int32_t b, ArbRates& r) {
 }
 
 void kinetics_unavailable(int32_t type) {
-    const std::string error =
-        "ERROR -- kinetics of constituent type " + std::to_string(type) + " are not available";
-    io::write_line(io::CONSOLE_OUT, error);
-    io::write_line(io::CONSOLE_OUT, "STOP in WQSRC");
-    io::stop_plain_error();
+    // Algae and coliforms have their own routine, temperature the heat budget's.
+    const std::string_view routine = type == 10 || type == 15 ? "ALGSRC" : type == 11 ? "TEMPSRC" : "WQSRC";
+    not_built(routine, "constituent type " + std::to_string(type));
 }
 
 // Branches of later work: a run that carries these types stops instead of treating them as

@@ -58,9 +58,8 @@ void orgp_terms(int32_t k, const SrcPoint& p);
 /// Phosphate benthic source and decay (type 9). Not available: stops.
 void po4_terms(int32_t k, const SrcPoint& p);
 
-/// Stops the run for a constituent type whose kinetics this build does not provide:
-/// "ERROR -- kinetics of constituent type <type> are not available" and "STOP in WQSRC" on the
-/// console, exit status 1.
+/// Stops the run for a constituent type whose kinetics are not built yet, naming the routine
+/// that will hold them (ALGSRC for algae and coliforms, TEMPSRC for temperature, else WQSRC).
 [[noreturn]] void kinetics_unavailable(int32_t type);
 
 }  // namespace model

@@ -1,22 +1,15 @@
 #include "model/processes/sprop.hpp"
 
-#include <string_view>
-
-#include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blksnd.hpp"
+#include "model/common/input_stop.hpp"
 
 namespace model {
 
 void SPROP() {
-    // Cohesive-sediment properties are not read yet; a file that asks for them stops here.
-    const std::string_view msg = "STOP in SPROP - cohesive sediment properties (CSS1) not supported";
-    io::write_free(io::CONSOLE_OUT, io::Items{msg});
-    if (BLK1.LOUT > 0) io::write_free(BLK1.LOUT, io::Items{msg});
-    io::stop_plain_error();
+    not_built("SPROP", "a CSS1 line");
 }
 
 void VISCOS() {

@@ -4,8 +4,8 @@
 namespace model {
 
 /// Reads the cohesive-sediment property lines of the constituent-definition file (channel
-/// IUZQK) from the CSS1 line on. The cohesive-sediment reader is not available yet: this ends
-/// the run with a message (the station-weights runs carry no cohesive sediment).
+/// IUZQK) from the CSS1 line on. Not built yet: the run stops with a message (the
+/// station-weights runs carry no cohesive sediment).
 void SPROP();
 
 /// Fills the kinematic viscosity VISCN(1..NP) [out], m2/s, from the temperature constituent

@@ -14,6 +14,7 @@
 #include "model/common/blksnd.hpp"
 #include "model/common/blksol.hpp"
 #include "model/common/getcard.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/solver/coef1.hpp"
 #include "model/solver/coef2.hpp"
 #include "model/solver/coef3.hpp"
@@ -105,19 +106,8 @@ void echo_low_diffusion(int32_t N, float difa, float difb) {
 int32_t material_of(int32_t N) { return BLKNOD.IMAT(N) % 100; }
 
 void element_kind_unavailable(std::string_view routine, int32_t N) {
-    const std::string r(routine);
-    const std::string error = "ERROR -- element " + std::to_string(N) + " (IMAT " +
-                              std::to_string(BLKNOD.IMAT(N)) + ", NETYP " +
-                              std::to_string(BLKNOD.NETYP(N)) + ") needs " + r +
-                              ", which is not available";
-    const std::string stop = "STOP in " + r;
-    io::write_line(io::CONSOLE_OUT, error);
-    io::write_line(io::CONSOLE_OUT, stop);
-    if (io::is_open(ECHO_CHANNEL)) {
-        io::write_line(ECHO_CHANNEL, error);
-        io::write_line(ECHO_CHANNEL, stop);
-    }
-    io::stop_plain_error();
+    not_built(routine, "element " + std::to_string(N) + " (IMAT " + std::to_string(BLKNOD.IMAT(N)) + ", NETYP " +
+                           std::to_string(BLKNOD.NETYP(N)) + ")");
 }
 
 }  // namespace model

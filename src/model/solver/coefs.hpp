@@ -48,9 +48,8 @@ void echo_low_diffusion(int32_t N, float difa, float difb);
 /// Material number of element N: `IMAT`(N) mod 100.
 int32_t material_of(int32_t N);
 
-/// Stops the run for an element whose element routine this build does not provide:
-/// "ERROR -- element N needs <routine>, which is not available" and "STOP in <routine>" on the
-/// console and the echo file, exit status 1.
+/// Stops the run for an element whose element routine is not built yet, naming the element,
+/// its IMAT and NETYP, and the routine.
 [[noreturn]] void element_kind_unavailable(std::string_view routine, int32_t N);
 
 }  // namespace model

@@ -153,8 +153,8 @@ TEST(Reset, LimitsBelowTheDimensionsResetOnlyTheirRange) {
 TEST(Reset, CountsOutsideTheBlocksStopWithAMessage) {
     struct Case { int32_t nqal, maxp, maxe; const char* named; };
     const Case cases[] = {
-        {21, int32_t(MNP), int32_t(MEL), "NQAL"},
-        {-1, int32_t(MNP), int32_t(MEL), "NQAL"},
+        {21, int32_t(MNP), int32_t(MEL), "NUMBER OF CONSTITUENTS"},
+        {-1, int32_t(MNP), int32_t(MEL), "NUMBER OF CONSTITUENTS"},
         {3, int32_t(MNP) + 1, int32_t(MEL), "MAXP"},
         {3, int32_t(MNP), int32_t(MEL) + 1, "MAXE"},
     };

@@ -113,9 +113,9 @@ TEST_F(Bcs, FailureTable) {
          {card("SN", fields({"1"})), card("com"), card("SD"), card("SD"), card("ENDSTEP")},
          "ERROR -- EXPECTING LINE TYPE SD", "STOP in BCS - Error reading type SD line", code_status(7203)},
         {"node number out of range", 2, {card("SN", fields({"100001"})), card("ENDSTEP")},
-         "ERROR -- SN CARD NODE NUMBER OUT OF RANGE", "STOP in BCS", 1},
+         "ERROR -- SN CARD: NODE NUMBER OUT OF RANGE:", "STOP in BCS", 1},
         {"node number zero", 2, {card("SN", fields({"0"})), card("ENDSTEP")},
-         "ERROR -- SN CARD NODE NUMBER OUT OF RANGE", "STOP in BCS", 1},
+         "ERROR -- SN CARD: NODE NUMBER OUT OF RANGE:", "STOP in BCS", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -297,7 +297,7 @@ TEST_F(FileTest, BuffilesStopsOnACountBeyondItsMarks) {
             status = s.status;
         }
         EXPECT_EQ(status, 1) << nbf;
-        EXPECT_NE(console.str().find("ERROR -- BUFFER FILE COUNT OUT OF RANGE:"), std::string::npos) << console.str();
+        EXPECT_NE(console.str().find("ERROR -- SOLVER BUFFERS: BUFFER FILE COUNT OUT OF RANGE:"), std::string::npos) << console.str();
         EXPECT_NE(console.str().find("STOP in BUFFILES"), std::string::npos) << console.str();
     }
     BLKBUF.NBF = 0;

@@ -227,11 +227,11 @@ TEST_F(GetinitTest, CardFailures) {
         {"node form: continuation missing", 9, 0, 0, 100, text_lines({card("IC", {"1"}), "ENDINIT"}), 1, "",
          " ERROR -- EXPECTED IC CARD", ""},
         {"node form: node above NP", 1, 0, 0, 100, text_lines({card("IC", {"7"})}) + end, 1, "",
-         " ERROR -- IC card node number out of range           7", " STOP in GETINIT"},
+         " ERROR -- IC CARD: NODE NUMBER OUT OF RANGE:           7", " STOP in GETINIT"},
         {"node form: node 0", 1, 0, 0, 100, text_lines({card("IC", {"0"})}) + end, 1, "",
-         " ERROR -- IC card node number out of range           0", ""},
+         " ERROR -- IC CARD: NODE NUMBER OUT OF RANGE:           0", ""},
         {"node form: IS node above NP", 1, 1, 0, 100, text_lines({card("IS", {"70", "1"})}) + end, 1, "",
-         " ERROR -- IS card node number out of range          70", ""},
+         " ERROR -- IS CARD: NODE NUMBER OUT OF RANGE:          70", ""},
         {"control file ends", 1, 0, 0, -100, ic, 24, "", "", ""},
     };
     for (const Case& cs : cases) {
@@ -452,7 +452,7 @@ TEST_F(GetinitTest, RestartCountsOutsideTheTablesStop) {
         const Stopped s = run_stop(text_lines({"ENDINIT"}));
         EXPECT_TRUE(s.stopped);
         EXPECT_EQ(s.status, 1);
-        EXPECT_NE(console_text().find("ERROR -- restart file"), std::string::npos);
+        EXPECT_NE(console_text().find("ERROR -- RESTART FILE: "), std::string::npos);
         io::close(RESTART_IN);
         io::close(CONTROL);
     }
@@ -475,7 +475,7 @@ TEST_F(GetinitTest, RestartCountsOutsideTheTablesStop) {
         const Stopped s = run_stop(text_lines({"ENDINIT"}));
         EXPECT_TRUE(s.stopped);
         EXPECT_EQ(s.status, 1);
-        EXPECT_NE(console_text().find("layer count out of range"), std::string::npos) << console_text();
+        EXPECT_NE(console_text().find("LAYER COUNT OUT OF RANGE:"), std::string::npos) << console_text();
         io::close(RESTART_IN);
         io::close(CONTROL);
     }

@@ -187,11 +187,13 @@ TEST_F(GetvelTest, Failures) {
          text_lines({card("IV", {"2"}), card("IV", {"3"}), "ENDINIT"}), -1, 0, 2, " ERROR LINE IV NOT FOUND\r\n", ""},
         {"no IV card", "ENDINIT", "", -1, 0, 2, " ERROR LINE IV NOT FOUND\r\n", ""},
         {"node above NP", card("IV", {"5"}), text_lines({"ENDINIT"}), -1, 0, 2, "",
-         " ERROR -- IV card node number out of range:           5\n"},
+         " ERROR -- IV CARD: NODE NUMBER OUT OF RANGE:           5\n"},
         {"no slot for an appended constituent", card("IV", {"0", "1.", "0", "0", "1.", "1."}), text_lines({"ENDINIT"}),
          -1, 0, 20, "", " STOP in GETVEL\n"},
-        {"velocity file named", "", "", 0, 65, 2, " STOP in GETVEL - velocity file input not supported\r\n",
-         " STOP in GETVEL - velocity file input not supported\n"},
+        {"velocity file named", "", "", 0, 65, 2,
+         " ERROR -- a hydrodynamic velocity file needs GETVEL, which is not built in this version\r\n"
+         " STOP in GETVEL\r\n",
+         " STOP in GETVEL\n"},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);

@@ -490,8 +490,6 @@ TEST_F(InconTest, FailuresStopWithTheirMessages) {
     no_conv.conv = "Tol   .001";
     Head bad_pass = h;
     bad_pass.pass = "Pass    21";
-    Head seven_arb = h;
-    seven_arb.type = "Type     1    1    1    1    1    1    1";
     const std::string ok_head = head_text(h);
     const std::string end = text_lines({"ENDGLOBA", "ENDDATA"});
     struct Case {
@@ -527,36 +525,38 @@ TEST_F(InconTest, FailuresStopWithTheirMessages) {
         {"lower-case element line", 1, ok_head + text_lines({"ENDGLOBA", "ELEMTYPE       0", "temp"}), 7920 % 256,
          "7920", "Unrecognized Element Data Line Type"},
         {"cohesive sediment lines", 1, ok_head + text_lines({card("CSS1", {"1"})}), 1, "",
-         " STOP in SPROP - cohesive sediment properties (CSS1) not supported"},
+         " ERROR -- a CSS1 line needs SPROP, which is not built in this version\n STOP in SPROP\n"},
         {"ARBCON7", 1, ok_head + text_lines({"ENDGLOBA", "ELEMTYPE       0", "ARBCON7"}), 1, incon_stop,
          " \"ARBCONx\" value out of range in ZQK"},
         {"BARBCON0", 1, ok_head + text_lines({"ENDGLOBA", "ELEMTYPE       0", "BARBCON0"}), 1, incon_stop,
          " \"BARBCONx\" value out of range in ZQK"},
         {"PASS value beyond 20 sets", 1, head_text(bad_pass) + end, 1, "",
-         " ERROR -- PASS line value out of range"},
+         " ERROR -- PASS LINE: PASS VALUE OUT OF RANGE:          21"},
         {"element type above 100", 1, ok_head + text_lines({"ENDGLOBA", "ELEMTYPE     101"}), 1, "",
-         " ERROR -- ELEMTYPE element type out of range"},
+         " ERROR -- ELEMTYPE LINE: ELEMENT TYPE OUT OF RANGE:         101"},
         {"negative element type", 1, ok_head + text_lines({"ENDGLOBA", "ELEMTYPE      -1"}), 1, "",
-         " ERROR -- ELEMTYPE element type out of range"},
-        {"seven arbitrary constituents", 7, head_text(seven_arb) + end, 1, "",
-         " ERROR -- TYPE line: arbitrary constituent beyond the sixth"},
-        {"coupled constituent outside the list", 1,
+         " ERROR -- ELEMTYPE LINE: ELEMENT TYPE OUT OF RANGE:          -1"},
+        {"coupled constituent outside the tables", 1,
          head_text([] { Head x; x.type = "Type     1"; return x; }()) +
-             text_lines({card("ARBCON1A", {"a", "1", "2"})}),
-         1, "", " ERROR -- ARBCON1A coupled constituent out of range"},
+             text_lines({card("ARBCON1A", {"a", "1", "21"})}),
+         1, "", " ERROR -- ARBCON1A LINE: COUPLED CONSTITUENT OUT OF RANGE:          21"},
+        {"coupled constituent 0", 1,
+         head_text([] { Head x; x.type = "Type     1"; return x; }()) +
+             text_lines({card("ARBCON1A", {"a", "1", "0"})}),
+         1, "", " ERROR -- ARBCON1A LINE: COUPLED CONSTITUENT OUT OF RANGE:           0"},
         {"seven coupled constituents", 1,
          head_text([] { Head x; x.type = "Type     1"; return x; }()) +
              text_lines({card("ARBCON1A", {"a", "7", "1", "1", "1", "1", "1", "1"})}),
-         1, "", " ERROR -- ARBCON1A coupled constituent count out of range"},
+         1, "", " ERROR -- ARBCON1A LINE: COUPLED CONSTITUENT COUNT OUT OF RANGE:           7"},
         {"negative sand class count", 1, ok_head + text_lines({card("SAND", {"", "0.1", "0.4", "-5."})}), 1, "",
-         " ERROR -- SAND line: number of sand classes out of range"},
+         " ERROR -- SAND LINE: NUMBER OF SAND CLASSES OUT OF RANGE:"},
         {"sand classes beyond the table", 1, ok_head + text_lines({card("SAND", {"", "0.1", "0.4", "21."})}), 1, "",
-         " ERROR -- SAND line: number of sand classes out of range"},
+         " ERROR -- SAND LINE: NUMBER OF SAND CLASSES OUT OF RANGE:"},
         {"one class per line beyond the table", 1, ok_head + [] {
              std::string s;
              for (int i = 0; i < 21; ++i) s += text_lines({card("SAND", {"", "0.2", "0.2"})});
              return s;
-         }(), 1, "", " ERROR -- SAND line: sand classes beyond the table, class          21"},
+         }(), 1, "", " ERROR -- SAND LINE: SAND CLASS OUT OF RANGE:          21"},
         {"file ends in the global section", 1, ok_head + text_lines({card("NITRO")}), 24, "", ""},
         {"file ends before the site line", 1, text_lines({"t", "s", "s", "Type    11", "Pass     1", "Conv  .001"}),
          24, "", ""},
@@ -572,6 +572,45 @@ TEST_F(InconTest, FailuresStopWithTheirMessages) {
         if (!cs.stop.empty()) { EXPECT_EQ(s.message, cs.stop); }
         EXPECT_NE(console_text().find(cs.console), std::string::npos) << console_text();
     }
+}
+
+// Arbitrary constituents: six are numbered, a seventh of type 1 is carried without a number.
+TEST_F(InconTest, SeventhArbitraryConstituentIsNotRecordedAndTheFileReadsOn) {
+    BLK1.NQAL = 7;
+    Head h;
+    h.type = "Type     1    1    1    1    1    1    1";
+    h.pass = "Pass     1    1    1    1    1    1    1";
+    std::string globals;
+    for (int n = 1; n <= 6; ++n)
+        globals += text_lines({card("ARBCON1A", {"arb" + std::to_string(n), "0"}), card("ARBCON1B")});
+    run(head_text(h) + globals + text_lines({"ENDGLOBA", "ENDDATA"}));
+    const Blkcon& c = BLKCON;
+    EXPECT_EQ(c.NARB, 6);
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_EQ(c.IARB(n), n) << n;
+        EXPECT_EQ(c.ARBNAM(n), "arb" + std::to_string(n)) << n;
+    }
+    EXPECT_EQ(BLKCHR.CNAME(7), "    ARB ");
+    EXPECT_EQ(c.NQGL(1), 7);
+    EXPECT_EQ(BLKCHR.CARDID, "ENDDATA ");
+}
+
+// A coupled slot above the constituent count but inside the tables is read as given.
+TEST_F(InconTest, CoupledSlotAboveTheCountIsRead) {
+    BLK1.NQAL = 2;
+    Head h;
+    h.type = "Type     1    2";
+    h.pass = "Pass     1    1";
+    run(head_text(h) + text_lines({card("ARBCON1A", {"a", "2", "2", "20"}), card("ARBCON1B", {"1.5", "2.", "3.", "4."}),
+                                   "ENDGLOBA", "ENDDATA"}));
+    const Blkcon& c = BLKCON;
+    EXPECT_EQ(c.NCPL(1), 2);
+    EXPECT_EQ(c.ICOUPL(1, 1), 2);
+    EXPECT_EQ(c.ICOUPL(1, 2), 2);
+    EXPECT_EQ(c.ICOUPL(1, 3), 20);
+    EXPECT_EQ(c.THARBC(1, 2), 4.0f);
+    EXPECT_NE(listing().find("BY NUMBER COUPLED CONSTITUENTS ARE"), std::string::npos);
+    EXPECT_NE(listing().find("    2   20    0    0    0    0"), std::string::npos) << listing();
 }
 
 TEST_F(InconTest, ArbitraryCountMismatchReportsBothCounts) {

@@ -113,6 +113,7 @@ TEST_F(Inputd, LoadFileCardsAskForTheFileOnceAndGiveZeros) {
     testsupport::write_file(dir.path() / "loads.da", "anything\r\n");
     console_in.str("loads.datXYZ\n");  // only the first eight characters name the file
     BLKEST.BCV(3, 1) = 5.0f;
+    BLKNOD.IFIXBC(8) = -1;  // as a "BN" card of an earlier step left it
     cards({card("BNQ", fields({"-3"})), card("BNQ", fields({"8"})), "ENDSTEP"});
     INPUTD();
     const auto con = console_lines();
@@ -123,13 +124,16 @@ TEST_F(Inputd, LoadFileCardsAskForTheFileOnceAndGiveZeros) {
     EXPECT_EQ(con.size(), 4u);  // the second card finds the file open
     EXPECT_EQ(BLKTIM.IUGRF, 12);
     EXPECT_EQ(io::channel_name(12), "loads.da");
-    // A negative node number is taken by its magnitude and holds the node whatever the flow.
+    // A negative node number is taken by its magnitude; the sign sets no imposition rule, so
+    // without flow the node is not held.
     EXPECT_EQ(BLKBED.BCFLAG(3), 1);
-    EXPECT_EQ(BLKNOD.IFIXBC(3), -1);
-    EXPECT_EQ(BLKNOD.NFIX(3), 1);
+    EXPECT_EQ(BLKNOD.IFIXBC(3), 0);
+    EXPECT_EQ(BLKNOD.NFIX(3), 0);
     EXPECT_EQ(BLKEST.BCV(3, 1), 0.0f);
-    EXPECT_EQ(BLKNOD.IFIXBC(8), 0);  // a positive "BNQ" node keeps its imposition rule
-    EXPECT_EQ(BLKNOD.NFIX(8), 0);
+    // A "BNQ" card keeps the rule an earlier card set.
+    EXPECT_EQ(BLKBED.BCFLAG(8), 1);
+    EXPECT_EQ(BLKNOD.IFIXBC(8), -1);
+    EXPECT_EQ(BLKNOD.NFIX(8), 1);
 }
 
 TEST_F(Inputd, LineCardsApplyTheLineOnlyAndListIt) {
@@ -363,26 +367,26 @@ TEST_F(Inputd, FailureTable) {
          {card("SN", fields({"1"})), card("SD"), "ENDSTEP"}, code_status(7978),
          "ERROR IN TIME STEP DATA NOT AT ENDSTEP", "STOP in INPUTD - EXPECTING LINE ENDSTEP"},
         // Numbers that would index outside the model's arrays.
-        {"BN node 0", 1, {card("BN", fields({"0"})), "ENDSTEP"}, 1, "ERROR -- BN CARD NODE OUT OF RANGE:",
+        {"BN node 0", 1, {card("BN", fields({"0"})), "ENDSTEP"}, 1, "ERROR -- BN CARD: NODE NUMBER OUT OF RANGE:",
          "STOP in INPUTD"},
         {"BN node above the limit", 1, {card("BN", fields({"-100001"})), "ENDSTEP"}, 1,
-         "ERROR -- BN CARD NODE OUT OF RANGE:", "STOP in INPUTD"},
+         "ERROR -- BN CARD: NODE NUMBER OUT OF RANGE:", "STOP in INPUTD"},
         {"BNQ node above the limit", 1, {card("BNQ", fields({"100001"})), "ENDSTEP"}, 1,
-         "ERROR -- BNQ CARD NODE OUT OF RANGE:", "STOP in INPUTD"},
-        {"BC line 0", 1, {card("BC", fields({"0"})), "ENDSTEP"}, 1, "ERROR -- BC CARD LINE OUT OF RANGE:",
+         "ERROR -- BNQ CARD: NODE NUMBER OUT OF RANGE:", "STOP in INPUTD"},
+        {"BC line 0", 1, {card("BC", fields({"0"})), "ENDSTEP"}, 1, "ERROR -- BC CARD: LINE NUMBER OUT OF RANGE:",
          "STOP in INPUTD"},
         {"BC line beyond the lines", 1, {card("BCQ", fields({"-2"})), "ENDSTEP"}, 1,
-         "ERROR -- BC CARD LINE OUT OF RANGE:", "STOP in INPUTD"},
+         "ERROR -- BC CARD: LINE NUMBER OUT OF RANGE:", "STOP in INPUTD"},
         {"NL node above the limit", 1, {card("NL", fields({"100001"})), "ENDSTEP"}, 1,
-         "ERROR -- NL CARD NODE OUT OF RANGE:", "STOP in INPUTD"},
-        {"NLQ node 0", 1, {card("NLQ", fields({"0"})), "ENDSTEP"}, 1, "ERROR -- NLQ CARD NODE OUT OF RANGE:",
+         "ERROR -- NL CARD: NODE NUMBER OUT OF RANGE:", "STOP in INPUTD"},
+        {"NLQ node 0", 1, {card("NLQ", fields({"0"})), "ENDSTEP"}, 1, "ERROR -- NLQ CARD: NODE NUMBER OUT OF RANGE:",
          "STOP in INPUTD"},
-        {"DL element 0", 1, {card("DL", fields({"0"})), "ENDSTEP"}, 1, "ERROR -- DL CARD ELEMENT OUT OF RANGE:",
+        {"DL element 0", 1, {card("DL", fields({"0"})), "ENDSTEP"}, 1, "ERROR -- DL CARD: ELEMENT NUMBER OUT OF RANGE:",
          "STOP in INPUTD"},
         {"DLQ element above the limit", 1, {card("DLQ", fields({"45001"})), "ENDSTEP"}, 1,
-         "ERROR -- DLQ CARD ELEMENT OUT OF RANGE:", "STOP in INPUTD"},
+         "ERROR -- DLQ CARD: ELEMENT NUMBER OUT OF RANGE:", "STOP in INPUTD"},
         {"DL layer beyond the elements", 1, {card("DL", fields({"2", "9"})), "ENDSTEP"}, 1,
-         "ERROR -- DL CARD LAYER ELEMENT OUT OF RANGE:", "STOP in INPUTD"},
+         "ERROR -- DL CARD: LAYER ELEMENT NUMBER OUT OF RANGE:", "STOP in INPUTD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

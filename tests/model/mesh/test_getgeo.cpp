@@ -316,13 +316,13 @@ TEST_F(GetgeoTest, Failures) {
          "  ERROR          6801   EXCEEDS  MLAY =         6800\n", ""},
         {"output geometry file named", 0, 68, mesh, " GETGEO - Need some adjustment on outgeo files", "", ""},
         {"LD1 layer count above 8", 1, 0, with({card("LD1", {"9"})}), "",
-         " ERROR -- LD1 CARD: LAYER COUNT OUT OF RANGE           9\n", ""},
+         " ERROR -- LD1 CARD: LAYER COUNT OUT OF RANGE:           9\n", ""},
         {"negative element number", 0, 0, {el(-1, {1, 2, 3, 0, 0, 0, 0, 0}, 1)}, "",
-         " ERROR -- EL CARD: ELEMENT NUMBER OUT OF RANGE          -1\n", " ERROR -- EL CARD"},
+         " ERROR -- EL CARD: ELEMENT NUMBER OUT OF RANGE:          -1\n", " ERROR -- EL CARD"},
         {"ND card for node 0", 0, 0, with({nd(0, "1.", "1.", "1.")}), "",
-         " ERROR -- ND CARD: NODE NUMBER OUT OF RANGE           0\n", ""},
+         " ERROR -- ND CARD: NODE NUMBER OUT OF RANGE:           0\n", ""},
         {"WD card beyond the node tables", 0, 0, with({card("WD", {"100001", "1."})}), "",
-         " ERROR -- WD CARD: NODE NUMBER OUT OF RANGE      100001\n", ""},
+         " ERROR -- WD CARD: NODE NUMBER OUT OF RANGE:      100001\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,7 +381,7 @@ TEST_F(GetgeoTest, FileNodeBeyondTheTablesStops) {
     const Outcome o = run({});
     ASSERT_TRUE(o.stopped);
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(console.str().find(" ERROR -- EL CARD/GEOMETRY FILE: ELEMENT 1 NODE OUT OF RANGE      100001\n"
+    EXPECT_NE(console.str().find(" ERROR -- EL CARD/GEOMETRY FILE: NODE OF ELEMENT 1 OUT OF RANGE:      100001\n"
                                  " STOP in GETGEO\n"),
               std::string::npos)
         << console.str();
@@ -446,7 +446,7 @@ TEST_F(GetgeoTest, NetworkFileColumnReferenceOutOfRangeStops) {
     const Outcome o = run({});
     ASSERT_TRUE(o.stopped);
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(console.str().find(" ERROR -- 3-D GEOMETRY FILE: NSURF OUT OF RANGE AT NODE           2\n"),
+    EXPECT_NE(console.str().find(" ERROR -- 3-D GEOMETRY FILE: NSURF OF NODE 2 OUT OF RANGE:           6\n"),
               std::string::npos)
         << console.str();
     EXPECT_NE(console.str().find(" STOP in GETGEO"), std::string::npos);

@@ -351,9 +351,9 @@ TEST_F(GetgeomsTest, ContinuityLinesBeyondTheTableStop) {
     };
     const std::vector<Case> cases = {
         {"41 lines", std::vector<GeomLine>(41, line_of({1, 2})),
-         " ERROR -- GEOMETRY FILE PART 3: NUMBER OF LINES EXCEEDS 40:          41\n"},
+         " ERROR -- GEOMETRY FILE PART 3: LINE COUNT OUT OF RANGE:          41\n"},
         {"97 nodes on a line", {line_of({1}), long_line},
-         " ERROR -- GEOMETRY FILE PART 3: NODES ON LINE EXCEED 96, LINE           2\n"},
+         " ERROR -- GEOMETRY FILE PART 3: NODE COUNT OF LINE 2 OUT OF RANGE:          97\n"},
         {"node beyond the node tables", {line_of({1, 100001})},
          " ERROR -- GEOMETRY FILE PART 3: NODE NUMBER OUT OF RANGE:      100001\n"},
     };
@@ -367,7 +367,7 @@ TEST_F(GetgeomsTest, ContinuityLinesBeyondTheTableStop) {
         const Outcome o = read();
         ASSERT_TRUE(o.stopped);
         EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(console.str(), c.console + " STOP in GETGEOMS - CONTINUITY LINE TABLE EXCEEDED\n");
+        EXPECT_EQ(console.str(), c.console + " STOP in GETGEOMS\n");
     }
     // 96 nodes fit.
     SetUp();

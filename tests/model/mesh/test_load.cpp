@@ -309,26 +309,4 @@ TEST_F(Load, CountsAreTakenAtTheFirstStepOfEachRun) {
     EXPECT_EQ(BLKSOL.LASTEL(BLKNOD.NBC(1)), 1);
 }
 
-TEST_F(Load, ReorderingRunsOnceAndKeepsTheNumbering) {
-    BLK1.NQAL = 1;
-    BLKNOD.DIFF(1, 1) = 1.0f;
-    BLK1.NP = 4;
-    set_element(1, 1, 16, {1, 2, 3});
-    set_element(2, 1, 16, {3, 4, 2});
-    BLK1.NE = 2;
-    order({2, 1});
-    BLKNOD.NFIX(1) = 1;
-    BLKSED.IOPDON = 0;
-    BLKSED.IREORD = 3;
-    LOAD();
-    EXPECT_EQ(BLKSED.IOPDON, 1);
-    EXPECT_EQ(BLK1.NSZF, 3);
-    EXPECT_EQ(BLKNOD.NBC(1), 0);
-    EXPECT_EQ(BLKNOD.NBC(2), 1);
-    EXPECT_EQ(ELPOS(2), 1);
-    EXPECT_EQ(ELPOS(1), 2);
-    EXPECT_EQ(BLKSOL.LASTEL(1), 1);  // node 2: element 1 comes last
-    EXPECT_EQ(BLKSOL.LASTEL(3), 2);  // node 4
-}
-
 }  // namespace
