@@ -57,6 +57,7 @@ Blkbuf BLKBUF;
 Blktw BLKTW;
 constinit Array1<int32_t, MEL> ELPOS;
 constinit Array1<int32_t, MEL> MARK2;
+constinit BedupdWork BEDUPD_WORK;
 constinit Kept kept;
 
 }  // namespace model

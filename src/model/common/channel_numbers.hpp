@@ -16,6 +16,7 @@ inline constexpr int32_t MET_CHANNEL = 4;               ///< met file, "METFIL" 
 inline constexpr int32_t BUFFER_CHANNEL = 9;            ///< solver buffer file (IBUFU0, IBUFU)
 inline constexpr int32_t LOAD_FILE_CHANNEL = 12;        ///< load file named at the console (IUGRF)
 inline constexpr int32_t ZQK_CHANNEL = 30;              ///< constituent-definition file, "ZQKFIL" (IUZQK)
+inline constexpr int32_t ORDER_CACHE_CHANNEL = 58;      ///< element-order cache file "OPTM_TMP"
 inline constexpr int32_t GEOMETRY_CHANNEL = 60;         ///< geometry file, "INGEO", "INBNGEO" (IGEO)
 inline constexpr int32_t BC_CHANNEL = 61;               ///< alternate card file, "BCFIL" (IBC)
 inline constexpr int32_t RESTART_IN_CHANNEL = 62;       ///< restart input, "INRST", "INBNRST" (IIC)

@@ -7,6 +7,7 @@
 //   IBFDEL (BLKBUF), with the solver's own first-call state;
 // - the members of `kept` (kept.hpp): the origin of the elapsed-time clock, WQMAIN's INITDN,
 //   the first-call switches of FILCON and LOAD, GETVEL's snapshot progress;
+// - the element-order cache file "OPTM_TMP" of the reordering, on disk;
 // - every member no rule below names and no input routine sets again (the concentrations CONC,
 //   for instance), until the next run's input writes over it.
 // Reset at every call besides these rules: the members WQMAIN sets at its start (MAXP, MAXE,

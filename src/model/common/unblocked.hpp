@@ -1,5 +1,5 @@
 #pragma once
-// Per-element arrays kept outside the blocks.
+// Arrays kept outside the blocks.
 
 #include <cstdint>
 
@@ -12,5 +12,14 @@ namespace model {
 extern Array1<int32_t, MEL> ELPOS;
 /// Work marks per element of the two-dimensional element routine (2-byte field), 1-based.
 extern Array1<int32_t, MEL> MARK2;
+
+/// Work storage of the bed update, per node n = 1..MNP and member j = 1..20 of a bed group:
+/// the accumulated rate A(n, j) and the accumulated weight B(n, j). No value is kept from one
+/// bed group to the next.
+struct BedupdWork {
+    Array2<float, MNP, MQL> A;
+    Array2<float, MNP, MQL> B;
+};
+extern BedupdWork BEDUPD_WORK;
 
 }  // namespace model

@@ -545,11 +545,13 @@ void element_line(int32_t t) {
     }
 }
 
-/// Copies every per-type value of element type 0 to types 1..nmat.
+/// Copies every per-type value of element type 0 to types 1..nmat. The tables end at type 100
+/// (elements read them at their material type modulo 100), so higher types are not copied to.
 void copy_type0(int32_t nmat) {
     Blk1& b = BLK1;
     Blkbed& d = BLKBED;
-    for (int32_t t = 1; t <= nmat; ++t) {
+    const int32_t last = std::min(nmat, int32_t(MMAT));
+    for (int32_t t = 1; t <= last; ++t) {
         for (long s = 1; s <= 8; ++s)
             for (long k = 1; k <= long(MQL); ++k) {
                 b.RATEQ(k, s, t) = b.RATEQ(k, s, 0);
@@ -567,7 +569,6 @@ void copy_type0(int32_t nmat) {
 void element_section() {
     Blkchr& ch = BLKCHR;
     const int32_t nmat = BLK1.NMAT;
-    if (nmat > int32_t(MMAT)) range_stop({"INCON", "DF CARD"}, "HIGHEST MATERIAL TYPE", nmat);
     for (int32_t block = 0; block <= nmat; ++block) {
         GETCARD(BLKTIM.IUZQK, ch.CARDID, ch.CARDBUF);
         if (card_is("ENDDATA")) return;

@@ -230,7 +230,8 @@ void optional_cards() {
             read_card(fmt, {&opt});
             if (opt == 0.0f) opt = 1.0f;
             BLKSED.OPIOP = opt;
-            BLKSED.IREORD = int32_t(opt + 0.001f);
+            // Rounded to the nearest integer: a negative option must stay negative.
+            BLKSED.IREORD = int32_t(std::lround(opt));
             next_card();
             BLKSED.IOPDON = 0;
         } else {

@@ -15,7 +15,6 @@
 #include "model/common/blkxyz.hpp"
 #include "model/common/kept.hpp"
 #include "model/common/unblocked.hpp"
-#include "model/common/input_stop.hpp"
 #include "model/mesh/elreord.hpp"
 
 namespace model {
@@ -227,7 +226,6 @@ void reorder_once() {
     for (int32_t n = 1; n <= np; ++n) {
         if (BLKNOD.NBC(n) == 0 && BLKNOD.NFIX(n) != 0) BLKNOD.NBC(n) = ++BLK1.NSZF;
     }
-    not_built("ELREORD", "an IOP card");
     ELREORD(BLKSED.IREORD);
     BLKSED.IOPDON = 1;
     for (int32_t n = 1; n <= np; ++n) BLKNOD.NBC(n) = nbc_copy(n);

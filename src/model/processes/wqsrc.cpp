@@ -66,6 +66,17 @@ void sand_terms(int32_t k, const SrcPoint& p) {
     }
 }
 
+// Whether a branch reads the bed concentrations: an arbitrary constituent over a bed (or whose
+// rates are taken point by point), temperature, and the types of later work; the oxygen,
+// nitrogen and phosphorus branches never do.
+bool reads_bed(const WqsrcElement::Term& t, const ArbRates& r) {
+    switch (t.kind) {
+        case WqsrcElement::ARB_RATES: return r.bed;
+        case WqsrcElement::OTHER: return t.n >= 10;
+        default: return true;
+    }
+}
+
 }  // namespace
 
 int32_t position_code(int32_t netyp) {
@@ -101,7 +112,7 @@ void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e) {
             t.n = narb;
             if (fixed_rates) {
                 t.kind = WqsrcElement::ARB_RATES;
-                arb_rates(k, narb, e.m, b, e.arb[e.count]);
+                arb_rates(k, narb, e.m, b, TemperatureFactor{}, e.arb[e.count]);
             } else {
                 t.kind = WqsrcElement::ARB;
             }
@@ -119,7 +130,7 @@ void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e) {
             t.kind = WqsrcElement::OTHER;
             t.n = type;
         }
-        if (t.kind != WqsrcElement::ARB_RATES || e.arb[e.count].bed) e.uses_cb = true;
+        if (reads_bed(t, e.arb[e.count])) e.uses_cb = true;
         ++e.count;
     }
 }
@@ -136,7 +147,7 @@ void wqsrc_point(const WqsrcElement& e, const PointValues& C, const PointValues&
     }
     if (b == 0) return;
 
-    const SrcPoint p{C, CB, U, V, H, e.N, e.m, b, WS};
+    const SrcPoint p{C, CB, U, V, H, e.N, e.m, b, WS, TemperatureFactor::at(C)};
     for (int32_t i = 0; i < e.count; ++i) {
         const WqsrcElement::Term& t = e.term[i];
         const int32_t k = t.k;

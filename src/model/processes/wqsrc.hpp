@@ -23,15 +23,17 @@ using PointValues = Array1<float, MQL>;
 void WQSRC(const PointValues& C, const PointValues& CB, float U, float V, float H, int32_t N,
            PointValues& WS, int32_t MODE);
 
-/// The rates of arb_terms for constituent k in one element, outside bed mode and without a
-/// temperature constituent (every temperature factor 1): they are the same at every point.
+/// The rates of an arbitrary constituent at the points of one element outside bed mode, with
+/// the temperature factors of the point; without a temperature constituent (every factor 1)
+/// they are the same at every point of the element.
 struct ArbRates {
     int32_t ncpl = 0;   ///< couplings to other constituents, in coupling order
     int32_t j[6] = {};  ///< their slots
     float rate[6] = {}; ///< their growth rates
     float G = 0.0f;     ///< first-order growth: the last coupling of the constituent to itself
     float r1 = 0.0f;    ///< settling rate (b 2, 4: the settling velocity; b 3: divided by H)
-    float r2 = 0.0f;    ///< benthic source (b 3, divided by H)
+    float ts = 1.0f;    ///< temperature factor of the settling rate
+    float r2 = 0.0f;    ///< benthic source with its temperature factor (b 2 a flux; b 3 divided by H)
     bool bed = false;   ///< b 3 with a bed: exchange BEDDIF / H with the bed concentration
     float beddif = 0.0f;
 };
@@ -69,8 +71,21 @@ void NULSRC();
 /// 3 the whole column (depth- or section-averaged), 4 inside the column, 0 no terms.
 int32_t position_code(int32_t netyp);
 
+/// Temperature factor of the rates at one point: theta^(T - 20) with T = C(`ITEMP`), the
+/// point's temperature, when a temperature constituent exists, else 1 whatever theta is.
+/// Inline: the kinetics take it for every rate at every point.
+struct TemperatureFactor {
+    bool on = false;
+    float T = 20.0f;
+    static TemperatureFactor at(const PointValues& C) {
+        const int32_t it = BLKCON.ITEMP;
+        return it > 0 ? TemperatureFactor{true, C(it)} : TemperatureFactor{};
+    }
+    float operator()(float theta) const { return on ? std::pow(theta, T - 20.0f) : 1.0f; }
+};
+
 /// What a kinetics branch needs of the point: the arguments of WQSRC, the material number m
-/// (`IMAT`(N) mod 100) and the position code b (5 in bed mode).
+/// (`IMAT`(N) mod 100), the position code b (5 in bed mode) and the point's temperature factor.
 struct SrcPoint {
     const PointValues& C;
     const PointValues& CB;
@@ -81,14 +96,7 @@ struct SrcPoint {
     int32_t m;
     int32_t b;
     PointValues& WS;
+    TemperatureFactor f;
 };
-
-/// Temperature factor theta^(T - 20) with T = C(`ITEMP`) when a temperature constituent exists,
-/// else 1. Inline: the kinetics call it for every rate at every point.
-inline float temperature_factor(float theta, const PointValues& C) {
-    const int32_t it = BLKCON.ITEMP;
-    if (it <= 0) return 1.0f;
-    return std::pow(theta, C(it) - 20.0f);
-}
 
 }  // namespace model

@@ -73,7 +73,6 @@ TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
              testsupport::write_file("pelo.dat", "inflows\r\n");
              insert_before(c, "ENDFIL", "INPELO  pelo.dat");
          }},
-        {"an IOP card", "ELREORD", [](Lines& c, Lines&) { c[line_of(c, "com IOP")] = "IOP          1.0"; }},
         {"continuity lines", "CONTCHK",
          [](Lines& c, Lines&) { insert_before(c, "ENDGEO", "CC1            1       2       3"); }},
         {"a layered mesh", "THREED",
@@ -92,7 +91,12 @@ TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
          }},
         {"a CSS1 line", "SPROP", [](Lines&, Lines& z) { insert_before(z, "ENDGLOBA", "CSS1"); }},
         {"cohesive sediment", "BED", [](Lines&, Lines& z) { first_constituent_of_type(z, "12"); }},
-        {"constituent type 11", "TEMPSRC", [](Lines&, Lines& z) { first_constituent_of_type(z, "11"); }},
+        {"a solved TEMP constituent", "RADIAT", [](Lines&, Lines& z) { first_constituent_of_type(z, "11"); }},
+        {"constituent type 11", "TEMPSRC",
+         [](Lines&, Lines& z) {
+             first_constituent_of_type(z, "11");
+             z[line_of(z, "Pass")] = "Pass     0    1    1    1    1";  // carried, not solved
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.routine);

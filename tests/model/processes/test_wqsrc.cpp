@@ -12,62 +12,12 @@
 #include "model/common/blkcon.hpp"
 #include "model/common/blknod.hpp"
 #include "model/processes/wqsrc.hpp"
+#include "wqsrc_fixture.hpp"
 
 namespace {
 
 using namespace model;
-
-// Element 1 of type code netyp and material 1; constituents of the given types, every rate 0,
-// each arbitrary constituent coupled to constituent 1, no temperature.
-void setup(std::initializer_list<int32_t> types, int32_t netyp) {
-    BLK1.NQAL = int32_t(types.size());
-    Blkcon& con = BLKCON;
-    con.ITEMP = con.IDO = con.ISSED = con.ISAND = con.ISALIN = 0;
-    int32_t k = 0;
-    for (int32_t t : types) con.ITYPQ(++k) = t;
-    for (int32_t i = 1; i <= 20; ++i) {
-        con.IBEDQ(i) = 0;
-        for (int32_t s = 1; s <= 8; ++s)
-            for (int32_t m = 0; m <= 2; ++m) BLK1.RATEQ(i, s, m) = BLK1.RATEB(i, s, m) = 0.0f;
-    }
-    for (int32_t n = 1; n <= 6; ++n) {
-        con.ICOUPL(n, 1) = 1;
-        con.ICOUPL(n, 2) = 1;
-        con.THARBS(n) = con.THARBB(n) = 1.0f;
-        for (int32_t i = 1; i <= 6; ++i) con.THARBC(n, i) = 1.0f;
-    }
-    for (int32_t m = 0; m <= 2; ++m) BLKBED.BEDTHK(m) = BLKBED.BEDDIF(m) = 0.0f;
-    con.SETV = con.SEDSRC = 0.0f;
-    BLKNOD.IMAT(1) = 1;
-    BLKNOD.NETYP(1) = netyp;
-}
-
-struct Out {
-    float src[20], dkr[20], ws[20];
-};
-
-Out call(const PointValues& C, const PointValues& CB, float H, int32_t mode = 0) {
-    PointValues ws;
-    ws.fill(99.0f);
-    BLKCON.SRC.fill(99.0f);
-    BLKCON.DKR.fill(99.0f);
-    WQSRC(C, CB, 0.1f, 0.2f, H, 1, ws, mode);
-    Out o{};
-    for (int k = 1; k <= BLK1.NQAL; ++k) {
-        o.src[k - 1] = BLKCON.SRC(k);
-        o.dkr[k - 1] = BLKCON.DKR(k);
-        o.ws[k - 1] = ws(k);
-    }
-    return o;
-}
-
-PointValues values(std::initializer_list<float> v) {
-    PointValues p;
-    p.fill(0.0f);
-    int k = 0;
-    for (float x : v) p(++k) = x;
-    return p;
-}
+using namespace wqsrctest;
 
 TEST(Wqsrc, DriverTracersAreConservativeEverywhere) {
     const PointValues C = values({1.0f, 0.5f, 0.2f, 0.0f, 0.7f});
@@ -101,8 +51,8 @@ TEST(Wqsrc, ArbitraryConstituentTermsByPosition) {
     const Case cases[] = {
         {1, 0, 0, 0, 0, 0, 0},                                     // surface face
         {11, 0, 0, 0, 0, 0, 0},
-        {12, 0, 0, 0, ws, 0, 0},                                   // bed face: settling only
-        {2, 0, 0, 0, ws, 0, 0},
+        {12, 0, ben, 0, ws, 0, 0},                                 // bed face: settling, benthic flux
+        {2, 0, ben, 0, ws, 0, 0},
         {16, 0, ben / H + 4.0f * dif / H, g - ws / H - dif / H, 0, 2.0f * g2 + 5.0f * dif / H, -dif / H},
         {6, 0, ben / H + 4.0f * dif / H, g - ws / H - dif / H, 0, 2.0f * g2 + 5.0f * dif / H, -dif / H},
         {21, 0, 0, g, ws, 2.0f * g2, 0},                           // inside the column
@@ -138,12 +88,10 @@ TEST(Wqsrc, TemperatureFactorOnlyWithATemperatureConstituent) {
     setup({1, 14}, 21);
     BLK1.RATEQ(1, 1, 1) = 1e-4f;
     BLKCON.THARBS(1) = 1.05f;
-    EXPECT_EQ(temperature_factor(1.05f, C), 1.0f);
     EXPECT_FLOAT_EQ(call(C, C, 2.0f).ws[0], 1e-4f);
-    // The factor reads the temperature at the temperature position.
+    // The factor reads the temperature at the temperature position: 1.05^5 = 1.2762816.
     BLKCON.ITEMP = 2;
-    EXPECT_FLOAT_EQ(temperature_factor(1.05f, C), std::pow(1.05f, 5.0f));
-    EXPECT_FLOAT_EQ(call(C, C, 2.0f).ws[0], 1e-4f * std::pow(1.05f, 5.0f));
+    EXPECT_NEAR(call(C, C, 2.0f).ws[0], 1.2762816e-4f, 1e-10f);
 }
 
 TEST(Wqsrc, SedimentExchangeByPosition) {
@@ -184,12 +132,14 @@ TEST(Wqsrc, TypesWithoutTermsAndTypesNotAvailable) {
     setup({7, 14, 99}, 16);
     Out o = call(C, C, 2.0f);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(o.src[k] + o.dkr[k] + o.ws[k], 0.0f);
-    setup({2, 3, 10}, 16);
+    setup({2, 3, 4, 5, 6, 8, 9, 10}, 16);
+    for (int k = 1; k <= 8; ++k)
+        for (int s = 1; s <= 2; ++s) BLK1.RATEQ(k, s, 1) = 1e-4f;
     o = call(C, C, 2.0f, 1);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(o.src[k] + o.dkr[k] + o.ws[k], 0.0f);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(o.src[k] + o.dkr[k] + o.ws[k], 0.0f);
 
     // A reacting type whose kinetics are missing stops the run instead of passing as a tracer.
-    for (int32_t type : {2, 3, 4, 5, 6, 8, 9, 10, 11, 15}) {
+    for (int32_t type : {10, 11, 15}) {
         setup({type}, 16);
         std::ostringstream console;
         io::set_console(nullptr, &console);
