@@ -10,20 +10,15 @@
 #include "io/platform.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/common/listing_heading.hpp"
 
 namespace model {
 
 namespace {
 
 void write_heading() {
-    const int32_t lout = BLK1.LOUT;
-    io::write_line(lout, "1");
-    io::write_line(lout, "          FINITE ELEMENT METHOD FOR FLUID FLOW...PROGRAM TORVEQ");
-    io::write_line(lout, "          THREE-DIMENSIONAL WATER QUALITY ");
-    io::write_line(lout, "");
-    io::write_line(lout, "");
-    io::write_line(lout, "");
-    io::write_free(lout, io::Items{std::string_view("IOPTZD HAS SET TO"), BLK1.IOPTZD});
+    write_listing_banner(BLK1.LOUT);
+    io::write_free(BLK1.LOUT, io::Items{std::string_view("IOPTZD HAS SET TO"), BLK1.IOPTZD});
 }
 
 void write_scheme_note() {

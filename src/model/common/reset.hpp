@@ -3,8 +3,11 @@
 // function restores one group of members to its start-of-call state and leaves the rest alone.
 //
 // Kept between model calls (no rule resets them):
-// - the solver's saved-step tables NRECL, DTSAV, ISVSTP (BLKSAV) and the buffer-file marks NBF,
-//   IBFDEL (BLKBUF), with the solver's own first-call state;
+// - the solver's saved-step tables NRECL, DTSAV, ISVSTP (BLKSAV), the buffer-file marks NBF,
+//   IBFDEL (BLKBUF), the last pivot LPIV, PIVOT (BLKFRN) and the kept factorisation with its
+//   owner (model/solver/keptfactor.hpp);
+// - the shape-function tables once built and the last request of SHAPE2D
+//   (model/solver/shape2d.hpp);
 // - the members of `kept` (kept.hpp): the origin of the elapsed-time clock, WQMAIN's INITDN,
 //   the first-call switches of FILCON and LOAD, GETVEL's snapshot progress;
 // - the element-order cache file "OPTM_TMP" of the reordering, on disk;

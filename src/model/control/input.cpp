@@ -16,6 +16,7 @@
 #include "model/control/contchk.hpp"
 #include "model/common/getcard.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/common/listing_heading.hpp"
 #include "model/control/getinit.hpp"
 #include "model/control/incon.hpp"
 #include "model/control/prtres.hpp"
@@ -59,10 +60,7 @@ void write_heading() {
     io::write(lout(), fmt);
 }
 
-void write_title() {
-    static const io::Format fmt("5X, A80");
-    io::write(lout(), fmt, {string_view(BLKCHR.TITLE)});
-}
+void write_title() { write_listing_title(lout()); }
 
 void check_node(string_view card, int32_t node) {
     verify_index({"INPUT", card}, "NODE NUMBER", node, 0, MNP);
@@ -270,6 +268,8 @@ void optional_cards() {
         for (int32_t node : nodes) {
             if (node <= 0) continue;
             check_node("SP CARD", node);
+            // The group is the constituent whose concentration is followed at the node.
+            verify_index({"INPUT", "SP CARD"}, "CONSTITUENT (GROUP)", group, 1, MQL);
             const int32_t i = BLKSP.SPNODE(0) + 1;
             verify_index({"INPUT", "SP CARD"}, "SELECTED NODE COUNT", i, 1, MSPN);
             BLKSP.SPNODE(0) = i;

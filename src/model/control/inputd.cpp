@@ -193,11 +193,13 @@ void line_cards() {
         const int32_t l = std::abs(signed_line);
         verify_index({"INPUTD", "BC CARD"}, "LINE NUMBER", l, 1, std::min<int32_t>(BLK1.NCL, int32_t(MCCL)));
         const int32_t count = std::min<int32_t>(BLKCCL.LMT(l), int32_t(MCCLN));
+        // A position of 0 names no node: a side of the line without a mid-side node.
         for (int32_t j = 1; j <= count; ++j)
-            verify_index({"INPUTD", "BC CARD"}, "NODE OF THE LINE", BLKCCL.LINE(l, j), 1, MNP);
+            if (BLKCCL.LINE(l, j) != 0) verify_index({"INPUTD", "BC CARD"}, "NODE OF THE LINE", BLKCCL.LINE(l, j), 1, MNP);
 
         for (int32_t j = 1; j <= count; ++j) {
             const int32_t node = BLKCCL.LINE(l, j);
+            if (node == 0) continue;
             BLKNOD.NFIX(node) = 1;
             BLKBED.BCFLAG(node) = 1;
             BLKNOD.IFIXBC(node) = signed_line < 0 ? -1 : 1;
@@ -211,7 +213,7 @@ void line_cards() {
         list_tables(false, [l, count](int32_t first, int32_t last) {
             for (int32_t j = 1; j <= count; ++j) {
                 const int32_t node = BLKCCL.LINE(l, j);
-                if (BLKBED.BCFLAG(node) != 1) continue;
+                if (node == 0 || BLKBED.BCFLAG(node) != 1) continue;
                 list_boundary_values(node, first, last);
                 list_column(node, first, last);
             }

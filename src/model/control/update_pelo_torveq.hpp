@@ -3,9 +3,15 @@
 
 namespace model {
 
-/// Adds the inflows of the PELO data set (channel IPELO) to EINFL and ELLOAD, reading the data
-/// set at the first call. Not built yet: the run stops with a message (INPUTD calls it only
-/// when an "INPELO" file is open, IPELO > 0).
+/// At the first call of a model run reads the data set on channel IPELO (READ_PELO_TORVEQ);
+/// at every call adds, for each element e with an inflow Q = QPELO(e, 0) above 1.0E-5, Q/V to
+/// EINFL(e) and QPELO(e, k) Q/V to ELLOAD(e, k), k = 1..NQAL, with V = AREA2(e), the element's
+/// volume, and lists the inflows on LOUT. An inflow into an element of volume 0.01 or less
+/// stops the run with a text. INPUTD calls it at the end of each step's block when IPELO > 0.
 void UPDATE_PELO_TORVEQ();
+
+/// Makes the next UPDATE_PELO_TORVEQ call read the data set again: every model run reads the
+/// data set it names.
+void pelo_start_run();
 
 }  // namespace model

@@ -20,6 +20,7 @@
 #include "model/control/inputd.hpp"
 #include "model/control/prtres.hpp"
 #include "model/control/results.hpp"
+#include "model/control/update_pelo_torveq.hpp"
 #include "model/processes/bedupd.hpp"
 #include "model/processes/procstep.hpp"
 #include "model/solver/front.hpp"
@@ -46,6 +47,9 @@ void start_of_call() {
         kept.INITDN = 1;
     }
     BLKCON.ISTEPW = 0;
+    // The selected-node series and the element inflows belong to the run that reads them.
+    prtres_start_run();
+    pelo_start_run();
     float t = 0.0f;
     ELAPSED(t);
     BLK1.MAXP = int32_t(MNP);
@@ -111,9 +115,6 @@ namespace wqmain_steps {
 
 SolverCall solver_hook = nullptr;
 
-// The node loop copies a few values per node: kept as plain moves rather than a library copy
-// call per node and array.
-__attribute__((optimize("no-tree-loop-distribute-patterns")))
 void keep_start_of_step() {
     const int32_t np = BLK1.NP;
     const int32_t nqal = BLK1.NQAL;

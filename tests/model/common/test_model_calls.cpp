@@ -137,7 +137,8 @@ TEST_F(ModelCalls, SecondCallResetsWhatTheFirstLeftAndKeepsTheSolverAndBufferSta
     EXPECT_EQ(BLK1.IGEO, 60);
     EXPECT_EQ(BLK1.IRESU, 64);
     EXPECT_EQ(BLK1.IIC, iic);
-    for (int32_t* ch : unnamed_channels()) EXPECT_EQ(*ch, 0);
+    // The listing takes the selected-node summaries when no "OUTSPL" file is named.
+    for (int32_t* ch : unnamed_channels()) EXPECT_EQ(*ch, ch == &BLKSP.ISPU ? BLK1.LOUT : 0);
 
     // Boundary marks of a station of the first call only are gone; the second call's are set.
     for (int32_t n : {1787, 2687, 3627}) {

@@ -243,6 +243,10 @@ TEST_F(InputTest, FailuresStopWithTheirMessagesAndStatus) {
          " ERROR -- SP CARD: SELECTED NODE COUNT OUT OF RANGE:         101", ""},
         {"selected node beyond the node tables", inserted(6, {card("SP", {"1", "100001"})}), 0,
          " ERROR -- SP CARD: NODE NUMBER OUT OF RANGE:      100001", ""},
+        {"selected node of constituent 0", inserted(6, {card("SP", {"0", "3"})}), 0,
+         " ERROR -- SP CARD: CONSTITUENT (GROUP) OUT OF RANGE:           0", ""},
+        {"selected node of constituent 21", inserted(6, {card("SP", {"21", "3"})}), 0,
+         " ERROR -- SP CARD: CONSTITUENT (GROUP) OUT OF RANGE:          21", ""},
         {"more than 40 continuity lines", inserted(8, many_cc), 0,
          " ERROR -- CC1 CARD: CONTINUITY LINE OUT OF RANGE:          41", ""},
         {"continuity line longer than 96 nodes", inserted(8, long_cc), 0,
@@ -444,28 +448,39 @@ TEST_F(InputTest, LowMinimumDiffusionWarns) {
 }
 
 // Continuity lines: a full CC1 card goes on with CC2 cards; a shorter line ends at its card,
-// and a CC2 card after it ends the continuity-line cards. (The run then stops in the
-// continuity check, which this version does not carry out.)
+// and a CC2 card after it ends the continuity-line cards. The listing shows the lines as read;
+// the continuity check then completes them with their mid-side nodes (line 2 runs along the
+// top sides of both elements; no element side joins the nodes of line 1, whose mid-side
+// positions get 0). The stray CC2 card is then no geometry card: the run stops at ENDGEO.
 TEST_F(InputTest, ContinuityLineCards) {
     write_control(inserted(8, {card("CC1", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}),
-                               card("CC2", {"0", "10", "11"}), card("CC1", {"13", "12", "11", "0", "4"}),
-                               card("CC2", {"0", "6"})}));
+                               card("CC2", {"0", "10", "11", "0", "0", "0", "0", "0", "14"}),
+                               card("CC1", {"13", "11", "9", "0", "4"}), card("CC2", {"0", "6"})}));
     write_grid(two_quads());
     const Outcome o = run_input();
     ASSERT_TRUE(o.stopped);
+    EXPECT_EQ(o.status, coded(7938)) << console.str();
     EXPECT_EQ(BLK1.NCL, 2);
-    EXPECT_EQ(BLKCCL.LMT(1), 9);  // the CC2 card begins with a zero
-    EXPECT_EQ(BLKCCL.LINE(1, 9), 9);
-    EXPECT_EQ(BLKCCL.LINE(1, 11), 10);
-    EXPECT_EQ(BLKCCL.LMT(2), 3);
-    EXPECT_EQ(BLKCCL.LINE(2, 5), 4);
+    EXPECT_EQ(BLKCCL.LMT(1), 17);  // nine corners: the CC2 card begins with a zero
+    for (int32_t k = 1; k <= 9; ++k) {
+        EXPECT_EQ(BLKCCL.LINE(1, 2 * k - 1), k);
+        if (k < 9) {
+            EXPECT_EQ(BLKCCL.LINE(1, 2 * k), 0);
+        }
+    }
+    EXPECT_EQ(BLKCCL.LINE(1, 18), 14);  // the ninth field of the continuation, past the line
+    EXPECT_EQ(BLKCCL.LMT(2), 5);
+    const int32_t completed[] = {13, 12, 11, 10, 9};
+    for (int32_t j = 1; j <= 5; ++j) EXPECT_EQ(BLKCCL.LINE(2, j), completed[j - 1]) << j;
     EXPECT_EQ(BLKCCL.LINE(2, 11), 0);  // the second CC2 card was no continuation
     EXPECT_NE(listing().find("          CONTINUITY CHECKS TO BE MADE ALONG THE FOLLOWING LINES\r\n\r\n"
                              "      LINE          NODES\r\n"
                              "         1        1    2    3    4    5    6    7    8    9\r\n"
-                             "         2       13   12   11\r\n"),
+                             "         2       13   11    9\r\n"),
               std::string::npos)
         << listing();
+    EXPECT_TRUE(has_line(console.str(), " WARNING -- CONTINUITY LINE   1: NO ELEMENT SIDE JOINS NODES      1 AND      2"))
+        << console.str();
 }
 
 // A mid-side node off its side's midpoint by more than half a percent of the side marks the

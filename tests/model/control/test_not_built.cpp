@@ -68,13 +68,6 @@ TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
     const Case cases[] = {
         {"a DGRAV card", "AVGVEL",
          [](Lines& c, Lines&) { insert_after(c, "DF", "DGRAV          0      1.      1.      1.      1.      1."); }},
-        {"an INPELO file", "UPDATE_PELO_TORVEQ",
-         [](Lines& c, Lines&) {
-             testsupport::write_file("pelo.dat", "inflows\r\n");
-             insert_before(c, "ENDFIL", "INPELO  pelo.dat");
-         }},
-        {"continuity lines", "CONTCHK",
-         [](Lines& c, Lines&) { insert_before(c, "ENDGEO", "CC1            1       2       3"); }},
         {"a layered mesh", "THREED",
          [](Lines& c, Lines&) {
              std::string& c1 = c[line_of(c, "C1")];
