@@ -14,8 +14,10 @@
 // - every member no rule below names and no input routine sets again (the concentrations CONC,
 //   for instance), until the next run's input writes over it.
 // Reset at every call besides these rules: the members WQMAIN sets at its start (MAXP, MAXE,
-// MAXEQ, NDF, BUFPRE, IBUFU, LUNERR, ALPHA, ITER), the sand size-class count NSCLS (by the
-// constituent reader) and every card value (by the input routines).
+// MAXEQ, NDF, BUFPRE, IBUFU, LUNERR, ALPHA, ITER), the selected-node series of PRTRES and the
+// element-inflow reader's switch (by their start-of-run functions, which WQMAIN calls), the
+// sand size-class count NSCLS (by the constituent reader) and every card value (by the input
+// routines).
 
 namespace model {
 
