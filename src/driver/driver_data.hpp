@@ -13,7 +13,6 @@ inline constexpr int GRID_CHANNEL = 21;
 inline constexpr int POLYGON_CHANNEL = 22;
 inline constexpr int STATION_CHANNEL = 23;
 inline constexpr int RESULTS_CHANNEL = 24;
-inline constexpr int WEIGHTS_CHANNEL = 25;
 /// The two generated model input files; each is closed before the model runs.
 inline constexpr int ZQK_CHANNEL = 71;
 inline constexpr int CONTROL_CHANNEL = 72;

@@ -19,6 +19,7 @@
 #include "model/common/blksav.hpp"
 #include "model/common/blksed.hpp"
 #include "model/common/blkshp2.hpp"
+#include "model/common/blkshp3.hpp"
 #include "model/common/blksnd.hpp"
 #include "model/common/blksol.hpp"
 #include "model/common/blksp.hpp"
@@ -26,4 +27,5 @@
 #include "model/common/blktw.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/common/kept.hpp"
+#include "model/common/tidal.hpp"
 #include "model/common/unblocked.hpp"

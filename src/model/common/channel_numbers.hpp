@@ -35,6 +35,11 @@ inline constexpr int32_t ECHO_CHANNEL = 75;      ///< card echo "MESSTORVEQ.DAT"
 inline constexpr int32_t SNAPSHOT_CHANNEL = 88;  ///< velocity snapshots saved with a factorisation
 inline constexpr int32_t WIDTH_CHANNEL = 112;    ///< top widths of the area loads (never opened: "fort.112")
 inline constexpr int32_t PELO_CHANNEL = 121;     ///< element inflow data set, "INPELO" (IPELO)
+/// Tidal averaging: the velocity file read a second time (IUAVG), its progress lines (never
+/// opened: "fort.124") and the means "avg.vrs".
+inline constexpr int32_t AVERAGING_VELOCITY_CHANNEL = 123;
+inline constexpr int32_t AVERAGING_LOG_CHANNEL = 124;
+inline constexpr int32_t AVERAGING_OUTPUT_CHANNEL = 125;
 /// The front-width and equation-count reports (LUNERR): the console.
 inline constexpr int32_t REPORT_CHANNEL = io::CONSOLE_OUT;
 

@@ -9,11 +9,11 @@ namespace model {
 
 void ELAPSED(float& T) {
     const double t = double(io::clock_ticks()) / double(io::TICKS_PER_SECOND);
-    if (!kept.clock_started) {
-        kept.clock_started = true;
-        kept.clock_origin = t;
+    if (!KEPT.clock_started) {
+        KEPT.clock_started = true;
+        KEPT.clock_origin = t;
     }
-    T = float(t - kept.clock_origin);
+    T = float(t - KEPT.clock_origin);
 }
 
 }  // namespace model

@@ -22,12 +22,8 @@ struct Kept {
     /// LOAD: true after its first call; NPALL, NEALL and ELPOS are taken at that call and
     /// again at the first step (ICYC = 1) of every run.
     bool load_counted = false;
-
-    /// GETVEL: progress of the velocity-snapshot bookkeeping within a run: 0 cleared at the
-    /// first step, 1 once the snapshot channel has been rewound.
-    int32_t velocity_progress = 0;
 };
 
-extern Kept kept;
+extern Kept KEPT;
 
 }  // namespace model

@@ -8,8 +8,11 @@
 //   owner (model/solver/keptfactor.hpp);
 // - the shape-function tables once built and the last request of SHAPE2D
 //   (model/solver/shape2d.hpp);
-// - the members of `kept` (kept.hpp): the origin of the elapsed-time clock, WQMAIN's INITDN,
-//   the first-call switches of FILCON and LOAD, GETVEL's snapshot progress;
+// - the members of KEPT (kept.hpp): the origin of the elapsed-time clock, WQMAIN's INITDN,
+//   the first-call switches of FILCON and LOAD;
+// - the tidal averaging's state TIDAL (tidal.hpp) with its members of BLKDEN;
+// - the count of velocity snapshots read since channel 88 was rewound (GETVEL's state in
+//   model/control/getvel.cpp, the rest of which GETVEL clears at every run's first step);
 // - the element-order cache file "OPTM_TMP" of the reordering, on disk;
 // - every member no rule below names and no input routine sets again (the concentrations CONC,
 //   for instance), until the next run's input writes over it.

@@ -67,9 +67,9 @@ void read_rs(int32_t npass) {
 void FILCON() {
     Blk1& b = BLK1;
     Blksav& s = BLKSAV;
-    if (!kept.filcon_called) {
+    if (!KEPT.filcon_called) {
         b.LIN = b.ICTL;
-        kept.filcon_called = true;
+        KEPT.filcon_called = true;
     }
     const int32_t npass = BLKCON.NPASS;
     if (npass > int32_t(MQL)) range_stop({"FILCON", "PASS LINE"}, "NUMBER OF SOLUTION PASSES", npass);

@@ -42,9 +42,9 @@ void call_solver(wqmain_steps::Solver which) {
 }
 
 void start_of_call() {
-    if (kept.INITDN == 0) {
+    if (KEPT.INITDN == 0) {
         INITHOOK();
-        kept.INITDN = 1;
+        KEPT.INITDN = 1;
     }
     BLKCON.ISTEPW = 0;
     // The selected-node series and the element inflows belong to the run that reads them.

@@ -270,8 +270,8 @@ void last_elements() {
 void LOAD() {
     // The counts and positions are taken at the first numbering of every model run: a later
     // run of the same process may bring another mesh.
-    if (!kept.load_counted || BLK1.ICYC == 1) {
-        kept.load_counted = true;
+    if (!KEPT.load_counted || BLK1.ICYC == 1) {
+        KEPT.load_counted = true;
         BLK1.NPALL = BLK1.NP;
         BLK1.NEALL = BLK1.NE;
         for (int32_t k = 1; k <= BLK1.NE; ++k) {
