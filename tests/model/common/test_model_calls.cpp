@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "io/channels.hpp"
 #include "model/common/blocks.hpp"
 #include "model/reference_run.hpp"
 
