@@ -58,5 +58,6 @@ Blktw BLKTW;
 constinit Array1<int32_t, MEL> ELPOS;
 constinit Array1<int32_t, MEL> MARK2;
 constinit BedupdWork BEDUPD_WORK;
+constinit WaveshrWork WAVESHR_WORK;
 
 }  // namespace model

@@ -2,6 +2,8 @@
 // Reset rules of the global data between model calls. The blocks outlive a model call; each
 // function restores one group of members to its start-of-call state and leaves the rest alone.
 
+#include <cstdint>
+
 namespace model {
 
 /// File channels and switches to their "file not named" state: UNSET = -1.0E20, ICTL = 2,
@@ -15,6 +17,16 @@ void reset_file_channels();
 /// ELORD, NCORN, IMAT, LAYREF, NLAYR, EVAPR, NOPS) = 0 over MAXE elements; CMIN = CPOWER = 1.0.
 /// Stops with a message when NQAL, MAXP or MAXE lie outside the blocks' dimensions.
 void reset_mesh_arrays();
+
+/// The cohesive-sediment properties of the constituent file (settling law, roughness, layer
+/// properties, wind and wave data per material) to 0, so that a model call whose file has no
+/// sediment lines does not run on an earlier call's.
+void reset_sediment_properties();
+
+/// The cohesive bed of nodes 1..np to 0: the initial bed layers, the deposited layers and their
+/// counts, and the per-node shear, settling and exchange values. Every model call builds its bed
+/// afresh (from its bed cards or its restart file), never on an earlier call's.
+void reset_sediment_bed(int32_t np);
 
 // The run-control defaults of every call (density-gradient tables and DENSR, NMAT, NCL, the
 // selected-node count, VMIN, VPOWER, NDIST) are set by the run-control input itself, each at

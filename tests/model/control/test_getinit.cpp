@@ -352,9 +352,9 @@ TEST_F(GetinitTest, RestartRoundTripsBitForBitInEachLayout) {
         BLK1.IIC = RESTART_IN;
         io::open(RESTART_IN, "first.rst", io::Status::Old, io::Form::Binary);
         control(text_lines({"ENDINIT"}));
-        // Cohesive sediment hands over to the initial-bed input, which does not exist yet.
+        // Cohesive sediment hands over to the initial-bed input, which reads no card after a restart.
         const Stopped s = expect_stop([] { GETINIT(); });
-        EXPECT_EQ(s.stopped, cs.issed > 0);
+        EXPECT_FALSE(s.stopped) << s.message;
         EXPECT_EQ(BLK1.TET, 6.5f);
         EXPECT_EQ(BLKTIM.DAYOFY, 32.0f);
         EXPECT_EQ(BLKTIM.HOUR, 6.5f);

@@ -82,8 +82,6 @@ TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
              c1.replace(24, 8, "       0");  // MBAND 0: velocities from the file
              c.erase(c.begin() + std::ptrdiff_t(line_of(c, "IV ")));
          }},
-        {"a CSS1 line", "SPROP", [](Lines&, Lines& z) { insert_before(z, "ENDGLOBA", "CSS1"); }},
-        {"cohesive sediment", "BED", [](Lines&, Lines& z) { first_constituent_of_type(z, "12"); }},
         {"a solved TEMP constituent", "RADIAT", [](Lines&, Lines& z) { first_constituent_of_type(z, "11"); }},
         {"constituent type 11", "TEMPSRC",
          [](Lines&, Lines& z) {
