@@ -75,21 +75,16 @@ void heading() {
     io::write(BLK1.LOUT, f);
 }
 
-/// The listing line of the count-th layer card of node n: layer `shown`, values of column l.
-void layer_line(int32_t count, int32_t n, int32_t shown, int32_t l) {
+/// The listing line of the count-th layer card of a node: the node number and layer number
+/// shown, then the values of column l of node n.
+void layer_line(int32_t count, int32_t shown_node, int32_t shown_layer, int32_t n, int32_t l) {
     const Blksed& s = BLKSED;
     static const io::Format with_node("2I10, F15.3, F15.1, F15.3, 1P, E15.2");
     static const io::Format without("10X, I10, F15.3, F15.1, F15.3, 1P, E15.2");
-    io::Items tail{s.BLTHK(n, l), s.BLDEN(n, l), s.BLTAU(n, l), s.BLERO(n, l)};
-    if (count <= 2) {
-        io::Items items{n, shown};
-        for (const io::Item& i : tail.list()) items << i;
-        io::write(BLK1.LOUT, with_node, items);
-    } else {
-        io::Items items{shown};
-        for (const io::Item& i : tail.list()) items << i;
-        io::write(BLK1.LOUT, without, items);
-    }
+    io::Items items;
+    if (count <= 2) items << shown_node;
+    items << shown_layer << s.BLTHK(n, l) << s.BLDEN(n, l) << s.BLTAU(n, l) << s.BLERO(n, l);
+    io::write(BLK1.LOUT, count <= 2 ? with_node : without, items);
 }
 
 void one_bed() {
@@ -105,7 +100,7 @@ void one_bed() {
         if (!card_is("CBL"))
             card_error(" ERROR -- EXPECTING LINE TYPE CBL", "STOP in BED - Error reading type CBL line", 7303);
         const int32_t l = read_cbl(1);
-        layer_line(i, c.N, l, l);
+        layer_line(i, c.N, l, 1, l);  // the one-bed form shows the card's node and layer
     }
     if (c.F >= 0.0f) s.THKLAY(1, 15) = c.F;
     for (int32_t n = 2; n <= BLK1.NPSURF; ++n) {
@@ -137,7 +132,7 @@ void node_by_node() {
             next_card();
             if (!card_is("CBL")) fail(" ERROR -- EXPECTING LINE TYPE CBL", "STOP in BED - Error reading type CBL line");
             read_cbl(c.N);
-            layer_line(L, c.N, L, L);
+            layer_line(L, c.N, L, c.N, L);
         }
         if (c.F >= 0.0f) s.THKLAY(c.N, 15) = c.F;
         next_card();
