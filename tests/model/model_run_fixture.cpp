@@ -123,8 +123,10 @@ std::vector<std::string> constituent_lines(const ConstituentFile& f) {
 }
 
 std::vector<std::string> control_lines(const ControlDeck& d) {
-    std::vector<std::string> l = {"ZQKFIL  wq.zqk", "OUTFIL  wq.out", "INBNGEO grid.bin", "OUTBNRESw0.brs", "ENDFIL",
-                                  card("TI") + "Test run"};
+    std::vector<std::string> l = {"ZQKFIL  wq.zqk", "OUTFIL  wq.out", "INBNGEO grid.bin", "OUTBNRESw0.brs"};
+    if (d.restart) l.push_back("OUTBNRSTw0.rst");
+    l.push_back("ENDFIL");
+    l.push_back(card("TI") + "Test run");
     l.push_back(card("C0", {std::to_string(d.year), std::to_string(d.day) + ".", field(d.hour)}));
     l.push_back(card("C1", {std::to_string(d.nqal), "0", "-1", "0", "0", "0", "2", "0", "1"}));
     l.push_back(card("C2", {"0.", "1.", "1.", "1.", "1.", "1.", "1."}));

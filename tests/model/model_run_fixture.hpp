@@ -78,6 +78,7 @@ struct ControlDeck {
     double depth = 2.0;
     std::vector<double> steps = {0.0};
     bool save_bed = false;
+    bool restart = false;  ///< a restart file "w0.rst" is written
 };
 std::vector<std::string> control_lines(const ControlDeck& d);
 
