@@ -487,3 +487,25 @@ TEST_F(GetinitTest, RestartCountsOutsideTheTablesStop) {
 }
 
 }  // namespace
+
+namespace {
+
+// The viscosity of the sediment routines follows the initial temperatures of every node, the
+// generated layer nodes too, not the state before the initial conditions existed.
+TEST_F(GetinitTest, ViscosityIsTakenFromTheInitialTemperatures) {
+    BLK1.NQAL = 2;
+    BLK1.NP = NODES;
+    BLKCON.ITEMP = 1;
+    BLKCON.ISSED = 2;
+    BLKSED.NLAYT = 1;
+    BLKSND.VISCN.fill(0.0f);
+    // A uniform 10 degrees; the CB card asks for no consolidated bed and for elevation cards,
+    // of which there are none before ENDINIT.
+    control(text_lines({"IC             0     10.     50.", "CB             0       1", "ENDINIT"}));
+    GETINIT();
+    const float expect = 1.7819e-6f / (1.0002369f + 0.033686638f * 10.0f + 0.00022096801f * 100.0f);
+    for (int n = 1; n <= NODES; ++n) EXPECT_EQ(BLKSND.VISCN(n), expect) << n;
+    BLKCON.ITEMP = BLKCON.ISSED = 0;
+}
+
+}  // namespace
