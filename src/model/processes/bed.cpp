@@ -58,8 +58,10 @@ int32_t read_cbl(int32_t n) {
     static const io::Format f("I8, 7F8.5");
     io::read_text(BLKCHR.CARDBUF, f, io::Targets{&l, &tau, &ero, &den, &thk});
     verify_index(CBL_CARD, "LAYER NUMBER", l, 1, MIBLAY);
-    // Surface erosion turns a layer's thickness into mass by its dry density.
+    // Surface erosion turns a layer's thickness into mass by its dry density, and measures the
+    // shear against the layer's critical shear.
     if (thk != 0.0f && !(dry_density(den) > 0.0f)) range_stop(CBL_CARD, "BULK DENSITY", den);
+    if (thk != 0.0f && !(tau > 0.0f)) range_stop(CBL_CARD, "CRITICAL SHEAR", tau);
     s.BLTAU(n, l) = tau;
     s.BLERO(n, l) = ero;
     s.BLDEN(n, l) = den;
@@ -160,7 +162,11 @@ void BED() {
     // The bed's layers come from the sediment lines of the constituent file (none without them).
     verify_index({"BED", "CSS1 LINE"}, "NUMBER OF LAYERS", s.NLAYT, 1, MLAYER);
     if (std::abs(BLK1.IIC) < 100) {
-        for (int32_t n = 1; n <= BLK1.NPSURF; ++n) s.THKLAY(n, 15) = 0.0f;
+        // The restart file's deposited layers must fit the layers of this run.
+        for (int32_t n = 1; n <= BLK1.NPSURF; ++n) {
+            verify_index({"BED", "RESTART FILE"}, "BED LAYER COUNT", s.NLAYN(n), 0, s.NLAYT);
+            s.THKLAY(n, 15) = 0.0f;
+        }
         int32_t one = 1;
         BEDLAY(one);
         return;

@@ -121,6 +121,8 @@ void layers() {
         s.TAUL(L) = tau;
         s.RHOL(L) = rho;
     }
+    // Surface erosion of the bottom layer goes with the shear over its critical shear.
+    if (!(s.TAUL(s.NLAYT) > 0.0f)) range_stop(LAYER_LINE, "CRITICAL SHEAR OF THE BOTTOM LAYER", s.TAUL(s.NLAYT));
     static const io::Format g("I13, F19.2, F24.2, F20.5, F20.2");
     for (int32_t L = 1; L <= s.NLAYT; ++L) {
         check_bulk_density(LAYER_LINE, s.RHOL(L));

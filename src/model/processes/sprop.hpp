@@ -10,7 +10,8 @@ namespace model {
 /// WSW2 (law 2), DWTOP, DRYL and THKL. Returns with the file stepped back over the first line
 /// after the WAVED lines, which is left in CARDID/CARDBUF. More than 7 layers stop with 8110;
 /// a settling law other than 1 or 2, fewer than 1 layer, a layer or material number outside its
-/// table and densities that give no positive dry density stop with "ERROR -- ...".
+/// table, densities that give no positive dry density and a bottom layer without a positive
+/// critical shear stop with "ERROR -- ...".
 void SPROP();
 
 /// Fills the kinematic viscosity VISCN(1..NP) [out], m2/s, from the temperature constituent

@@ -154,6 +154,8 @@ TEST_F(BedCardsTest, MissingAndOutOfRangeCardsStop) {
          1, "", " ERROR -- CBL CARD: LAYER NUMBER OUT OF RANGE:           7\n STOP in BED\n"},
         {"layer as light as water", {line("CB", {"1"}), line("CBD", {"1", "1"}), line("CBL", {"1", "1.", "0.", "900.", ".1"})},
          1, "", " ERROR -- CBL CARD: BULK DENSITY OUT OF RANGE:   900.0000    \n STOP in BED\n"},
+        {"layer without a critical shear", {line("CB", {"1"}), line("CBD", {"1", "1"}), line("CBL", {"1", "0.", "0.", "1500.", ".1"})},
+         1, "", " ERROR -- CBL CARD: CRITICAL SHEAR OUT OF RANGE:  0.0000000E+00\n STOP in BED\n"},
         {"node 0", {line("CB", {"2"}), line("CBD", {"0", "0"})}, 1, "",
          " ERROR -- CBD CARD: NODE NUMBER OUT OF RANGE:           0\n STOP in BED\n"},
         {"node beyond the surface nodes", {line("CB", {"2"}), line("CBD", {"5", "0"})}, 1, "",
@@ -172,6 +174,14 @@ TEST_F(BedCardsTest, MissingAndOutOfRangeCardsStop) {
         if (!c.console.empty()) { EXPECT_NE(console.str().find(c.console), std::string::npos) << console.str(); }
         if (!c.listing.empty()) { EXPECT_NE(listing().find(c.listing), std::string::npos); }
     }
+    // A restart file with more deposited layers than the run's three.
+    BLK1.IIC = 31;
+    BLKSED.NLAYN(2) = 4;
+    Stopped r = catch_stop([] { BED(); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(console.str().find(" ERROR -- RESTART FILE: BED LAYER COUNT OUT OF RANGE:           4\n STOP in BED\n"),
+              std::string::npos);
+    BLK1.IIC = -100;
     // Cohesive sediment without the sediment lines of the constituent file has no bed layers.
     reset_sediment_properties();
     const Stopped s = run({line("CB", {"0"}), "ENDINIT"});

@@ -219,6 +219,7 @@ TEST_F(BedTest, BedTablesOfTheListing) {
     Blksed& s = BLKSED;
     surface_nodes(3);
     BLKNOD.AO(1) = -2.0f;
+    BLKNOD.AO(2) = BLKNOD.AO(3) = 0.0f;
     s.THKLAY(1, 15) = 0.05f;
     s.THKLAY(2, 15) = 0.5f;
     s.BLTAU(1, 0) = 2.0f;
