@@ -13,7 +13,9 @@
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
+#include "model/common/getcard.hpp"
 #include "model/solver/front.hpp"
+#include "model/solver/keptfactor.hpp"
 #include "model/solver/resol.hpp"
 
 namespace {
@@ -107,7 +109,7 @@ void build_grid() {
         }
     const std::string dir = std::filesystem::temp_directory_path().string();
     io::open(3, dir + "/bench_front_listing.txt", io::Status::Unknown, io::Form::Text);
-    io::open(75, dir + "/bench_front_echo.txt", io::Status::Unknown, io::Form::Text);
+    io::open(ECHO_CHANNEL, dir + "/bench_front_echo.txt", io::Status::Unknown, io::Form::Text);
     BLK1.LOUT = 3;
     BLK1.ICYC = 1;
     BLK1.IBUFU = 9;
@@ -137,13 +139,13 @@ std::string checksum() {
 // A full elimination at every call.
 void BM_Front(benchmark::State& state) {
     build_grid();
-    front_detail::set_factor_reuse(false);
+    KEPT_FACTOR.set_reuse(false);
     int32_t mode = 1;
     for (auto _ : state) {
         clear_r1();
         FRONT(mode);
     }
-    front_detail::set_factor_reuse(true);
+    KEPT_FACTOR.set_reuse(true);
     state.SetLabel("R1 " + checksum());
 }
 BENCHMARK(BM_Front)->Unit(benchmark::kMillisecond);
@@ -152,7 +154,7 @@ BENCHMARK(BM_Front)->Unit(benchmark::kMillisecond);
 // sides are reduced with it (the label's checksum equals BM_Front's).
 void BM_FrontKept(benchmark::State& state) {
     build_grid();
-    front_detail::set_factor_reuse(true);
+    KEPT_FACTOR.set_reuse(true);
     int32_t mode = 1;
     clear_r1();
     FRONT(mode);
@@ -160,7 +162,7 @@ void BM_FrontKept(benchmark::State& state) {
         clear_r1();
         FRONT(mode);
     }
-    state.SetLabel("R1 " + checksum() + (front_detail::last_front_reused() ? " kept" : " not kept"));
+    state.SetLabel("R1 " + checksum() + (KEPT_FACTOR.last_reused() ? " kept" : " not kept"));
 }
 BENCHMARK(BM_FrontKept)->Unit(benchmark::kMillisecond);
 

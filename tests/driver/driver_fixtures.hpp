@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -55,6 +56,27 @@ inline std::vector<std::string> crlf_lines(const std::string& bytes) {
         start = end + 2;
     }
     return lines;
+}
+
+/// Lines of a text, each without its LF or CR LF.
+inline std::vector<std::string> text_lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream s(text);
+    for (std::string l; std::getline(s, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        out.push_back(l);
+    }
+    return out;
+}
+
+/// The message of the driver's error report that ends `lines`, its free-format continuation
+/// lines joined ("no error report" when there is none).
+inline std::string error_message(const std::vector<std::string>& lines) {
+    const auto head = std::find(lines.rbegin(), lines.rend(), " ********** ERROR **********");
+    if (head == lines.rend()) return "no error report";
+    std::string m;
+    for (auto l = head.base(); l != lines.end(); ++l) m += l->substr(1);
+    return m;
 }
 
 inline std::string bytes_text(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }

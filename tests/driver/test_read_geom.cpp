@@ -15,6 +15,7 @@ namespace {
 
 struct ReadGeom : ::testing::Test {
     testsupport::ScratchDir dir{"readgeom"};
+    std::string fault;
     void SetUp() override {
         dir.enter();
         driver::geom.NPGRD = -77;   // shows whether a read touched the block
@@ -33,7 +34,8 @@ struct ReadGeom : ::testing::Test {
     io::Stop read_stops(const std::string& name) {
         return drvtest::expect_stop([&] {
             int32_t istat = 5;
-            driver::read_geom(io::fixed(name, 60), istat);
+            std::string fault;
+            driver::read_geom(io::fixed(name, 60), istat, fault);
         });
     }
 };
@@ -45,7 +47,7 @@ TEST_F(ReadGeom, LongAndShortFormatGiveTheSameCoordinates) {
     for (GeomLayout layout : {GeomLayout::Long, GeomLayout::Short}) {
         drvtest::write_bytes("grid.bin", model::encode_geom_raw(drvtest::grid(layout, x, y, 3)));
         int32_t istat = 9;
-        driver::read_geom(io::fixed("grid.bin", 60), istat);
+        driver::read_geom(io::fixed("grid.bin", 60), istat, fault);
         EXPECT_EQ(istat, 0);
         ASSERT_EQ(driver::geom.NPGRD, 4);
         for (int n = 1; n <= 4; ++n) {
@@ -60,7 +62,7 @@ TEST_F(ReadGeom, LongAndShortFormatGiveTheSameCoordinates) {
     f.lines.resize(2);
     drvtest::write_bytes("grid.bin", model::encode_geom_raw(f));
     int32_t istat = 9;
-    driver::read_geom("grid.bin", istat);
+    driver::read_geom("grid.bin", istat, fault);
     EXPECT_EQ(istat, 0);
     EXPECT_EQ(driver::geom.NPGRD, 4);
 }
@@ -68,7 +70,7 @@ TEST_F(ReadGeom, LongAndShortFormatGiveTheSameCoordinates) {
 TEST_F(ReadGeom, ShortFormatKeepsFourBytePrecision) {
     drvtest::write_bytes("grid.bin", model::encode_geom_raw(drvtest::grid(GeomLayout::Short, {0.1}, {1234567.891})));
     int32_t istat = 9;
-    driver::read_geom("grid.bin", istat);
+    driver::read_geom("grid.bin", istat, fault);
     EXPECT_EQ(driver::geom.GCORD(1, 1), double(0.1f));
     EXPECT_EQ(driver::geom.GCORD(1, 2), double(1234567.891f));
 }
@@ -85,7 +87,7 @@ TEST_F(ReadGeom, NamesThatMeanNoGridAreRefusedWithoutReading) {
         SCOPED_TRACE(c.name);
         driver::geom.NPGRD = -77;
         int32_t istat = 9;
-        driver::read_geom(io::fixed(c.name, 60), istat);
+        driver::read_geom(io::fixed(c.name, 60), istat, fault);
         EXPECT_EQ(istat, c.istat);
         EXPECT_EQ(driver::geom.NPGRD, c.istat == 0 ? 2 : -77);
     }
@@ -140,10 +142,12 @@ TEST_F(ReadGeom, LargestGridIsRead) {
     f.mesh.nodes.resize(120000);
     f.mesh.widths.resize(120000);
     f.mesh.elements.resize(50000);
+    f.mesh.elements[0].NOP = {1, 2, 3, 0, 0, 0, 0, 0};
+    f.mesh.elements[0].IMAT = 1;
     f.mesh.nodes.back().x = 7.0;
     drvtest::write_bytes("big.bin", model::encode_geom_raw(f));
     int32_t istat = 9;
-    driver::read_geom("big.bin", istat);
+    driver::read_geom("big.bin", istat, fault);
     EXPECT_EQ(istat, 0);
     EXPECT_EQ(driver::geom.NPGRD, 120000);
     EXPECT_EQ(driver::geom.GCORD(120000, 1), 7.0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_fixtures.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -107,22 +108,46 @@ TEST_F(Driver, MissingFilesGiveTheErrorReportAndAFailureStatus) {
     }
 }
 
-TEST_F(Driver, MissingInputFileAndNamesCutTo60Characters) {
+TEST_F(Driver, MissingInputFile) {
     auto r = run({"nothing.txt", "ignored"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(split(r.out, false),
               concat({BANNER, {" ********** ERROR **********", " INPUT FILE NOT FOUND: nothing.txt"}}));
     EXPECT_EQ(split(log(), true),
               concat({LOG_TITLE, {" ********** ERROR **********", " INPUT FILE NOT FOUND: nothing.txt"}}));
-    // A grid file name of 70 characters is cut to its first 60.
-    const std::string long_name(70, 'g');
-    testsupport::write_file(at(long_name), "x");
-    testsupport::write_file(at("input.txt"), long_name + "\ns\np\nw\n");
-    r = run({"input.txt"});
-    EXPECT_EQ(r.status, 1);
-    Lines out = split(r.out, false);
+}
+
+// A name longer than the 60 characters a file name holds is refused, not cut to another name
+// (the file of the cut name exists, so a cut would go unnoticed): on the command line, in the
+// input file, at a prompt. 60 characters are taken.
+TEST_F(Driver, NamesOver60CharactersAreRefused) {
+    const std::string name60(60, 'g'), name61(61, 'g');
+    testsupport::write_file(at(name60), "x");
+    const std::string refused = "FILE NAME LONGER THAN 60 CHARACTERS: " + name61;
+    struct Case {
+        const char* where;
+        std::vector<std::string> args;
+        std::string input_file, console;
+    };
+    const Case cases[] = {
+        {"command line", {name61}, "", ""},
+        {"input file, grid", {"input.txt"}, name61 + "\ns\np\nw\n", ""},
+        {"input file, weights", {"input.txt"}, "a\nb\nc\n" + name61 + "\n", ""},
+        {"prompt", {}, "", name61 + "\n"},
+    };
+    testsupport::write_file(at(name61), "x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        testsupport::write_file(at("input.txt"), c.input_file);
+        auto r = run(c.args, c.console);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(drvtest::error_message(split(r.out, false)), refused);
+        EXPECT_EQ(drvtest::error_message(split(log(), true)), refused);
+    }
+    testsupport::write_file(at("input.txt"), name60 + "\ns\np\nw\n");
+    const Lines out = split(run({"input.txt"}).out, false);
     ASSERT_FALSE(out.empty());
-    EXPECT_EQ(out.back(), " MISSING GRID FILE: " + long_name.substr(0, 60));
+    EXPECT_EQ(out.back(), " MISSING STATION FILE: s");
 }
 
 TEST_F(Driver, ShortInputFileEndsTheRunWithError24) {

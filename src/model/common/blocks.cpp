@@ -53,10 +53,12 @@ constinit Blksnd BLKSND;
 constinit Blkfrn BLKFRN;
 constinit Blkelm BLKELM;
 constinit BlkShp2 BLKSHP2;
+constinit BlkShp3 BLKSHP3;
 Blkbuf BLKBUF;
 Blktw BLKTW;
 constinit Array1<int32_t, MEL> ELPOS;
 constinit Array1<int32_t, MEL> MARK2;
+constinit TidalAveraging TIDAL;
 constinit BedupdWork BEDUPD_WORK;
 constinit WaveshrWork WAVESHR_WORK;
 

@@ -36,11 +36,14 @@ void range_stop(InputSite at, std::string_view what, int32_t value) { range_stop
 
 void range_stop(InputSite at, std::string_view what, float value) { range_stop_of(at, what, value); }
 
-void not_built(std::string_view routine, std::string_view input) {
+void input_error(std::string_view routine, std::string_view error) {
     // One line however long the text: the free-format writer would split it at 80 columns.
-    const std::string error = " ERROR -- " + std::string(input) + " needs " + std::string(routine) +
-                              ", which is not built in this version";
-    stop_with([&](int ch) { io::write_line(ch, error); }, routine);
+    const std::string line = " ERROR -- " + std::string(error);
+    stop_with([&](int ch) { io::write_line(ch, line); }, routine);
+}
+
+void not_built(std::string_view routine, std::string_view input) {
+    input_error(routine, std::string(input) + " needs " + std::string(routine) + ", which is not built in this version");
 }
 
 }  // namespace model

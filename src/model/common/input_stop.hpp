@@ -27,6 +27,10 @@ inline void verify_index(InputSite at, std::string_view what, int32_t value, int
     if (value < lo || value > hi) range_stop(at, what, value);
 }
 
+/// Ends the run on input that no table index check covers: the line "ERROR -- <error>", then
+/// "STOP in <routine>", both on the listing (when it is open) and the console; exit status 1.
+[[noreturn]] void input_error(std::string_view routine, std::string_view error);
+
 /// Ends the run because `input` asks for `routine`, which is not built yet: the line
 /// "ERROR -- <input> needs <routine>, which is not built in this version", then
 /// "STOP in <routine>", both on the listing (when it is open) and the console; exit status 1.

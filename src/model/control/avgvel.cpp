@@ -1,9 +1,137 @@
 #include "model/control/avgvel.hpp"
 
+#include <cmath>
+#include <string_view>
+
+#include "io/binary.hpp"
+#include "io/channels.hpp"
+#include "io/format.hpp"
+#include "model/common/blk1.hpp"
+#include "model/common/blkcon.hpp"
+#include "model/common/blkden.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/common/tidal.hpp"
+#include "model/control/getvel.hpp"
 
 namespace model {
 
-void AVGVEL(float& /*T*/) { not_built("AVGVEL", "a DGRAV card"); }
+namespace {
+
+constexpr int32_t VELOCITY_CHANNEL = 123;  // the velocity file, read a second time
+constexpr int32_t LOG_CHANNEL = 124;       // progress lines (never opened by name)
+constexpr int32_t OUTPUT_CHANNEL = 125;    // "avg.vrs"
+constexpr float WINDOW_HOURS = 24.75f;
+
+TidalAveraging& state = TIDAL;
+velfile::Record record;
+
+velfile::Request request(bool probe_year = false) {
+    return velfile::Request{state.short_layout ? velfile::Layout::Short : velfile::Layout::Long, state.with_year, -1,
+                            probe_year};
+}
+
+/// Reads the next record of channel 123 into `record`. A node count beyond the work arrays
+/// stops the run.
+velfile::Read read_next(bool probe_year = false) {
+    const velfile::Read r = velfile::read_record(VELOCITY_CHANNEL, request(probe_year), record);
+    if (r == velfile::Read::NodeCount) range_stop({"AVGVEL", "VELOCITY FILE"}, "NODE COUNT", record.NP);
+    return r;
+}
+
+/// Opens the velocity file again and takes the first window's start from its first two
+/// records; false when they cannot be read (the next call tries again).
+bool set_up() {
+    Blkden& den = BLKDEN;
+    // Only the raw binary file's name is kept for the second reading.
+    if (BLK1.IVEL <= 0 || io::channel_form(BLK1.IVEL) != io::Form::Binary)
+        input_error("AVGVEL", "DGRAV CARDS NEED THE VELOCITY FILE NAMED ON A VELBNFIL CARD");
+    io::open(VELOCITY_CHANNEL, BLKCON.VELFNM, io::Status::Old, io::Form::Binary);
+    den.IUAVG = VELOCITY_CHANNEL;
+    // The records are read as the velocity input reads them, with its retry without the year.
+    const velfile::Request as_input = velocity_file_request();
+    state.short_layout = as_input.layout == velfile::Layout::Short;
+    state.with_year = as_input.with_year;
+    velfile::Read r = read_next(state.with_year);
+    if (r == velfile::Read::InputError && state.with_year) {
+        io::rewind(VELOCITY_CHANNEL);
+        state.with_year = false;
+        r = read_next();
+    }
+    if (r != velfile::Read::Ok) return false;
+    const float T1 = record.T;
+    if (read_next() != velfile::Read::Ok) return false;
+    const float T2 = record.T;
+    den.NPAVG = record.NP;
+    den.TIM_AVG = 0.0f;
+    den.TIM_FIRST = 1.0E30f;
+    den.TIM_LAST = T1 - (T2 - T1);
+    io::rewind(VELOCITY_CHANNEL);
+    io::open(OUTPUT_CHANNEL, "avg.vrs", io::Status::Unknown, io::Form::Binary);
+    return true;
+}
+
+/// Keeps what the output record needs of the record just read and adds its speeds.
+void take_record() {
+    state.np = record.NP;
+    state.year = record.year;
+    for (int32_t n = 1; n <= record.NP; ++n) {
+        state.depths(n) = record.depth(n);
+        const float u = record.vel(1, n), v = record.vel(2, n);
+        state.sums(n) = state.sums(n) + std::sqrt(u * u + v * v);
+    }
+    state.last_level = record.NP > 0 ? record.level(record.NP) : 0.0f;
+    state.last_rate = record.NP > 0 ? record.rate(record.NP) : 0.0f;
+}
+
+/// One record of "avg.vrs": the window's averages in the short layout with the year.
+void write_output() {
+    const Blkden& den = BLKDEN;
+    static io::ByteWriter w;
+    w.clear();
+    w.r4(den.TIM_AVG).i4(state.np).i4(state.year);
+    for (int32_t n = 1; n <= state.np; ++n) w.r4(den.UAVG(n)).r4(den.VAVG(n)).r4(state.depths(n));
+    for (int32_t n = 1; n <= state.np; ++n) w.r4(state.last_level);
+    for (int32_t n = 1; n <= state.np; ++n) w.r4(state.last_rate);
+    io::write_raw(OUTPUT_CHANNEL, w.bytes());
+}
+
+}  // namespace
+
+void AVGVEL(float& T) {
+    Blkden& den = BLKDEN;
+    if (!state.started && !set_up()) return;
+    static const io::Format log("A, 5F10.3");
+    io::write(LOG_CHANNEL, log,
+              io::Items{std::string_view(" Current Time, Tim_Avg, Tim_first, Tim_last"), T, den.TIM_AVG,
+                        den.TIM_FIRST, den.TIM_LAST});
+    if (den.TIM_LAST >= T) return;
+
+    state.started = true;
+    state.sums.fill(0.0f);
+    den.TIM_AVG = 0.0f;
+    int32_t c = 0;
+    const float E = den.TIM_LAST + WINDOW_HOURS;
+    if (E <= 0.0f) {
+        den.TIM_LAST = 0.0f;
+        return;
+    }
+    static const io::Format read_log("A, 3F10.3");
+    while (den.TIM_AVG < E) {
+        // The end of the file within a window drops the part read: the last averages stay.
+        if (read_next() != velfile::Read::Ok) return;
+        den.TIM_AVG = record.T;
+        io::write(LOG_CHANNEL, read_log, io::Items{std::string_view(" *** Read Time "), den.TIM_AVG});
+        take_record();
+        ++c;
+        if (c == 1) den.TIM_FIRST = den.TIM_AVG;
+    }
+    den.TIM_LAST = den.TIM_AVG;
+    if (c == 1) return;
+    for (int32_t n = 1; n <= den.NPAVG; ++n) {
+        den.UAVG(n) = state.sums(n) / float(c);
+        den.VAVG(n) = 0.0f;
+    }
+    write_output();
+}
 
 }  // namespace model

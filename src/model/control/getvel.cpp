@@ -1,9 +1,13 @@
 #include "model/control/getvel.hpp"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "io/binary.hpp"
 #include "io/channels.hpp"
 #include "io/format.hpp"
 #include "io/stop.hpp"
@@ -15,6 +19,7 @@
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/common/cardfields.hpp"
+#include "model/common/getcard.hpp"
 #include "model/common/input_stop.hpp"
 
 namespace model {
@@ -24,13 +29,39 @@ namespace {
 // Channel of the velocity snapshots saved with a factorisation.
 constexpr int32_t SNAPSHOT_CHANNEL = 88;
 
-// State kept from call to call.
+using velfile::Layout;
+using velfile::Record;
+
+// State kept from call to call. Cleared on the first step of a run except where noted.
 struct VelState {
-    int32_t mode = 0;       // m: MBAND when negative, else MBAND mod 100
-    int32_t progress = 0;   // G: 0 cleared, 1 snapshot count reset, 2 first interpolation made
-    int32_t snapshots = 0;  // r: snapshot records read since channel 88 was last rewound
+    int32_t mode = 0;        // m: MBAND when negative, else MBAND mod 100
+    int32_t progress = 0;    // G: 0 cleared, 1 snapshot count reset, 2 first interpolation made
+    int32_t snapshots = 0;   // r: snapshot records read since channel 88 was last rewound (kept)
+    bool snapshot_open = false;
+    bool snapshot_written = false;  // the last operation on channel 88 was a write
+    float t_prev = 0.0f, t_next = 0.0f;    // record times with the offset TC, hours
+    float hr_prev = 0.0f, hr_next = 0.0f;  // year shift of each record, hours
+    float TC = 0.0f;         // time offset of the current cycle
+    float CY = 0.0f;         // cycle offset
+    float t_first = 0.0f;    // raw time of the first record of the file
+    bool first_set = false;
+    float t_raw = 0.0f;      // raw time of the last record read
+    int32_t records = 0;     // records read in this run
+    int32_t buffered = 0;    // records taken into the next buffer in this run (mode 0)
+    int32_t read_since_rewind = 0;
+    int32_t usable_since_rewind = 0;  // records read since the last rewind within END TIME ON FILE
+    int32_t year_flag_long = 1, year_flag_short = 1;  // 1 with the year, 2 without
 };
 VelState state;
+
+// The "previous" and "next" record buffers of mode 0; mode 1 reads into the next one.
+Record buffers[2];
+int next_buffer = 0;
+Record& next_record() { return buffers[next_buffer]; }
+Record& prev_record() { return buffers[1 - next_buffer]; }
+
+Layout file_layout() { return BLK1.MBAND >= 100 ? Layout::Short : Layout::Long; }
+int32_t& year_flag() { return file_layout() == Layout::Short ? state.year_flag_short : state.year_flag_long; }
 
 /// Per-step bookkeeping of the solution-saving scheme.
 void step_entry() {
@@ -51,6 +82,48 @@ void step_entry() {
         s.DTSAV(b.ICYC) = b.DELT / 3600.0f;
         s.ISVSTP(b.ICYC) = s.ISAV(p);
         break;
+    }
+}
+
+/// Clears what a run keeps from call to call (the snapshot count stays); the record buffers
+/// only when the run reads the velocity file.
+void clear_run_state(bool buffers_too) {
+    const int32_t kept = state.snapshots;
+    state = VelState{};
+    state.snapshots = kept;
+    state.TC = -BLK1.TCORR;
+    if (!buffers_too) return;
+    for (Record& r : buffers) {
+        r.T = 0.0f;
+        r.year = 0;
+        r.vel.fill(0.0f);
+        r.depth.fill(0.0f);
+        r.rate.fill(0.0f);
+        r.level.fill(0.0f);
+    }
+}
+
+/// The vertical velocity distribution: F0 for the surface and F0 * factor(j) for node j of a
+/// column, so that the mean over the depth is the depth-averaged velocity.
+struct Profile {
+    float F0;
+    Profile() : F0(6.0f / (1.0f + BLK1.VMIN + 4.0f * (std::pow(0.5f, BLK1.VPOWER) * (1.0f - BLK1.VMIN) + BLK1.VMIN))) {}
+    static bool wanted() { return BLK1.VMIN != 1.0f || BLK1.VPOWER != 1.0f; }
+    /// f = z^VPOWER (1 - VMIN) + VMIN at the relative height z of node j above the bed.
+    static float factor(int32_t j) {
+        const Blk1& b = BLK1;
+        const float z = float((BLKXYZ.ZNODE(j) - double(BLKNOD.AO(j))) / double(b.ELEV - BLKNOD.AO(j)));
+        return std::pow(z, b.VPOWER) * (1.0f - b.VMIN) + b.VMIN;
+    }
+};
+
+/// Visits every surface node s with a column below it: visit(s, j) for each column node j.
+template <class Visit>
+void for_column_nodes(Visit visit) {
+    const Blknod& d = BLKNOD;
+    for (int32_t s = 1; s <= BLK1.NPSURF; ++s) {
+        if (d.NBELOW(s) == 0) continue;
+        for (int32_t j = d.NBELOW(s) + 1; j <= d.NBELOW(s) + d.NDEP(s) - 1; ++j) visit(s, j);
     }
 }
 
@@ -82,24 +155,22 @@ void iv_cards() {
         };
         if (J == 0) {
             // One card for every node, with the vertical profile when one is given.
-            if (b.VMIN == 1.0f && b.VPOWER == 1.0f) {
+            if (!Profile::wanted()) {
                 for (int32_t n = 1; n <= b.NP; ++n) {
                     d.VEL(1, n) = u;
                     d.VEL(2, n) = v;
                 }
             } else {
-                const float F0 = 6.0f / (1.0f + b.VMIN + 4.0f * (std::pow(0.5f, b.VPOWER) * (1.0f - b.VMIN) + b.VMIN));
+                const Profile p;
                 for (int32_t s = 1; s <= b.NPSURF; ++s) {
-                    d.VEL(1, s) = F0 * u;
-                    d.VEL(2, s) = F0 * v;
-                    if (d.NBELOW(s) == 0) continue;
-                    for (int32_t j = d.NBELOW(s) + 1; j <= d.NBELOW(s) + d.NDEP(s) - 1; ++j) {
-                        const float z = float((BLKXYZ.ZNODE(j) - double(d.AO(j))) / double(b.ELEV - d.AO(j)));
-                        const float fz = std::pow(z, b.VPOWER) * (1.0f - b.VMIN) + b.VMIN;
-                        d.VEL(1, j) = F0 * fz * u;
-                        d.VEL(2, j) = F0 * fz * v;
-                    }
+                    d.VEL(1, s) = p.F0 * u;
+                    d.VEL(2, s) = p.F0 * v;
                 }
+                for_column_nodes([&](int32_t, int32_t j) {
+                    const float fz = Profile::factor(j);
+                    d.VEL(1, j) = p.F0 * fz * u;
+                    d.VEL(2, j) = p.F0 * fz * v;
+                });
             }
             for (int32_t n = 1; n <= b.NP; ++n) others(n);
             return;
@@ -114,6 +185,283 @@ void iv_cards() {
         io::write_free(b.LOUT, io::Items{std::string_view("ERROR LINE IV NOT FOUND")});
         io::stop_plain_error();
     }
+}
+
+/// Rewinds the velocity file for its next cycle; the times of the next cycle follow the last
+/// record of this one by one time step. A file that gave no usable record since its last
+/// rewind, or whose cycle would not advance the times, stops the run instead of being read
+/// again without end.
+void start_next_cycle() {
+    Blk1& b = BLK1;
+    if (state.read_since_rewind == 0)
+        input_error("GETVEL", "VELOCITY FILE HOLDS NO COMPLETE RECORD IN ITS LAYOUT");
+    if (state.usable_since_rewind == 0)
+        input_error("GETVEL", "EVERY VELOCITY RECORD LIES AFTER THE END TIME ON FILE");
+    io::rewind(b.IVEL);
+    for (int ch : {ECHO_CHANNEL, io::CONSOLE_OUT}) io::write_line(ch, " VELOCITY FILE REWOUND");
+    const float previous = state.TC;
+    state.CY = state.CY + state.t_raw + b.DELT / 3600.0f - state.t_first;
+    state.TC = state.CY - b.TCORR;
+    if (!(state.TC > previous)) input_error("GETVEL", "A CYCLE OF THE VELOCITY FILE DOES NOT ADVANCE ITS TIMES");
+    state.read_since_rewind = 0;
+    state.usable_since_rewind = 0;
+}
+
+/// Scales a record just read and gives it the vertical profile.
+void scale(Record& rec) {
+    const Blk1& b = BLK1;
+    const bool long_layout = file_layout() == Layout::Long;
+    for (int32_t n = 1; n <= rec.NP; ++n) {
+        rec.vel(1, n) = rec.vel(1, n) * b.USCL;
+        rec.vel(2, n) = rec.vel(2, n) * b.VSCL;
+        rec.depth(n) = rec.depth(n) * b.ZSCL;
+        if (long_layout) {
+            rec.vel(3, n) = rec.vel(3, n) * b.WSCL;
+        } else {
+            rec.level(n) = rec.level(n) * b.ZSCL;
+        }
+    }
+    if (!Profile::wanted()) return;
+    const Profile p;
+    const bool mode1 = state.mode == 1;
+    // Column nodes take their surface node's velocity before the surface value is scaled.
+    for_column_nodes([&](int32_t s, int32_t j) {
+        const float fz = p.F0 * Profile::factor(j);
+        rec.vel(1, j) = fz * rec.vel(1, s);
+        rec.vel(2, j) = fz * rec.vel(2, s);
+        for (int k = 3; k <= 6; ++k) rec.vel(k, j) = 0.0f;
+        if (mode1) {
+            rec.depth(j) = rec.depth(s);
+            rec.rate(j) = rec.rate(s);
+        }
+    });
+    for (int32_t s = 1; s <= b.NPSURF; ++s) {
+        rec.vel(1, s) = p.F0 * rec.vel(1, s);
+        rec.vel(2, s) = p.F0 * rec.vel(2, s);
+    }
+}
+
+/// Reads the next record of the velocity file into rec, starting the file's next cycle at its
+/// end (and, in mode 0, at a record after END TIME ON FILE).
+void read_next(Record& rec) {
+    Blk1& b = BLK1;
+    const bool mode0 = state.mode == 0;
+    for (;;) {
+        int32_t& flag = year_flag();
+        const bool first = state.records == 0 && b.ICYC == 1;
+        const velfile::Request rq{file_layout(), flag == 1, b.NP, flag == 1 && first};
+        const velfile::Read r = velfile::read_record(b.IVEL, rq, rec);
+        if (r == velfile::Read::InputError && flag == 1 && first) {
+            // The first record of the run does not hold a year: read the file without one.
+            io::rewind(b.IVEL);
+            flag = 2;
+            continue;
+        }
+        if (r == velfile::Read::InputError) io::stop_text_error("  error reading input velocity file ");
+        if (r == velfile::Read::NodeCount) {
+            io::write_free(io::CONSOLE_OUT, io::Items{std::string_view(" np , nv = "), b.NP, rec.NP});
+            io::stop_text_error(" No. of nodes in torveq not equal to kestra ");
+        }
+        if (r == velfile::Read::Ok) {
+            ++state.records;
+            ++state.read_since_rewind;
+            state.t_raw = rec.T;
+            if (!(mode0 && rec.T > b.TEND)) {
+                ++state.usable_since_rewind;
+                break;
+            }
+        }
+        start_next_cycle();
+    }
+    if (file_layout() == Layout::Long) BLKTIM.NDF = rec.NDF;
+    io::write_free(mode0 ? ECHO_CHANNEL : io::CONSOLE_OUT, io::Items{std::string_view(" kestra   file time = "), rec.T});
+    scale(rec);
+}
+
+/// Hours from the start of the year IYR to the start of a record's later year (0 for a record
+/// of the same or an earlier year, or without a year).
+float year_shift(int32_t year) {
+    const int64_t from = BLKTIM.IYR;
+    if (year <= from) return 0.0f;
+    // Years divisible by 4 in [from, year - 1] have 8784 hours.
+    const auto multiples = [](int64_t n) { return n >= 0 ? n / 4 : -((-n + 3) / 4); };  // floor(n / 4)
+    const int64_t leap = multiples(year - 1) - multiples(from - 1);
+    return float(8760 * (int64_t(year) - from) + 24 * leap);
+}
+
+/// Mode 0: reads on until the record times enclose the model time t.
+void match_model_time(float t) {
+    const Blk1& b = BLK1;
+    for (;;) {
+        io::write_free(ECHO_CHANNEL, io::Items{std::string_view("tet+(dayofy-1.)*24. ,ttt,hrinc"), t, state.t_next,
+                                               state.hr_next, next_record().year, BLKTIM.IYR});
+        // The first step always reads a record, whatever the model time.
+        if (state.buffered > 0 && !(state.t_next + state.hr_next < t)) return;
+        next_buffer = 1 - next_buffer;
+        ++state.buffered;
+        state.t_prev = state.t_next;
+        state.hr_prev = state.hr_next;
+        Record& rec = next_record();
+        read_next(rec);
+        if (!state.first_set) {
+            state.t_first = rec.T;
+            state.first_set = true;
+        }
+        state.t_next = rec.T + state.TC;
+        state.hr_next = year_shift(rec.year);
+        static const io::Format f("/, 5X, 'VEL FILE READ AT TIME =', F10.2, '  CORRECTED TIME = ', F10.2");
+        io::write(ECHO_CHANNEL, f, io::Items{rec.T, state.t_next});
+        io::write_free(ECHO_CHANNEL, io::Items{std::string_view("Time from file ="), state.t_next,
+                                               std::string_view("current time ="), b.TET});
+    }
+}
+
+/// Mode 0: the interpolation between the two records that enclose the model time t.
+void interpolate(float t) {
+    Blk1& b = BLK1;
+    Blknod& d = BLKNOD;
+    const float altm = b.ALTM, alpha = BLKTIM.ALPHA;
+    const Record& p = prev_record();
+    const Record& nx = next_record();
+    const float t0 = state.t_prev + state.hr_prev, t1 = state.t_next + state.hr_next;
+    // Only one record read (the model time at or before the file's first), or two records of
+    // one time: the later record.
+    const bool later_only = state.buffered < 2 || t1 == t0;
+    const float phi = later_only ? 1.0f : (t - t0) / (t1 - t0);
+    io::write_free(b.LOUT, io::Items{std::string_view("time,t0,ttt"), b.TET, state.t_prev, state.t_next});
+    io::write_free(b.LOUT, io::Items{std::string_view("fcti"), phi});
+    const Record& from = later_only ? nx : p;
+    const int32_t np = b.NP;
+    if (state.progress < 2) {
+        // The depth one step earlier, for the first rate of change of the depth. A steady step
+        // has no earlier depth: the record's own.
+        for (int32_t n = 1; n <= np; ++n) {
+            if (std::fabs(phi) > 0.999f) {
+                d.DEP(n) = altm != 0.0f ? nx.depth(n) - nx.rate(n) / altm : nx.depth(n);
+            } else {
+                d.DEP(n) = from.depth(n);
+            }
+            d.DEPFC2(n) = p.rate(n);
+        }
+        state.progress = 2;
+    }
+    const auto lerp = [phi](float a, float c) { return a + (c - a) * phi; };
+    for (int32_t n = 1; n <= np; ++n) {
+        for (int k = 1; k <= 6; ++k) d.VEL(k, n) = lerp(from.vel(k, n), nx.vel(k, n));
+        const float old_dep = d.DEP(n), old_fc2 = d.DEPFC2(n);
+        d.X3(n) = lerp(from.level(n), nx.level(n));
+        d.DEP(n) = lerp(from.depth(n), nx.depth(n));
+        d.DEPFC2(n) = (d.DEP(n) - old_dep) * altm + old_fc2 * (1.0f - alpha);
+        d.DEPFAC(n) = lerp(from.rate(n), nx.rate(n));
+    }
+    io::write_free(ECHO_CHANNEL, io::Items{altm, alpha, phi});
+}
+
+/// Mode 0: keeps this step's hydrodynamics for a later step that re-uses its factorisation.
+void write_snapshot() {
+    const Blk1& b = BLK1;
+    const Blknod& d = BLKNOD;
+    static std::vector<uint8_t> skipped;
+    if (!state.snapshot_open) {
+        io::open(SNAPSHOT_CHANNEL, "", io::Status::Scratch, io::Form::Unformatted);
+        state.snapshot_open = true;
+    } else if (!state.snapshot_written) {
+        // After a re-use step: append, so that no saved snapshot is overwritten.
+        while (io::try_read_record(SNAPSHOT_CHANNEL, skipped)) ++state.snapshots;
+    }
+    state.snapshot_written = true;
+    static io::ByteWriter w;
+    w.clear();
+    w.r4(b.TET).i4(b.NP);
+    for (int32_t n = 1; n <= b.NP; ++n) {
+        w.r4s(&d.VEL(1, n), 6);
+        w.r4(d.DEP(n));
+    }
+    w.r4s(&d.X3(1), std::size_t(b.NP));
+    w.r4s(&d.DEPFAC(1), std::size_t(b.NP));
+    io::write_record(SNAPSHOT_CHANNEL, w.bytes());
+}
+
+/// Reads one snapshot record into VEL, DEP, X3 and DEPFAC; false on a read error.
+bool read_snapshot() {
+    Blk1& b = BLK1;
+    Blknod& d = BLKNOD;
+    static std::vector<uint8_t> bytes;
+    if (!io::try_read_record(SNAPSHOT_CHANNEL, bytes)) return false;
+    const std::size_t np = std::size_t(b.NP);
+    if (bytes.size() < 8 + 4 * 9 * np) return false;
+    io::ByteReader in(bytes);
+    b.VTIME = in.r4();
+    if (in.i4() != b.NP) return false;
+    for (int32_t n = 1; n <= b.NP; ++n) {
+        for (int k = 1; k <= 6; ++k) d.VEL(k, n) = in.r4();
+        d.DEP(n) = in.r4();
+    }
+    for (int32_t n = 1; n <= b.NP; ++n) d.X3(n) = in.r4();
+    for (int32_t n = 1; n <= b.NP; ++n) d.DEPFAC(n) = in.r4();
+    return true;
+}
+
+/// Mode 0, a step that re-uses a saved factorisation: the hydrodynamics saved with it.
+void reuse_snapshot() {
+    Blk1& b = BLK1;
+    const int32_t want = BLKSAV.IRESL(1);
+    if (want < 1) range_stop({"GETVEL", "RS CARD"}, "STEP TO RE-USE", want);
+    const auto fail = [] { io::stop_text_error("  Error reading generated velocity file"); };
+    if (!io::is_open(SNAPSHOT_CHANNEL)) fail();
+    if (state.snapshot_written) {
+        // Snapshots were appended since the count was taken: count from the start again.
+        io::rewind(SNAPSHOT_CHANNEL);
+        state.snapshots = 0;
+        state.snapshot_written = false;
+    }
+    while (want - state.snapshots < 1) {
+        io::rewind(SNAPSHOT_CHANNEL);
+        state.snapshots = 0;
+    }
+    while (state.snapshots < want) {
+        if (!read_snapshot()) fail();
+        ++state.snapshots;
+    }
+    io::write_free(b.LOUT, io::Items{BLKNOD.VEL(1, 1)});
+}
+
+void mode_0() {
+    const Blk1& b = BLK1;
+    const Blksav& s = BLKSAV;
+    const int32_t npass = BLKCON.NPASS;
+    bool factorised = false, snapshot = false;
+    for (int32_t p = 1; p <= npass; ++p) {
+        factorised = factorised || s.ISAVA(p) > 0;
+        snapshot = snapshot || s.ISAV(p) >= 0;
+    }
+    if (!factorised) {
+        reuse_snapshot();
+        return;
+    }
+    const float t = b.TET + (BLKTIM.DAYOFY - 1.0f) * 24.0f;
+    match_model_time(t);
+    interpolate(t);
+    if (snapshot) write_snapshot();
+}
+
+void mode_1() {
+    Blk1& b = BLK1;
+    Blknod& d = BLKNOD;
+    if (b.ICYC == 1) {
+        Record& rec = next_record();
+        read_next(rec);
+        const bool short_layout = file_layout() == Layout::Short;
+        for (int32_t n = 1; n <= b.NP; ++n) {
+            for (int k = 1; k <= 6; ++k) d.VEL(k, n) = rec.vel(k, n);
+            d.DEP(n) = rec.depth(n);
+            d.DEPFAC(n) = rec.rate(n);
+            if (short_layout) d.X3(n) = rec.level(n);
+        }
+        state.t_next = rec.T;
+    }
+    io::write_free(ECHO_CHANNEL, io::Items{std::string_view("Time ONLY file ="), state.t_next,
+                                           std::string_view("current time ="), b.TET});
 }
 
 /// Appends a constituent carried by the hydrodynamic data.
@@ -164,15 +512,22 @@ void final_processing() {
 
 }  // namespace
 
+velfile::Request velocity_file_request() {
+    return velfile::Request{file_layout(), year_flag() == 1};
+}
+
 void GETVEL() {
     Blk1& b = BLK1;
     state.mode = b.MBAND < 0 ? b.MBAND : b.MBAND % 100;
+    const bool from_file = state.mode == 0 || state.mode == 1;
     if (b.ICYC == 0) {
         // A new run: constituents appended by an earlier run are not this run's.
         b.ITAUTO = 0;
         b.ISAUTO = 0;
     } else if (b.ICYC == 1) {
-        state.progress = 0;
+        const int32_t mode = state.mode;
+        clear_run_state(from_file);
+        state.mode = mode;
         // With "IV" cards the step-0 call belongs to this run: what it appended stays in use.
         if (state.mode >= 0) {
             b.ITAUTO = 0;
@@ -183,8 +538,15 @@ void GETVEL() {
 
     if (state.mode < 0) {
         if (b.ICYC == 0) iv_cards();
-    } else if (state.mode <= 1 && b.IVEL > 0) {
-        not_built("GETVEL", "a hydrodynamic velocity file");
+    } else if (from_file) {
+        if (b.IVEL <= 0)
+            input_error("GETVEL", "VELOCITY MODE " + std::to_string(state.mode) +
+                                      " NEEDS A VELOCITY FILE (VELFIL OR VELBNFIL)");
+        if (state.mode == 0) {
+            mode_0();
+        } else {
+            mode_1();
+        }
     }
     final_processing();
 }

@@ -116,9 +116,6 @@ namespace wqmain_steps {
 
 SolverCall solver_hook = nullptr;
 
-// The node loop copies a few values per node: kept as plain moves rather than a library copy
-// call per node and array.
-__attribute__((optimize("no-tree-loop-distribute-patterns")))
 void keep_start_of_step() {
     const int32_t np = BLK1.NP;
     const int32_t nqal = BLK1.NQAL;

@@ -3,12 +3,29 @@
 
 namespace model {
 
-/// Builds the network of nodes and elements under the layered surface nodes and rebuilds
-/// the element order. This version builds the network of an unlayered mesh (every NDEP 1):
-/// no node or element is made, every active element is marked not layered (NOLAY), surface
-/// nodes get elevation ELEV, corner nodes NSURF = their number and all other nodes NSURF =
-/// minus their number, junction elements (NETYP 18) become 8 and special elements (17) 7.
-/// A layered mesh stops the run with a message.
+/// Builds the network the model solves on from the surface mesh of GETGEO and the boundary-node
+/// marks (NBOUND):
+/// 1. columns: under every layered surface node of an element a column of new nodes (a corner
+///    node per layer a mid-height and a layer node, the layer nodes at the elevations of the
+///    node's layer fractions, the last on the bed; a mid-side node one node per layer); NSURF of
+///    column nodes and corner nodes is their surface node, every other node n of the surface
+///    mesh gets -n; NDEP of a corner node becomes 2L + 1;
+/// 2. faces: a bed face (IMAT + 2000) and a surface face (IMAT + 1000) for every layered element;
+///    NOLAY marks the elements with an unlayered node;
+/// 3. side faces (IMAT + 3000) along sides whose mid-side node is a boundary node, and the new
+///    element order, column by column: the element, its surface face, its side faces layer by
+///    layer with its volume element of each further layer before them, its bed face;
+/// 4. volume elements by walking the columns layer by layer: 20-node bricks, 15-node wedges,
+///    13-node pyramids and 10-node tetrahedra where corner columns end at different depths,
+///    vertical slices (IMAT + 5000) under one-dimensional elements, and copies of special
+///    elements at every level of their first node's column.
+/// An unlayered mesh (every NDEP 1) gets no node and no element: the order stays as it was,
+/// junction elements (NETYP 18) become 8 and special elements (17) 7.
+/// Stops: a node or element number above MAXP or MAXE (the overflow report on the listing,
+/// code 8120); a layered node whose bed is at or above the surface or whose layer elevations do
+/// not fall, and a layer count outside 0..8 (message, exit status 1); a quadrilateral whose
+/// corner columns end in a combination no element fits (each reported on the listing, then the
+/// stop after the whole pass, exit status 1).
 void THREED();
 
 }  // namespace model

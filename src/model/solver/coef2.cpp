@@ -16,19 +16,20 @@
 #include "model/common/blksav.hpp"
 #include "model/common/blksed.hpp"
 #include "model/common/blksnd.hpp"
-#include "model/common/blksol.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/common/getcard.hpp"
 #include "model/processes/wqsrc.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/shape2d.hpp"
+#include "model/solver/tuned.hpp"
 
 namespace model {
 
 namespace {
 
-// Point values handed to the source-term routine; static so that no call builds them anew.
+// Point values handed to the source-term routine, static so that no call builds them anew:
+// work space of one element, nothing in them is kept from one element to the next.
 Array1<float, MQL> g_c;
 Array1<float, MQL> g_cb;
 Array1<float, MQL> g_ws;
@@ -44,7 +45,7 @@ struct Diffusion {
 
 // Coefficients of diffusion option `idiff` at a point with velocity (U, V) and depth H.
 // x, y: local node coordinates (node 1 at the origin) for the element lengths of options 1 and 4.
-[[gnu::always_inline]] inline Diffusion diffusion_coefficients(int32_t idiff, int32_t m, int32_t ncn,
+VORDELMAX_BODY Diffusion diffusion_coefficients(int32_t idiff, int32_t m, int32_t ncn,
                                                                const float* x, const float* y,
                                                                float U, float V, float H) {
     const float diff1 = BLKNOD.DIFF(m, 1);
@@ -111,7 +112,6 @@ struct Diffusion {
     io::stop_code(7511);
 }
 
-// Nodal constituent values of an element and the point values made of them.
 // The Jacobian of the local coordinates at one integration point, summed node by node.
 struct Jacobian {
     double j11, j12, j21, j22;
@@ -157,7 +157,7 @@ inline void divide_group(const float* conc, const float* vdot, const float* vw, 
 // Point values of constituents k0 .. k0 + G - 1 (0-based), each summed over the nodes in node
 // order; the bed values only when BED.
 template <int32_t NC, int32_t G, bool BED>
-[[gnu::always_inline]] inline void point_group(int32_t k0, const PointRefs<NC>& r) {
+VORDELMAX_BODY void point_group(int32_t k0, const PointRefs<NC>& r) {
     float c4[G] = {}, cd4[G] = {}, cb4[G] = {};
     double gx4[G] = {}, gy4[G] = {};
     for (int32_t j = 0; j < NC; ++j) {
@@ -188,7 +188,7 @@ template <int32_t NC, int32_t G, bool BED>
 
 // Point values of constituents 1..nqal in groups of four, then two, then one.
 template <int32_t NC, bool BED>
-[[gnu::always_inline]] inline void point_constituents(int32_t nqal, const PointRefs<NC>& r) {
+VORDELMAX_BODY void point_constituents(int32_t nqal, const PointRefs<NC>& r) {
     int32_t k0 = 0;
     for (; k0 + 4 <= nqal; k0 += 4) point_group<NC, 4, BED>(k0, r);
     if (k0 + 2 <= nqal) {
@@ -203,7 +203,7 @@ template <int32_t NC, bool BED>
 // masses are summed in local arrays and stored after the last point; every sum keeps its order
 // and precision, so the results are those of a point-by-point update of the global arrays.
 template <int32_t NC>
-[[gnu::always_inline]] inline void coef2_element(int32_t& N, int32_t MODE) {
+VORDELMAX_BODY void coef2_element(int32_t& N, int32_t MODE) {
     constexpr int32_t NGP = NC == 6 ? 7 : 9;
     Blk1& b1 = BLK1;
     Blknod& nod = BLKNOD;
@@ -538,51 +538,28 @@ template <int32_t NC>
         float* f = est.F.column(K);
         for (int32_t i = 0; i < NC; ++i) f[i] = fl[K - 1][i];
     }
-    // Into the global right-hand sides, as scatter_rhs adds them, from the local sums.
-    Blksol& sol = BLKSOL;
-    for (int32_t j = 0; j < NC; ++j) {
-        const int32_t n = node[j];
-        if (n == 0) continue;
-        const int32_t eq = nod.NBC(n);
-        if (eq <= 0) continue;
-        for (int32_t K = 1; K <= nqg; ++K) sol.R1(eq, K) += fl[K - 1][j];
-    }
+    scatter_rhs(N);
 }
 
-}  // namespace
-
-namespace {
-
-// The body built twice: for the processor's wider vector registers where it has them, and for
-// any processor. Each value sees the same IEEE operations in the same order either way (no
-// contraction, no reassociation), so both give the same bits.
-[[gnu::target("avx2")]] void coef2_wide(int32_t& N, int32_t MODE) {
+// The body in each instruction-set variant (the same bits either way).
+VORDELMAX_BODY void coef2_body(int32_t& N, int32_t MODE) {
     if (BLKNOD.NOP(N, 7) == 0)
         coef2_element<6>(N, MODE);
     else
         coef2_element<8>(N, MODE);
 }
 
-void coef2_any(int32_t& N, int32_t MODE) {
-    if (BLKNOD.NOP(N, 7) == 0)
-        coef2_element<6>(N, MODE);
-    else
-        coef2_element<8>(N, MODE);
-}
+VORDELMAX_WIDE void coef2_wide(int32_t& N, int32_t MODE) { coef2_body(N, MODE); }
 
-bool has_wide() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-const bool g_wide = has_wide();
+void coef2_plain(int32_t& N, int32_t MODE) { coef2_body(N, MODE); }
 
 }  // namespace
 
 void COEF2(int32_t& N, int32_t& MODE) {
-    if (g_wide)
+    if (tuned::use_wide())
         coef2_wide(N, MODE);
     else
-        coef2_any(N, MODE);
+        coef2_plain(N, MODE);
 }
 
 }  // namespace model

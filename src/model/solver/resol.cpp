@@ -1,28 +1,25 @@
 #include "model/solver/resol.hpp"
 
-#include <algorithm>
-#include <cstdlib>
 #include <string_view>
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/elapsed.hpp"
+#include "model/solver/elimination.hpp"
 #include "model/solver/front.hpp"
+#include "model/solver/keptfactor.hpp"
+#include "model/solver/rowstore.hpp"
 #include "model/solver/xwrt.hpp"
 
 namespace model {
 
 namespace {
 
-constexpr int NMAX = 350;
-constexpr std::size_t R1LD = MEQ + 1;
-
-inline float* r1_col(int32_t k) { return BLKSOL.R1.data() + R1LD * std::size_t(k - 1); }
+constexpr int32_t NMAX = int32_t(MFRNT);
 
 // Whether the factorisation in memory may serve pass nps for the step it asks to re-use.
 bool factor_is_usable(int32_t nps, int32_t iresl) {
-    const StoredFactor& f = stored_factor;
-    if (!f.valid || f.pass != nps || f.step != iresl || f.neq != BLK1.NSZF) return false;
+    if (!KEPT_FACTOR.serves(nps, iresl)) return false;
     // Within the saved-step table the recorded block must be the one in memory.
     if (iresl >= 1 && iresl <= int32_t(MSAVST)) return BLKXYZ.NBLKS == BLKSAV.NRECL(iresl, nps);
     return true;
@@ -38,7 +35,7 @@ void RESOL(int32_t& MODE) {
     BLK1.IBUFU = 9;
     auto& B = BLKBUF;
     B.NEQB = 0;
-    B.MXEQ = 100000;
+    B.MXEQ = int32_t(MEQ);
     int32_t nps = BLKCON.NPS;
     const int32_t iresl = BLKSAV.IRESL(nps);
     int32_t block = 1;
@@ -61,18 +58,18 @@ void RESOL(int32_t& MODE) {
 
     const int32_t nszf = BLK1.NSZF;
     const int32_t nqg = BLKCON.NQG;
-    const int32_t words = std::min<int32_t>(B.MBUF, int32_t(MBUFSZ));
+    const int32_t words = buffer_words();
     // The reduction and the back-substitution work on the row store (all members of an
     // equation side by side); each value sees the same operations in the same order as in R1.
-    front_detail::load_solution_rows(nszf, nqg);
+    rowstore::load(nszf, nqg);
     int32_t ipt = 0;
     for (int32_t m = 1; m <= nszf; ++m) {
-        if (ipt >= words - NMAX || m > 100000) {
-            front_detail::store_solution_rows(nszf, nqg);
+        if (ipt >= words - NMAX || m > int32_t(MEQ)) {
+            rowstore::store(nszf, nqg);
             XRED(BLK1.IBUFU, block, nps);
         }
         const int lcol = B.LCOLB(m);
-        front_detail::reduce_rows_with_stored(m, ipt, nszf, nqg);
+        rowstore::reduce(m, ipt, nszf, nqg);
         ipt += lcol;
         B.NEQB = m;
     }
@@ -84,8 +81,8 @@ void RESOL(int32_t& MODE) {
     io::write(lout, timing, io::Items{std::string_view("TIME IN FORWARD SECTION OF RESOL"), t_now - t_entry});
     io::write(lout, timing, io::Items{std::string_view("TOTAL TIME IN   ELEMENTS        "), t_el1 - t_el0});
 
-    front_detail::back_substitute_rows(nszf, nqg);
-    front_detail::store_solution_rows(nszf, nqg);
+    rowstore::back_substitute(nszf, nqg);
+    rowstore::store(nszf, nqg);
 }
 
 }  // namespace model

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <string>
 
-#include "input2_fixture.hpp"
+#include "getvel_fixture.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blkchr.hpp"
 #include "model/common/blkcon.hpp"
@@ -21,52 +21,8 @@ namespace {
 
 using namespace model;
 using namespace input2test;
-
-constexpr int CONTROL = 2;
-
-class GetvelTest : public Input2Test {
-protected:
-    void SetUp() override {
-        Input2Test::SetUp();
-        init_blocks();
-    }
-    void init_blocks() {
-        Blk1& b = BLK1;
-        b.NP = 4;
-        b.NPSURF = 4;
-        b.NQAL = 2;
-        b.ICTL = CONTROL;
-        b.MBAND = -1;
-        b.ICYC = 0;
-        b.IVEL = 0;
-        b.USCL = b.VSCL = b.WSCL = b.ZSCL = 1.0f;
-        b.VMIN = b.VPOWER = 1.0f;
-        b.ELEV = 1.0f;
-        b.ITAUTO = b.ISAUTO = 0;
-        BLKCON.ITEMP = BLKCON.ISALIN = 0;
-        BLKCON.NPASS = 1;
-        BLKCON.IPASSK.fill(1);
-        BLKNOD.VEL.fill(0.0f);
-        BLKNOD.DEP.fill(0.0f);
-        BLKNOD.DEPFAC.fill(9.0f);
-        BLKNOD.ALFA.fill(9.0f);
-        BLKNOD.CONC.fill(0.0f);
-        BLKNOD.NBELOW.fill(0);
-        BLKNOD.NDEP.fill(1);
-        BLKNOD.AO.fill(0.0f);
-        BLKCHR.CNAME.fill(std::string(8, ' '));
-    }
-    void next_case() {
-        open_outputs();
-        init_blocks();
-    }
-    /// Puts the first card into the look-ahead buffer, the rest into the control file.
-    void cards(const std::string& first, const std::string& rest) {
-        BLKCHR.CARDID = (first + std::string(80, ' ')).substr(0, 8);
-        BLKCHR.CARDBUF = (first + std::string(80, ' ')).substr(8, 72);
-        open_input(CONTROL, "w0.txt", rest);
-    }
-};
+using getveltest::CONTROL;
+using getveltest::GetvelTest;
 
 TEST_F(GetvelTest, PerNodeCardsWithImpliedDecimalsAndScales) {
     BLK1.USCL = 2.0f;
@@ -139,16 +95,7 @@ TEST_F(GetvelTest, NoConstituentWithoutFlow) {
 }
 
 TEST_F(GetvelTest, VerticalProfileAveragesToTheCardValue) {
-    // One surface node with a column of three nodes at relative heights 1, 0.5, 0.
-    BLK1.NP = 3;
-    BLK1.NPSURF = 1;
-    BLK1.ELEV = 2.0f;
-    BLKNOD.NBELOW(1) = 1;
-    BLKNOD.NDEP(1) = 3;
-    BLKNOD.AO.fill(-2.0f);
-    BLKXYZ.ZNODE(1) = 2.0;
-    BLKXYZ.ZNODE(2) = 0.0;
-    BLKXYZ.ZNODE(3) = -2.0;
+    one_column();
     const float vmins[] = {0.0f, 0.3f, 0.8f};
     const float powers[] = {1.0f, 1.0f / 7.0f, 2.0f};
     for (float vmin : vmins)
@@ -164,8 +111,7 @@ TEST_F(GetvelTest, VerticalProfileAveragesToTheCardValue) {
             // Simpson's rule over the column gives back the card's velocity.
             for (int i = 1; i <= 2; ++i) {
                 const float given = i == 1 ? 3.0f : -1.5f;
-                const float mean = (BLKNOD.VEL(i, 3) + 4.0f * BLKNOD.VEL(i, 2) + BLKNOD.VEL(i, 1)) / 6.0f;
-                EXPECT_NEAR(mean, given, 1e-5f);
+                EXPECT_NEAR(column_mean(i), given, 1e-5f);
             }
             EXPECT_NEAR(BLKNOD.VEL(1, 3) / BLKNOD.VEL(1, 1), vmin, 1e-6f);   // bed value VMIN times the top
             for (int n = 1; n <= 3; ++n) {
@@ -190,9 +136,8 @@ TEST_F(GetvelTest, Failures) {
          " ERROR -- IV CARD: NODE NUMBER OUT OF RANGE:           5\n"},
         {"no slot for an appended constituent", card("IV", {"0", "1.", "0", "0", "1.", "1."}), text_lines({"ENDINIT"}),
          -1, 0, 20, "", " STOP in GETVEL\n"},
-        {"velocity file named", "", "", 0, 65, 2,
-         " ERROR -- a hydrodynamic velocity file needs GETVEL, which is not built in this version\r\n"
-         " STOP in GETVEL\r\n",
+        {"velocity mode 0 without a velocity file", "", "", 0, 0, 2,
+         " ERROR -- VELOCITY MODE 0 NEEDS A VELOCITY FILE (VELFIL OR VELBNFIL)\r\n STOP in GETVEL\r\n",
          " STOP in GETVEL\n"},
     };
     for (const Case& cs : cases) {

@@ -45,10 +45,6 @@ void insert_before(Lines& lines, const std::string& prefix, const std::string& l
     lines.insert(lines.begin() + std::ptrdiff_t(line_of(lines, prefix)), line);
 }
 
-void insert_after(Lines& lines, const std::string& prefix, const std::string& line) {
-    lines.insert(lines.begin() + std::ptrdiff_t(line_of(lines, prefix) + 1), line);
-}
-
 // The first of the five tracers of the constituent file becomes a constituent of `type`; the
 // other four stay arbitrary constituents.
 void first_constituent_of_type(Lines& zqk, const std::string& type) {
@@ -66,21 +62,10 @@ struct Case {
 TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
     const std::vector<int32_t> stations = {189, 725, 1787, 2687, 3627};
     const Case cases[] = {
-        {"a DGRAV card", "AVGVEL",
-         [](Lines& c, Lines&) { insert_after(c, "DF", "DGRAV          0      1.      1.      1.      1.      1."); }},
-        {"a layered mesh", "THREED",
+        {"element 1 (IMAT 1, NETYP 22)", "COEF3",
          [](Lines& c, Lines&) {
              std::string& c1 = c[line_of(c, "C1")];
-             c1.replace(48, 8, "       1");  // NDP 1: layer counts from LD1 cards
-             insert_before(c, "ENDGEO", "LD1            2       1");
-         }},
-        {"a hydrodynamic velocity file", "GETVEL",
-         [](Lines& c, Lines&) {
-             testsupport::write_file("vel.bin", std::string(64, '\0'));
-             insert_before(c, "ENDFIL", "VELBNFILvel.bin");
-             std::string& c1 = c[line_of(c, "C1")];
-             c1.replace(24, 8, "       0");  // MBAND 0: velocities from the file
-             c.erase(c.begin() + std::ptrdiff_t(line_of(c, "IV ")));
+             c1.replace(48, 8, "      -3");  // NDP -3: two layers of equal thickness at every node
          }},
         {"a solved TEMP constituent", "RADIAT", [](Lines&, Lines& z) { first_constituent_of_type(z, "11"); }},
         {"constituent type 11", "TEMPSRC",

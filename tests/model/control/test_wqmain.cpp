@@ -14,6 +14,7 @@
 #include "model/common/blocks.hpp"
 #include "model/control/wqmain.hpp"
 #include "model/solver/front.hpp"
+#include "model/solver/keptfactor.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -410,12 +411,12 @@ TEST_F(WqmainRunTest, KeptFactorisationGivesTheBytesOfFreshEliminations) {
         return kept;
     };
     auto calls = [&](bool reuse, std::vector<bool>& kept) {
-        model::front_detail::set_factor_reuse(reuse);
+        model::KEPT_FACTOR.set_reuse(reuse);
         std::vector<std::string> out;
         for (int32_t run : runs) {
             driver::write_control_file(cards, run, twelve);
             model::WQMAIN();
-            kept.push_back(model::front_detail::last_front_reused());
+            kept.push_back(model::KEPT_FACTOR.last_reused());
             out.push_back(testsupport::read_file(dir.path() / "w0.brs"));
             out.push_back(testsupport::read_file(dir.path() / "MESSTORVEQ.DAT"));
             out.push_back(without_times(testsupport::read_file(dir.path() / "init_weights.OUT")));
@@ -425,7 +426,7 @@ TEST_F(WqmainRunTest, KeptFactorisationGivesTheBytesOfFreshEliminations) {
     std::vector<bool> kept, fresh_kept;
     const std::vector<std::string> with = calls(true, kept);
     const std::vector<std::string> fresh = calls(false, fresh_kept);
-    model::front_detail::set_factor_reuse(true);
+    model::KEPT_FACTOR.set_reuse(true);
     EXPECT_EQ(kept, (std::vector<bool>{false, true, true, true, true}));
     EXPECT_EQ(fresh_kept, (std::vector<bool>(runs.size(), false)));
     ASSERT_EQ(with.size(), fresh.size());

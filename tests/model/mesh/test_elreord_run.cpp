@@ -101,7 +101,6 @@ protected:
             driver::stages::store_weights(5 * r - 4, std::min(5, nsta - 5 * r + 5));
         }
         driver::stages::write_weights(io::fixed("weights.out", 60), LOG);
-        io::close(driver::WEIGHTS_CHANNEL);
         o.weights = testsupport::read_file("weights.out");
         return o;
     }

@@ -381,11 +381,12 @@ TEST_F(GetgeoTest, FileNodeBeyondTheTablesStops) {
     const Outcome o = run({});
     ASSERT_TRUE(o.stopped);
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(console.str().find(" ERROR -- EL CARD/GEOMETRY FILE: NODE OF ELEMENT 1 OUT OF RANGE:      100001\n"
-                                 " STOP in GETGEO\n"),
+    // The geometry reader refuses a node beyond the file's own nodes before the tables are filled.
+    EXPECT_NE(console.str().find(" ERROR -- GEOMETRY FILE: NODE 2 OF ELEMENT 1 OUT OF RANGE:      100001\n"
+                                 " STOP in GETGEOMS\n"),
               std::string::npos)
         << console.str();
-    EXPECT_NE(listing().find(" ERROR -- EL CARD/GEOMETRY FILE"), std::string::npos);
+    EXPECT_NE(listing().find(" ERROR -- GEOMETRY FILE: NODE 2 OF ELEMENT 1"), std::string::npos);
 }
 
 // A raw three-dimensional geometry file of five unlayered nodes (x = 4500000 + 10.3 n, far

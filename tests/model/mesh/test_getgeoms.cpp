@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -379,6 +380,50 @@ TEST_F(GetgeomsTest, ContinuityLinesBeyondTheTableStop) {
     ASSERT_FALSE(read().stopped) << console.str();
     EXPECT_EQ(BLKCCL.LMT(1), 96);
     EXPECT_EQ(BLKCCL.LINE(1, 96), 1 + 95 % 5);
+}
+
+// A mesh that would send the model outside its node or element tables, or gives it nothing to
+// compute on, is refused in the long and short format, raw and framed, naming the node or
+// element and the value; the mesh blocks keep what they held.
+TEST_F(GetgeomsTest, DamagedMeshStops) {
+    struct Case {
+        const char* error;   // the error line after "ERROR -- GEOMETRY FILE: "
+        void (*damage)(GeomFile&);
+    };
+    const std::vector<Case> cases = {
+        {"CORNER 3 OF ELEMENT 1 OUT OF RANGE:           0", [](GeomFile& f) { f.mesh.elements[0].NOP[2] = 0; }},
+        {"CORNER 1 OF ELEMENT 1 OUT OF RANGE:           0", [](GeomFile& f) { f.mesh.elements[0].NOP[0] = 0; }},
+        {"NODE 2 OF ELEMENT 1 OUT OF RANGE:           6", [](GeomFile& f) { f.mesh.elements[0].NOP[1] = 6; }},
+        {"NODE 4 OF ELEMENT 1 OUT OF RANGE:          -2", [](GeomFile& f) { f.mesh.elements[0].NOP[3] = -2; }},
+        {"ORDER ENTRY OF ELEMENT 2 OUT OF RANGE:           3", [](GeomFile& f) { f.mesh.elements[1].ELORD = 3; }},
+        {"ORDER ENTRY OF ELEMENT 1 OUT OF RANGE:          -1", [](GeomFile& f) { f.mesh.elements[0].ELORD = -1; }},
+        {"ACTIVE ELEMENT COUNT OUT OF RANGE:           0", [](GeomFile& f) { f.mesh.elements[0].IMAT = 0; }},
+        {"ELEMENT COUNT OUT OF RANGE:           0", [](GeomFile& f) { f.mesh.elements.clear(); }},
+        {"NODE COUNT OUT OF RANGE:           0",
+         [](GeomFile& f) {
+             f.mesh.nodes.clear();
+             f.mesh.widths.clear();
+         }},
+        {"X OF NODE 4 OUT OF RANGE:            NaN", [](GeomFile& f) { f.mesh.nodes[3].x = std::nan(""); }},
+        {"Y OF NODE 2 OUT OF RANGE:      -Infinity", [](GeomFile& f) { f.mesh.nodes[1].y = -HUGE_VAL; }},
+    };
+    for (const Case& c : cases)
+        for (GeomLayout layout : {GeomLayout::Long, GeomLayout::Short})
+            for (bool framed : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.error << ", layout " << int(layout) << (framed ? ", framed" : ""));
+                SetUp();
+                GeomFile f = small_mesh(layout);
+                c.damage(f);
+                open_file(f, framed);
+                const Outcome o = read();
+                ASSERT_TRUE(o.stopped) << console.str();
+                EXPECT_EQ(o.status, 1);
+                const std::string tail = std::string(" ERROR -- GEOMETRY FILE: ") + c.error + "\n STOP in GETGEOMS\n";
+                ASSERT_GE(console.str().size(), tail.size());
+                EXPECT_EQ(console.str().substr(console.str().size() - tail.size()), tail);
+                EXPECT_EQ(BLKXYZ.CORD(1, 1), double(BLK1.UNSET));
+                EXPECT_EQ(BLKNOD.IMAT(1), 0);
+            }
 }
 
 // No geometry file named: nothing read, nothing changed.

@@ -10,6 +10,7 @@
 #include "coef_fixture.hpp"
 #include "element_integrals.hpp"
 #include "io/channels.hpp"
+#include "model/common/getcard.hpp"
 #include "io/stop.hpp"
 #include "model/solver/coef2.hpp"
 #include "test_support.hpp"
@@ -624,7 +625,7 @@ TEST(Coef2, LowDiffusionStopsInDeepWaterOnly) {
     for (const Case& c : cases) {
         testsupport::ScratchDir dir("coef2-lowdiff");
         dir.enter();
-        io::open(75, "echo.dat");
+        io::open(ECHO_CHANNEL, "echo.dat");
         std::ostringstream console;
         io::set_console(nullptr, &console);
         reset_state();
@@ -640,7 +641,7 @@ TEST(Coef2, LowDiffusionStopsInDeepWaterOnly) {
             status = s.status;
         }
         io::set_console(nullptr, nullptr);
-        io::close(75);
+        io::close(ECHO_CHANNEL);
         const std::string echo = testsupport::read_file(dir.path() / "echo.dat");
         if (c.stops) {
             EXPECT_EQ(status, 7511 % 256);

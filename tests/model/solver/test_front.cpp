@@ -15,16 +15,18 @@
 #include "io/platform.hpp"
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
+#include "model/common/getcard.hpp"
 #include "model/solver/front.hpp"
+#include "model/solver/keptfactor.hpp"
 #include "model/solver/resol.hpp"
+#include "solver_fixture.hpp"
 #include "test_support.hpp"
 
 namespace {
 
 using namespace model;
 
-constexpr int LISTING = 3;
-constexpr int ECHO = 75;
+using solvertest::LISTING;
 
 // A system given element by element: node lists, element matrices (row-major), element
 // right-hand sides per member, equation numbers per node (0 = held node, no equation).
@@ -62,37 +64,18 @@ void element_hook(int32_t& N, int32_t& MODE) {
             }
 }
 
-class FrontTest : public ::testing::Test {
+class FrontTest : public solvertest::SolverCallTest {
 protected:
-    testsupport::ScratchDir dir{"front"};
-    std::ostringstream console;
+    FrontTest() : SolverCallTest("front") {}
 
     void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
-        io::open(LISTING, "listing.txt", io::Status::Unknown, io::Form::Text);
-        io::open(ECHO, "echo.txt", io::Status::Unknown, io::Form::Text);
-        BLK1.LOUT = LISTING;
-        BLK1.ICYC = 1;
-        BLK1.IBUFU = 9;
-        BLKBUF.MBUF = 12400000;
-        BLKCON.NPS = 1;
-        BLKSAV.ISAV(1) = -1;
-        BLKSAV.ISAVA(1) = 1;
-        BLKSAV.IRESL(1) = 0;
-        BLKSAV.ISAV(2) = -1;
-        BLKSAV.ISAVA(2) = 1;
-        BLKSAV.IRESL(2) = 0;
-        stored_factor = StoredFactor{};
-        front_detail::set_factor_reuse(true);  // forget the factorisation of an earlier test
+        SolverCallTest::SetUp();
         solver_element_hook = element_hook;
     }
     void TearDown() override {
         solver_element_hook = nullptr;
         g_sys = nullptr;
-        io::close(LISTING);
-        io::close(ECHO);
-        io::set_console(nullptr, nullptr);
+        SolverCallTest::TearDown();
     }
 
     // Loads the system into the blocks: mesh, numbering, last elements, R1 cleared.
@@ -308,7 +291,7 @@ TEST_F(FrontTest, SolvesAssembledSystemsWithHeldNodesAgainstDirectSolve) {
         EXPECT_EQ(BLKXYZ.NBLKS, 1);
         EXPECT_EQ(BLKSAV.NRECL(1, 1), 1);
     }
-    io::close(ECHO);
+    io::close(ECHO_CHANNEL);
     EXPECT_NE(testsupport::read_file(dir.path() / "echo.txt").find("  CREATING BUFFER FILE  NRECL(   1,   1) =         1\r\n"),
               std::string::npos);
 }
@@ -407,12 +390,14 @@ FrontOutcome outcome(int nqg, const std::string& listing_text) {
         o.buffer.push_back(std::bit_cast<uint32_t>(B.COLB(w)));
     }
     const auto& F = BLKFRN;
-    for (std::size_t i = 0; i < 350 * 350; ++i) o.front.push_back(std::bit_cast<uint32_t>(F.EQ.data()[i]));
-    for (int r = 1; r <= 350; ++r) {
+    for (std::size_t i = 0; i < MFRNT * MFRNT; ++i) o.front.push_back(std::bit_cast<uint32_t>(F.EQ.data()[i]));
+    for (int r = 1; r <= int(MFRNT); ++r) {
         o.front.push_back(uint32_t(F.LHED(r)));
         o.front.push_back(std::bit_cast<uint32_t>(F.ROWP(r)));
         o.front.push_back(std::bit_cast<uint32_t>(F.COLP(r)));
     }
+    o.front.push_back(uint32_t(F.LPIV));
+    o.front.push_back(std::bit_cast<uint32_t>(F.PIVOT));
     for (int q = 1; q <= BLK1.NSZF; ++q) o.front.push_back(uint32_t(BLKSOL.NLOC(q)));
     for (int j = 1; j <= 20; ++j) {
         o.front.push_back(uint32_t(BLKELM.NK(j)));
@@ -470,7 +455,7 @@ TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
             for (int q = 1; q <= BLK1.NSZF; ++q) BLKSOL.R1(q, k) = float((q * 7 + k * 3) % 13) * 0.125f - shift;
     };
     auto sequence = [&](const Case& c, bool reuse, std::vector<bool>& kept) {
-        front_detail::set_factor_reuse(reuse);
+        KEPT_FACTOR.set_reuse(reuse);
         // Arrays that outlive a call start from the same contents in both sequences.
         BLKFRN.EQ.fill(7.0f);
         BLKFRN.LHED.fill(0);
@@ -493,14 +478,14 @@ TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
         load(first, 3);
         seed_rhs(3, 0.5f);
         FRONT(mode);
-        kept.push_back(front_detail::last_front_reused());
+        kept.push_back(KEPT_FACTOR.last_reused());
         out.push_back(outcome(3, listing()));
         for (float shift : {0.25f, 1.5f}) {
             load(later, c.nqg2);
             if (c.skip_copy) BLKNOD.IMAT(copy) = 0;
             seed_rhs(c.nqg2, shift);
             FRONT(mode);
-            kept.push_back(front_detail::last_front_reused());
+            kept.push_back(KEPT_FACTOR.last_reused());
             out.push_back(outcome(c.nqg2, listing()));
         }
         return out;
@@ -521,7 +506,7 @@ TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
         // The solutions of the later calls are not those of the first.
         EXPECT_FALSE(with[1].r1 == with[2].r1) << c.name;
     }
-    front_detail::set_factor_reuse(true);
+    KEPT_FACTOR.set_reuse(true);
 }
 
 // A chain of two-node elements: element i joins equations i and i+1, so each element makes
@@ -688,7 +673,7 @@ TEST_F(FrontTest, UnsatisfiedEliminationStopsWithItsReport) {
         EXPECT_NE(text.find("  UNSATISFIED ELIMINATION ERROR STOP\r\n   LCOL ="), std::string::npos) << c.name;
         EXPECT_NE(text.find("  CONTENTS OF LHED ARE\r\n"), std::string::npos) << c.name;
         EXPECT_NE(text.find("  NBC ARRAY IS \r\n       1       1\r\n"), std::string::npos) << c.name;
-        EXPECT_FALSE(stored_factor.valid);
+        EXPECT_FALSE(KEPT_FACTOR.owner().valid);
     }
 }
 
@@ -766,7 +751,7 @@ TEST_F(FrontTest, BufferCapacityAndSaveRequestsStop8140) {
     };
     const std::vector<Case> cases = {
         {"100000 equations", 100000, [] {}, 1},
-        {"buffer words", 2000, [] { BLKBUF.MBUF = 350 + 600; }, 1},
+        {"buffer words", 2000, [] { BLKBUF.MBUF = int32_t(MFRNT) + 600; }, 1},
         {"save request", 50, [] { BLKSAV.ISAV(1) = 1; }, 1},
         {"rewrite of a saved step", 50, [] { BLKSAV.IRESL(1) = -1; }, 3},
     };
@@ -781,12 +766,12 @@ TEST_F(FrontTest, BufferCapacityAndSaveRequestsStop8140) {
         int32_t mode = c.mode;
         EXPECT_EQ(stop_status([&] { FRONT(mode); }), 8140) << c.name;
         EXPECT_EQ(console.str(), " STOP in  XWRT - increase buffer size\n") << c.name;
-        EXPECT_FALSE(stored_factor.valid) << c.name;
+        EXPECT_FALSE(KEPT_FACTOR.owner().valid) << c.name;
     }
     // The words used stop the run as soon as they reach the capacity less one front.
     System s = long_chain(2000);
     load(s, 1);
-    BLKBUF.MBUF = 350 + 600;
+    BLKBUF.MBUF = int32_t(MFRNT) + 600;
     int32_t mode = 1;
     stop_status([&] { FRONT(mode); });
     EXPECT_GE(BLKBUF.IPT, 600);
@@ -809,7 +794,7 @@ TEST_F(FrontTest, ResolutionRefusesFactorsThatAreNotThisPassesOrStep) {
     };
     for (const Case& c : cases) {
         load(s, 1);
-        stored_factor = StoredFactor{};
+        KEPT_FACTOR.forget();
         BLKSAV.IRESL(1) = 1;
         BLKSAV.IRESL(2) = 0;
         c.before();

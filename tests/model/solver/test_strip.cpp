@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
+#include <string>
 #include <vector>
 
 #include "coef_fixture.hpp"
-#include "io/channels.hpp"
-#include "model/common/blkbuf.hpp"
 #include "model/solver/front.hpp"
-#include "test_support.hpp"
+#include "solver_fixture.hpp"
+#include "tuned_paths.hpp"
 
 namespace {
 
@@ -21,31 +20,9 @@ constexpr int COLS = 2 * NX + 1, ROWS = 2 * NY + 1;
 
 int node_at(int i, int j) { return i * ROWS + j + 1; }
 
-class StripTest : public ::testing::Test {
+class StripTest : public solvertest::SolverCallTest {
 protected:
-    testsupport::ScratchDir dir{"strip"};
-    std::ostringstream console;
-
-    void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
-        io::open(3, "listing.txt");
-        io::open(75, "echo.txt");
-        BLK1.LOUT = 3;
-        BLK1.ICYC = 1;
-        BLK1.IBUFU = 9;
-        BLKBUF.MBUF = 12400000;
-        BLKSAV.ISAV(1) = -1;
-        BLKSAV.ISAVA(1) = 1;
-        BLKSAV.IRESL(1) = 0;
-        stored_factor = StoredFactor{};
-        solver_element_hook = nullptr;
-    }
-    void TearDown() override {
-        io::close(3);
-        io::close(75);
-        io::set_console(nullptr, nullptr);
-    }
+    StripTest() : SolverCallTest("strip") {}
 
     // A strip [0, NX] x [0, NY] of unit cells, quadrilaterals or two triangles per cell, nodes
     // numbered along the strip; `held` nodes get no equation. Returns the element count.
@@ -149,6 +126,29 @@ TEST_F(StripTest, FiveHeldStationsGiveTracersThatSumToOne) {
         // Each tracer peaks at its own station.
         for (int k = 1; k <= 5; ++k) EXPECT_EQ(solved(k, stations[std::size_t(k - 1)]), 1.0f);
     }
+}
+
+// The instruction-set variants change only the vector length: the element coefficients, the
+// elimination, the stored equations and both solutions are the same bits on either path, for
+// every count of right-hand sides that the row store lays out differently.
+TEST_F(StripTest, TunedAndPlainPathsGiveTheSameBits) {
+    if (!tuned::use_wide()) GTEST_SKIP() << "this processor runs the plain path only";
+    const std::vector<int> held = {node_at(0, 0), node_at(0, 4), node_at(COLS - 1, 2)};
+    for (bool triangles : {false, true})
+        for (int nqal : {1, 5, 6, 13, 20}) {
+            build(triangles, held, nqal);
+            for (int n = 1; n <= BLK1.NP; ++n)
+                for (int k = 1; k <= nqal; ++k) BLKNOD.CONC(k, n) = float((n * 7 + k * 3) % 11) * 0.1f;
+            const tunedtest::PathBits wide = tunedtest::run_path(false);
+            const tunedtest::PathBits plain = tunedtest::run_path(true);
+            const std::string what = std::string(triangles ? "triangles" : "quadrilaterals") + ", " +
+                                     std::to_string(nqal) + " constituents";
+            EXPECT_TRUE(wide.coef2 == plain.coef2) << what;
+            EXPECT_TRUE(wide.front == plain.front) << what;
+            EXPECT_TRUE(wide.resol == plain.resol) << what;
+            // Solutions that are not trivially equal: most corrections are nonzero.
+            EXPECT_GT(tunedtest::nonzero(wide.resol), wide.resol.size() / 2) << what;
+        }
 }
 
 }  // namespace

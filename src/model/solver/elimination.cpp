@@ -1,0 +1,350 @@
+#include "model/solver/elimination.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "io/channels.hpp"
+#include "io/stop.hpp"
+#include "model/common/blocks.hpp"
+#include "model/common/buffiles.hpp"
+#include "model/solver/tuned.hpp"
+#include "model/solver/xwrt.hpp"
+
+namespace model {
+
+namespace {
+
+constexpr int NMAX = int(MFRNT);        // front width; also the leading dimension of EQ
+constexpr std::size_t R1LD = MEQ + 1;   // leading dimension of R1 (rows 0..MEQ)
+constexpr float PIVMIN = 1.0e-8f;       // smallest pivot magnitude eliminated
+constexpr float TINY = 1.0e-29f;        // values below this are dropped from the reduction
+constexpr int MAX_HOLES = 20;           // an elimination that leaves one hole more compacts
+
+float drop_tiny(float v) { return std::fabs(v) < TINY ? 0.0f : v; }
+
+// Entry (r, t) of the front, 0-based.
+float& eq_at(int r, int t) { return BLKFRN.EQ.data()[std::size_t(r) + std::size_t(t) * NMAX]; }
+
+// The rank-one update of the front: entry (r, t) -= rowp[t] * c[r] for the rows r = lo..hi
+// whose mask is set, over the columns t < lcol that hold an equation other than the pivot's.
+// Column by column, so that the inner loop runs down contiguous storage. A row whose mask is
+// clear keeps its bits: its product is masked to +0 and x - (+0) is x for every x, the sign of
+// a zero included. Hole columns hold +0 and stay +0; the pivot column is cleared afterwards.
+VORDELMAX_BODY void update_front(float* __restrict eq, const float* __restrict c, const uint32_t* __restrict mask,
+                                 const float* __restrict rowp, const int32_t* __restrict lhed, int lcol, int p0,
+                                 int lo, int hi) {
+    for (int t = 0; t < lcol; ++t) {
+        if (lhed[t] == 0 || t == p0) continue;
+        const float rp = rowp[t];
+        float* __restrict col = eq + std::size_t(t) * NMAX;
+        for (int r = lo; r <= hi; ++r) {
+            const uint32_t prod = std::bit_cast<uint32_t>(rp * c[r]) & mask[r];
+            col[r] = col[r] - std::bit_cast<float>(prod);
+        }
+    }
+}
+
+VORDELMAX_WIDE void update_front_wide(float* eq, const float* c, const uint32_t* mask, const float* rowp,
+                                      const int32_t* lhed, int lcol, int p0, int lo, int hi) {
+    update_front(eq, c, mask, rowp, lhed, lcol, p0, lo, hi);
+}
+
+void update_front_plain(float* eq, const float* c, const uint32_t* mask, const float* rowp,
+                        const int32_t* lhed, int lcol, int p0, int lo, int hi) {
+    update_front(eq, c, mask, rowp, lhed, lcol, p0, lo, hi);
+}
+
+[[noreturn]] void stop_front_too_wide(int32_t N) {
+    static const io::Format nerror("' NERROR =',I5");
+    static const io::Format at_elem("10X,'..STOP AT ELEMENT',I10");
+    const int ch = io::CONSOLE_OUT;  // LUNERR: the console
+    io::write_line(ch, "");
+    io::write(ch, nerror, io::Items{int32_t(2)});
+    io::write_line(ch, "");
+    io::write_line(ch, "NMAX IS NOT SUFFICIENTLY LARGE TO PERMIT ASSEMBLY OF THE NEXT ELEMENT");
+    io::write_line(ch, "  INCREASE NMAX OR LOOK FOR ERROR IN ELEMENT ELIMINATION ORDER");
+    io::write_line(ch, "");
+    io::write_line(ch, "");
+    io::write(ch, at_elem, io::Items{N});
+    io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("STOP in FRONT ")});
+    io::stop_code(7801);
+}
+
+// Front position of a new equation: the first hole from position s on, else a new position at
+// the end with its row and column cleared. Stops when the front is full.
+int32_t new_position(int32_t N, int32_t s, Front& f) {
+    for (int32_t r = s; r <= f.lcol; ++r)
+        if (BLKFRN.LHED(r) == 0) {
+            --f.ishrk;
+            return r;
+        }
+    if (f.lcol == NMAX) stop_front_too_wide(N);
+    const int32_t q = ++f.lcol;
+    for (int t = 0; t < q; ++t) {
+        eq_at(t, q - 1) = 0.0f;
+        eq_at(q - 1, t) = 0.0f;
+    }
+    return q;
+}
+
+// The fully summed position of largest diagonal magnitude, the later one of equal magnitudes;
+// 0 when no position is fully summed.
+int32_t choose_pivot(const Front& f) {
+    int32_t lpiv = 0;
+    float amax = 0.0f;
+    for (int r = 0; r < f.lcol; ++r) {
+        if (BLKFRN.LHED.data()[r] >= 0) continue;
+        const float d = std::fabs(eq_at(r, r));
+        if (lpiv == 0 || d >= amax) {
+            lpiv = r + 1;
+            amax = d;
+        }
+    }
+    return lpiv;
+}
+
+// Appends the pivot equation (LHED, ROWP, COLP of the current front) to the buffer and returns
+// the word where its entries start.
+int32_t store_equation(int32_t p, float piv, int lcol) {
+    auto& B = BLKBUF;
+    B.NEQB += 1;
+    B.LCOLB(B.NEQB) = lcol;
+    B.LPIVB(B.NEQB) = p;
+    B.PIVB(B.NEQB) = piv;
+    const int32_t ipt = B.IPT;
+    std::copy_n(BLKFRN.LHED.data(), lcol, B.HDRB.data() + ipt);
+    std::copy_n(BLKFRN.ROWP.data(), lcol, B.ROWB.data() + ipt);
+    std::copy_n(BLKFRN.COLP.data(), lcol, B.COLB.data() + ipt);
+    B.IPT += lcol;
+    return ipt;
+}
+
+// Eliminates the fully summed equation at position p (1-based) with pivot `piv`: the pivot row
+// over the pivot into ROWP, the pivot column into COLP, every other row of the front less its
+// pivot-column entry times ROWP (entries below 1e-29 dropped), the equation stored in the
+// buffer, the right-hand sides reduced with it when `rhs`, and row and column p cleared.
+void eliminate(int32_t p, float piv, int lcol, int32_t nqg, bool rhs) {
+    float* eq = BLKFRN.EQ.data();
+    const int32_t* lhed = BLKFRN.LHED.data();
+    float* rowp = BLKFRN.ROWP.data();
+    float* colp = BLKFRN.COLP.data();
+    const int p0 = p - 1;
+    float* pcol = eq + std::size_t(p0) * NMAX;
+
+    // The pivot row is strided in EQ: gather it first, then divide.
+    for (int r = 0; r < lcol; ++r) rowp[r] = eq_at(p0, r);
+    for (int r = 0; r < lcol; ++r) rowp[r] = rowp[r] / piv;
+    float c[NMAX];  // the pivot column without the pivot, small entries dropped
+    std::copy_n(pcol, lcol, c);
+    std::copy_n(pcol, lcol, colp);
+    c[p0] = 0.0f;
+    rowp[p0] = 0.0f;
+    colp[p0] = piv;
+    for (int r = 0; r < lcol; ++r) {
+        c[r] = drop_tiny(c[r]);
+        rowp[r] = drop_tiny(rowp[r]);
+    }
+
+    // Only the rows rmin..rmax with a nonzero pivot-column entry change.
+    int rmin = lcol, rmax = -1;
+    for (int r = 0; r < lcol; ++r)
+        if (c[r] != 0.0f) {
+            rmin = std::min(rmin, r);
+            rmax = r;
+        }
+    if (rmax >= 0) {
+        uint32_t mask[NMAX];
+        for (int r = rmin; r <= rmax; ++r) mask[r] = c[r] != 0.0f ? ~0u : 0u;
+        if (tuned::use_wide())
+            update_front_wide(eq, c, mask, rowp, lhed, lcol, p0, rmin, rmax);
+        else
+            update_front_plain(eq, c, mask, rowp, lhed, lcol, p0, rmin, rmax);
+    }
+
+    const int32_t ipt = store_equation(p, piv, lcol);
+    if (rhs) reduce_rhs_with_stored(BLKBUF.NEQB, ipt, nqg);
+
+    for (int t = 0; t < lcol; ++t) eq_at(p0, t) = 0.0f;
+    std::fill(pcol, pcol + lcol, 0.0f);
+    BLKFRN.LHED(p) = 0;
+}
+
+// Moves every occupied front position down to the next free place, keeping the order; the
+// rows and columns of EQ move with their equations. Returns the new front width.
+int compact_front(int lcol) {
+    int32_t* lhed = BLKFRN.LHED.data();
+    float* eq = BLKFRN.EQ.data();
+    int map[NMAX];
+    int kept = 0;
+    for (int o = 0; o < lcol; ++o)
+        if (lhed[o] != 0) map[kept++] = o;
+    // In place: destination (i, j) never lies after its source (map[i], map[j]), and sources
+    // still to be read are never destinations already written.
+    for (int j = 0; j < kept; ++j) {
+        const float* src = eq + std::size_t(map[j]) * NMAX;
+        float* dst = eq + std::size_t(j) * NMAX;
+        for (int i = 0; i < kept; ++i) dst[i] = src[map[i]];
+    }
+    for (int j = 0; j < kept; ++j) {
+        lhed[j] = lhed[map[j]];
+        BLKSOL.NLOC(std::abs(lhed[j])) = j + 1;
+    }
+    return kept;
+}
+
+// Every other row of a stored front whose pivot-column entry is not dropped loses its share of
+// the quotients q, for the nqg members (NQ of them when NQ is not 0: a fixed count lets the
+// member loop unroll). Each entry of R1 sees one update per stored equation, so the order of
+// rows and members does not change its bits.
+template <int NQ>
+void reduce_rows_of(float* __restrict r1, const int32_t* __restrict h, const float* __restrict c, int lcol, int p0,
+                    const float* __restrict q, int32_t nqg) {
+    const int members = NQ != 0 ? NQ : nqg;
+    for (int t = 0; t < lcol; ++t) {
+        if (t == p0) continue;
+        const float ct = drop_tiny(c[t]);
+        if (ct == 0.0f) continue;
+        float* row = r1 + std::abs(h[t]);
+        for (int k = 0; k < members; ++k) row[std::size_t(k) * R1LD] = row[std::size_t(k) * R1LD] - q[k] * ct;
+    }
+}
+
+}  // namespace
+
+int32_t buffer_words() { return std::min<int32_t>(BLKBUF.MBUF, int32_t(MBUFSZ)); }
+
+void set_element_equations(int32_t N) {
+    const int ncn = BLK1.NCN;
+    for (int j = 1; j <= ncn; ++j) {
+        BLKELM.LDST(j) = 0;
+        BLKELM.NK(j) = 0;
+    }
+    for (int j = 1; j <= ncn; ++j) {
+        const int32_t node = BLKNOD.NOP(N, j);
+        const int32_t e = node == 0 ? 0 : BLKNOD.NBC(node);
+        BLKELM.NK(j) = (e != 0 && BLKSOL.LASTEL(e) == N) ? -e : e;
+    }
+}
+
+void assemble_element(int32_t N, Front& f) {
+    const int ncn = BLK1.NCN;
+    auto& NK = BLKELM.NK;
+    auto& LDST = BLKELM.LDST;
+    auto& LHED = BLKFRN.LHED;
+    for (int j = 1; j <= ncn; ++j) LDST(j) = 0;
+
+    // Known equations stay where they are (a negative NK marks them fully summed); new ones
+    // take the first hole from the search start, which moves to each position taken.
+    int32_t s = 1;
+    for (int j = 1; j <= ncn; ++j) {
+        const int32_t nk = NK(j);
+        if (nk == 0) continue;
+        const int32_t e = std::abs(nk);
+        if (BLKSOL.NLOC(e) != 0) {
+            LDST(j) = BLKSOL.NLOC(e);
+            if (nk < 0) LHED(LDST(j)) = nk;
+            continue;
+        }
+        const int32_t q = new_position(N, s, f);
+        s = q;
+        LHED(q) = nk;
+        BLKSOL.NLOC(e) = q;
+        LDST(j) = q;
+    }
+
+    // Equations whose last element this is are fully summed, whatever their sign so far.
+    for (int32_t r = 1; r <= f.lcol; ++r) {
+        const int32_t h = LHED(r);
+        if (h != 0 && BLKSOL.LASTEL(std::abs(h)) == N) LHED(r) = -std::abs(h);
+    }
+    f.lcmax = std::max(f.lcmax, f.lcol);
+
+    for (int a = 1; a <= ncn; ++a) {
+        if (NK(a) == 0) continue;
+        for (int b = 1; b <= ncn; ++b) {
+            if (NK(b) == 0) continue;
+            eq_at(LDST(a) - 1, LDST(b) - 1) += BLKEST.ESTIFM(a, b);
+        }
+    }
+}
+
+int32_t eliminate_summed(Front& f, int32_t nqg, bool rhs, int32_t nps, int32_t& nblk) {
+    const int32_t words = buffer_words();
+    int32_t done = 0;
+    while (f.lcol >= 1) {
+        const int32_t lpiv = choose_pivot(f);
+        BLKFRN.LPIV = lpiv;
+        BLKFRN.PIVOT = lpiv == 0 ? 0.0f : eq_at(lpiv - 1, lpiv - 1);
+        if (lpiv == 0 || std::fabs(BLKFRN.PIVOT) < PIVMIN) break;
+
+        eliminate(lpiv, BLKFRN.PIVOT, f.lcol, nqg, rhs);
+        ++done;
+        // A full block would have to go to a buffer file.
+        if (BLKBUF.IPT >= words - NMAX || BLKBUF.NEQB >= int32_t(MEQ)) XWRT(BLK1.IBUFU, nblk, nps);
+
+        if (f.ishrk >= MAX_HOLES) {
+            f.lcol = compact_front(f.lcol);
+            f.ishrk = 0;
+        } else {
+            ++f.ishrk;
+        }
+    }
+    return done;
+}
+
+void reduce_rhs_with_stored(int32_t m, int32_t ipt, int32_t nqg) {
+    const auto& B = BLKBUF;
+    const int lcol = B.LCOLB(m);
+    const int p0 = B.LPIVB(m) - 1;
+    const float piv = B.PIVB(m);
+    const int32_t* h = B.HDRB.data() + ipt;
+    const float* c = B.COLB.data() + ipt;
+    float* r1 = BLKSOL.R1.data();
+    float* qr = BLKELM.QR.data();
+    const std::size_t e = std::size_t(std::abs(h[p0]));
+    for (int k = 0; k < nqg; ++k) {
+        qr[k] = r1[e + std::size_t(k) * R1LD] / piv;
+        r1[e + std::size_t(k) * R1LD] = qr[k];
+    }
+    for (int k = 0; k < nqg; ++k) qr[k] = drop_tiny(qr[k]);
+    switch (nqg) {
+    case 1: reduce_rows_of<1>(r1, h, c, lcol, p0, qr, 1); break;
+    case 2: reduce_rows_of<2>(r1, h, c, lcol, p0, qr, 2); break;
+    case 3: reduce_rows_of<3>(r1, h, c, lcol, p0, qr, 3); break;
+    case 4: reduce_rows_of<4>(r1, h, c, lcol, p0, qr, 4); break;
+    case 5: reduce_rows_of<5>(r1, h, c, lcol, p0, qr, 5); break;
+    default: reduce_rows_of<0>(r1, h, c, lcol, p0, qr, nqg); break;
+    }
+}
+
+void stop_unsatisfied(const Front& f) {
+    static const io::Format counts("'   LCOL =',I5,' ISHRK =',I5");
+    static const io::Format heads("5I8");
+    static const io::Format diag("1P,5E12.4");
+    static const io::Format nbc("2I8");
+    const int lout = BLK1.LOUT;
+    const int32_t lcol = f.lcol;
+    io::write_line(lout, "  UNSATISFIED ELIMINATION ERROR STOP");
+    io::write(lout, counts, io::Items{lcol, f.ishrk});
+    io::write_line(lout, "  CONTENTS OF LHED ARE");
+    if (lcol > 0) io::write(lout, heads, io::Items{}.add(BLKFRN.LHED.data(), std::size_t(lcol)));
+    io::write_free(io::CONSOLE_OUT, io::Items{BLKFRN.LPIV, BLKFRN.PIVOT});
+    io::write_line(lout, "  EQ IS");
+    if (lcol > 0) {
+        io::Items d;
+        for (int32_t r = 1; r <= lcol; ++r) d << BLKFRN.EQ(r, r);
+        io::write(lout, diag, d);
+    }
+    io::write_line(lout, "  NBC ARRAY IS ");
+    for (int32_t n = 1; n <= BLK1.NP; ++n) io::write(lout, nbc, io::Items{n, BLKNOD.NBC(n)});
+    int32_t one = 1;
+    BUFFILES(one);
+    io::write_free(io::CONSOLE_OUT,
+                   io::Items{std::string_view("STOP in FRONT - Unsatisfied elimination error ")});
+    io::stop_code(7802);
+}
+
+}  // namespace model

@@ -1,0 +1,157 @@
+#include "model/solver/keptfactor.hpp"
+
+#include <algorithm>
+#include <bit>
+
+#include "model/common/blocks.hpp"
+#include "model/solver/rowstore.hpp"
+
+namespace model {
+
+KeptFactor KEPT_FACTOR;
+
+namespace {
+constexpr std::size_t NMAX = MFRNT;  // leading dimension of EQ
+}  // namespace
+
+bool KeptFactor::serves(int32_t pass, int32_t step) const {
+    return made_.valid && made_.pass == pass && made_.step == step && made_.neq == BLK1.NSZF;
+}
+
+void KeptFactor::forget() {
+    made_ = FactorOwner{};
+    complete_ = false;
+    reused_ = false;
+}
+
+void KeptFactor::set_reuse(bool on) {
+    enabled_ = on;
+    complete_ = false;
+}
+
+bool KeptFactor::may_serve() const {
+    if (!enabled_ || !complete_) return false;
+    if (ne_ != BLK1.NE || nszf_ != BLK1.NSZF || words_ != buffer_words()) return false;
+    return std::equal(lastel_.begin(), lastel_.end(), &BLKSOL.LASTEL(1));
+}
+
+bool KeptFactor::matches(std::size_t idx) const {
+    const int ncn = BLK1.NCN;
+    if (ncn_[idx] != ncn) return false;
+    const int32_t* nk = nk_.data() + nk_at_[idx];
+    for (int j = 1; j <= ncn; ++j)
+        if (BLKELM.NK(j) != nk[j - 1]) return false;
+    const uint32_t* est = est_.data() + est_at_[idx];
+    for (int b = 1; b <= ncn; ++b)
+        for (int a = 1; a <= ncn; ++a)
+            if (std::bit_cast<uint32_t>(BLKEST.ESTIFM(a, b)) != *est++) return false;
+    return true;
+}
+
+void KeptFactor::reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg) const {
+    for (int32_t n = 0; n < nelim_[idx]; ++n) {
+        ++m;
+        reduce_rhs_with_stored(m, ipt, nqg);
+        ipt += BLKBUF.LCOLB(m);
+    }
+}
+
+void KeptFactor::start_record() {
+    complete_ = false;
+    elem_.clear();
+    ncn_.clear();
+    nk_at_.clear();
+    est_at_.clear();
+    nk_.clear();
+    est_.clear();
+    nelim_.clear();
+    maxncn_ = 0;
+}
+
+void KeptFactor::record(int32_t N) {
+    const int ncn = BLK1.NCN;
+    elem_.push_back(N);
+    ncn_.push_back(ncn);
+    nk_at_.push_back(nk_.size());
+    est_at_.push_back(est_.size());
+    for (int j = 1; j <= ncn; ++j) nk_.push_back(BLKELM.NK(j));
+    for (int b = 1; b <= ncn; ++b)
+        for (int a = 1; a <= ncn; ++a) est_.push_back(std::bit_cast<uint32_t>(BLKEST.ESTIFM(a, b)));
+    maxncn_ = std::max(maxncn_, ncn);
+}
+
+void KeptFactor::replay(std::size_t matched, Front& f, int32_t nps, int32_t& nblk) {
+    complete_ = false;
+    BLKBUF.NEQB = 0;
+    BLKBUF.IPT = 0;
+    maxncn_ = 0;
+    for (std::size_t idx = 0; idx < matched; ++idx) {
+        const int ncn = ncn_[idx];
+        maxncn_ = std::max(maxncn_, ncn);
+        BLK1.NCN = ncn;
+        const int32_t* nk = nk_.data() + nk_at_[idx];
+        for (int j = 1; j <= ncn; ++j) BLKELM.NK(j) = nk[j - 1];
+        const uint32_t* est = est_.data() + est_at_[idx];
+        for (int b = 1; b <= ncn; ++b)
+            for (int a = 1; a <= ncn; ++a) BLKEST.ESTIFM(a, b) = std::bit_cast<float>(*est++);
+        assemble_element(elem_[idx], f);
+        eliminate_summed(f, 0, false, nps, nblk);
+    }
+    elem_.resize(matched);
+    ncn_.resize(matched);
+    nelim_.resize(matched);
+    if (matched < nk_at_.size()) {
+        nk_.resize(nk_at_[matched]);
+        est_.resize(est_at_[matched]);
+    }
+    nk_at_.resize(matched);
+    est_at_.resize(matched);
+}
+
+void KeptFactor::keep(const Front& f) {
+    const auto& B = BLKBUF;
+    ne_ = BLK1.NE;
+    nszf_ = BLK1.NSZF;
+    words_ = buffer_words();
+    const std::size_t neq = std::size_t(std::max<int32_t>(nszf_, 0));
+    lastel_.assign(&BLKSOL.LASTEL(1), &BLKSOL.LASTEL(1) + neq);
+    end_ = f;
+    neqb_ = B.NEQB;
+    ipt_ = B.IPT;
+    maxw_ = 0;
+    for (int32_t m = 1; m <= B.NEQB; ++m) maxw_ = std::max(maxw_, int(B.LCOLB(m)));
+    nloc_.assign(BLKSOL.NLOC.data(), BLKSOL.NLOC.data() + neq);
+    const std::size_t w = std::size_t(f.lcmax);
+    eq_.resize(w * w);
+    for (std::size_t j = 0; j < w; ++j) std::copy_n(BLKFRN.EQ.data() + j * NMAX, w, eq_.data() + j * w);
+    std::copy_n(BLKFRN.LHED.data(), w, lhed_);
+    std::copy_n(BLKFRN.ROWP.data(), maxw_, rowp_);
+    std::copy_n(BLKFRN.COLP.data(), maxw_, colp_);
+    std::copy_n(BLKELM.LDST.data(), maxncn_, ldst_);
+    lpiv_ = BLKFRN.LPIV;
+    pivot_ = BLKFRN.PIVOT;
+    complete_ = true;
+}
+
+Front KeptFactor::restore() const {
+    const std::size_t w = std::size_t(end_.lcmax);
+    for (std::size_t j = 0; j < w; ++j) std::copy_n(eq_.data() + j * w, w, BLKFRN.EQ.data() + j * NMAX);
+    std::copy_n(lhed_, w, BLKFRN.LHED.data());
+    std::copy_n(rowp_, maxw_, BLKFRN.ROWP.data());
+    std::copy_n(colp_, maxw_, BLKFRN.COLP.data());
+    std::copy_n(ldst_, maxncn_, BLKELM.LDST.data());
+    std::copy(nloc_.begin(), nloc_.end(), BLKSOL.NLOC.data());
+    BLKFRN.LPIV = lpiv_;
+    BLKFRN.PIVOT = pivot_;
+    BLKBUF.NEQB = neqb_;
+    BLKBUF.IPT = ipt_;
+    return end_;
+}
+
+void KeptFactor::back_substitute(int32_t nszf, int32_t nqg) {
+    rowstore::load(nszf, nqg);
+    rowstore::back_substitute(nszf, nqg);
+    rowstore::store(nszf, nqg);
+}
+
+}  // namespace model

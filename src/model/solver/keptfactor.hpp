@@ -1,0 +1,121 @@
+#pragma once
+// The factorisation kept between solver calls, and its one owner.
+//
+// What is kept between calls (FRONT calls, and model calls of the same process):
+// - the factorisation itself, in the buffer of eliminated equations of the block BLKBUF;
+// - who made it (the owner): the pass, the step and the equation count; RESOL checks it before it
+//   reduces with the stored equations;
+// - what it was made from (the record): every input the elimination reads, element by element
+//   (element number, node count, signed equations, matrix bits), the eliminations that followed
+//   each element, and the front as the elimination left it. The elimination reads nothing else
+//   (the right-hand sides never steer it), so a FRONT call whose elements give exactly these
+//   inputs would repeat it bit for bit: such a call keeps the stored equations and only reduces
+//   its right-hand sides with them.
+// - the last pivot choice, in the block BLKFRN (`LPIV`, `PIVOT`).
+// Everything else of the solver (the front counters, the row store, element work arrays) lives
+// only during a call.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model/common/param.hpp"
+#include "model/solver/elimination.hpp"
+
+namespace model {
+
+/// Who made the factorisation held in the buffer.
+struct FactorOwner {
+    bool valid = false;   ///< a complete factorisation is in the buffer
+    int32_t pass = 0;     ///< the pass `NPS` that FRONT factorised
+    int32_t step = 0;     ///< the step `ICYC` of that call
+    int32_t neq = 0;      ///< equations stored (`NEQB` at the end of the forward section)
+};
+
+/// Owner of the kept factorisation: its maker and the record that lets a later FRONT call keep it.
+class KeptFactor {
+public:
+    /// Who made the factorisation in the buffer.
+    const FactorOwner& owner() const { return made_; }
+    /// FRONT sets it empty on entry and to itself at the end of a forward section.
+    void set_owner(const FactorOwner& o) { made_ = o; }
+    /// Whether the buffer holds a complete factorisation of pass `pass` made at step `step`
+    /// for the current equation count `NSZF`.
+    bool serves(int32_t pass, int32_t step) const;
+    /// Forgets the owner and the record (as at the start of the process).
+    void forget();
+
+    /// Lets FRONT keep the factorisation when a call assembles exactly the elements it was made
+    /// from (on, the default), or makes every call eliminate afresh; either way forgets the record.
+    void set_reuse(bool on);
+    /// Whether the last FRONT call kept the factorisation instead of eliminating.
+    bool last_reused() const { return reused_; }
+    void set_last_reused(bool r) { reused_ = r; }
+
+    /// Whether the record is complete and was made for this system's size, buffer capacity
+    /// and last elements (`NE`, `NSZF`, `MBUF`, `LASTEL`).
+    bool may_serve() const;
+    /// Elements in the record.
+    std::size_t elements() const { return elem_.size(); }
+    /// Element number of recorded element idx (0-based).
+    int32_t element(std::size_t idx) const { return elem_[idx]; }
+    /// Whether the element just called, its equations `NK` set, gives recorded element idx's
+    /// inputs bit for bit (`NCN`, `NK`, `ESTIFM`).
+    bool matches(std::size_t idx) const;
+    /// Reduces the right-hand sides with the stored equations that followed recorded element
+    /// idx, as its elimination did; [in,out] m, ipt: the last stored equation used and the word
+    /// after it.
+    void reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg) const;
+
+    /// Starts a new record (the old one is forgotten).
+    void start_record();
+    /// Adds the element just called (N, `NCN`, `NK`, `ESTIFM`) to the record.
+    void record(int32_t N);
+    /// Adds the count of eliminations that followed the element recorded last.
+    void record_eliminations(int32_t n) { nelim_.push_back(n); }
+    /// Rebuilds the front of the first `matched` recorded elements, leaving the right-hand
+    /// sides alone (their reduction is done), and keeps only those in the record: the start of
+    /// a call that goes on with elements of its own.
+    void replay(std::size_t matched, Front& f, int32_t nps, int32_t& nblk);
+
+    /// Keeps the front as the forward section left it and the sizes it was made for: the
+    /// record is complete.
+    void keep(const Front& f);
+    /// Puts the front back as the recorded forward section left it (every entry it wrote).
+    Front restore() const;
+
+    /// Back-substitution over the stored equations, newest first, for `nqg` right-hand sides.
+    /// [in,out] `R1`(1..nszf, 1..nqg).
+    static void back_substitute(int32_t nszf, int32_t nqg);
+
+private:
+    FactorOwner made_;
+    bool enabled_ = true;
+    bool reused_ = false;
+    bool complete_ = false;
+    int32_t ne_ = 0, nszf_ = 0, words_ = 0;
+    std::vector<int32_t> lastel_;        // LASTEL(1..nszf)
+    std::vector<int32_t> elem_;          // elements assembled, in order
+    std::vector<int32_t> ncn_;           // their node counts
+    std::vector<std::size_t> nk_at_;     // start of each element's NK in nk_
+    std::vector<std::size_t> est_at_;    // start of each element's matrix in est_
+    std::vector<int32_t> nk_;            // signed equations of the element nodes
+    std::vector<uint32_t> est_;          // ESTIFM(1..ncn, 1..ncn) bits, column by column
+    std::vector<int32_t> nelim_;         // eliminations that followed each element
+    // The front at the end of the forward section.
+    Front end_;
+    int32_t neqb_ = 0, ipt_ = 0;
+    int maxncn_ = 0, maxw_ = 0;
+    std::vector<int32_t> nloc_;
+    std::vector<float> eq_;              // leading lcmax x lcmax block of EQ, column by column
+    int32_t lhed_[MFRNT] = {};
+    float rowp_[MFRNT] = {}, colp_[MFRNT] = {};
+    int32_t ldst_[MEU] = {};
+    int32_t lpiv_ = 0;
+    float pivot_ = 0.0f;
+};
+
+/// The solver's kept factorisation.
+extern KeptFactor KEPT_FACTOR;
+
+}  // namespace model

@@ -1,0 +1,87 @@
+// The tuned and the plain paths of the solver on the two reference grids: whole model calls as
+// the station-weights program makes them, then COEF2, FRONT and RESOL on the mesh a call left.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/modelinput.hpp"
+#include "io/channels.hpp"
+#include "model/common/blocks.hpp"
+#include "model/common/getcard.hpp"
+#include "model/control/wqmain.hpp"
+#include "model/solver/keptfactor.hpp"
+#include "model/solver/tuned.hpp"
+#include "test_support.hpp"
+#include "tuned_paths.hpp"
+
+namespace {
+
+using namespace model;
+
+struct Grid {
+    std::string name;
+    std::vector<int32_t> stations;  // grid nodes of five stations
+};
+
+// The results file, echo file and listing (but for its timing lines) of one model call.
+std::vector<std::string> model_call(const driver::CardImages& cards, const std::vector<int32_t>& stations,
+                                    const std::filesystem::path& dir) {
+    driver::write_control_file(cards, 1, stations);
+    WQMAIN();
+    std::istringstream listing(testsupport::read_file(dir / "init_weights.OUT"));
+    std::string untimed;
+    for (std::string line; std::getline(listing, line);)
+        if (line.find("TIME IN") == std::string::npos) untimed += line + "\n";
+    return {testsupport::read_file(dir / "w0.brs"), testsupport::read_file(dir / "MESSTORVEQ.DAT"), untimed};
+}
+
+TEST(TunedPaths, ReferenceGridsGiveTheSameBitsOnEitherPath) {
+    if (!tuned::use_wide()) GTEST_SKIP() << "this processor runs the plain path only";
+    const std::vector<Grid> grids = {{"triangles", {189, 725, 1787, 2687, 3627}},
+                                     {"mixed", {206, 1193, 1615, 2024, 2407}}};
+    std::ostringstream console;
+    io::set_console(nullptr, &console);
+    for (const Grid& g : grids) {
+        testsupport::ScratchDir dir("tuned_" + g.name);
+        dir.enter();
+        std::filesystem::copy_file(testsupport::data_path("reference/" + g.name + "/grid.bin"), dir.path() / "grid.bin");
+        driver::CardImages cards;
+        driver::WRTZQKFIL();
+        driver::BLDCTL(cards, "grid.bin");
+
+        // Each call eliminates afresh, so that the plain call does not keep the tuned one's factors.
+        KEPT_FACTOR.set_reuse(false);
+        const std::vector<std::string> wide = model_call(cards, g.stations, dir.path());
+        tuned::force_plain(true);
+        const std::vector<std::string> plain = model_call(cards, g.stations, dir.path());
+        tuned::force_plain(false);
+        KEPT_FACTOR.set_reuse(true);
+        ASSERT_EQ(wide.size(), plain.size());
+        for (std::size_t i = 0; i < wide.size(); ++i) {
+            EXPECT_GT(wide[i].size(), 1000u) << g.name << ", file " << i;
+            EXPECT_TRUE(wide[i] == plain[i]) << g.name << ", file " << i;
+        }
+
+        // The solver routines on the mesh and the solution the call left, right-hand sides of
+        // its five tracers (the one pass; the call leaves its pass counter after it).
+        BLKCON.NPS = 1;
+        io::open(3, "listing.txt");
+        io::open(ECHO_CHANNEL, "echo.txt");
+        BLK1.LOUT = 3;
+        const tunedtest::PathBits w = tunedtest::run_path(false);
+        const tunedtest::PathBits p = tunedtest::run_path(true);
+        io::close(3);
+        io::close(ECHO_CHANNEL);
+        EXPECT_GT(BLK1.NSZF, 1000) << g.name;
+        EXPECT_GT(tunedtest::nonzero(w.resol), w.resol.size() / 2) << g.name;
+        EXPECT_TRUE(w.coef2 == p.coef2) << g.name;
+        EXPECT_TRUE(w.front == p.front) << g.name;
+        EXPECT_TRUE(w.resol == p.resol) << g.name;
+    }
+    io::set_console(nullptr, nullptr);
+}
+
+}  // namespace
