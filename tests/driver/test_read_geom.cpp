@@ -31,8 +31,8 @@ struct ReadGeom : ::testing::Test {
         b.resize(b.size() + extra, 0);
         drvtest::write_bytes(name, b);
     }
-    io::Stop read_stops(const std::string& name) {
-        return drvtest::expect_stop([&] {
+    testsupport::Outcome read_stops(const std::string& name) {
+        return testsupport::outcome_of([&] {
             int32_t istat = 5;
             std::string fault;
             driver::read_geom(io::fixed(name, 60), istat, fault);
@@ -95,7 +95,7 @@ TEST_F(ReadGeom, NamesThatMeanNoGridAreRefusedWithoutReading) {
 
 TEST_F(ReadGeom, MissingFileStopsWith50) {
     drvtest::Console console;
-    io::Stop s = read_stops("missing.grd");
+    const testsupport::Outcome s = read_stops("missing.grd");
     EXPECT_EQ(s.status, 50);
     EXPECT_EQ(s.message, "50");
     EXPECT_EQ(console.lines(), (std::vector<std::string>{
@@ -108,7 +108,7 @@ TEST_F(ReadGeom, BadCountsStopWith51) {
                           Case{GeomLayout::Long, -1, -1}, Case{GeomLayout::Short, -4, 2}}) {
         write_counts("g.bin", c.layout, c.np, c.ne);
         drvtest::Console console;
-        io::Stop s = read_stops("g.bin");
+        const testsupport::Outcome s = read_stops("g.bin");
         EXPECT_EQ(s.status, 51);
         char counts[64];
         std::snprintf(counts, sizeof counts, " NP, NE %10d%10d", c.np, c.ne);
@@ -124,7 +124,7 @@ TEST_F(ReadGeom, CountsAboveTheBlockStopWith52InEitherFormat) {
                           Case{GeomLayout::Short, 120001, 50001}}) {
         write_counts("g.bin", c.layout, c.np, c.ne);
         drvtest::Console console;
-        io::Stop s = read_stops("g.bin");
+        const testsupport::Outcome s = read_stops("g.bin");
         EXPECT_EQ(s.status, 52);
         char counts[64];
         std::snprintf(counts, sizeof counts, " NP, NE on Geometry File:%10d%10d", c.np, c.ne);
@@ -168,12 +168,12 @@ TEST_F(ReadGeom, FileShorterThanItsCountsEndsWithEndOfFile) {
 TEST_F(ReadGeom, RefusedNameEndsTheDriverRunWithItsErrorReport) {
     io::open(9, "run.log", io::Status::Unknown, io::Form::Text);
     drvtest::Console console;
-    io::Stop s = drvtest::expect_stop([] { driver::read_grid_file(io::fixed("NONE", 60), 9); });
+    const testsupport::Outcome s = testsupport::outcome_of([] { driver::read_grid_file(io::fixed("NONE", 60), 9); });
     EXPECT_EQ(s.status, 1);
     const std::vector<std::string> report = {" ********** ERROR **********", " GRID FILE NAME MEANS NO GRID: NONE"};
     EXPECT_EQ(console.lines(), report);
     EXPECT_FALSE(io::is_open(9));
-    EXPECT_EQ(drvtest::crlf_lines(testsupport::read_file("run.log")), report);
+    EXPECT_EQ(testsupport::crlf_lines(testsupport::read_file("run.log")), report);
 }
 
 TEST(Upcase, ChangesOnlyLowerCaseLetters) {

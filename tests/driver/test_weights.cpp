@@ -118,7 +118,7 @@ TEST_F(WeightsFile, HeaderCommaLinesAndFixedLinesAsGolden) {
     const std::vector<std::string> lines = {"  ", " WRITING FINAL WEIGHTS TO FILE wts.out..."};
     EXPECT_EQ(console.lines(), lines);
     io::close(LOG);
-    EXPECT_EQ(drvtest::crlf_lines(testsupport::read_file("run.log")), lines);
+    EXPECT_EQ(testsupport::crlf_lines(testsupport::read_file("run.log")), lines);
 }
 
 TEST_F(WeightsFile, NinetyNineStationsFitAndAHundredEndTheRunWritingNothing) {
@@ -131,7 +131,7 @@ TEST_F(WeightsFile, NinetyNineStationsFitAndAHundredEndTheRunWritingNothing) {
         driver::Weights w;
         driver::create_weights(w, 1, 99);
         driver::write_weights_file("w99.out", w, search, stations({names.begin(), names.begin() + 99}), LOG);
-            const auto lines = drvtest::crlf_lines(testsupport::read_file("w99.out"));
+            const auto lines = testsupport::crlf_lines(testsupport::read_file("w99.out"));
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(lines[0].size(), 9u + 10u * 99u);
         EXPECT_EQ(lines[1].size(), 8u + 1u + 99u * 10u + 8u);
@@ -141,7 +141,7 @@ TEST_F(WeightsFile, NinetyNineStationsFitAndAHundredEndTheRunWritingNothing) {
     drvtest::Console console;
     driver::Weights w;
     driver::create_weights(w, 1, 100);
-    io::Stop s = drvtest::expect_stop([&] { driver::write_weights_file("w100.out", w, search, stations(names), LOG); });
+    const testsupport::Outcome s = testsupport::outcome_of([&] { driver::write_weights_file("w100.out", w, search, stations(names), LOG); });
     EXPECT_EQ(s.status, 66);
     // The file is made whole before it is written: nothing of it reaches the disk.
     EXPECT_FALSE(std::filesystem::exists("w100.out"));

@@ -35,7 +35,7 @@ Blkchr BLKCHR = make_blkchr();
 constinit Blkgau BLKGAU;
 constinit Blk1 BLK1;
 constinit Blktim BLKTIM;
-constinit Blkmet BLKMET;
+Blkmet BLKMET;
 Blkcon BLKCON;
 constinit Blknod BLKNOD;
 constinit Blkxyz BLKXYZ;

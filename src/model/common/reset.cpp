@@ -35,6 +35,11 @@ void reset_file_channels() {
     BLKSP.ISPU = 0;
 }
 
+void reset_heat_budget() {
+    BLKMET.IMETFS = 0;
+    BLKCCL.SUNGEO.ISET = 0;
+}
+
 void reset_mesh_arrays() {
     // Counts that would take a reset loop outside its array end the run.
     verify_index({"FILE", "C1 CARD"}, "NUMBER OF CONSTITUENTS", BLK1.NQAL, 0, MQL);

@@ -10,6 +10,10 @@ namespace model {
 /// IUZQK = 30, and 0 for every other channel variable, METMODE, IRSTF and IBINRS.
 void reset_file_channels();
 
+/// The first-call switches of the met reader and of the heat budget's site constants, so that
+/// every model call reads its own met data and takes its own site.
+void reset_heat_budget();
+
 /// Node and element arrays to their defaults: LAYFR = 1.0; VDFAC = 1.0 and BCV = 0 for the
 /// constituents 1..NQAL left by the previous call (none at the first); CORD x, y = UNSET, z = 0;
 /// the per-node arrays (SEDR, NDWK11, WIDTH, ..., NFIX, NFIX0, BCFLAG, IFIXBC, NDEP, NBC,

@@ -189,6 +189,7 @@ void STRIPCMT(std::string& S, int32_t L) {
 
 void FILE(int32_t mode) {
     reset_file_channels();
+    reset_heat_budget();
     if (mode == 1) read_file_control_block();
     reset_mesh_arrays();
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,33 +52,22 @@ GeomFile small_mesh(GeomLayout layout) {
     return f;
 }
 
-int coded(int code) { return code % 256 == 0 ? 255 : code % 256; }
+using testsupport::code_status;
+using testsupport::Outcome;
 
-struct Outcome {
-    bool stopped = false;
-    int status = 0;
-    std::string message;
-};
-
-class GetgeomsTest : public ::testing::Test {
+class GetgeomsTest : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"getgeoms"};
-    std::ostringstream console;
+    GetgeomsTest() : ScratchTest("getgeoms") {}
     int32_t NPF = -1, NEF = -1, NCLF = -1;
 
     void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
+        ScratchTest::SetUp();
         meshtest::fresh_mesh_blocks();
         BLKCCL.LINE.fill(0);
         BLKCCL.LMT.fill(0);
         io::close(ECHO_CHANNEL);
         io::remove_file("echo.txt");
         io::open(ECHO_CHANNEL, "echo.txt");
-    }
-    void TearDown() override {
-        io::close_all();
-        io::set_console(nullptr, nullptr);
     }
 
     void open_bytes(const std::vector<uint8_t>& bytes, bool framed) {
@@ -90,16 +78,8 @@ protected:
     void open_file(const GeomFile& f, bool framed) { open_bytes(framed ? encode_geom_framed(f) : encode_geom_raw(f), framed); }
 
     Outcome read() {
-        Outcome o;
         console.str("");
-        try {
-            GETGEOMS(NPF, NEF, NCLF);
-        } catch (const io::Stop& e) {
-            o.stopped = true;
-            o.status = e.status;
-            o.message = e.message;
-        }
-        return o;
+        return testsupport::outcome_of([this] { GETGEOMS(NPF, NEF, NCLF); });
     }
     std::string echo() {
         io::close(ECHO_CHANNEL);
@@ -235,7 +215,7 @@ TEST_F(GetgeomsTest, RegularLayoutFallback) {
         open_file(small_mesh(GeomLayout::Regular), framed);
         const Outcome o = read();
         ASSERT_TRUE(o.stopped);
-        EXPECT_EQ(o.status, coded(7936));
+        EXPECT_EQ(o.status, code_status(7936));
         EXPECT_EQ(o.message, "7936");
         EXPECT_EQ(console.str(), fallback + error);
         EXPECT_NE(echo().find(" READING SHORT FORMAT \r\n  Error reading binary geometry file\r\n  Execution terminated\r\n"),
@@ -310,20 +290,20 @@ TEST_F(GetgeomsTest, LimitAndReadStops) {
          "  Increase value of MEL in PARAM.COM\n"
          "  Number of elements in geo file =        45001\n",
          ""},
-        {"short with 100001 nodes", encode_geom_raw(many_nodes), false, coded(7937), "7937",
+        {"short with 100001 nodes", encode_geom_raw(many_nodes), false, code_status(7937), "7937",
          "Execution stopped.  Number of nodes -***** exceeds parameter limit of*****\n"
          " STOP in GETGEOMS - EXCEEDED MAXP\n",
          "Execution stopped.  Number of nodes -***** exceeds parameter limit of*****\r\n"},
-        {"short with 45001 elements", encode_geom_framed(many_elements), true, coded(7938), "7938",
+        {"short with 45001 elements", encode_geom_framed(many_elements), true, code_status(7938), "7938",
          "Execution stopped.  Number of elements -45001 exceeds parameter limit of45000\n"
          " STOP in GETGEOMS - EXCEEDED MAXE\n",
          "Execution stopped.  Number of elements -45001 exceeds parameter limit of45000\r\n"},
-        {"file of five bytes", {'Z', 'U', 'M', 'G', 'E'}, false, coded(7936), "7936", read_error,
+        {"file of five bytes", {'Z', 'U', 'M', 'G', 'E'}, false, code_status(7936), "7936", read_error,
          "  Error reading binary geometry file\r\n  Execution terminated\r\n"},
-        {"framed file without records", {}, true, coded(7936), "7936", read_error, ""},
-        {"part-2 values cut short", cut_bytes, false, coded(7936), "7936", read_error, ""},
-        {"short counts beyond the file", huge.bytes(), false, coded(7936), "7936", fallback + read_error, ""},
-        {"negative node count", negative.bytes(), false, coded(7936), "7936", fallback + read_error, ""},
+        {"framed file without records", {}, true, code_status(7936), "7936", read_error, ""},
+        {"part-2 values cut short", cut_bytes, false, code_status(7936), "7936", read_error, ""},
+        {"short counts beyond the file", huge.bytes(), false, code_status(7936), "7936", fallback + read_error, ""},
+        {"negative node count", negative.bytes(), false, code_status(7936), "7936", fallback + read_error, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,17 +17,14 @@ namespace {
 
 using namespace modelrun;
 
-std::string figure(double v, int digits = 3) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-    return buf;
-}
-
 std::vector<double> hours(int n, double h) { return std::vector<double>(std::size_t(n), h); }
 
 constexpr double H = 2.0;       // depth of the basin, m
 constexpr double DRY1 = 100.0 * 2650.0 / 1650.0;  // dry densities of the three layers, kg/m3
 constexpr double DRY[3] = {DRY1, 2.0 * DRY1, 3.0 * DRY1};
+
+// The sediment layout's X3 array is not counted in its count word.
+constexpr int SEDIMENT_LAYOUT = 1;
 
 // Results arrays of the sediment layout with one constituent and three layers.
 enum Array { U, V, DEPTH, X3, SSED, TAUB, TOTAL, LAYER1 };
@@ -48,12 +45,6 @@ protected:
     void SetUp() override {
         ModelRunTest::SetUp();
         write_grid(quad_basin(2, 2, 10.0, 10.0));
-    }
-    std::vector<Record> run_ok(const ConstituentFile& f, const ControlDeck& d) {
-        write_files(constituent_lines(f), control_lines(d));
-        const Outcome o = run();
-        EXPECT_FALSE(o.stopped) << o.status << " " << o.message << "\n" << console.str();
-        return results(1);  // the X3 array is not counted
     }
 };
 
@@ -91,7 +82,7 @@ TEST_F(SedimentRun, SettlingInABasinAtRestFollowsTheTrapezoidalStepAndConservesM
     d.bed = {card("CB", {"1", "0"}), card("CBD", {"1", "0", "0."})};
     d.depth = H;
     d.steps = hours(24, 1.0);
-    const std::vector<Record> rec = run_ok(ssed_file(sediment_lines(ws, 0.1, tau)), d);
+    const std::vector<Record> rec = run_ok(ssed_file(sediment_lines(ws, 0.1, tau)), d, SEDIMENT_LAYOUT);
     ASSERT_EQ(rec.size(), 24u);
     const double r = (1.0 - k * dt / 2.0) / (1.0 + k * dt / 2.0);
     const double total0 = C0 * H / 1000.0;  // kg/m2
@@ -131,7 +122,7 @@ TEST_F(SedimentRun, ErosionUnderWindWavesMovesTheBedIntoTheWater) {
     d.bed = {card("CB", {"1", "0"}), card("CBD", {"1", "0", ".5"})};
     d.depth = H;
     d.steps = hours(6, 1.0);
-    std::vector<Record> rec = run_ok(ssed_file(sediment_lines(2.0e-5, 0.0, tau, 10.0)), d);
+    std::vector<Record> rec = run_ok(ssed_file(sediment_lines(2.0e-5, 0.0, tau, 10.0)), d, SEDIMENT_LAYOUT);
     ASSERT_EQ(rec.size(), 6u);
     const double total0 = 10.0 * H / 1000.0 + 0.5;
     double worst = 0.0;
@@ -149,8 +140,8 @@ TEST_F(SedimentRun, ErosionUnderWindWavesMovesTheBedIntoTheWater) {
     const double E = (0.6 / 0.3 - 1.0) * 1.0e-4;
     d.bed = {card("CB", {"1", "0"}), card("CBD", {"1", "1", "0."}), card("CBL", {"1", ".3", ".0001", "1500.", ".01"})};
     d.it = {E * 1000.0 / H};
-    d.restart = true;
-    rec = run_ok(ssed_file(sediment_lines(2.0e-5, 0.0, tau, 10.0)), d);
+    d.files = {"OUTBNRSTw0.rst"};
+    rec = run_ok(ssed_file(sediment_lines(2.0e-5, 0.0, tau, 10.0)), d, SEDIMENT_LAYOUT);
     ASSERT_EQ(rec.size(), 6u);
     double prev = 10.0, worst_step = 0.0;
     for (const Record& r : rec) {
@@ -188,13 +179,13 @@ TEST_F(SedimentRun, TwoModelCallsInOneProcessBuildTheSameBed) {
              card("CBL", {"2", "1.5", ".0001", "1600.", ".01"})};
     d.depth = H;
     d.steps = hours(24, 1.0);
-    d.restart = true;
-    const std::vector<Record> first = run_ok(ssed_file(sediment_lines(2.0e-5, 0.1, tau)), d);
+    d.files = {"OUTBNRSTw0.rst"};
+    const std::vector<Record> first = run_ok(ssed_file(sediment_lines(2.0e-5, 0.1, tau)), d, SEDIMENT_LAYOUT);
     const std::string results1 = testsupport::read_file(dir.path() / "w0.brs");
     const std::string restart1 = testsupport::read_file(dir.path() / "w0.rst");
     ASSERT_EQ(first.size(), 24u);
     EXPECT_GT(uniform(first.back(), TOTAL), 0.1 / DRY1);
-    const std::vector<Record> second = run_ok(ssed_file(sediment_lines(2.0e-5, 0.1, tau)), d);
+    const std::vector<Record> second = run_ok(ssed_file(sediment_lines(2.0e-5, 0.1, tau)), d, SEDIMENT_LAYOUT);
     EXPECT_EQ(second.size(), 24u);
     EXPECT_TRUE(testsupport::read_file(dir.path() / "w0.brs") == results1);
     EXPECT_TRUE(testsupport::read_file(dir.path() / "w0.rst") == restart1);
