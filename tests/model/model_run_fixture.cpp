@@ -151,6 +151,7 @@ std::vector<std::string> control_lines(const ControlDeck& d) {
     if (!d.it.empty()) value_cards(l, "IT", 0, d.it);
     if (!d.is.empty()) value_cards(l, "IS", 0, d.is);
     if (!d.icb.empty()) value_cards(l, "ICB", 0, d.icb);
+    l.insert(l.end(), d.bed.begin(), d.bed.end());
     l.push_back(card("IV", {"0", "0.", "0.", "0.", field(d.depth)}));
     l.push_back("ENDINIT");
     for (double h : d.steps) {
@@ -196,14 +197,14 @@ std::string figure(double v, int digits) {
     return buf;
 }
 
-std::vector<Record> ModelRunTest::run_ok(const ConstituentFile& f, const ControlDeck& d) {
+std::vector<Record> ModelRunTest::run_ok(const ConstituentFile& f, const ControlDeck& d, int uncounted) {
     write_files(constituent_lines(f), control_lines(d));
     const Outcome o = run();
     EXPECT_FALSE(o.stopped) << o.status << " " << o.message << "\n" << console.str();
-    return results();
+    return results(uncounted);
 }
 
-std::vector<Record> ModelRunTest::results() const {
+std::vector<Record> ModelRunTest::results(int uncounted) const {
     const std::string b = testsupport::read_file(dir.path() / "w0.brs");
     std::vector<Record> out;
     std::size_t at = 0;
@@ -217,8 +218,9 @@ std::vector<Record> ModelRunTest::results() const {
         word(r.count);
         word(r.np);
         word(r.year);
-        if (r.count < 0 || r.np < 0 || b.size() - at < 4 * std::size_t(r.count) * std::size_t(r.np)) break;
-        r.values.assign(std::size_t(r.count), std::vector<float>(std::size_t(r.np)));
+        const std::size_t arrays = std::size_t(r.count + uncounted);
+        if (r.count < 0 || r.np < 0 || b.size() - at < 4 * arrays * std::size_t(r.np)) break;
+        r.values.assign(arrays, std::vector<float>(std::size_t(r.np)));
         for (auto& a : r.values)
             for (float& v : a) word(v);
         out.push_back(std::move(r));

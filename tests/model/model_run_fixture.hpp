@@ -71,7 +71,8 @@ std::vector<std::string> constituent_lines(const ConstituentFile& f);
 /// the run-control cards
 /// (concentrations-only results of every step, the bed values too when save_bed), one DF card
 /// per material type, one uniform IC card set (with IT rates and ICB bed values when given),
-/// an IV card with the depth, and one DT card per step (hours) with no boundary cards.
+/// the bed cards, an IV card with the depth, and one DT card per step (hours) with no boundary
+/// cards.
 struct ControlDeck {
     int32_t nqal = 1;
     int32_t year = 2003;
@@ -83,6 +84,7 @@ struct ControlDeck {
     std::vector<double> it;   ///< initial rates per constituent (per second); none when empty
     std::vector<double> icb;  ///< initial bed values per constituent; none when empty
     std::vector<double> is;   ///< the sand-bed value of an IS card; none when empty
+    std::vector<std::string> bed;  ///< cards of the initial sediment bed, after the IC cards
     double depth = 2.0;
     std::vector<double> steps = {0.0};
     bool save_bed = false;
@@ -114,10 +116,12 @@ protected:
     void write_files(const std::vector<std::string>& constituents, const std::vector<std::string>& control);
     /// One model call; a stop is caught and every channel closed.
     Outcome run();
-    /// The records of the results file "w0.brs".
-    std::vector<Record> results() const;
-    /// Writes the files of f and d, runs the model, expects a normal end; the results records.
-    std::vector<Record> run_ok(const ConstituentFile& f, const ControlDeck& d);
+    /// The records of the results file "w0.brs"; `uncounted` node arrays per record beyond its
+    /// count word (1 in the sediment layout, whose X3 array is not counted).
+    std::vector<Record> results(int uncounted = 0) const;
+    /// Writes the files of f and d, runs the model, expects a normal end; the results records
+    /// (with `uncounted` arrays beyond each count word, as for results).
+    std::vector<Record> run_ok(const ConstituentFile& f, const ControlDeck& d, int uncounted = 0);
 };
 
 }  // namespace modelrun

@@ -22,6 +22,8 @@
 // sand size-class count NSCLS (by the constituent reader) and every card value (by the input
 // routines).
 
+#include <cstdint>
+
 namespace model {
 
 /// File channels and switches to their "file not named" state: UNSET = -1.0E20, ICTL = 2
@@ -40,6 +42,17 @@ void reset_heat_budget();
 /// ELORD, NCORN, IMAT, LAYREF, NLAYR, EVAPR, NOPS) = 0 over MAXE elements; CMIN = CPOWER = 1.0.
 /// Stops with a message when NQAL, MAXP or MAXE lie outside the blocks' dimensions.
 void reset_mesh_arrays();
+
+/// The cohesive-sediment properties of the constituent file (settling law, roughness, layer
+/// properties, wind and wave data per material) to 0, so that a model call whose file has no
+/// sediment lines does not run on an earlier call's. The constituent reader calls it first.
+void reset_sediment_properties();
+
+/// The cohesive bed of nodes 1..np to 0: the initial bed layers, the deposited layers and their
+/// counts, and the per-node shear, settling and exchange values. Every model call builds its bed
+/// afresh (from its bed cards or its restart file), never on an earlier call's. The initial-
+/// condition input calls it first.
+void reset_sediment_bed(int32_t np);
 
 // The run-control defaults of every call (density-gradient tables and DENSR, NMAT, NCL, the
 // selected-node count, VMIN, VPOWER, NDIST) are set by the run-control input itself, each at

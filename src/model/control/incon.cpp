@@ -19,6 +19,7 @@
 #include "model/common/cardfields.hpp"
 #include "model/common/getcard.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/common/reset.hpp"
 #include "model/processes/sprop.hpp"
 
 namespace model {
@@ -140,6 +141,7 @@ void reset_definitions() {
     s.SNDREL(0) = 0.0f;
     s.SNDW3 = s.D50S = s.D90S = 0.0f;
     s.SMODE = 0;
+    reset_sediment_properties();
 }
 
 // ---------------------------------------------------------------------------------------------

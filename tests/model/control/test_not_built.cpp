@@ -26,18 +26,6 @@ std::size_t line_of(const Lines& lines, const std::string& prefix) {
     return 0;
 }
 
-void insert_before(Lines& lines, const std::string& prefix, const std::string& line) {
-    lines.insert(lines.begin() + std::ptrdiff_t(line_of(lines, prefix)), line);
-}
-
-// The first of the five tracers of the constituent file becomes a constituent of `type`; the
-// other four stay arbitrary constituents.
-void first_constituent_of_type(Lines& zqk, const std::string& type) {
-    zqk[line_of(zqk, "Type")] = "Type    " + type + "    1    1    1    1";
-    const std::size_t first = line_of(zqk, "ARBCON1A");
-    zqk.erase(zqk.begin() + std::ptrdiff_t(first), zqk.begin() + std::ptrdiff_t(first + 2));
-}
-
 struct Case {
     const char* input;    // what the input asks for, as the message names it
     const char* routine;  // the routine named
@@ -52,8 +40,6 @@ TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
              std::string& c1 = c[line_of(c, "C1")];
              c1.replace(48, 8, "      -3");  // NDP -3: two layers of equal thickness at every node
          }},
-        {"a CSS1 line", "SPROP", [](Lines&, Lines& z) { insert_before(z, "ENDGLOBA", "CSS1"); }},
-        {"cohesive sediment", "BED", [](Lines&, Lines& z) { first_constituent_of_type(z, "12"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.routine);

@@ -207,10 +207,10 @@ TEST_F(ProcessRun, SandStopsAtTheFirstSandRoutineNotBuilt) {
     const Outcome o = run();
     EXPECT_TRUE(o.stopped);
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(console.str().find("ERROR -- a SAND constituent needs BEDSHR, which is not built in this version"),
+    EXPECT_NE(console.str().find("ERROR -- a SAND constituent needs SEDIMENT, which is not built in this version"),
               std::string::npos)
         << console.str();
-    EXPECT_NE(console.str().find(" STOP in BEDSHR"), std::string::npos);
+    EXPECT_NE(console.str().find(" STOP in SEDIMENT"), std::string::npos);
 }
 
 }  // namespace
