@@ -66,7 +66,8 @@ void exchange(int32_t b, float h, float ws, float rhob) {
             s.SNDSRC(b) = 0.0f;
             return;
         }
-        K = C + A * q / (f * (A + h)) * 1000.0f;
+        // What the bed can supply lowers the capacity; it never raises it.
+        K = std::min(K, C + A * q / (f * (A + h)) * 1000.0f);
         s.SNDREL(b) = K;
     }
     relax(b, h, K, T);
