@@ -13,7 +13,6 @@ inline constexpr int GRID_CHANNEL = 21;
 inline constexpr int POLYGON_CHANNEL = 22;
 inline constexpr int STATION_CHANNEL = 23;
 inline constexpr int RESULTS_CHANNEL = 24;
-inline constexpr int WEIGHTS_CHANNEL = 25;
 
 inline constexpr int32_t MAXVERT = 99;   ///< vertices per polygon
 inline constexpr int32_t MAXSTA = 99;    ///< stations (the weights file's limit)

@@ -6,17 +6,9 @@
 #include <filesystem>
 
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/control/wqmain.hpp"
 
 namespace modelrun {
-
-std::string card(const std::string& id, const std::vector<std::string>& fields) {
-    std::string s = id;
-    s.resize(std::max<std::size_t>(s.size(), 8), ' ');
-    for (const std::string& f : fields) s += std::string(f.size() < 8 ? 8 - f.size() : 0, ' ') + f;
-    return s;
-}
 
 namespace {
 
@@ -148,16 +140,6 @@ std::vector<std::string> control_lines(const ControlDeck& d) {
     return l;
 }
 
-void ModelRunTest::SetUp() {
-    dir.enter();
-    io::set_console(nullptr, &console);
-}
-
-void ModelRunTest::TearDown() {
-    io::close_all();
-    io::set_console(nullptr, nullptr);
-}
-
 void ModelRunTest::write_grid(const Mesh& mesh) {
     std::ostringstream s;
     s.precision(17);
@@ -175,19 +157,12 @@ void ModelRunTest::write_grid(const Mesh& mesh) {
 }
 
 void ModelRunTest::write_files(const std::vector<std::string>& constituents, const std::vector<std::string>& control) {
-    testsupport::write_file(dir.path() / "wq.zqk", inputtest::lines_text(constituents));
-    testsupport::write_file(dir.path() / "w0.txt", inputtest::lines_text(control));
+    testsupport::write_file(dir.path() / "wq.zqk", testsupport::crlf_text(constituents));
+    testsupport::write_file(dir.path() / "w0.txt", testsupport::crlf_text(control));
 }
 
 Outcome ModelRunTest::run() {
-    Outcome o;
-    try {
-        model::WQMAIN();
-    } catch (const io::Stop& e) {
-        o.stopped = true;
-        o.status = e.status;
-        o.message = e.message;
-    }
+    const Outcome o = testsupport::outcome_of([] { model::WQMAIN(); });
     io::close_all();
     return o;
 }

@@ -3,20 +3,17 @@
 // a constituent-definition file and a control deck built from a few values, one call of
 // WQMAIN, and the records of its results file read back.
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "model/control/input_fixture.hpp"
 #include "test_support.hpp"
 
 namespace modelrun {
 
-using inputtest::Outcome;
+using testsupport::card;
+using testsupport::Outcome;
 
 /// A node of the test grid: position and bed elevation.
 struct Node {
@@ -37,9 +34,6 @@ struct Mesh {
 /// A closed rectangular basin of nx by ny 8-node quadrilaterals, each dx by dy metres, of
 /// material imat with the bed at elevation ao. Nodes are numbered row by row from (0, 0).
 Mesh quad_basin(int nx, int ny, double dx, double dy, int32_t imat = 1, float ao = -2.0f);
-
-/// A card: the id padded to 8 columns, then each field right-justified in 8 columns.
-std::string card(const std::string& id, const std::vector<std::string>& fields = {});
 
 /// An 8-column card field holding v with as many digits as fit, always with a decimal point
 /// (so that fields read with implied decimals take it as written).
@@ -91,13 +85,9 @@ struct Record {
     std::vector<std::vector<float>> values;
 };
 
-class ModelRunTest : public ::testing::Test {
+class ModelRunTest : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"model_run"};
-    std::ostringstream console;
-
-    void SetUp() override;
-    void TearDown() override;
+    ModelRunTest() : ScratchTest("model_run") {}
 
     /// Writes grid.bin from the mesh through the geometry writer tool.
     void write_grid(const Mesh& mesh);

@@ -2,15 +2,10 @@
 // constituent files: what the second call starts from, inspected in the blocks after each call.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
 #include <vector>
 
-#include "driver/modelinput.hpp"
-#include "io/channels.hpp"
 #include "model/common/blocks.hpp"
-#include "model/control/wqmain.hpp"
-#include "test_support.hpp"
+#include "model/reference_run.hpp"
 
 namespace {
 
@@ -19,25 +14,9 @@ using namespace model;
 constexpr float MARK = 7.0f;
 constexpr int32_t IMARK = 7;
 
-class ModelCalls : public ::testing::Test {
+class ModelCalls : public modeltest::ReferenceRunTest {
 protected:
-    testsupport::ScratchDir dir{"model_calls"};
-    std::ostringstream console;
-    driver::CardImages cards;
-
-    void SetUp() override {
-        dir.enter();
-        std::filesystem::copy_file(testsupport::data_path("reference/triangles/grid.bin"), dir.path() / "grid.bin");
-        io::set_console(nullptr, &console);
-        driver::WRTZQKFIL();
-        driver::BLDCTL(cards, "grid.bin");
-    }
-    void TearDown() override { io::set_console(nullptr, nullptr); }
-
-    void run_model(const std::vector<int32_t>& stations) {
-        driver::write_control_file(cards, 1, stations);
-        WQMAIN();
-    }
+    ModelCalls() : ReferenceRunTest("model_calls") {}
 };
 
 // Channel variables of files the driver's control file never names.
@@ -51,7 +30,7 @@ TEST_F(ModelCalls, SecondCallResetsWhatTheFirstLeftAndKeepsTheSolverAndBufferSta
     const std::vector<int32_t> first_stations = {189, 725, 1787, 2687, 3627};
     const std::vector<int32_t> second_stations = {189, 725, 2000};
 
-    run_model(first_stations);
+    call_model(first_stations);
     const long np = BLK1.NP, ne = BLK1.NE;
     ASSERT_GT(np, 3627);
     ASSERT_LT(np, long(MNP));
@@ -116,7 +95,7 @@ TEST_F(ModelCalls, SecondCallResetsWhatTheFirstLeftAndKeepsTheSolverAndBufferSta
     BLKBUF.NBF = 2;
     BLKBUF.IBFDEL(1) = BLKBUF.IBFDEL(2) = 1;
 
-    run_model(second_stations);
+    call_model(second_stations);
     ASSERT_EQ(BLK1.NP, np);
     ASSERT_EQ(BLK1.NE, ne);
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blktim.hpp"
@@ -115,13 +114,8 @@ TEST(Procstep, EachPhaseRunsItsRoutines) {
         BLKTIM.HOUR = BLK1.TET = 1.0f;
         std::ostringstream console;
         io::set_console(nullptr, &console);
-        int status = -1;
         int32_t mode = c.mode;
-        try {
-            PROCSTEP(mode);
-        } catch (const io::Stop& s) {
-            status = s.status;
-        }
+        const int status = testsupport::outcome_of([&] { PROCSTEP(mode); }).status;
         io::set_console(nullptr, nullptr);
         const std::string routine = c.routine;
         if (routine.empty()) {

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blkbed.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blknod.hpp"
 #include "model/processes/wqsrc.hpp"
+#include "test_support.hpp"
 #include "wqsrc_fixture.hpp"
 
 namespace {
@@ -143,12 +143,7 @@ TEST(Wqsrc, TypesWithoutTermsAndTypesNotAvailable) {
         setup({type}, 16);
         std::ostringstream console;
         io::set_console(nullptr, &console);
-        int status = -1;
-        try {
-            call(C, C, 2.0f);
-        } catch (const io::Stop& s) {
-            status = s.status;
-        }
+        const int status = testsupport::outcome_of([&] { call(C, C, 2.0f); }).status;
         io::set_console(nullptr, nullptr);
         EXPECT_EQ(status, 1) << "type " << type;
         EXPECT_NE(console.str().find("constituent type " + std::to_string(type) + " "), std::string::npos);
