@@ -123,8 +123,12 @@ void SANDBED() {
     for (int32_t n = 1; n <= b1.NPSURF; ++n) {
         const int32_t b = bottom_node(n);
         const float h = nod.DEP(b);
-        // A dry line has no water to exchange with.
-        if (h <= BLKLOD.DSET) continue;
+        // A dry line has no water to exchange with: no rate, and none to carry to the next step.
+        if (h <= BLKLOD.DSET) {
+            nod.ISNDR1(b) = 0.0f;
+            s.previous_sand_rate(b) = 0.0f;
+            continue;
+        }
         const float rnew = (s.SNDSET(b) * nod.CONC(k, b) + s.SNDSRC(b)) / (h * 1000.0f);
         // The first step of a run weights the exchange at its own start.
         const float rold =

@@ -220,8 +220,12 @@ TEST_F(SandBed, ListingOfAPrintStepWithADryLineAndADeepDeposit) {
     // Node 4 deposits more than its 2 m depth: -2 600 (-0.3 - 6) / 2 / 1590 = 2.38 m.
     BLKNOD.CONC(SAND, 4) = 3.0e5f;
     s.previous_sand_rate(4) = -6.0f;
+    BLKNOD.ISNDR1(3) = 5.0f;
+    s.previous_sand_rate(3) = 5.0f;
     SANDBED();
     EXPECT_EQ(s.SEDR(3), 0.0f);
+    EXPECT_EQ(BLKNOD.ISNDR1(3), 0.0f);
+    EXPECT_EQ(s.previous_sand_rate(3), 0.0f);
     EXPECT_EQ(listing(), testsupport::read_file(testsupport::data_path("model/sand/sandbed.out")));
 }
 
