@@ -40,20 +40,24 @@ Mesh quad_basin(int nx, int ny, double dx, double dy, int32_t imat = 1, float ao
 std::string field(double v);
 
 /// A constituent-definition file: one type, PASS and BEDM value and convergence tolerance per
-/// constituent (no BEDM line when bedm is empty), the global lines after the site line and the
-/// lines of one ELEMTYPE 0 block.
+/// constituent (no BEDM line when bedm is empty), the site's latitude, the global lines after
+/// the site line, the lines of one ELEMTYPE 0 block and the meteorological time series after
+/// the element section.
 struct ConstituentFile {
     std::vector<int32_t> types;
     std::vector<int32_t> pass;
     std::vector<int32_t> bedm;
     float conv = 0.0001f;
+    double latitude = 38.5;
     std::vector<std::string> global;
     std::vector<std::string> element;
+    std::vector<std::string> met;
 };
 std::vector<std::string> constituent_lines(const ConstituentFile& f);
 
 /// A control deck of a run without velocities: the file-control block (constituent file
-/// "wq.zqk", listing "wq.out", grid "grid.bin", results "w0.brs"), the run-control cards
+/// "wq.zqk", listing "wq.out", grid "grid.bin", results "w0.brs", and any further lines given),
+/// the run-control cards
 /// (concentrations-only results of every step, the bed values too when save_bed), one DF card
 /// per material type, one uniform IC card set (with IT rates and ICB bed values when given),
 /// an IV card with the depth, and one DT card per step (hours) with no boundary cards.
@@ -71,6 +75,7 @@ struct ControlDeck {
     double depth = 2.0;
     std::vector<double> steps = {0.0};
     bool save_bed = false;
+    std::vector<std::string> files;  ///< further file-control lines (keyword and name)
 };
 std::vector<std::string> control_lines(const ControlDeck& d);
 
@@ -85,6 +90,9 @@ struct Record {
     std::vector<std::vector<float>> values;
 };
 
+/// A figure for a test's report, in `digits` significant digits.
+std::string figure(double v, int digits = 3);
+
 class ModelRunTest : public testsupport::ScratchTest {
 protected:
     ModelRunTest() : ScratchTest("model_run") {}
@@ -97,6 +105,8 @@ protected:
     Outcome run();
     /// The records of the results file "w0.brs".
     std::vector<Record> results() const;
+    /// Writes the files of f and d, runs the model, expects a normal end; the results records.
+    std::vector<Record> run_ok(const ConstituentFile& f, const ControlDeck& d);
 };
 
 }  // namespace modelrun

@@ -54,12 +54,6 @@ TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
          }},
         {"a CSS1 line", "SPROP", [](Lines&, Lines& z) { insert_before(z, "ENDGLOBA", "CSS1"); }},
         {"cohesive sediment", "BED", [](Lines&, Lines& z) { first_constituent_of_type(z, "12"); }},
-        {"a solved TEMP constituent", "RADIAT", [](Lines&, Lines& z) { first_constituent_of_type(z, "11"); }},
-        {"constituent type 11", "TEMPSRC",
-         [](Lines&, Lines& z) {
-             first_constituent_of_type(z, "11");
-             z[line_of(z, "Pass")] = "Pass     0    1    1    1    1";  // carried, not solved
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.routine);
