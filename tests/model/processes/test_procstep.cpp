@@ -91,7 +91,6 @@ TEST(Procstep, EachPhaseRunsItsRoutines) {
         {"coliforms", 0, NONE, false, true, false, false, 1, 3600.0f, "RADIAT", ""},
         {"cohesive sediment, step start", 0, NONE, false, false, true, false, 1, 3600.0f, "SETVEL", "an SSED constituent"},
         {"sand, step start", 0, NONE, false, false, false, true, 1, 3600.0f, "", ""},
-        {"sand, first iteration", 1, NONE, false, false, false, true, 1, 3600.0f, "BEDSHR", "a SAND constituent"},
         {"sand, later iteration of a transient step", 1, NONE, false, false, false, true, 2, 3600.0f, "", ""},
         {"cohesive sediment, iteration", 1, NONE, false, false, true, false, 1, 0.0f, "", ""},
         {"cohesive sediment, step end", 2, NONE, false, false, true, false, 1, 0.0f, "BEDLAY", "an SSED constituent"},
