@@ -15,16 +15,11 @@
 #include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/listing_heading.hpp"
+#include "model/processes/setvel.hpp"
 
 namespace model {
 
 namespace {
-
-/// Bottom node of the vertical line of surface node n.
-int32_t bottom_node(int32_t n) {
-    const Blknod& nod = BLKNOD;
-    return nod.NDEP(n) < 2 ? n : nod.NBELOW(n) + nod.NDEP(n) - 1;
-}
 
 /// Deposition time CLDEP h / w_s; 0 when the fall velocity w_s is not positive.
 float deposition_time(float h, float ws) { return ws > 1.0e-20f ? BLKSND.CLDEP * h / ws : 0.0f; }

@@ -12,6 +12,7 @@
 #include "model/common/blksed.hpp"
 #include "model/common/blksnd.hpp"
 #include "model/processes/sandcap.hpp"
+#include "model/processes/setvel.hpp"
 
 namespace model {
 
@@ -34,7 +35,7 @@ void SEDIMENT() {
     const float p = s.SNDW1;
     s.SCAPMX = (1.0f - p) * s.SGSAND / (p + (1.0f - p) * s.SGSAND);
     for (int32_t n = 1; n <= BLK1.NPSURF; ++n) {
-        const int32_t b = nod.NDEP(n) < 2 ? n : nod.NBELOW(n) + nod.NDEP(n) - 1;
+        const int32_t b = bottom_node(n);
         if (!(nod.DEP(b) > BLKLOD.DSET)) continue;
         const float u = nod.VEL(1, b), v = nod.VEL(2, b);
         const float U = std::sqrt(u * u + v * v);
