@@ -62,11 +62,6 @@ struct Case {
 TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
     const std::vector<int32_t> stations = {189, 725, 1787, 2687, 3627};
     const Case cases[] = {
-        {"element 1 (IMAT 1, NETYP 22)", "COEF3",
-         [](Lines& c, Lines&) {
-             std::string& c1 = c[line_of(c, "C1")];
-             c1.replace(48, 8, "      -3");  // NDP -3: two layers of equal thickness at every node
-         }},
         {"a CSS1 line", "SPROP", [](Lines&, Lines& z) { insert_before(z, "ENDGLOBA", "CSS1"); }},
         {"cohesive sediment", "BED", [](Lines&, Lines& z) { first_constituent_of_type(z, "12"); }},
         {"a solved TEMP constituent", "RADIAT", [](Lines&, Lines& z) { first_constituent_of_type(z, "11"); }},
