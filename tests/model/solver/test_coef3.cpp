@@ -454,6 +454,47 @@ TEST(Coef3, MassesOnThePresentDepthAndADryColumn) {
         }
 }
 
+double factorial(int n) { return n <= 1 ? 1.0 : n * factorial(n - 1); }
+double sym(int n) { return n % 2 == 1 ? 0.0 : 2.0 / (n + 1); }
+
+// Integral of xi^a eta^b zeta^c over the family's reference element, in closed form.
+double moment(int32_t ncn, int a, int b, int c) {
+    switch (ncn) {
+        case 20: return sym(a) * sym(b) * sym(c);
+        case 15: return sym(b) * factorial(a) * factorial(b + 1) / factorial(a + b + 2) * sym(c);
+        case 13: return sym(b) * sym(c) * factorial(a) * factorial(b + c + 2) / factorial(a + b + c + 3);
+        default: return factorial(a) * factorial(b) * factorial(c) / factorial(a + b + c + 3);
+    }
+}
+
+TEST(Coef3, CornerFunctionsInterpolateALinearDepth) {
+    // On an affine element (determinant 3.01) a depth linear in the local coordinates is
+    // interpolated exactly from the corner nodes: with C = 1 + 0.5 eta and
+    // H = 1 + 0.2 xi + 0.3 eta + 0.1 zeta over Zr = 2, the mass is 3.01 / 2 times the integral of
+    // their product over the reference element.
+    const auto affine = [](const P3& r) {
+        return P3{1.0 + 2.0 * r[0] + 0.5 * r[2], 0.5 + 1.5 * r[1] + 0.2 * r[0], -1.0 + r[2] + 0.1 * r[1]};
+    };
+    for (int32_t ncn : FAMILIES) {
+        SCOPED_TRACE(family_name(ncn));
+        reset_solid_state(1);
+        set_solid(1, ncn, affine);
+        const std::vector<P3> ref = reference_nodes(ncn);
+        for (int32_t n = 1; n <= ncn; ++n) {
+            const P3& r = ref[std::size_t(n - 1)];
+            BLKNOD.AO(n) = -2.0f;
+            BLKNOD.CONC(1, n) = float(1.0 + 0.5 * r[1]);
+            BLKNOD.DEP(n) = float(1.0 + 0.2 * r[0] + 0.3 * r[1] + 0.1 * r[2]);
+        }
+        coef3(1, 1);
+        const auto M = [ncn](int a, int b, int c) { return moment(ncn, a, b, c); };
+        const double product = M(0, 0, 0) + 0.2 * M(1, 0, 0) + 0.8 * M(0, 1, 0) + 0.1 * M(0, 0, 1) + 0.1 * M(1, 1, 0) +
+                               0.15 * M(0, 2, 0) + 0.05 * M(0, 1, 1);
+        const double expected = 3.01 / 2.0 * product;
+        EXPECT_NEAR(BLKLOD.EMASS(1, 1), expected, 2e-6 * expected);
+    }
+}
+
 TEST(Coef3, ANodeWithoutAnEquationReceivesNothing) {
     aligned_brick(0.0f, 0.0f);
     BLKNOD.NBC(5) = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -68,6 +69,12 @@ Box layered_box() {
         b.layers[int32_t(n) + 1] = x == 2.0 ? 1 : 2;
     }
     return b;
+}
+
+std::string figure(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3g", v);
+    return buf;
 }
 
 class LayeredRun : public ModelRunTest {
@@ -137,7 +144,7 @@ TEST_F(LayeredRun, EveryNodeOfEveryFamilyHoldsTheLinearProfile) {
     for (int32_t n = 1; n <= np; ++n) ASSERT_GT(model::BLKXYZ.CORD(n, 1), -1.0e19) << "node " << n;
     const double err = worst(np);
     EXPECT_LT(err, 1e-5);
-    RecordProperty("layered_worst_error", std::to_string(err));
+    RecordProperty("layered_worst_error", figure(err));
 
     std::vector<float> layered_surface;
     for (int32_t n = 1; n <= surface; ++n) layered_surface.push_back(model::BLKNOD.CONC(1, n));
@@ -148,7 +155,7 @@ TEST_F(LayeredRun, EveryNodeOfEveryFamilyHoldsTheLinearProfile) {
     for (int32_t n = 1; n <= surface; ++n)
         diff = std::max(diff, std::fabs(double(layered_surface[std::size_t(n - 1)]) - model::BLKNOD.CONC(1, n)));
     EXPECT_LT(diff, 1e-5);
-    RecordProperty("surface_difference", std::to_string(diff));
+    RecordProperty("surface_difference", figure(diff));
 }
 
 }  // namespace
