@@ -1,10 +1,12 @@
-# Front door: make (build), make test, make demo, make bench.
+# Front door: make (build), make test, make demo, make bench, make fuzz.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build test test-sanitize demo bench deps clean
+.PHONY: all build test test-sanitize demo bench fuzz deps clean
 
 all: build
 
@@ -33,5 +35,11 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; (cd $(BENCH_BUILD)/bench && ./$$(basename $$b)) || exit 1; done
 
+# Every fuzz target for FUZZ_SECONDS seconds from the seed corpus in fuzz/corpus.
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDELMAX_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@./fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

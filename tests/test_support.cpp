@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "io/channels.hpp"
 
 namespace testsupport {
 
@@ -32,6 +35,16 @@ void ScratchDir::enter() {
     if (!entered_) previous_ = fs::current_path();
     fs::current_path(path_);
     entered_ = true;
+}
+
+void ScratchTest::SetUp() {
+    dir.enter();
+    io::set_console(&console_in, &console);
+}
+
+void ScratchTest::TearDown() {
+    io::close_all();
+    io::set_console(nullptr, nullptr);
 }
 
 std::string read_file(const fs::path& p) {
@@ -83,5 +96,37 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 }
 
 fs::path data_path(const std::string& rel) { return fs::path(VORDELMAX_TEST_DATA) / rel; }
+
+int code_status(int code) { return code % 256 == 0 ? 255 : code % 256; }
+
+std::string card(std::string_view id, const std::vector<std::string>& fields) {
+    std::string s(id);
+    s.resize(std::max<std::size_t>(s.size(), 8), ' ');
+    for (const std::string& f : fields) s.append(f.size() < 8 ? 8 - f.size() : 0, ' ').append(f);
+    return s;
+}
+
+std::string crlf_text(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s.append(l).append("\r\n");
+    return s;
+}
+
+std::vector<std::string> crlf_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "last line without line end: " << bytes.substr(start);
+            break;
+        }
+        std::string line = bytes.substr(start, end - start);
+        EXPECT_TRUE(!line.empty() && line.back() == '\r') << "no CR LF: " << line;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
 
 }  // namespace testsupport

@@ -1,9 +1,17 @@
 #pragma once
-// Shared test helpers: scratch directories, running the program as a subprocess, file text.
+// Shared test helpers: scratch directories, running the program as a subprocess, file text,
+// stops caught in-process, card images and CR LF text.
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "io/stop.hpp"
 
 namespace testsupport {
 
@@ -19,6 +27,18 @@ private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
     bool entered_ = false;
+};
+
+/// A test that runs in a scratch directory of its own (the current directory meanwhile) with
+/// the console captured; every channel is closed after it.
+class ScratchTest : public ::testing::Test {
+protected:
+    explicit ScratchTest(const std::string& tag) : dir(tag) {}
+    void SetUp() override;
+    void TearDown() override;
+    ScratchDir dir;
+    std::istringstream console_in;  ///< console input (empty: end of input)
+    std::ostringstream console;     ///< what the run writes on the console
 };
 
 /// Whole contents of a file as bytes in a string ("" when missing).
@@ -38,5 +58,37 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 
 /// Path of a file under tests/data.
 std::filesystem::path data_path(const std::string& rel);
+
+/// How a call that may end the run ended.
+struct Outcome {
+    bool stopped = false;  ///< it ended with a stop
+    int status = -1;       ///< the stop's exit status; -1 (no exit status) when the call returned
+    std::string message;   ///< the stop's message
+};
+
+/// Runs `f` and catches the stop that may end it.
+template <class F>
+Outcome outcome_of(F&& f) {
+    Outcome o;
+    try {
+        std::forward<F>(f)();
+    } catch (const io::Stop& s) {
+        o.stopped = true;
+        o.status = s.status;
+        o.message = s.message;
+    }
+    return o;
+}
+
+/// Exit status of a stop with the numeric code `code`.
+int code_status(int code);
+
+/// A card image: the id padded to 8 columns, then each field right-justified in 8 columns.
+std::string card(std::string_view id, const std::vector<std::string>& fields = {});
+
+/// The lines as a text file holds them, each one ended by CR LF.
+std::string crlf_text(const std::vector<std::string>& lines);
+/// The lines of a text file written with CR LF line ends (a test failure on a line without).
+std::vector<std::string> crlf_lines(const std::string& bytes);
 
 }  // namespace testsupport

@@ -108,9 +108,12 @@ public:
     }
 
 private:
+    // The cell of a position in cell units; positions beyond the grid (however far, so that
+    // no conversion overflows) fall in its edge cells.
     std::size_t clamp(double v) const {
         if (!(v > 0.0)) return 0;
-        return std::min(cells_ - 1, std::size_t(v));
+        if (!(v < double(cells_ - 1))) return cells_ - 1;
+        return std::size_t(v);
     }
     std::size_t column(double x) const { return clamp((x - x0_) / cw_); }
     std::size_t row(double y) const { return clamp((y - y0_) / ch_); }

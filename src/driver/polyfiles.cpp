@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "driver/console_log.hpp"
 #include "io/channels.hpp"
@@ -19,25 +21,38 @@ void read_polygon_file(std::string_view POLYF, Polygons& poly, int log) {
     both_free(log, {std::string_view("   NUMBER OF POLYGONS = "), NPOLY});
     if (NPOLY < 0)
         error_report(log, "NUMBER OF POLYGONS IS NEGATIVE: " + std::to_string(NPOLY));
-    poly.NPOLY = NPOLY;
-    poly.NV.assign(std::size_t(NPOLY), 0);
-    poly.PX = Table<double>(NPOLY, MAXVERT);
-    poly.PY = Table<double>(NPOLY, MAXVERT);
+    // The tables grow as polygons are read, so that a count the file does not hold cannot
+    // claim memory before the file ends.
+    std::vector<int32_t> NV;
+    std::vector<double> xs, ys;   // MAXVERT slots per polygon read
     int32_t most = std::numeric_limits<int32_t>::min();
     for (int32_t p = 1; p <= NPOLY; ++p) {
         int32_t nv = 0;
         io::read_free(POLYGON_CHANNEL, {&nv});
-        poly.NV[std::size_t(p - 1)] = nv;
+        NV.push_back(nv);
         most = std::max(most, nv);
+        xs.resize(xs.size() + MAXVERT, 0.0);
+        ys.resize(ys.size() + MAXVERT, 0.0);
+        double* px = xs.data() + xs.size() - MAXVERT;
+        double* py = ys.data() + ys.size() - MAXVERT;
         for (int32_t v = 1; v <= nv; ++v) {
             double x = 0.0, y = 0.0;
             io::read_free(POLYGON_CHANNEL, {&x, &y});
             if (v <= MAXVERT) {
-                poly.PX(p, v) = x;
-                poly.PY(p, v) = y;
+                px[v - 1] = x;
+                py[v - 1] = y;
             }
         }
     }
+    poly.NPOLY = NPOLY;
+    poly.NV = std::move(NV);
+    poly.PX = Table<double>(NPOLY, MAXVERT);
+    poly.PY = Table<double>(NPOLY, MAXVERT);
+    for (int32_t p = 1; p <= NPOLY; ++p)
+        for (int32_t v = 1; v <= MAXVERT; ++v) {
+            poly.PX(p, v) = xs[std::size_t(p - 1) * MAXVERT + std::size_t(v - 1)];
+            poly.PY(p, v) = ys[std::size_t(p - 1) * MAXVERT + std::size_t(v - 1)];
+        }
     both_free(log, {std::string_view("   MAXIMUM NODES PER POLYGON = "), most});
     both_free(log, {std::string_view("   MAXIMUM ALLOWED NODES PER POLYGON = "), MAXVERT});
     if (most > MAXVERT)

@@ -61,7 +61,7 @@ void read_group(std::size_t n, const std::string& name, Decode decode) {
 
 }  // namespace
 
-void read_geom(std::string_view FNAME, int32_t& ISTAT) {
+void read_geom(std::string_view FNAME, int32_t& ISTAT, std::string& FAULT) {
     std::string head(FNAME.substr(0, 8));
     UPCASE(head);
     const std::string name(io::trim_right(FNAME));
@@ -99,8 +99,14 @@ void read_geom(std::string_view FNAME, int32_t& ISTAT) {
                    [&](io::ByteReader& in) {
                        return model::decode_geom_short_body(in, model::GeomLayout::Short, np, ne, mesh);
                    });
-    store(mesh);
     io::close(GRID_CHANNEL);
+    const model::GeomFault fault = model::geom_mesh_fault(mesh);
+    FAULT = fault.what.empty() ? std::string() : fault.text();
+    if (!FAULT.empty()) {
+        ISTAT = 1;
+        return;
+    }
+    store(mesh);
     ISTAT = 0;
 }
 
@@ -112,9 +118,11 @@ void copy_grid(std::vector<double>& XG, std::vector<double>& YG) {
 
 void read_grid_file(std::string_view GRIDF, int log) {
     int32_t ISTAT = 0;
-    read_geom(GRIDF, ISTAT);
-    if (ISTAT == -1)
-        error_report(log, std::string("GRID FILE NAME MEANS NO GRID: ") + std::string(io::trim_right(GRIDF)));
+    std::string FAULT;
+    read_geom(GRIDF, ISTAT, FAULT);
+    const std::string name(io::trim_right(GRIDF));
+    if (ISTAT == -1) error_report(log, "GRID FILE NAME MEANS NO GRID: " + name);
+    if (ISTAT == 1) error_report(log, "DAMAGED GRID FILE " + name + ": " + FAULT);
 }
 
 }  // namespace driver

@@ -2,6 +2,7 @@
 // The driver's grid reader: node coordinates of a binary geometry file into block `geom`.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,16 +11,19 @@ namespace driver {
 /// Reads the grid file FNAME (60 characters, trailing blanks ignored) into geom.NPGRD and
 /// geom.GCORD, long or short format by the file's first six bytes. ISTAT = 0 when read;
 /// -1 when the name says there is no grid (its first 8 characters, upper-cased, contain
-/// "NONE", or it is shorter than 2 characters): then nothing is read or changed.
+/// "NONE", or it is shorter than 2 characters): then nothing is read or changed; 1 when the
+/// mesh is unusable (no nodes or elements, a coordinate not finite, an element naming a node
+/// outside the file or none in a corner slot, an order entry outside the elements, no active
+/// element): then FAULT says why, naming the node or element, and the grid data is unchanged.
 /// A missing file stops with code 50, bad counts with 51, counts above MNDG/MELG with 52
 /// (messages on the console); a file shorter than its counts ends the run with error 24.
-void read_geom(std::string_view FNAME, int32_t& ISTAT);
+void read_geom(std::string_view FNAME, int32_t& ISTAT, std::string& FAULT);
 
 /// [out] XG, YG: copies of the x and y of grid nodes 1..geom.NPGRD (XG[n-1] is node n).
 void copy_grid(std::vector<double>& XG, std::vector<double>& YG);
 
-/// read_geom as the driver runs it: a name refused with status -1 gets the driver's error
-/// report (console and log channel `log`) and ends the run.
+/// read_geom as the driver runs it: a name refused with status -1 or an unusable mesh gets the
+/// driver's error report (console and log channel `log`) and ends the run.
 void read_grid_file(std::string_view GRIDF, int log);
 
 }  // namespace driver

@@ -90,6 +90,7 @@ void store_weights(int32_t FIRST, int32_t NC) {
 void write_weights(std::string_view WTF, int log) {
     RunData& d = run_data();
     normalise_weights(d.wgt);
+    refuse_undefined_weights(d.wgt, d.sta, log);
     write_weights_file(WTF, d.wgt, d.search, d.sta, log);
 }
 

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/console_log.hpp"
+#include "driver/replace_file.hpp"
 #include "driver/stages.hpp"
 #include "io/channels.hpp"
 #include "io/platform.hpp"
@@ -20,7 +22,9 @@ namespace {
 
 constexpr int LOG = 97;        ///< "vordelmax.log", open for the whole run
 constexpr int INPUT = 98;      ///< the input file naming the four files
+constexpr std::string_view LOG_NAME = "vordelmax.log";
 constexpr std::size_t NAME_LENGTH = 60;
+constexpr std::size_t LONGEST_READ = 1024;   ///< a name read is seen up to this length
 constexpr int32_t STATIONS_PER_RUN = 5;
 
 /// The five files a model run leaves behind.
@@ -35,11 +39,20 @@ void both(const io::Items& items) { both_free(LOG, items); }
 
 sv trimmed(const std::string& name) { return io::trim_right(name); }
 
-/// One file name read free-format from a channel (the console or the input file).
+/// A name longer than the 60 characters a file name holds would be cut to another name:
+/// the driver's error report instead.
+void refuse_long_name(sv name) {
+    const sv given = io::trim_right(name);
+    if (given.size() > NAME_LENGTH) error_report(LOG, "FILE NAME LONGER THAN 60 CHARACTERS: " + std::string(given));
+}
+
+/// One file name read free-format from a channel (the console or the input file), read wider
+/// than its 60 characters so that a longer one is seen and refused.
 std::string read_name(int channel) {
-    std::string name(NAME_LENGTH, ' ');
-    io::read_free(channel, io::Targets{io::text(name, static_cast<int>(NAME_LENGTH))});
-    return name;
+    std::string name;
+    io::read_free(channel, io::Targets{io::text(name, static_cast<int>(LONGEST_READ))});
+    refuse_long_name(name);
+    return io::fixed(name, NAME_LENGTH);
 }
 
 /// Prompts for a file name on the console (a blank line before every prompt but the first).
@@ -54,8 +67,28 @@ void require(const std::string& name, sv message) {
 }
 
 struct FileNames {
-    std::string GRIDF, STAF, POLYF, WTF;
+    std::string INPFIL, GRIDF, STAF, POLYF, WTF;
 };
+
+/// The weights file is checked before the first model run: it must not replace one of the
+/// run's other files (which would be overwritten, or deleted by the clean-up, while the run
+/// reports success), and it must be possible to create it.
+void check_weights_name(const FileNames& f) {
+    const std::string wtf(trimmed(f.WTF));
+    struct Taken {
+        sv label;
+        std::string name;
+    };
+    std::vector<Taken> taken = {{"GRID FILE", f.GRIDF}, {"STATION FILE", f.STAF}, {"POLYGON FILE", f.POLYF},
+                                {"LOG FILE", std::string(LOG_NAME)}};
+    if (!f.INPFIL.empty()) taken.push_back({"INPUT FILE", f.INPFIL});
+    for (sv name : INTERMEDIARY_FILES) taken.push_back({"INTERMEDIARY FILE", std::string(name)});
+    for (const Taken& t : taken)
+        if (same_file(wtf, trimmed(t.name)))
+            error_report(LOG, "WEIGHTS FILE WOULD REPLACE THE " + std::string(t.label) + ": " + wtf);
+    const std::string fault = replace_fault(wtf);
+    if (!fault.empty()) error_report(LOG, "WEIGHTS FILE CANNOT BE CREATED: " + wtf + " (" + fault + ")");
+}
 
 /// The four file names, from the input file named on the command line or asked for at the
 /// console, each logged and (but the weights file) checked for existence.
@@ -63,7 +96,9 @@ FileNames file_names(int argc, char** argv) {
     const bool from_file = argc > 1;
     FileNames f;
     if (from_file) {
-        const std::string INPFIL = io::fixed(argv[1], NAME_LENGTH);
+        refuse_long_name(argv[1]);
+        f.INPFIL = io::fixed(argv[1], NAME_LENGTH);
+        const std::string& INPFIL = f.INPFIL;
         require(INPFIL, "INPUT FILE NOT FOUND: ");
         io::open(INPUT, INPFIL, io::Status::Unknown);
         f.GRIDF = read_name(INPUT);
@@ -93,6 +128,7 @@ FileNames file_names(int argc, char** argv) {
 
     if (!from_file) f.WTF = ask("PLEASE ENTER WEIGHTS FILE NAME (TO BE CREATED):", false);
     log({sv("WEIGHTS FILE: "), trimmed(f.WTF)});
+    check_weights_name(f);
     return f;
 }
 
@@ -115,7 +151,7 @@ void elapsed_time(int32_t start) {
 void VORDELMAX(int argc, char** argv) {
     io::set_numerical_mode();
 
-    io::open(LOG, "vordelmax.log", io::Status::Unknown);
+    io::open(LOG, LOG_NAME, io::Status::Unknown);
     log({sv(".LOG FILE FOR TALU STATION WEIGHTS PROGRAM")});
     log({sv(" ")});
     console({sv("**PROGRAM FOR GENERATING POLYGON WEIGHTING VALUES GIVEN STATION LOCATIONS**")});

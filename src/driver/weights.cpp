@@ -1,11 +1,12 @@
 #include "driver/weights.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
 #include "driver/console_log.hpp"
-#include "io/channels.hpp"
+#include "driver/replace_file.hpp"
 #include "io/format.hpp"
 #include "io/platform.hpp"
 #include "io/stop.hpp"
@@ -78,13 +79,28 @@ void normalise_weights(Weights& wgt) {
     }
 }
 
+void refuse_undefined_weights(const Weights& wgt, const Stations& sta, int log) {
+    const Table<double>& W = wgt.WGT;
+    for (int32_t p = 1; p <= W.rows(); ++p)
+        for (int32_t s = 1; s <= W.cols(); ++s)
+            if (std::isnan(W(p, s)))
+                error_report(log, "WEIGHT OF POLYGON " + std::to_string(p) + " FOR STATION " + std::to_string(s) +
+                                      " (" + std::string(io::trim_right(sta.SNAME[std::size_t(s - 1)])) +
+                                      ") IS NOT A NUMBER");
+}
+
 void write_weights_file(std::string_view WTF, const Weights& wgt, const Search& search,
                         const Stations& sta, int log) {
     const std::string name(io::trim_right(WTF));
     both_free(log, {std::string_view(" ")});
     both_free(log, {std::string_view("WRITING FINAL WEIGHTS TO FILE "), std::string_view(name),
                     std::string_view("...")});
-    io::open(WEIGHTS_CHANNEL, name, io::Status::Unknown, io::Form::Text);
+    // The whole file is made first and then replaces the old one, so that a failed write
+    // leaves an earlier weights file as it was.
+    std::string bytes;
+    auto add = [&](const io::Format& f, const io::Items& items) {
+        for (const std::string& line : io::format_lines(f, items)) bytes.append(line).append("\r\n");
+    };
     const Table<double>& W = wgt.WGT;
     const int32_t nsta = W.cols();
     const io::Format header(nsta > 0 ? layout("A," + repeated(nsta, "(A8,',',1X)")) : std::string("A"));
@@ -94,22 +110,24 @@ void write_weights_file(std::string_view WTF, const Weights& wgt, const Search& 
         trimmed[s] = std::string(io::trim_right(sta.SNAME[s]));
         names << std::string_view(trimmed[s]);
     }
-    io::write(WEIGHTS_CHANNEL, header, names);
+    add(header, names);
 
     const io::Format comma(layout("I8,A," + repeated(nsta, "(F9.6,A),") + "I8"));
     for (int32_t p = 1; p <= W.rows(); ++p) {
         io::Items items{p, std::string_view(",")};
         for (int32_t s = 1; s <= nsta; ++s) items << W(p, s) << std::string_view(",");
         items << search.NPTS[std::size_t(p - 1)];
-        io::write(WEIGHTS_CHANNEL, comma, items);
+        add(comma, items);
     }
     const io::Format fixed(layout("I8," + repeated(nsta, "F10.6,") + "I8"));
     for (int32_t p = 1; p <= W.rows(); ++p) {
         io::Items items{p};
         for (int32_t s = 1; s <= nsta; ++s) items << W(p, s);
         items << search.NPTS[std::size_t(p - 1)];
-        io::write(WEIGHTS_CHANNEL, fixed, items);
+        add(fixed, items);
     }
+    const std::string failure = replace_file(name, bytes);
+    if (!failure.empty()) error_report(log, "WEIGHTS FILE NOT WRITTEN: " + name + " (" + failure + ")");
 }
 
 }  // namespace driver

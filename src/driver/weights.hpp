@@ -28,8 +28,15 @@ void store_weights(Weights& wgt, const Search& search, const Results& res, int32
 /// sum is exactly 0 (a polygon no station reaches) becomes WEIGHT_FLAG.
 void normalise_weights(Weights& wgt);
 
+/// A weight that is not a number (no column or row rule gives one from finite results) never
+/// reaches the weights file: the driver's error report naming the first such polygon and
+/// station ends the run.
+void refuse_undefined_weights(const Weights& wgt, const Stations& sta, int log);
+
 /// Writes the weights file WTF (header, comma lines, fixed lines) after its progress line on
-/// the console and the log channel `log`. The file stays open on WEIGHTS_CHANNEL.
+/// the console and the log channel `log`. The file is made whole and then replaces an earlier
+/// one; a failed write or rename gets the driver's error report and leaves an earlier file as
+/// it was.
 void write_weights_file(std::string_view WTF, const Weights& wgt, const Search& search,
                         const Stations& sta, int log);
 

@@ -1,15 +1,14 @@
 #pragma once
-// Helpers of the driver tests: console capture, stops caught in-process, grid files.
+// Helpers of the driver tests: console capture, grid files.
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/mesh/geomfile.hpp"
 #include "test_support.hpp"
 
@@ -32,29 +31,25 @@ private:
     std::ostringstream out_;
 };
 
-/// Runs `f`, which must end the run; returns the stop (status -1000 when it returned).
-inline io::Stop expect_stop(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const io::Stop& s) {
-        return s;
+/// Lines of a text, each without its LF or CR LF.
+inline std::vector<std::string> text_lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream s(text);
+    for (std::string l; std::getline(s, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        out.push_back(l);
     }
-    ADD_FAILURE() << "the run did not stop";
-    return io::Stop(-1000, "");
+    return out;
 }
 
-/// Text lines of a file written with CR LF line ends (fails on a bare LF).
-inline std::vector<std::string> crlf_lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find("\r\n", start);
-        EXPECT_NE(end, std::string::npos) << "every line ends CR LF";
-        if (end == std::string::npos) break;
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
+/// The message of the driver's error report that ends `lines`, its free-format continuation
+/// lines joined ("no error report" when there is none).
+inline std::string error_message(const std::vector<std::string>& lines) {
+    const auto head = std::find(lines.rbegin(), lines.rend(), " ********** ERROR **********");
+    if (head == lines.rend()) return "no error report";
+    std::string m;
+    for (auto l = head.base(); l != lines.end(); ++l) m += l->substr(1);
+    return m;
 }
 
 inline std::string bytes_text(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
@@ -93,7 +88,7 @@ protected:
     /// Closes the log and returns its lines.
     std::vector<std::string> log_lines() {
         io::close(LOG);
-        return crlf_lines(testsupport::read_file("run.log"));
+        return testsupport::crlf_lines(testsupport::read_file("run.log"));
     }
     testsupport::ScratchDir dir;
 };

@@ -140,16 +140,6 @@ std::string station_file(const std::vector<Station>& st) {
     return s.str();
 }
 
-Lines split_lines(const std::string& text) {
-    Lines out;
-    std::istringstream s(text);
-    for (std::string l; std::getline(s, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        out.push_back(l);
-    }
-    return out;
-}
-
 struct Weights {
     std::string header;
     std::vector<std::vector<std::string>> text;   // the weights of a comma line as written
@@ -178,7 +168,7 @@ std::string trim(const std::string& s) {
 // its fixed lines carry the same numbers.
 Weights read_weights(const std::string& bytes, int NPOLY, int NSTA) {
     Weights W;
-    const Lines L = split_lines(bytes);
+    const Lines L = drvtest::text_lines(bytes);
     EXPECT_EQ(L.size(), std::size_t(1 + 2 * NPOLY)) << bytes;
     if (L.size() != std::size_t(1 + 2 * NPOLY)) return W;
     W.header = L[0];
@@ -260,7 +250,11 @@ struct EndToEnd : ::testing::Test {
     // Writes grid.bin (through the writer tool), poly.txt, sta.txt and input.txt.
     void write_inputs(const Mesh& m, const std::string& layout, const std::vector<Ring>& polys,
                       const std::vector<Station>& st) {
-        testsupport::write_file(at("grid.txt"), describe(m, layout));
+        write_inputs(describe(m, layout), polys, st);
+    }
+    // The same from the writer tool's description of the grid.
+    void write_inputs(const std::string& grid_text, const std::vector<Ring>& polys, const std::vector<Station>& st) {
+        testsupport::write_file(at("grid.txt"), grid_text);
         auto g = testsupport::run_program(std::string(VORDELMAX_TOOLS_DIR) + "/geomwrite", {"grid.txt", "grid.bin"},
                                           dir.path());
         ASSERT_EQ(g.status, 0) << g.err;
@@ -283,11 +277,8 @@ struct EndToEnd : ::testing::Test {
             fs::copy_file(at(kept), at(name), fs::copy_options::overwrite_existing);
         dir.enter();
         drvtest::Console console;
-        try {
-            model::WQMAIN();
-        } catch (const io::Stop& stop) {
-            ADD_FAILURE() << "the model stopped (" << stop.status << "): " << stop.message << "\n" << console.text();
-        }
+        const testsupport::Outcome o = testsupport::outcome_of([] { model::WQMAIN(); });
+        EXPECT_FALSE(o.stopped) << "the model stopped (" << o.status << "): " << o.message << "\n" << console.text();
         std::string bytes = testsupport::read_file(at("w0.brs"));
         for (const char* f : INTERMEDIARY) fs::remove(at(f));
         return bytes;
@@ -305,7 +296,7 @@ struct EndToEnd : ::testing::Test {
     Weights normal_run(const std::vector<Ring>& polys, const std::vector<Station>& st) {
         auto r = run();
         EXPECT_EQ(r.status, 0) << r.out << r.err;
-        const Lines log = split_lines(testsupport::read_file(at("vordelmax.log")));
+        const Lines log = drvtest::text_lines(testsupport::read_file(at("vordelmax.log")));
         EXPECT_FALSE(log.empty());
         if (!log.empty()) {
             EXPECT_EQ(log.back(), " PROGRAM EXITED NORMALLY");
@@ -517,7 +508,7 @@ TEST_F(EndToEnd, SevenStationsSharedNodesOutsideStationEmptyPolygon) {
     // The second run holds tracers 1 and 2 at the nodes of stations 6 and 7 and every tracer at
     // 0 at the other stations' nodes; station 4's node, shared with station 7, gets its 0.00
     // card first and then station 7's card.
-    const Lines cards = split_lines(testsupport::read_file(at("kept.txt")));
+    const Lines cards = drvtest::text_lines(testsupport::read_file(at("kept.txt")));
     Lines bn;
     for (const std::string& l : cards)
         if (l.rfind("BN", 0) == 0) bn.push_back(l);
@@ -585,7 +576,7 @@ TEST_F(EndToEnd, NinetyNineStationsAndOneMore) {
     testsupport::write_file(at("sta.txt"), station_file(st));
     auto r = run();
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    const Lines log = split_lines(testsupport::read_file(at("vordelmax.log")));
+    const Lines log = drvtest::text_lines(testsupport::read_file(at("vordelmax.log")));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), " TOO MANY STATIONS: 100 (AT MOST 99 ALLOWED)");
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
@@ -651,7 +642,7 @@ TEST_F(EndToEnd, GridTheModelRefusesEndsTheRun) {
         {"long", 1,
          {"  Number of nodes on binary geometry file exceeds dimensions ", "  Increase value of MNP in PARAM.COM",
           "  Number of nodes in geo file =       100001", "Subroutine GETGEOMS"}},
-        {"short", 7937 % 256, {" STOP in GETGEOMS - EXCEEDED MAXP"}},
+        {"short", testsupport::code_status(7937), {" STOP in GETGEOMS - EXCEEDED MAXP"}},
     };
     // 100001 nodes on a line, one element on the first three.
     std::string nodes = "nodes 100001\n";
@@ -660,23 +651,18 @@ TEST_F(EndToEnd, GridTheModelRefusesEndsTheRun) {
     const std::vector<Station> st = {{5, 0, "ONE"}};
     for (const C& c : cases) {
         SCOPED_TRACE(c.layout);
-        testsupport::write_file(at("grid.txt"), std::string("layout ") + c.layout + "\n" + nodes +
-                                                    "elements 1\n1 2 3 0 0 0 0 0 1 0.0 1\n");
-        auto g = testsupport::run_program(std::string(VORDELMAX_TOOLS_DIR) + "/geomwrite", {"grid.txt", "grid.bin"},
-                                          dir.path());
-        ASSERT_EQ(g.status, 0) << g.err;
-        testsupport::write_file(at("poly.txt"), polygon_file(polys));
-        testsupport::write_file(at("sta.txt"), station_file(st));
-        testsupport::write_file(at("input.txt"), "grid.bin\nsta.txt\npoly.txt\nweights.csv\n");
+        write_inputs(std::string("layout ") + c.layout + "\n" + nodes + "elements 1\n1 2 3 0 0 0 0 0 1 0.0 1\n", polys,
+                     st);
+        ASSERT_FALSE(HasFatalFailure());
         auto r = run();
         EXPECT_EQ(r.status, c.status) << r.out << r.err;
-        const Lines out = split_lines(r.out + r.err);
+        const Lines out = drvtest::text_lines(r.out + r.err);
         ASSERT_GE(out.size(), c.tail.size());
         bool found = false;   // the lines stand together, in this order
         for (std::size_t k = 0; k + c.tail.size() <= out.size() && !found; ++k)
             found = Lines(out.begin() + long(k), out.begin() + long(k + c.tail.size())) == c.tail;
         EXPECT_TRUE(found) << r.out << r.err;
-        const Lines log = split_lines(testsupport::read_file(at("vordelmax.log")));
+        const Lines log = drvtest::text_lines(testsupport::read_file(at("vordelmax.log")));
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back(), " CALCULATING WEIGHTS...");
         EXPECT_FALSE(fs::exists(at("weights.csv")));

@@ -11,7 +11,7 @@
 
 namespace {
 
-using drvtest::crlf_lines;
+using testsupport::crlf_lines;
 
 struct ModelInputFiles : ::testing::Test {
     testsupport::ScratchDir dir{"modelinput"};

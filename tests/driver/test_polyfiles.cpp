@@ -69,7 +69,7 @@ TEST_F(Readers, NinetyNineVerticesAreAcceptedAndAHundredStopTheRun) {
 
     testsupport::write_file("poly.txt", polygon_file({100, 4}));
     drvtest::Console console;
-    io::Stop s = drvtest::expect_stop([&] { driver::read_polygon_file("poly.txt", poly, LOG); });
+    const testsupport::Outcome s = testsupport::outcome_of([&] { driver::read_polygon_file("poly.txt", poly, LOG); });
     EXPECT_EQ(s.status, 1);
     const std::vector<std::string> lines = {
         "    NUMBER OF POLYGONS =            2",
@@ -78,16 +78,16 @@ TEST_F(Readers, NinetyNineVerticesAreAcceptedAndAHundredStopTheRun) {
         " ********** ERROR **********",
         " A POLYGON HAS MORE THAN 99 VERTICES: 100"};
     EXPECT_EQ(console.lines(), lines);
-    EXPECT_EQ(drvtest::crlf_lines(testsupport::read_file("run.log")), lines);
+    EXPECT_EQ(testsupport::crlf_lines(testsupport::read_file("run.log")), lines);
 }
 
 TEST_F(Readers, PolygonFileEndingEarlyOrHoldingTextEndsTheRun) {
     testsupport::write_file("poly.txt", "2\n3\n0 0\n1 0\n1 1\n");
     drvtest::Console console;
     driver::Polygons poly;
-    EXPECT_EQ(drvtest::expect_stop([&] { driver::read_polygon_file("poly.txt", poly, LOG); }).status, 24);
+    EXPECT_EQ(testsupport::outcome_of([&] { driver::read_polygon_file("poly.txt", poly, LOG); }).status, 24);
     testsupport::write_file("poly2.txt", "1\n3\n0 zero\n");
-    EXPECT_EQ(drvtest::expect_stop([&] { driver::read_polygon_file("poly2.txt", poly, LOG); }).status, 59);
+    EXPECT_EQ(testsupport::outcome_of([&] { driver::read_polygon_file("poly2.txt", poly, LOG); }).status, 59);
 }
 
 TEST_F(Readers, StationFileTakesItsCountFromColumns20To25) {
@@ -123,12 +123,12 @@ TEST_F(Readers, MoreThan99StationsAreRefusedBeforeAnyRecordIsRead) {
     testsupport::write_file("sta.txt", std::string(19, ' ') + "   100\n");   // no records at all
     drvtest::Console console;
     driver::Stations sta;
-    io::Stop s = drvtest::expect_stop([&] { driver::read_station_file("sta.txt", sta, LOG); });
+    const testsupport::Outcome s = testsupport::outcome_of([&] { driver::read_station_file("sta.txt", sta, LOG); });
     EXPECT_EQ(s.status, 1);
     const std::vector<std::string> lines = {" ********** ERROR **********",
                                             " TOO MANY STATIONS: 100 (AT MOST 99 ALLOWED)"};
     EXPECT_EQ(console.lines(), lines);
-    EXPECT_EQ(drvtest::crlf_lines(testsupport::read_file("run.log")), lines);
+    EXPECT_EQ(testsupport::crlf_lines(testsupport::read_file("run.log")), lines);
 
     std::string ok = std::string(19, ' ') + "    99\n";
     for (int k = 1; k <= 99; ++k) ok += std::to_string(k) + " " + std::to_string(k) + " 0 S" + std::to_string(k) + "\n";
@@ -161,7 +161,7 @@ TEST(StationLimit, AHundredStationsEndTheProgramBeforeAnyModelRun) {
     ASSERT_GE(out.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(out.end() - 3, out.end()),
               (std::vector<std::string>{" READING STATION LOCATION FILE...", report[0], report[1]}));
-    const auto log = drvtest::crlf_lines(testsupport::read_file(at("vordelmax.log")));
+    const auto log = testsupport::crlf_lines(testsupport::read_file(at("vordelmax.log")));
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), report);
     for (const char* file : {"w0.txt", "noDecay5.zqk", "w0.brs", "MESSTORVEQ.DAT", "init_weights.OUT", "weights.csv"})

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "driver/nodesearch.hpp"
@@ -75,6 +76,22 @@ driver::Polygons polygons(const std::vector<Ring>& rings) {
 }
 
 Ring box(double x0, double y0, double x1, double y1) { return {{x0, x1, x1, x0}, {y0, y0, y1, y1}}; }
+
+// The node lists that polygon_nodes gives for `rings`, each checked against the literal test
+// of every node.
+driver::Search expect_literal_nodes(const std::vector<Ring>& rings, const std::vector<double>& XG,
+                                    const std::vector<double>& YG, int log) {
+    driver::Search search;
+    driver::polygon_nodes(polygons(rings), XG, YG, search, log);
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        std::vector<int32_t> expect;
+        for (std::size_t n = 0; n < XG.size(); ++n)
+            if (literal_inpoly(rings[k], XG[n], YG[n]) == 1) expect.push_back(int32_t(n + 1));
+        EXPECT_EQ(search.IPTS[k], expect) << "polygon " << k + 1;
+        EXPECT_EQ(search.NPTS[k], int32_t(expect.size()));
+    }
+    return search;
+}
 
 struct Search : drvtest::LoggedDir {
     Search() : LoggedDir("polysearch") {}
@@ -288,16 +305,7 @@ TEST_F(Search, NodeListsMatchTheLiteralTestOnAnIrregularGrid) {
         }
         rings.push_back(r);
     }
-    const auto poly = polygons(rings);
-    driver::Search search;
-    driver::polygon_nodes(poly, XG, YG, search, LOG);
-    for (std::size_t k = 0; k < rings.size(); ++k) {
-        std::vector<int32_t> expect;
-        for (std::size_t n = 0; n < XG.size(); ++n)
-            if (literal_inpoly(rings[k], XG[n], YG[n]) == 1) expect.push_back(int32_t(n + 1));
-        EXPECT_EQ(search.IPTS[k], expect) << "polygon " << k + 1;
-        EXPECT_EQ(search.NPTS[k], int32_t(expect.size()));
-    }
+    expect_literal_nodes(rings, XG, YG, LOG);
 }
 
 TEST_F(Search, ANodeListGrowsBeyondATenthOfTheGrid) {
@@ -320,16 +328,29 @@ TEST_F(Search, NodesLeftOfAPolygonAtAVertexHeightAreFoundAsTheTestFindsThem) {
     const Ring nan_vertex = {{0, 10, std::nan("")}, {0, 0, 10}};
     const std::vector<double> XG = {-10, -10, -std::numeric_limits<double>::infinity(), 5.5, 7, 1, 20},
                               YG = {0, 0.5, 0, 0, 0, 1, 0};
-    const auto poly = polygons({tri, nan_vertex});
-    driver::Search search;
-    driver::polygon_nodes(poly, XG, YG, search, LOG);
-    for (std::size_t k = 0; k < 2; ++k) {
-        const Ring& r = k == 0 ? tri : nan_vertex;
-        std::vector<int32_t> expect;
-        for (std::size_t n = 0; n < XG.size(); ++n)
-            if (literal_inpoly(r, XG[n], YG[n]) == 1) expect.push_back(int32_t(n + 1));
-        EXPECT_EQ(search.IPTS[k], expect) << "polygon " << k + 1;
-    }
+    const driver::Search search = expect_literal_nodes({tri, nan_vertex}, XG, YG, LOG);
     // Far left at the vertex height: inside by the test; (5.5, 0), level with the vertex, is not.
     EXPECT_EQ(search.IPTS[0], (std::vector<int32_t>{1, 3}));
+}
+
+// Vertices far beyond the grid (the "no data" values of exported files, up to the largest
+// real) change nothing in how nodes are found: the search gives what the literal test gives.
+TEST_F(Search, FarVerticesGiveTheLiteralTestsNodes) {
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> u(0.0, 1000.0);
+    std::vector<double> XG, YG;
+    for (int n = 0; n < 2000; ++n) {
+        XG.push_back(std::round(u(gen)));
+        YG.push_back(std::round(u(gen)) + 0.5);
+    }
+    const double big = std::numeric_limits<double>::max();
+    std::vector<Ring> rings = {box(-1e25, -1e25, 1e25, 1e25), box(100, 100, 1e25, 600), box(-1e300, 200, 300, 1e300),
+                               box(-big, -big, big, big), box(2e19, 0, 3e19, 1000)};
+    for (double far : {1e19, 1.9e19, 1e25, 1e300, big}) {
+        rings.push_back({{-far, 500, far}, {300, 900, 310}});   // a thin wedge across the grid
+        rings.push_back({{400, 600, 600, 400}, {-far, -far, far, 700}});
+    }
+    const driver::Search search = expect_literal_nodes(rings, XG, YG, LOG);
+    EXPECT_EQ(search.NPTS[0], 2000);
+    EXPECT_EQ(search.NPTS[3], 2000);
 }

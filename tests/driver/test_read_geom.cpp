@@ -15,6 +15,7 @@ namespace {
 
 struct ReadGeom : ::testing::Test {
     testsupport::ScratchDir dir{"readgeom"};
+    std::string fault;
     void SetUp() override {
         dir.enter();
         driver::geom.NPGRD = -77;   // shows whether a read touched the block
@@ -30,10 +31,11 @@ struct ReadGeom : ::testing::Test {
         b.resize(b.size() + extra, 0);
         drvtest::write_bytes(name, b);
     }
-    io::Stop read_stops(const std::string& name) {
-        return drvtest::expect_stop([&] {
+    testsupport::Outcome read_stops(const std::string& name) {
+        return testsupport::outcome_of([&] {
             int32_t istat = 5;
-            driver::read_geom(io::fixed(name, 60), istat);
+            std::string fault;
+            driver::read_geom(io::fixed(name, 60), istat, fault);
         });
     }
 };
@@ -45,7 +47,7 @@ TEST_F(ReadGeom, LongAndShortFormatGiveTheSameCoordinates) {
     for (GeomLayout layout : {GeomLayout::Long, GeomLayout::Short}) {
         drvtest::write_bytes("grid.bin", model::encode_geom_raw(drvtest::grid(layout, x, y, 3)));
         int32_t istat = 9;
-        driver::read_geom(io::fixed("grid.bin", 60), istat);
+        driver::read_geom(io::fixed("grid.bin", 60), istat, fault);
         EXPECT_EQ(istat, 0);
         ASSERT_EQ(driver::geom.NPGRD, 4);
         for (int n = 1; n <= 4; ++n) {
@@ -60,7 +62,7 @@ TEST_F(ReadGeom, LongAndShortFormatGiveTheSameCoordinates) {
     f.lines.resize(2);
     drvtest::write_bytes("grid.bin", model::encode_geom_raw(f));
     int32_t istat = 9;
-    driver::read_geom("grid.bin", istat);
+    driver::read_geom("grid.bin", istat, fault);
     EXPECT_EQ(istat, 0);
     EXPECT_EQ(driver::geom.NPGRD, 4);
 }
@@ -68,7 +70,7 @@ TEST_F(ReadGeom, LongAndShortFormatGiveTheSameCoordinates) {
 TEST_F(ReadGeom, ShortFormatKeepsFourBytePrecision) {
     drvtest::write_bytes("grid.bin", model::encode_geom_raw(drvtest::grid(GeomLayout::Short, {0.1}, {1234567.891})));
     int32_t istat = 9;
-    driver::read_geom("grid.bin", istat);
+    driver::read_geom("grid.bin", istat, fault);
     EXPECT_EQ(driver::geom.GCORD(1, 1), double(0.1f));
     EXPECT_EQ(driver::geom.GCORD(1, 2), double(1234567.891f));
 }
@@ -85,7 +87,7 @@ TEST_F(ReadGeom, NamesThatMeanNoGridAreRefusedWithoutReading) {
         SCOPED_TRACE(c.name);
         driver::geom.NPGRD = -77;
         int32_t istat = 9;
-        driver::read_geom(io::fixed(c.name, 60), istat);
+        driver::read_geom(io::fixed(c.name, 60), istat, fault);
         EXPECT_EQ(istat, c.istat);
         EXPECT_EQ(driver::geom.NPGRD, c.istat == 0 ? 2 : -77);
     }
@@ -93,7 +95,7 @@ TEST_F(ReadGeom, NamesThatMeanNoGridAreRefusedWithoutReading) {
 
 TEST_F(ReadGeom, MissingFileStopsWith50) {
     drvtest::Console console;
-    io::Stop s = read_stops("missing.grd");
+    const testsupport::Outcome s = read_stops("missing.grd");
     EXPECT_EQ(s.status, 50);
     EXPECT_EQ(s.message, "50");
     EXPECT_EQ(console.lines(), (std::vector<std::string>{
@@ -106,7 +108,7 @@ TEST_F(ReadGeom, BadCountsStopWith51) {
                           Case{GeomLayout::Long, -1, -1}, Case{GeomLayout::Short, -4, 2}}) {
         write_counts("g.bin", c.layout, c.np, c.ne);
         drvtest::Console console;
-        io::Stop s = read_stops("g.bin");
+        const testsupport::Outcome s = read_stops("g.bin");
         EXPECT_EQ(s.status, 51);
         char counts[64];
         std::snprintf(counts, sizeof counts, " NP, NE %10d%10d", c.np, c.ne);
@@ -122,7 +124,7 @@ TEST_F(ReadGeom, CountsAboveTheBlockStopWith52InEitherFormat) {
                           Case{GeomLayout::Short, 120001, 50001}}) {
         write_counts("g.bin", c.layout, c.np, c.ne);
         drvtest::Console console;
-        io::Stop s = read_stops("g.bin");
+        const testsupport::Outcome s = read_stops("g.bin");
         EXPECT_EQ(s.status, 52);
         char counts[64];
         std::snprintf(counts, sizeof counts, " NP, NE on Geometry File:%10d%10d", c.np, c.ne);
@@ -140,10 +142,12 @@ TEST_F(ReadGeom, LargestGridIsRead) {
     f.mesh.nodes.resize(120000);
     f.mesh.widths.resize(120000);
     f.mesh.elements.resize(50000);
+    f.mesh.elements[0].NOP = {1, 2, 3, 0, 0, 0, 0, 0};
+    f.mesh.elements[0].IMAT = 1;
     f.mesh.nodes.back().x = 7.0;
     drvtest::write_bytes("big.bin", model::encode_geom_raw(f));
     int32_t istat = 9;
-    driver::read_geom("big.bin", istat);
+    driver::read_geom("big.bin", istat, fault);
     EXPECT_EQ(istat, 0);
     EXPECT_EQ(driver::geom.NPGRD, 120000);
     EXPECT_EQ(driver::geom.GCORD(120000, 1), 7.0);
@@ -164,12 +168,12 @@ TEST_F(ReadGeom, FileShorterThanItsCountsEndsWithEndOfFile) {
 TEST_F(ReadGeom, RefusedNameEndsTheDriverRunWithItsErrorReport) {
     io::open(9, "run.log", io::Status::Unknown, io::Form::Text);
     drvtest::Console console;
-    io::Stop s = drvtest::expect_stop([] { driver::read_grid_file(io::fixed("NONE", 60), 9); });
+    const testsupport::Outcome s = testsupport::outcome_of([] { driver::read_grid_file(io::fixed("NONE", 60), 9); });
     EXPECT_EQ(s.status, 1);
     const std::vector<std::string> report = {" ********** ERROR **********", " GRID FILE NAME MEANS NO GRID: NONE"};
     EXPECT_EQ(console.lines(), report);
     EXPECT_FALSE(io::is_open(9));
-    EXPECT_EQ(drvtest::crlf_lines(testsupport::read_file("run.log")), report);
+    EXPECT_EQ(testsupport::crlf_lines(testsupport::read_file("run.log")), report);
 }
 
 TEST(Upcase, ChangesOnlyLowerCaseLetters) {

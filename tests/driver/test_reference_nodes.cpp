@@ -43,7 +43,8 @@ TEST_P(ReferenceNodes, NodeSearchAndStationNodesReproduceTheReference) {
     drvtest::Console console;
     io::open(9, "run.log", io::Status::Unknown, io::Form::Text);
     int32_t istat = 1;
-    driver::read_geom(io::fixed((dir / "grid.bin").string(), 260), istat);
+    std::string fault;
+    driver::read_geom(io::fixed((dir / "grid.bin").string(), 260), istat, fault);
     ASSERT_EQ(istat, 0);
     driver::Polygons poly;
     driver::Stations sta;

@@ -122,7 +122,7 @@ TEST_F(ResultsReader, LimitsStopWith11AfterThePause) {
             expect_column(c.nq, 1, 3, true);
             continue;
         }
-        io::Stop s = drvtest::expect_stop([&] { driver::read_torveqfile(res); });
+        const testsupport::Outcome s = testsupport::outcome_of([&] { driver::read_torveqfile(res); });
         EXPECT_EQ(s.status, 11);
         const auto lines = console.lines();
         ASSERT_EQ(lines.size(), 3u);   // the message, then the prompt twice: a typed line, an empty one
@@ -139,7 +139,7 @@ TEST_F(ResultsReader, MissingEmptyOrHeadlessFileStopsWith9AfterThePause) {
     for (const char* name : {"w0.brs", "empty.brs", "short.brs", "hdr.brs"}) {
         SCOPED_TRACE(name);
         drvtest::Console console;   // end of console input ends the pause
-        io::Stop s = drvtest::expect_stop([&] { driver::read_results_file(name, res); });
+        const testsupport::Outcome s = testsupport::outcome_of([&] { driver::read_results_file(name, res); });
         EXPECT_EQ(s.status, 9);
         const auto lines = console.lines();
         ASSERT_EQ(lines.size(), 4u);

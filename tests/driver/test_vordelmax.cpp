@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_fixtures.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -15,8 +16,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Lines of a text; `crlf` requires every line to end CR LF (and strips it).
-Lines split(const std::string& text, bool crlf) {
+// Lines of the console output, each ended by LF.
+Lines split(const std::string& text) {
     Lines out;
     std::size_t p = 0;
     while (p < text.size()) {
@@ -25,12 +26,7 @@ Lines split(const std::string& text, bool crlf) {
             ADD_FAILURE() << "last line without line end: " << text.substr(p);
             break;
         }
-        std::string l = text.substr(p, e - p);
-        if (crlf) {
-            EXPECT_TRUE(!l.empty() && l.back() == '\r') << "no CR LF: " << l;
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-        }
-        out.push_back(l);
+        out.push_back(text.substr(p, e - p));
         p = e + 1;
     }
     return out;
@@ -96,33 +92,57 @@ TEST_F(Driver, MissingFilesGiveTheErrorReportAndAFailureStatus) {
         testsupport::write_file(at("input.txt"), c.names);
         auto r = run({"input.txt"});
         EXPECT_EQ(r.status, 1) << c.message;
-        EXPECT_EQ(split(r.out, false),
+        EXPECT_EQ(split(r.out),
                   concat({BANNER,
                           {" READING DATA FROM INPUT FILE: input.txt", " GRID FILE: " + c.shown[0],
                            " STATION FILE: " + c.shown[1], " POLYGON FILE: " + c.shown[2],
                            " WEIGHTS FILE: " + c.shown[3], " ********** ERROR **********", " " + c.message}}));
-        EXPECT_EQ(split(log(), true),
+        EXPECT_EQ(testsupport::crlf_lines(log()),
                   concat({LOG_TITLE, c.log_names, {" ********** ERROR **********", " " + c.message}}));
         for (const char* f : {"w0.txt", "noDecay5.zqk", "w.out"}) EXPECT_FALSE(fs::exists(at(f))) << f;
     }
 }
 
-TEST_F(Driver, MissingInputFileAndNamesCutTo60Characters) {
+TEST_F(Driver, MissingInputFile) {
     auto r = run({"nothing.txt", "ignored"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(split(r.out, false),
+    EXPECT_EQ(split(r.out),
               concat({BANNER, {" ********** ERROR **********", " INPUT FILE NOT FOUND: nothing.txt"}}));
-    EXPECT_EQ(split(log(), true),
+    EXPECT_EQ(testsupport::crlf_lines(log()),
               concat({LOG_TITLE, {" ********** ERROR **********", " INPUT FILE NOT FOUND: nothing.txt"}}));
-    // A grid file name of 70 characters is cut to its first 60.
-    const std::string long_name(70, 'g');
-    testsupport::write_file(at(long_name), "x");
-    testsupport::write_file(at("input.txt"), long_name + "\ns\np\nw\n");
-    r = run({"input.txt"});
-    EXPECT_EQ(r.status, 1);
-    Lines out = split(r.out, false);
+}
+
+// A name longer than the 60 characters a file name holds is refused, not cut to another name
+// (the file of the cut name exists, so a cut would go unnoticed): on the command line, in the
+// input file, at a prompt. 60 characters are taken.
+TEST_F(Driver, NamesOver60CharactersAreRefused) {
+    const std::string name60(60, 'g'), name61(61, 'g');
+    testsupport::write_file(at(name60), "x");
+    const std::string refused = "FILE NAME LONGER THAN 60 CHARACTERS: " + name61;
+    struct Case {
+        const char* where;
+        std::vector<std::string> args;
+        std::string input_file, console;
+    };
+    const Case cases[] = {
+        {"command line", {name61}, "", ""},
+        {"input file, grid", {"input.txt"}, name61 + "\ns\np\nw\n", ""},
+        {"input file, weights", {"input.txt"}, "a\nb\nc\n" + name61 + "\n", ""},
+        {"prompt", {}, "", name61 + "\n"},
+    };
+    testsupport::write_file(at(name61), "x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        testsupport::write_file(at("input.txt"), c.input_file);
+        auto r = run(c.args, c.console);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(drvtest::error_message(split(r.out)), refused);
+        EXPECT_EQ(drvtest::error_message(testsupport::crlf_lines(log())), refused);
+    }
+    testsupport::write_file(at("input.txt"), name60 + "\ns\np\nw\n");
+    const Lines out = split(run({"input.txt"}).out);
     ASSERT_FALSE(out.empty());
-    EXPECT_EQ(out.back(), " MISSING GRID FILE: " + long_name.substr(0, 60));
+    EXPECT_EQ(out.back(), " MISSING STATION FILE: s");
 }
 
 TEST_F(Driver, ShortInputFileEndsTheRunWithError24) {
@@ -155,7 +175,7 @@ TEST_F(Driver, WholeRunWithInputFileLogsEveryStepAndCleansUp) {
                          "  ", " DELETING INTERMEDIARY FILES...", "  ", " PROGRAM TOOK   0.00 SEC", "  ",
                          " PROGRAM EXITED NORMALLY"};
 
-    Lines L = split(log(), true);
+    Lines L = testsupport::crlf_lines(log());
     ASSERT_GE(L.size(), 6u);
     EXPECT_EQ(Lines(L.begin(), L.begin() + 6),
               concat({LOG_TITLE,
@@ -167,7 +187,7 @@ TEST_F(Driver, WholeRunWithInputFileLogsEveryStepAndCleansUp) {
     EXPECT_EQ(L[7], " READING GRID FILE...");
     EXPECT_EQ(L[8], want_steps[2]);
 
-    Lines out = split(r.out, false);
+    Lines out = split(r.out);
     ASSERT_GE(out.size(), 8u);
     EXPECT_EQ(Lines(out.begin(), out.begin() + 8),
               concat({BANNER,
@@ -181,7 +201,7 @@ TEST_F(Driver, WithoutArgumentAsksFourQuestions) {
     no_station_case();
     auto r = run({}, "grid.bin\nsta.txt extra words\n\npoly.txt\nweights.out\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    Lines out = split(r.out, false);
+    Lines out = split(r.out);
     ASSERT_GE(out.size(), 12u);
     // The first prompt has no blank line before it, the other three have.
     EXPECT_EQ(Lines(out.begin(), out.begin() + 12),
@@ -189,7 +209,7 @@ TEST_F(Driver, WithoutArgumentAsksFourQuestions) {
                       {" PLEASE ENTER GRID FILE NAME:", "  ", " PLEASE ENTER STATION FILE NAME:", "  ",
                        " PLEASE ENTER POLYGON FILE NAME:", "  ", " PLEASE ENTER WEIGHTS FILE NAME (TO BE CREATED):",
                        "  ", " READING GRID FILE..."}}));
-    Lines L = split(log(), true);
+    Lines L = testsupport::crlf_lines(log());
     ASSERT_GE(L.size(), 6u);
     EXPECT_EQ(Lines(L.begin(), L.begin() + 6),
               concat({LOG_TITLE,
@@ -200,7 +220,7 @@ TEST_F(Driver, WithoutArgumentAsksFourQuestions) {
     // A missing file named at a prompt: the prompts stop there.
     r = run({}, "grid.bin\nnone.txt\n");
     EXPECT_EQ(r.status, 1);
-    out = split(r.out, false);
+    out = split(r.out);
     EXPECT_EQ(Lines(out.begin() + 3, out.end()),
               (Lines{" PLEASE ENTER GRID FILE NAME:", "  ", " PLEASE ENTER STATION FILE NAME:",
                      " ********** ERROR **********", " MISSING STATION FILE: none.txt"}));
@@ -214,7 +234,7 @@ TEST_F(Driver, SevenStationsMakeTwoModelRuns) {
     for (const char* f : {"grid.bin", "sta.txt", "poly.txt", "input.txt"}) fs::copy_file(src / f, at(f));
     auto r = run({"input.txt"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    Lines L = split(log(), true);
+    Lines L = testsupport::crlf_lines(log());
     auto from = std::find(L.begin(), L.end(), " LOCATING GRID POINTS WITHIN EACH POLYGON...");
     ASSERT_NE(from, L.end());
     Lines want = {" LOCATING GRID POINTS WITHIN EACH POLYGON..."};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "driver/weights.hpp"
 #include "driver_fixtures.hpp"
@@ -107,7 +108,6 @@ TEST_F(WeightsFile, HeaderCommaLinesAndFixedLinesAsGolden) {
     search.NPTS = {12, 0};
     drvtest::Console console;
     driver::write_weights_file(io::fixed("wts.out", 60), w, search, stations({"ABC", "STATION_LONGNAME1", "ST02"}), LOG);
-    io::close(driver::WEIGHTS_CHANNEL);
     const std::string golden =
         "        ,      ABC, STATION_,     ST02,\r\n"
         "       1, 0.200000, 0.300000, 0.500000,      12\r\n"
@@ -118,10 +118,10 @@ TEST_F(WeightsFile, HeaderCommaLinesAndFixedLinesAsGolden) {
     const std::vector<std::string> lines = {"  ", " WRITING FINAL WEIGHTS TO FILE wts.out..."};
     EXPECT_EQ(console.lines(), lines);
     io::close(LOG);
-    EXPECT_EQ(drvtest::crlf_lines(testsupport::read_file("run.log")), lines);
+    EXPECT_EQ(testsupport::crlf_lines(testsupport::read_file("run.log")), lines);
 }
 
-TEST_F(WeightsFile, NinetyNineStationsFitAndAHundredEndTheRunAfterTheHeader) {
+TEST_F(WeightsFile, NinetyNineStationsFitAndAHundredEndTheRunWritingNothing) {
     driver::Search search;
     search.NPTS = {3};
     std::vector<std::string> names;
@@ -131,8 +131,7 @@ TEST_F(WeightsFile, NinetyNineStationsFitAndAHundredEndTheRunAfterTheHeader) {
         driver::Weights w;
         driver::create_weights(w, 1, 99);
         driver::write_weights_file("w99.out", w, search, stations({names.begin(), names.begin() + 99}), LOG);
-        io::close(driver::WEIGHTS_CHANNEL);
-        const auto lines = drvtest::crlf_lines(testsupport::read_file("w99.out"));
+            const auto lines = testsupport::crlf_lines(testsupport::read_file("w99.out"));
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(lines[0].size(), 9u + 10u * 99u);
         EXPECT_EQ(lines[1].size(), 8u + 1u + 99u * 10u + 8u);
@@ -142,10 +141,8 @@ TEST_F(WeightsFile, NinetyNineStationsFitAndAHundredEndTheRunAfterTheHeader) {
     drvtest::Console console;
     driver::Weights w;
     driver::create_weights(w, 1, 100);
-    io::Stop s = drvtest::expect_stop([&] { driver::write_weights_file("w100.out", w, search, stations(names), LOG); });
+    const testsupport::Outcome s = testsupport::outcome_of([&] { driver::write_weights_file("w100.out", w, search, stations(names), LOG); });
     EXPECT_EQ(s.status, 66);
-    io::close(driver::WEIGHTS_CHANNEL);
-    const auto lines = drvtest::crlf_lines(testsupport::read_file("w100.out"));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].size(), 9u + 10u * 100u);
+    // The file is made whole before it is written: nothing of it reaches the disk.
+    EXPECT_FALSE(std::filesystem::exists("w100.out"));
 }

@@ -2,8 +2,6 @@
 // reads at end of file, scratch files, framed and raw binary records.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "io/binary.hpp"
 #include "io/channels.hpp"
 #include "io/platform.hpp"
@@ -12,6 +10,7 @@
 
 namespace {
 
+using testsupport::outcome_of;
 using testsupport::read_file;
 using testsupport::write_file;
 
@@ -20,15 +19,6 @@ struct ChannelTest : ::testing::Test {
     void SetUp() override { dir.enter(); }
     void TearDown() override { io::close_all(); }
 };
-
-io::Stop stop_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const io::Stop& s) {
-        return s;
-    }
-    return io::Stop(-1, "no stop");
-}
 
 TEST_F(ChannelTest, TextLinesEndCrLfAndUnknownEndsAfterLastRecord) {
     static const io::Format row("I8, 2F10.4");
@@ -70,7 +60,7 @@ TEST_F(ChannelTest, CardsReadAsIdAndDataThenFields) {
     EXPECT_EQ(id, "short   ");
     EXPECT_EQ(data, std::string(72, ' '));
     EXPECT_EQ(io::try_read(5, card, io::Targets{io::text(id, 8)}), io::ReadStatus::EndOfFile);
-    io::Stop s = stop_of([&] { io::read(5, card, io::Targets{io::text(id, 8)}); });
+    testsupport::Outcome s = outcome_of([&] { io::read(5, card, io::Targets{io::text(id, 8)}); });
     EXPECT_EQ(s.status, 24);
     EXPECT_NE(s.message.find("24"), std::string::npos);
     EXPECT_NE(s.message.find("CHANNEL 5"), std::string::npos);
@@ -78,7 +68,7 @@ TEST_F(ChannelTest, CardsReadAsIdAndDataThenFields) {
 }
 
 TEST_F(ChannelTest, ErrorTerminationsNameNumberChannelAndFile) {
-    io::Stop s = stop_of([] { io::open(3, "missing.dat", io::Status::Old); });
+    testsupport::Outcome s = outcome_of([] { io::open(3, "missing.dat", io::Status::Old); });
     EXPECT_EQ(s.status, 29);
     EXPECT_NE(s.message.find("29"), std::string::npos);
     EXPECT_NE(s.message.find("CHANNEL 3"), std::string::npos);
@@ -88,12 +78,12 @@ TEST_F(ChannelTest, ErrorTerminationsNameNumberChannelAndFile) {
     write_file("bad.txt", "   12x  \r\n");
     io::open(4, "bad.txt", io::Status::Old);
     int32_t n;
-    s = stop_of([&] { io::read(4, io::Format("I8"), io::Targets{&n}); });
+    s = outcome_of([&] { io::read(4, io::Format("I8"), io::Targets{&n}); });
     EXPECT_EQ(s.status, 64);
     EXPECT_NE(s.message.find("bad.txt"), std::string::npos);
     io::rewind(4);
-    EXPECT_EQ(stop_of([&] { io::read_free(4, io::Targets{&n}); }).status, 59);
-    s = stop_of([&] { io::write(9, io::Format("I5"), io::Items{1.5f}); });
+    EXPECT_EQ(outcome_of([&] { io::read_free(4, io::Targets{&n}); }).status, 59);
+    s = outcome_of([&] { io::write(9, io::Format("I5"), io::Items{1.5f}); });
     EXPECT_EQ(s.status, 61);
     EXPECT_NE(s.message.find("fort.9"), std::string::npos);
 }
@@ -152,10 +142,10 @@ TEST_F(ChannelTest, FramedReadsAtEndAndDamagedFrames) {
     std::vector<uint8_t> b;
     EXPECT_TRUE(io::try_read_record(22, b));
     EXPECT_FALSE(io::try_read_record(22, b));
-    EXPECT_EQ(stop_of([] { io::read_record(22); }).status, 24);
+    EXPECT_EQ(outcome_of([] { io::read_record(22); }).status, 24);
     // Reading past the end of a record's bytes ends the run with 24 as well.
     std::vector<uint8_t> four{1, 0, 0, 0};
-    EXPECT_EQ(stop_of([&] { io::ByteReader(four, 22, "f.bin").r8(); }).status, 24);
+    EXPECT_EQ(outcome_of([&] { io::ByteReader(four, 22, "f.bin").r8(); }).status, 24);
     io::close(22);
     write_file("g.bin", std::string("\x08\0\0\0abcd", 8));   // count says 8, only 4 bytes follow
     io::open(23, "g.bin", io::Status::Old, io::Form::Unformatted);
@@ -183,7 +173,7 @@ TEST_F(ChannelTest, RawStreamsReadAcrossWrites) {
     EXPECT_EQ(r.i2(), 0x3fc0);
     EXPECT_EQ(r.i2(), 32767);
     EXPECT_FALSE(io::try_read_raw(30, 1, b));
-    EXPECT_EQ(stop_of([] { io::read_raw(30, 1); }).status, 24);
+    EXPECT_EQ(outcome_of([] { io::read_raw(30, 1); }).status, 24);
     io::close(30);
     EXPECT_EQ(read_file("s.bin"), std::string("\x04\x03\x02\x01\0\0\xc0\x3f\xff\x7f", 10));
 }

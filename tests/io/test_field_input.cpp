@@ -10,17 +10,11 @@
 
 #include "io/format.hpp"
 #include "io/stop.hpp"
+#include "test_support.hpp"
 
 namespace {
 
-int stop_status(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const io::Stop& s) {
-        return s.status;
-    }
-    return -1;
-}
+int stop_status(const std::function<void()>& f) { return testsupport::outcome_of(f).status; }
 
 TEST(FieldInput, IntegerFields) {
     struct C { const char* text; int32_t want; } cases[] = {

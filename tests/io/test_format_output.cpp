@@ -7,6 +7,7 @@
 
 #include "io/format.hpp"
 #include "io/stop.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -157,20 +158,10 @@ TEST(FormatOutput, MismatchEndsRunWith61) {
     const char* fmts[] = {"I5", "A5", "F8.2"};
     Items bad[] = {Items{1.0f}, Items{int32_t(1)}, Items{int32_t(1)}};
     for (int i = 0; i < 3; ++i) {
-        try {
-            lines(fmts[i], bad[i]);
-            ADD_FAILURE() << fmts[i];
-        } catch (const io::Stop& s) {
-            EXPECT_EQ(s.status, 61) << fmts[i];
-        }
+        EXPECT_EQ(testsupport::outcome_of([&] { lines(fmts[i], bad[i]); }).status, 61) << fmts[i];
     }
     // After reversion a real meets the integer field.
-    try {
-        lines("I3, F5.1", Items{int32_t(1), 2.0f, 3.0f});
-        ADD_FAILURE();
-    } catch (const io::Stop& s) {
-        EXPECT_EQ(s.status, 61);
-    }
+    EXPECT_EQ(testsupport::outcome_of([] { lines("I3, F5.1", Items{int32_t(1), 2.0f, 3.0f}); }).status, 61);
     // Items that no field can take, also when the part the description restarts at has none.
     EXPECT_THROW(lines("'only text'", Items{int32_t(1)}), io::Stop);
     EXPECT_THROW(lines("I3, ('x')", Items{int32_t(1), int32_t(2)}), io::Stop);
@@ -179,12 +170,8 @@ TEST(FormatOutput, MismatchEndsRunWith61) {
 TEST(FormatOutput, WriteTextPadsAndOverflowsWith66) {
     static const io::Format f("A, I3");
     EXPECT_EQ(io::write_text(f, Items{std::string_view("ab"), int32_t(5)}, 8), "ab  5   ");
-    try {
-        io::write_text(f, Items{std::string_view("abcdef"), int32_t(5)}, 8);
-        ADD_FAILURE();
-    } catch (const io::Stop& s) {
-        EXPECT_EQ(s.status, 66);
-    }
+    EXPECT_EQ(testsupport::outcome_of([] { io::write_text(f, Items{std::string_view("abcdef"), int32_t(5)}, 8); }).status,
+              66);
     static const io::Format two("I2, /, I2");
     EXPECT_THROW(io::write_text(two, Items{int32_t(1), int32_t(2)}, 10), io::Stop);
 }

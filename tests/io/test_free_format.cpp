@@ -6,6 +6,7 @@
 #include "io/channels.hpp"
 #include "io/platform.hpp"
 #include "io/stop.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -83,18 +84,8 @@ TEST(FreeFormatInput, ErrorsEndTheRun) {
     std::istringstream in("1.5\n");
     io::set_console(&in, nullptr);
     int32_t n = 0;
-    try {
-        io::read_free(io::CONSOLE_IN, io::Targets{&n});
-        ADD_FAILURE();
-    } catch (const io::Stop& s) {
-        EXPECT_EQ(s.status, 59);
-    }
-    try {
-        io::read_free(io::CONSOLE_IN, io::Targets{&n});
-        ADD_FAILURE();
-    } catch (const io::Stop& s) {
-        EXPECT_EQ(s.status, 24);
-    }
+    EXPECT_EQ(testsupport::outcome_of([&] { io::read_free(io::CONSOLE_IN, io::Targets{&n}); }).status, 59);
+    EXPECT_EQ(testsupport::outcome_of([&] { io::read_free(io::CONSOLE_IN, io::Targets{&n}); }).status, 24);
     io::set_console(nullptr, nullptr);
 }
 

@@ -6,21 +6,15 @@
 
 #include "io/channels.hpp"
 #include "io/stop.hpp"
+#include "test_support.hpp"
 
 namespace {
 
-io::Stop stop_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const io::Stop& s) {
-        return s;
-    }
-    return io::Stop(-1, "no stop");
-}
+using testsupport::outcome_of;
 
 TEST(Stop, StatusesAndMessages) {
     struct C { std::function<void()> f; int status; const char* message; } cases[] = {
-        {[] { io::stop_code(7001); }, 7001 % 256, "7001"},
+        {[] { io::stop_code(7001); }, 89, "7001"},
         {[] { io::stop_code(9); }, 9, "9"},
         {[] { io::stop_code(7936); }, 255, "7936"},   // low byte 0 must not look like success
         {[] { io::stop_code(256); }, 255, "256"},
@@ -30,11 +24,11 @@ TEST(Stop, StatusesAndMessages) {
         {[] { io::stop_plain_error(); }, 1, ""},
     };
     for (const C& c : cases) {
-        io::Stop s = stop_of(c.f);
+        const testsupport::Outcome s = outcome_of(c.f);
         EXPECT_EQ(s.status, c.status) << c.message;
         EXPECT_EQ(s.message, c.message);
     }
-    io::Stop e = stop_of([] { io::error_termination(io::IoError::InputConversion, 12, "w0.txt  "); });
+    const testsupport::Outcome e = outcome_of([] { io::error_termination(io::IoError::InputConversion, 12, "w0.txt  "); });
     EXPECT_EQ(e.status, 64);
     EXPECT_NE(e.message.find("64"), std::string::npos);
     EXPECT_NE(e.message.find("CONVERSION"), std::string::npos);

@@ -6,17 +6,9 @@
 #include <filesystem>
 
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/control/wqmain.hpp"
 
 namespace modelrun {
-
-std::string card(const std::string& id, const std::vector<std::string>& fields) {
-    std::string s = id;
-    s.resize(std::max<std::size_t>(s.size(), 8), ' ');
-    for (const std::string& f : fields) s += std::string(f.size() < 8 ? 8 - f.size() : 0, ' ') + f;
-    return s;
-}
 
 namespace {
 
@@ -112,19 +104,22 @@ std::vector<std::string> constituent_lines(const ConstituentFile& f) {
     l.push_back(c);
     l.push_back("GLOBAL MODEL PARAMETERS");
     l.push_back("       8      16      24      32      40      48      56      64      72      80");
-    l.push_back("SYSTEM      000.    38.5   -122.   -120.       0    2004       1                   ");
+    l.push_back(card("SYSTEM", {"000.", field(f.latitude), "-122.", "-120.", "0", "2004", "1"}));
     l.insert(l.end(), f.global.begin(), f.global.end());
     l.push_back("ENDGLOBA");
     l.push_back(card("ELEMTYPE", {"0"}));
     l.insert(l.end(), f.element.begin(), f.element.end());
     l.push_back("ENDELEM");
     l.push_back("ENDDATA");
+    l.insert(l.end(), f.met.begin(), f.met.end());
     return l;
 }
 
 std::vector<std::string> control_lines(const ControlDeck& d) {
-    std::vector<std::string> l = {"ZQKFIL  wq.zqk", "OUTFIL  wq.out", "INBNGEO grid.bin", "OUTBNRESw0.brs", "ENDFIL",
-                                  card("TI") + "Test run"};
+    std::vector<std::string> l = {"ZQKFIL  wq.zqk", "OUTFIL  wq.out", "INBNGEO grid.bin", "OUTBNRESw0.brs"};
+    l.insert(l.end(), d.files.begin(), d.files.end());
+    l.push_back("ENDFIL");
+    l.push_back(card("TI") + "Test run");
     l.push_back(card("C0", {std::to_string(d.year), std::to_string(d.day) + ".", field(d.hour)}));
     l.push_back(card("C1", {std::to_string(d.nqal), "0", "-1", "0", "0", "0", "2", "0", "1"}));
     l.push_back(card("C2", {"0.", "1.", "1.", "1.", "1.", "1.", "1."}));
@@ -148,16 +143,6 @@ std::vector<std::string> control_lines(const ControlDeck& d) {
     return l;
 }
 
-void ModelRunTest::SetUp() {
-    dir.enter();
-    io::set_console(nullptr, &console);
-}
-
-void ModelRunTest::TearDown() {
-    io::close_all();
-    io::set_console(nullptr, nullptr);
-}
-
 void ModelRunTest::write_grid(const Mesh& mesh) {
     std::ostringstream s;
     s.precision(17);
@@ -175,21 +160,27 @@ void ModelRunTest::write_grid(const Mesh& mesh) {
 }
 
 void ModelRunTest::write_files(const std::vector<std::string>& constituents, const std::vector<std::string>& control) {
-    testsupport::write_file(dir.path() / "wq.zqk", inputtest::lines_text(constituents));
-    testsupport::write_file(dir.path() / "w0.txt", inputtest::lines_text(control));
+    testsupport::write_file(dir.path() / "wq.zqk", testsupport::crlf_text(constituents));
+    testsupport::write_file(dir.path() / "w0.txt", testsupport::crlf_text(control));
 }
 
 Outcome ModelRunTest::run() {
-    Outcome o;
-    try {
-        model::WQMAIN();
-    } catch (const io::Stop& e) {
-        o.stopped = true;
-        o.status = e.status;
-        o.message = e.message;
-    }
+    const Outcome o = testsupport::outcome_of([] { model::WQMAIN(); });
     io::close_all();
     return o;
+}
+
+std::string figure(double v, int digits) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    return buf;
+}
+
+std::vector<Record> ModelRunTest::run_ok(const ConstituentFile& f, const ControlDeck& d) {
+    write_files(constituent_lines(f), control_lines(d));
+    const Outcome o = run();
+    EXPECT_FALSE(o.stopped) << o.status << " " << o.message << "\n" << console.str();
+    return results();
 }
 
 std::vector<Record> ModelRunTest::results() const {

@@ -3,20 +3,17 @@
 // a constituent-definition file and a control deck built from a few values, one call of
 // WQMAIN, and the records of its results file read back.
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "model/control/input_fixture.hpp"
 #include "test_support.hpp"
 
 namespace modelrun {
 
-using inputtest::Outcome;
+using testsupport::card;
+using testsupport::Outcome;
 
 /// A node of the test grid: position and bed elevation.
 struct Node {
@@ -38,28 +35,29 @@ struct Mesh {
 /// material imat with the bed at elevation ao. Nodes are numbered row by row from (0, 0).
 Mesh quad_basin(int nx, int ny, double dx, double dy, int32_t imat = 1, float ao = -2.0f);
 
-/// A card: the id padded to 8 columns, then each field right-justified in 8 columns.
-std::string card(const std::string& id, const std::vector<std::string>& fields = {});
-
 /// An 8-column card field holding v with as many digits as fit, always with a decimal point
 /// (so that fields read with implied decimals take it as written).
 std::string field(double v);
 
 /// A constituent-definition file: one type, PASS and BEDM value and convergence tolerance per
-/// constituent (no BEDM line when bedm is empty), the global lines after the site line and the
-/// lines of one ELEMTYPE 0 block.
+/// constituent (no BEDM line when bedm is empty), the site's latitude, the global lines after
+/// the site line, the lines of one ELEMTYPE 0 block and the meteorological time series after
+/// the element section.
 struct ConstituentFile {
     std::vector<int32_t> types;
     std::vector<int32_t> pass;
     std::vector<int32_t> bedm;
     float conv = 0.0001f;
+    double latitude = 38.5;
     std::vector<std::string> global;
     std::vector<std::string> element;
+    std::vector<std::string> met;
 };
 std::vector<std::string> constituent_lines(const ConstituentFile& f);
 
 /// A control deck of a run without velocities: the file-control block (constituent file
-/// "wq.zqk", listing "wq.out", grid "grid.bin", results "w0.brs"), the run-control cards
+/// "wq.zqk", listing "wq.out", grid "grid.bin", results "w0.brs", and any further lines given),
+/// the run-control cards
 /// (concentrations-only results of every step, the bed values too when save_bed), one DF card
 /// per material type, one uniform IC card set (with IT rates and ICB bed values when given),
 /// an IV card with the depth, and one DT card per step (hours) with no boundary cards.
@@ -77,6 +75,7 @@ struct ControlDeck {
     double depth = 2.0;
     std::vector<double> steps = {0.0};
     bool save_bed = false;
+    std::vector<std::string> files;  ///< further file-control lines (keyword and name)
 };
 std::vector<std::string> control_lines(const ControlDeck& d);
 
@@ -91,13 +90,12 @@ struct Record {
     std::vector<std::vector<float>> values;
 };
 
-class ModelRunTest : public ::testing::Test {
-protected:
-    testsupport::ScratchDir dir{"model_run"};
-    std::ostringstream console;
+/// A figure for a test's report, in `digits` significant digits.
+std::string figure(double v, int digits = 3);
 
-    void SetUp() override;
-    void TearDown() override;
+class ModelRunTest : public testsupport::ScratchTest {
+protected:
+    ModelRunTest() : ScratchTest("model_run") {}
 
     /// Writes grid.bin from the mesh through the geometry writer tool.
     void write_grid(const Mesh& mesh);
@@ -107,6 +105,8 @@ protected:
     Outcome run();
     /// The records of the results file "w0.brs".
     std::vector<Record> results() const;
+    /// Writes the files of f and d, runs the model, expects a normal end; the results records.
+    std::vector<Record> run_ok(const ConstituentFile& f, const ControlDeck& d);
 };
 
 }  // namespace modelrun

@@ -35,7 +35,7 @@ Blkchr BLKCHR = make_blkchr();
 constinit Blkgau BLKGAU;
 constinit Blk1 BLK1;
 constinit Blktim BLKTIM;
-constinit Blkmet BLKMET;
+Blkmet BLKMET;
 Blkcon BLKCON;
 constinit Blknod BLKNOD;
 constinit Blkxyz BLKXYZ;
@@ -60,5 +60,6 @@ constinit Array1<int32_t, MEL> ELPOS;
 constinit Array1<int32_t, MEL> MARK2;
 constinit TidalAveraging TIDAL;
 constinit BedupdWork BEDUPD_WORK;
+constinit Kept KEPT;
 
 }  // namespace model

@@ -5,14 +5,15 @@
 #include <cstdint>
 
 #include "model/common/blocks.hpp"
+#include "model/common/channel_numbers.hpp"
 #include "model/common/input_stop.hpp"
 
 namespace model {
 
 void reset_file_channels() {
     BLK1.UNSET = -1.0E20f;
-    BLK1.ICTL = 2;
-    BLKTIM.IUZQK = 30;
+    BLK1.ICTL = CONTROL_CHANNEL;
+    BLKTIM.IUZQK = ZQK_CHANNEL;
     BLK1.LOUT = 0;
     BLKMET.IUMET = 0;
     BLKTIM.METMODE = 0;
@@ -32,6 +33,11 @@ void reset_file_channels() {
     BLKTIM.IPELO = 0;
     BLKCHR.IBINRS = 0;
     BLKSP.ISPU = 0;
+}
+
+void reset_heat_budget() {
+    BLKMET.IMETFS = 0;
+    BLKCCL.SUNGEO.ISET = 0;
 }
 
 void reset_mesh_arrays() {

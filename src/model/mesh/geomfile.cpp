@@ -1,5 +1,7 @@
 #include "model/mesh/geomfile.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace model {
@@ -180,6 +182,57 @@ int geom_line_length(const GeomLine& line) {
     for (int j = 0; j < GEOM_LINE_ENTRIES; ++j)
         if (line[std::size_t(j)] == 0) return j;
     return GEOM_LINE_ENTRIES;
+}
+
+namespace {
+
+// Node count of an element as the model counts it: the slots before the first pair of empty
+// slots (a slot after the eighth counts as empty).
+int element_node_count(const GeomElement& e) {
+    for (std::size_t k = 0; k < e.NOP.size(); ++k)
+        if (e.NOP[k] == 0 && (k + 1 == e.NOP.size() || e.NOP[k + 1] == 0)) return int(k);
+    return int(e.NOP.size());
+}
+
+GeomFault element_fault(const GeomElement& e, std::size_t number, int32_t np, int32_t ne) {
+    const std::string of = " OF ELEMENT " + std::to_string(number);
+    if (e.ELORD < 0 || e.ELORD > ne) return {"ORDER ENTRY" + of, double(e.ELORD)};
+    if (e.IMAT <= 0) return {};
+    for (std::size_t k = 0; k < e.NOP.size(); ++k)
+        if (e.NOP[k] < 0 || e.NOP[k] > np) return {"NODE " + std::to_string(k + 1) + of, double(e.NOP[k])};
+    const int count = element_node_count(e);
+    for (int k = 0; k < std::max(count, 1); k += 2)
+        if (e.NOP[std::size_t(k)] == 0) return {"CORNER " + std::to_string(k + 1) + of, 0.0};
+    return {};
+}
+
+}  // namespace
+
+std::string GeomFault::text() const {
+    std::string v;
+    if (!real) v = std::to_string(int32_t(value));
+    else if (std::isnan(value)) v = "NaN";
+    else v = value > 0 ? "Infinity" : "-Infinity";
+    return what + " OUT OF RANGE: " + v;
+}
+
+GeomFault geom_mesh_fault(const GeomMesh& mesh) {
+    if (mesh.nodes.empty()) return {"NODE COUNT", 0.0};
+    for (std::size_t n = 0; n < mesh.nodes.size(); ++n) {
+        const std::string of = " OF NODE " + std::to_string(n + 1);
+        if (!std::isfinite(mesh.nodes[n].x)) return {"X" + of, mesh.nodes[n].x, true};
+        if (!std::isfinite(mesh.nodes[n].y)) return {"Y" + of, mesh.nodes[n].y, true};
+    }
+    if (mesh.elements.empty()) return {"ELEMENT COUNT", 0.0};
+    const int32_t np = int32_t(mesh.nodes.size()), ne = int32_t(mesh.elements.size());
+    int32_t active = 0;
+    for (std::size_t e = 0; e < mesh.elements.size(); ++e) {
+        GeomFault fault = element_fault(mesh.elements[e], e + 1, np, ne);
+        if (!fault.what.empty()) return fault;
+        active += mesh.elements[e].IMAT > 0;
+    }
+    if (active == 0) return {"ACTIVE ELEMENT COUNT", 0.0};
+    return {};
 }
 
 bool geom_fits_short(const GeomFile& file) {

@@ -119,6 +119,25 @@ bool decode_geom_part3(io::ByteReader& in, std::vector<GeomLine>& lines);
 /// Number of entries of a line before its first 0 (350 when it has none).
 int geom_line_length(const GeomLine& line);
 
+/// What makes a mesh unusable: a count, coordinate, node number or order entry outside its
+/// range. `what` names it ("" when the mesh is usable); `value` is the value found.
+struct GeomFault {
+    std::string what;
+    double value = 0.0;
+    bool real = false;   ///< a coordinate (else an integer count, node number or order entry)
+    /// "<what> OUT OF RANGE: <value>".
+    std::string text() const;
+};
+
+/// The first fault of a mesh, in this order: no nodes ("NODE COUNT"); a node x or y that is
+/// not finite ("X OF NODE n"); no elements ("ELEMENT COUNT"); for each element, an order
+/// entry outside 0..NE ("ORDER ENTRY OF ELEMENT e") and, when it is active (material code
+/// above 0), a node number outside 0..NP in its slot k ("NODE k OF ELEMENT e") or 0 in a
+/// corner slot k, an odd slot within its node count as the model counts it, up to the first
+/// pair of empty slots ("CORNER k OF ELEMENT e"); then no active element ("ACTIVE ELEMENT
+/// COUNT").
+GeomFault geom_mesh_fault(const GeomMesh& mesh);
+
 // ---- whole files ------------------------------------------------------------------------
 
 /// Whether every node number and order entry fits the 2-byte fields of the short layouts

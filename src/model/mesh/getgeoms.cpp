@@ -261,6 +261,12 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
     if (NEF > BLK1.MAXE)
         limit_stop("Execution stopped.  Number of elements -", NEF, BLK1.MAXE, "STOP in GETGEOMS - EXCEEDED MAXE", 7938);
 
+    // A mesh that would send the model outside its node or element tables, or gives it
+    // nothing to compute on, ends the run here.
+    const GeomFault fault = geom_mesh_fault(mesh);
+    constexpr InputSite site{"GETGEOMS", "GEOMETRY FILE"};
+    if (!fault.what.empty() && fault.real) range_stop(site, fault.what, float(fault.value));
+    if (!fault.what.empty()) range_stop(site, fault.what, int32_t(fault.value));
     store_mesh(mesh, layout);
     if (has_part2) {
         for (int32_t n = 1; n <= NPF; ++n) {

@@ -7,12 +7,13 @@
 
 namespace model {
 
-/// Algae constituent k at point p: growth, respiration, settling and the exchanges with the
-/// nutrient and oxygen constituents. Not available in this build: stops the run.
+/// Algae constituent k at point p: growth on light, nitrogen and phosphate, respiration and
+/// settling, and the exchanges with the organic nitrogen, NH3, NO3, organic phosphorus, PO4
+/// and DO constituents. No terms in bed mode.
 void ALGSRC(int32_t k, const SrcPoint& p);
 
-/// Coliform constituent k at point p: dark and light decay and settling. Not available in this
-/// build: stops the run.
+/// Coliform constituent k at point p: dark decay by the T90 time `T90DARK`, light decay by
+/// `COLLIT`, and settling. No terms in bed mode.
 void coliform_terms(int32_t k, const SrcPoint& p);
 
 }  // namespace model

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <string_view>
 
 #include "io/channels.hpp"
@@ -11,7 +10,6 @@
 #include "model/common/blkbed.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blktim.hpp"
-#include "model/common/input_stop.hpp"
 
 namespace model {
 
@@ -249,12 +247,6 @@ void arb_terms(int32_t k, int32_t n, const SrcPoint& p) {
     ArbRates r;
     arb_rates(k, n, p.m, p.b, p.f, r);
     arb_point(k, r, p);
-}
-
-void kinetics_unavailable(int32_t type) {
-    // Temperature has the heat budget's routine, algae and coliforms their own.
-    const std::string_view routine = type == 11 ? "TEMPSRC" : "ALGSRC";
-    not_built(routine, "constituent type " + std::to_string(type));
 }
 
 }  // namespace model

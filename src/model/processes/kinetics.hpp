@@ -92,8 +92,4 @@ inline void arb_point(int32_t k, const ArbRates& r, const SrcPoint& p) {
     con.SRC(k) += A;
 }
 
-/// Stops the run for a constituent type whose kinetics are not built yet, naming the routine
-/// that will hold them (TEMPSRC for temperature, ALGSRC for algae and coliforms).
-[[noreturn]] void kinetics_unavailable(int32_t type);
-
 }  // namespace model

@@ -63,15 +63,20 @@ void advance_clock() {
     while (h > 24.0f && h - 24.0f < h) {
         h = h - 24.0f;
         wrapped = true;
-        T.DAYOFY = T.DAYOFY + 1.0f;
-        const float year = (T.IYR % 4 == 0) ? 366.0f : 365.0f;
-        if (T.DAYOFY > year) {
-            T.IYR = T.IYR + 1;
-            T.DAYOFY = T.DAYOFY - year;
-        }
+        next_day();
     }
     T.HOUR = h;
     if (wrapped) BLK1.TET = h;
+}
+
+void next_day() {
+    Blktim& T = BLKTIM;
+    T.DAYOFY = T.DAYOFY + 1.0f;
+    const float year = (T.IYR % 4 == 0) ? 366.0f : 365.0f;
+    if (T.DAYOFY > year) {
+        T.IYR = T.IYR + 1;
+        T.DAYOFY = T.DAYOFY - year;
+    }
 }
 
 void PROCSTEP(int32_t& MODE) {

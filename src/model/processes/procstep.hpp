@@ -22,4 +22,8 @@ void PROCSTEP(int32_t& MODE);
 /// 365), `IYR` to the next year. Without a wrap `TET` keeps the value the main routine gave it.
 void advance_clock();
 
+/// Moves the calendar to the next day: `DAYOFY` + 1 and, past the end of the year (366 days
+/// when `IYR` is divisible by 4, else 365), `IYR` + 1 with `DAYOFY` taken back by that length.
+void next_day();
+
 }  // namespace model

@@ -1,7 +1,7 @@
-// Layout of the global data blocks: index bases, storage order, shared names, texts and
-// the constant tables.
+// The global data blocks: index ranges, columns, shared names, texts and the constant tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -11,21 +11,40 @@ namespace {
 
 using namespace model;
 
-TEST(Blocks, FirstIndexRunsFastestAndLowerBoundsHold) {
-    // A node's constituents lie together: CONC(k, n) is word (k-1) + 20 (n-1).
-    EXPECT_EQ(&BLKNOD.CONC(3, 7) - BLKNOD.CONC.data(), 2 + 20 * 6);
-    EXPECT_EQ(&BLKNOD.VEL(2, 1) - BLKNOD.VEL.data(), 1);
-    EXPECT_EQ(&BLKNOD.NOP(1, 2) - BLKNOD.NOP.data(), long(MEL));
-    // Lower bounds of 0: R1 row 0, VDFAC and QPELO column 0, the rate tables' material 0.
-    EXPECT_EQ(&BLKSOL.R1(0, 1), BLKSOL.R1.data());
-    EXPECT_EQ(&BLKSOL.R1(long(MEQ), 20) - BLKSOL.R1.data(), long((MEQ + 1) * 20 - 1));
-    EXPECT_EQ(&BLKNOD.VDFAC(1, 0), BLKNOD.VDFAC.data());
-    EXPECT_EQ(&BLKTIM.QPELO(1, 1) - BLKTIM.QPELO.data(), long(MEL));
-    EXPECT_EQ(&BLK1.RATEQ(1, 1, 0), BLK1.RATEQ.data());
-    EXPECT_EQ(&BLKSP.SPNODE(0), BLKSP.SPNODE.data());
-    EXPECT_EQ(&BLKSED.BLTAU(1, 0), BLKSED.BLTAU.data());
-    EXPECT_EQ(BLK1.ALGEXT.lower(), 0);
-    EXPECT_EQ(BLK1.ALGEXT.upper(), 100);
+// Marks the lowest and the highest entry of an index range and counts the marks in the array's
+// storage: both ends are entries of the array itself, distinct from each other.
+template <class A, class T>
+void expect_ends_inside(A& a, T& lowest, T& highest, const char* name) {
+    const T lo = lowest, hi = highest;
+    lowest = T(-7);
+    highest = T(-9);
+    EXPECT_EQ(std::count(a.data(), a.data() + a.size(), T(-7)), 1) << name << ": lowest entry";
+    EXPECT_EQ(std::count(a.data(), a.data() + a.size(), T(-9)), 1) << name << ": highest entry";
+    lowest = lo;
+    highest = hi;
+}
+
+TEST(Blocks, IndexRangesWithALowerBoundOfZeroHoldBothEnds) {
+    expect_ends_inside(BLKSOL.R1, BLKSOL.R1(0, 1), BLKSOL.R1(long(MEQ), long(MQL)), "R1");
+    expect_ends_inside(BLKNOD.VDFAC, BLKNOD.VDFAC(1, 0), BLKNOD.VDFAC(long(MNP), long(MQL)), "VDFAC");
+    expect_ends_inside(BLKTIM.QPELO, BLKTIM.QPELO(1, 0), BLKTIM.QPELO(long(MEL), long(MQL)), "QPELO");
+    expect_ends_inside(BLK1.RATEQ, BLK1.RATEQ(1, 1, 0), BLK1.RATEQ(long(MQL), 8, long(MMAT)), "RATEQ");
+    expect_ends_inside(BLKSP.SPNODE, BLKSP.SPNODE(0), BLKSP.SPNODE(long(MSPN)), "SPNODE");
+    expect_ends_inside(BLKSED.BLTAU, BLKSED.BLTAU(1, 0), BLKSED.BLTAU(long(MNP), long(MIBLAY)), "BLTAU");
+    expect_ends_inside(BLK1.ALGEXT, BLK1.ALGEXT(0), BLK1.ALGEXT(100), "ALGEXT");
+}
+
+// The element routines and the solver take the values of one node, or one member of the pass,
+// as a column: CONC.column(n) holds constituents 1..20 of node n, R1.column(k) equations 0..MEQ.
+TEST(Blocks, AColumnHoldsTheValuesOfOneNode) {
+    for (long k = 1; k <= long(MQL); ++k) BLKNOD.CONC(k, 7) = float(k);
+    for (long k = 1; k <= long(MQL); ++k) EXPECT_EQ(BLKNOD.CONC.column(7)[k - 1], float(k)) << k;
+    BLKSOL.R1(0, 3) = 1.5f;
+    BLKSOL.R1(long(MEQ), 3) = 2.5f;
+    EXPECT_EQ(BLKSOL.R1.column(3)[0], 1.5f);
+    EXPECT_EQ(BLKSOL.R1.column(3)[MEQ], 2.5f);
+    for (long k = 1; k <= long(MQL); ++k) BLKNOD.CONC(k, 7) = 0.0f;
+    BLKSOL.R1(0, 3) = BLKSOL.R1(long(MEQ), 3) = 0.0f;
 }
 
 TEST(Blocks, SharedNamesAddressOneStorage) {

@@ -15,6 +15,8 @@
 namespace {
 
 using namespace model;
+using testsupport::crlf_text;
+using testsupport::outcome_of;
 using testsupport::read_file;
 using testsupport::write_file;
 
@@ -37,7 +39,8 @@ protected:
     }
 };
 
-std::string card(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
+// A line as the echo file holds it: blank-padded to 80 columns.
+std::string echoed(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
 
 TEST_F(GetcardTest, SkipsCommentsAndEchoesEveryLine) {
     const std::vector<std::string> deck = {
@@ -51,16 +54,14 @@ TEST_F(GetcardTest, SkipsCommentsAndEchoesEveryLine) {
         "DF",                         // shorter than 9 columns: blank data
         "coMMENT is a card too",
     };
-    std::string text;
-    for (const auto& l : deck) text += l + "\r\n";
-    open_deck(text);
+    open_deck(crlf_text(deck));
 
     struct Want { const char* id; std::string data; };
     const Want want[] = {
-        {"C1      ", card("C1             3       1").substr(8)},
-        {"cOM     ", card("cOM     not a comment").substr(8)},
+        {"C1      ", echoed("C1             3       1").substr(8)},
+        {"cOM     ", echoed("cOM     not a comment").substr(8)},
         {"DF      ", std::string(72, ' ')},
-        {"coMMENT ", card("coMMENT is a card too").substr(8)},
+        {"coMMENT ", echoed("coMMENT is a card too").substr(8)},
     };
     for (const Want& w : want) {
         GETCARD(DECK, BLKCHR.CARDID, BLKCHR.CARDBUF);
@@ -68,9 +69,9 @@ TEST_F(GetcardTest, SkipsCommentsAndEchoesEveryLine) {
         EXPECT_EQ(BLKCHR.CARDBUF, w.data);
         ASSERT_EQ(BLKCHR.CARDBUF.size(), 72u);
     }
-    std::string expected;
-    for (const auto& l : deck) expected += card(l) + "\r\n";
-    EXPECT_EQ(echo(), expected);
+    std::vector<std::string> expected;
+    for (const auto& l : deck) expected.push_back(echoed(l));
+    EXPECT_EQ(echo(), crlf_text(expected));
 }
 
 TEST_F(GetcardTest, BufferHoldsTheCardANextReaderStartsFrom) {
@@ -92,13 +93,8 @@ TEST_F(GetcardTest, BufferHoldsTheCardANextReaderStartsFrom) {
 TEST_F(GetcardTest, ReadingPastTheLastLineEndsWithEndOfFile) {
     open_deck("C1\r\ncom trailing comment\r\n");
     GETCARD(DECK, BLKCHR.CARDID, BLKCHR.CARDBUF);
-    try {
-        GETCARD(DECK, BLKCHR.CARDID, BLKCHR.CARDBUF);
-        FAIL() << "no stop at end of file";
-    } catch (const io::Stop& s) {
-        EXPECT_EQ(s.status, 24);
-    }
-    EXPECT_EQ(echo(), card("C1") + "\r\n" + card("com trailing comment") + "\r\n");
+    EXPECT_EQ(outcome_of([] { GETCARD(DECK, BLKCHR.CARDID, BLKCHR.CARDBUF); }).status, 24) << "end of file";
+    EXPECT_EQ(echo(), crlf_text({echoed("C1"), echoed("com trailing comment")}));
 }
 
 TEST(CardFields, KeywordMatchOnTheFirstCharacters) {
@@ -132,12 +128,8 @@ TEST(CardFields, ContinuationValuesFromFieldsTwoToNine) {
     EXPECT_EQ(v[2], 2.5f);
 
     float more[9];
-    try {
-        read_continuation(more, 9);
-        FAIL() << "nine values do not fit a continuation card";
-    } catch (const io::Stop& s) {
-        EXPECT_EQ(s.status, 24);
-    }
+    EXPECT_EQ(outcome_of([&] { read_continuation(more, 9); }).status, 24)
+        << "nine values do not fit a continuation card";
 }
 
 }  // namespace

@@ -2,15 +2,11 @@
 // constituent files: what the second call starts from, inspected in the blocks after each call.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
 #include <vector>
 
-#include "driver/modelinput.hpp"
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
-#include "model/control/wqmain.hpp"
-#include "test_support.hpp"
+#include "model/reference_run.hpp"
 
 namespace {
 
@@ -19,25 +15,9 @@ using namespace model;
 constexpr float MARK = 7.0f;
 constexpr int32_t IMARK = 7;
 
-class ModelCalls : public ::testing::Test {
+class ModelCalls : public modeltest::ReferenceRunTest {
 protected:
-    testsupport::ScratchDir dir{"model_calls"};
-    std::ostringstream console;
-    driver::CardImages cards;
-
-    void SetUp() override {
-        dir.enter();
-        std::filesystem::copy_file(testsupport::data_path("reference/triangles/grid.bin"), dir.path() / "grid.bin");
-        io::set_console(nullptr, &console);
-        driver::WRTZQKFIL();
-        driver::BLDCTL(cards, "grid.bin");
-    }
-    void TearDown() override { io::set_console(nullptr, nullptr); }
-
-    void run_model(const std::vector<int32_t>& stations) {
-        driver::write_control_file(cards, 1, stations);
-        WQMAIN();
-    }
+    ModelCalls() : ReferenceRunTest("model_calls") {}
 };
 
 // Channel variables of files the driver's control file never names.
@@ -51,7 +31,7 @@ TEST_F(ModelCalls, SecondCallResetsWhatTheFirstLeftAndKeepsTheSolverAndBufferSta
     const std::vector<int32_t> first_stations = {189, 725, 1787, 2687, 3627};
     const std::vector<int32_t> second_stations = {189, 725, 2000};
 
-    run_model(first_stations);
+    call_model(first_stations);
     const long np = BLK1.NP, ne = BLK1.NE;
     ASSERT_GT(np, 3627);
     ASSERT_LT(np, long(MNP));
@@ -74,7 +54,7 @@ TEST_F(ModelCalls, SecondCallResetsWhatTheFirstLeftAndKeepsTheSolverAndBufferSta
     // clear them. Nodes above NP and elements above NE lie outside both calls' mesh.
     for (int32_t* ch : unnamed_channels()) *ch = 99;
     BLK1.UNSET = 0.0f;
-    BLK1.MAXP = BLK1.MAXE = BLK1.MAXEQ = BLKTIM.NDF = 1;
+    BLK1.MAXP = BLK1.MAXE = BLK1.MAXEQ = BLKTIM.NDF = BLK1.LUNERR = 1;
     BLKTIM.ALPHA = MARK;
     BLKBUF.BUFPRE = "XXXX";
     BLKLAY.LAYFR.fill(MARK);
@@ -116,7 +96,7 @@ TEST_F(ModelCalls, SecondCallResetsWhatTheFirstLeftAndKeepsTheSolverAndBufferSta
     BLKBUF.NBF = 2;
     BLKBUF.IBFDEL(1) = BLKBUF.IBFDEL(2) = 1;
 
-    run_model(second_stations);
+    call_model(second_stations);
     ASSERT_EQ(BLK1.NP, np);
     ASSERT_EQ(BLK1.NE, ne);
 
@@ -127,6 +107,8 @@ TEST_F(ModelCalls, SecondCallResetsWhatTheFirstLeftAndKeepsTheSolverAndBufferSta
     EXPECT_EQ(BLKTIM.NDF, 6);
     EXPECT_EQ(BLKTIM.ALPHA, 2.0f);
     EXPECT_EQ(BLKBUF.BUFPRE, "    ");
+    // The equation-count report goes to the console, not to a file "fort.6".
+    EXPECT_EQ(BLK1.LUNERR, io::CONSOLE_OUT);
     // Channels: the named files again, every other channel variable back to 0.
     EXPECT_EQ(BLK1.UNSET, -1.0E20f);
     EXPECT_EQ(BLK1.ICTL, 2);

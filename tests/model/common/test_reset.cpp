@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/reset.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -166,12 +166,7 @@ TEST(Reset, CountsOutsideTheBlocksStopWithAMessage) {
         std::istringstream in;
         std::ostringstream out;
         io::set_console(&in, &out);
-        int status = 0;
-        try {
-            reset_mesh_arrays();
-        } catch (const io::Stop& s) {
-            status = s.status;
-        }
+        const int status = testsupport::outcome_of([] { reset_mesh_arrays(); }).status;
         io::set_console(nullptr, nullptr);
         EXPECT_EQ(status, 1) << c.named;
         EXPECT_NE(out.str().find("ERROR -- "), std::string::npos) << out.str();

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,34 +138,21 @@ inline void two_triangles(double angle = 0.0) {
 }
 
 /// Base of the boundary-input tests: scratch directory, console capture, listing file.
-class BoundaryTest : public ::testing::Test {
+class BoundaryTest : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"boundary"};
-    std::ostringstream console;
-    std::istringstream console_in;
+    BoundaryTest() : ScratchTest("boundary") {}
 
     void SetUp() override {
-        dir.enter();
-        io::set_console(&console_in, &console);
+        ScratchTest::SetUp();
         clear_blocks();
         io::open(LISTING, listing_name());
         io::open(ECHO_CHANNEL, "MESSTORVEQ.DAT");
-    }
-    void TearDown() override {
-        io::close(CARDS);
-        io::close(LISTING);
-        io::close(ECHO_CHANNEL);
-        io::close(12);
-        io::close(112);
-        io::set_console(nullptr, nullptr);
     }
 
     /// Writes the cards to the card file, opens it on LIN and reads the first card into the
     /// look-ahead buffer, as the step-card reader leaves it.
     void cards(const std::vector<std::string>& lines) {
-        std::string text;
-        for (const auto& l : lines) text += l + "\r\n";
-        testsupport::write_file(dir.path() / "w0.txt", text);
+        testsupport::write_file(dir.path() / "w0.txt", testsupport::crlf_text(lines));
         io::open(CARDS, "w0.txt", io::Status::Old);
         GETCARD(CARDS, BLKCHR.CARDID, BLKCHR.CARDBUF);
     }
@@ -205,17 +191,9 @@ protected:
     }
 };
 
-/// A card image: id padded to 8 columns, then the data fields as given.
-inline std::string card(const std::string& id, const std::string& data = "") { return io::fixed(id, 8) + data; }
-
-/// Data fields of 8 columns, each value right-justified as written.
-inline std::string fields(const std::vector<std::string>& values) {
-    std::string out;
-    for (const auto& v : values) out += std::string(8 - std::min<std::size_t>(8, v.size()), ' ') + v;
-    return out;
-}
-
-/// Status of a stop with code `code`.
-inline int code_status(int code) { return code % 256 == 0 ? 255 : code % 256; }
+using testsupport::card;
+using testsupport::code_status;
+using testsupport::Outcome;
+using testsupport::outcome_of;
 
 }  // namespace boundarytest

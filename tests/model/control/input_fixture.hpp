@@ -5,14 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/modelinput.hpp"
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/common/blocks.hpp"
 #include "model/control/file.hpp"
 #include "model/control/input.hpp"
@@ -21,12 +18,10 @@
 
 namespace inputtest {
 
-/// A card: the id padded to 8 columns, then each field right-justified in 8 columns.
-inline std::string card(const std::string& id, std::initializer_list<std::string> fields = {}) {
-    std::string s = id + std::string(id.size() < 8 ? 8 - id.size() : 0, ' ');
-    for (const std::string& f : fields) s += std::string(f.size() < 8 ? 8 - f.size() : 0, ' ') + f;
-    return s;
-}
+using testsupport::card;
+using testsupport::code_status;
+using testsupport::crlf_text;
+using testsupport::Outcome;
 
 /// Two 8-node quadrilaterals side by side (x 0..20, y 0..10): bottom row nodes 1..5 at y = 0
 /// (x = 0, 5, 10, 15, 20), middle row 6..8 at y = 5 (x = 0, 10, 20), top row 9..13 at y = 10.
@@ -57,33 +52,9 @@ inline model::GeomFile two_quads(model::GeomLayout layout = model::GeomLayout::L
     return f;
 }
 
-/// Joins lines with CR LF.
-inline std::string lines_text(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\r\n";
-    return s;
-}
-
-/// The outcome of a call that may stop.
-struct Outcome {
-    bool stopped = false;
-    int status = 0;
-    std::string message;
-};
-
-class InputTest : public ::testing::Test {
+class InputTest : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"input1"};
-    std::ostringstream console;
-
-    void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
-    }
-    void TearDown() override {
-        io::close_all();
-        io::set_console(nullptr, nullptr);
-    }
+    InputTest() : ScratchTest("input1") {}
 
     /// The driver's control file (its 83 fixed images and one boundary card) and
     /// constituent file, with the geometry file "grid.bin".
@@ -115,22 +86,17 @@ protected:
         for (int i = 79; i < 83; ++i) lines.push_back(cards[std::size_t(i)]);
         lines.push_back("ENDSTEP");
         lines.push_back("ENDDATA");
-        testsupport::write_file("w0.txt", lines_text(lines));
+        testsupport::write_file("w0.txt", crlf_text(lines));
     }
 
     /// The start of a model call up to and including INPUT.
     Outcome run_input() {
-        Outcome o;
-        try {
+        const Outcome o = testsupport::outcome_of([] {
             model::BLK1.MAXP = 100000;
             model::BLK1.MAXE = 45000;
             model::FILE(1);
             model::INPUT();
-        } catch (const io::Stop& e) {
-            o.stopped = true;
-            o.status = e.status;
-            o.message = e.message;
-        }
+        });
         io::close_all();
         return o;
     }

@@ -1,6 +1,8 @@
 """Independent decoder of the model's results and restart files for the tests.
 
 usage: results_check.py FILE KIND LAYOUT NP NQAL FRAMED [EXTRA...]
+       results_check.py --batch JOBS   (one line of the arguments above per file; one
+                                        result line per job, in order)
   KIND    results | restart
   LAYOUT  sand | sediment | conc | default
   FRAMED  1 when every write is a framed record (4-byte count before and after)
@@ -180,15 +182,15 @@ def restart(r, layout, np, nqal):
                 expect("VDOTB", r.f(), vdotb(k, n))
 
 
-def main():
-    path, kind, layout, np, nqal, framed = sys.argv[1:7]
-    extra = sys.argv[7:]
+def check(args):
+    path, kind, layout, np, nqal, framed = args[0:6]
+    extra = args[6:]
     data = open(path, "rb").read()
     framed = framed == "1"
-    if framed:
-        check_frames(data)
     r = Reader(data, framed)
     try:
+        if framed:
+            check_frames(data)
         if kind == "results":
             results(r, layout, int(np), int(nqal), extra)
         else:
@@ -196,9 +198,17 @@ def main():
         if r.pos != len(data):
             raise ValueError("%d bytes left over" % (len(data) - r.pos))
     except (ValueError, struct.error) as e:
-        print("MISMATCH", e)
-        return
-    print("OK")
+        return "MISMATCH %s" % e
+    return "OK"
+
+
+def main():
+    if sys.argv[1] == "--batch":
+        with open(sys.argv[2]) as jobs:
+            for line in jobs:
+                print(check(line.split()))
+    else:
+        print(check(sys.argv[1:]))
 
 
 main()

@@ -7,14 +7,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "driver/driver_fixtures.hpp"
 #include "driver/modelinput.hpp"
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/common/blocks.hpp"
 #include "model/control/wqmain.hpp"
 #include "model/mesh/geomfile.hpp"
@@ -47,37 +44,14 @@ inline model::GeomFile small_grid() {
     return f;
 }
 
-/// The outcome of a model call.
-struct Outcome {
-    bool stopped = false;
-    int status = 0;
-    std::string message;
-};
+using testsupport::crlf_lines;
+using testsupport::crlf_text;
+using testsupport::Outcome;
 
-/// The lines of a text file the model or the driver wrote (CR LF line ends).
-inline std::vector<std::string> split_lines(const std::string& text) { return drvtest::crlf_lines(text); }
-
-/// Joins lines with CR LF.
-inline std::string join_lines(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += l + "\r\n";
-    return s;
-}
-
-class ModelRunTest : public ::testing::Test {
+class ModelRunTest : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"modelrun"};
-    std::ostringstream console;
+    ModelRunTest() : ScratchTest("modelrun") {}
     std::vector<std::string> control;   ///< the control file's lines, written by `run`
-
-    void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
-    }
-    void TearDown() override {
-        io::close_all();
-        io::set_console(nullptr, nullptr);
-    }
 
     void write_grid(const model::GeomFile& grid) {
         const std::vector<uint8_t> b = model::encode_geom_raw(grid);
@@ -95,7 +69,7 @@ protected:
         driver::CardImages cards;
         driver::BLDCTL(cards, "grid.bin");
         driver::write_control_file(cards, 1, stations);
-        control = split_lines(testsupport::read_file(dir.path() / "w0.txt"));
+        control = crlf_lines(testsupport::read_file(dir.path() / "w0.txt"));
     }
     /// Index of the first control line that begins with `id` (fails the test when none does).
     std::size_t find(const std::string& id) const {
@@ -114,31 +88,22 @@ protected:
     /// Writes the control file and runs one model call as the first of a process would: the
     /// element masses and the velocity-record count that earlier calls leave are cleared.
     Outcome run() {
-        testsupport::write_file(dir.path() / "w0.txt", join_lines(control));
+        testsupport::write_file(dir.path() / "w0.txt", crlf_text(control));
         model::BLKLOD.EMASS.fill(0.0);
         model::BLKTIM.IVREC = 0;
-        Outcome o;
-        try {
-            model::WQMAIN();
-        } catch (const io::Stop& s) {
-            o.stopped = true;
-            o.status = s.status;
-            o.message = s.message;
-            io::close_all();
-        }
+        const Outcome o = testsupport::outcome_of([] { model::WQMAIN(); });
+        if (o.stopped) io::close_all();
         return o;
     }
     std::string file(const std::string& name) const { return testsupport::read_file(dir.path() / name); }
     /// The listing with the digits of its timing lines blanked.
     std::string listing() const {
-        std::string out;
-        for (std::string line : split_lines(file("init_weights.OUT"))) {
+        std::vector<std::string> lines = crlf_lines(file("init_weights.OUT"));
+        for (std::string& line : lines)
             if (line.find("TIME IN") != std::string::npos)
                 for (char& c : line)
                     if (c >= '0' && c <= '9') c = '#';
-            out += line + "\r\n";
-        }
-        return out;
+        return crlf_text(lines);
     }
 };
 

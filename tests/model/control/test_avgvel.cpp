@@ -167,7 +167,7 @@ TEST_F(AvgvelTest, OnlyARawVelocityFileCanBeAveraged) {
             io::close(VELOCITY);
             BLK1.IVEL = 0;
         }
-        const input2test::Stopped s = expect_stop([this] { average(1.0f); });
+        const testsupport::Outcome s = testsupport::outcome_of([this] { average(1.0f); });
         ASSERT_TRUE(s.stopped);
         EXPECT_EQ(s.status, 1);
         EXPECT_NE(console_text().find(" ERROR -- DGRAV CARDS NEED THE VELOCITY FILE NAMED ON A VELBNFIL CARD\n"

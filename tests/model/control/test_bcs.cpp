@@ -21,9 +21,9 @@ void column_mesh() {
 TEST_F(Bcs, GroupsReadDirectlyWithHundredths) {
     column_mesh();
     BLK1.NQAL = 2;
-    cards({card("SN", fields({"1", "150", "2.5"})), card("SD", fields({"", "100", "1."})),
-           card("SD", fields({"999", "50", "0"})), card("SN", fields({"5", "7", "300."})),
-           card("SD", fields({"", "1", "1"})), card("ENDSTEP")});
+    cards({card("SN", {"1", "150", "2.5"}), card("SD", {"", "100", "1."}),
+           card("SD", {"999", "50", "0"}), card("SN", {"5", "7", "300."}),
+           card("SD", {"", "1", "1"}), card("ENDSTEP")});
     BCS();
     // F8.2: a value typed without a point is read as hundredths.
     const struct { int32_t node; float v1, v2; } expected[] = {
@@ -64,7 +64,7 @@ TEST_F(Bcs, GroupsReadDirectlyWithHundredths) {
 
 TEST_F(Bcs, DoesNothingWithoutAnSnCard) {
     BLK1.NQAL = 1;
-    cards({card("NL", fields({"1"})), card("ENDSTEP")});
+    cards({card("NL", {"1"}), card("ENDSTEP")});
     BCS();
     EXPECT_EQ(BLKCHR.CARDID, io::fixed("NL", 8));
     EXPECT_TRUE(listing().empty());
@@ -75,12 +75,12 @@ TEST_F(Bcs, NineConstituentsNeedContinuationsAndDerivativesUseTheStep) {
     BLK1.NQAL = 9;
     BLK1.DELT = 100.0f;
     BLKNOD.VOLD(9, 11) = 1.0f;
-    cards({card("SN", fields({"1", "1.", "", "", "", "", "", "", ""})),
-           card("SN", fields({"", "9."})),
-           card("SD", fields({"", "2."})),
-           card("SD", fields({"", "3."})),
-           card("SD", fields({"", "4."})),
-           card("SD", fields({"", "5."})),
+    cards({card("SN", {"1", "1.", "", "", "", "", "", "", ""}),
+           card("SN", {"", "9."}),
+           card("SD", {"", "2."}),
+           card("SD", {"", "3."}),
+           card("SD", {"", "4."}),
+           card("SD", {"", "5."}),
            card("ENDSTEP")});
     BCS();
     EXPECT_EQ(BLKEST.BCV(1, 9), 9.0f);
@@ -102,19 +102,19 @@ struct BcsFailure {
 
 TEST_F(Bcs, FailureTable) {
     const BcsFailure cases[] = {
-        {"SN continuation missing", 9, {card("SN", fields({"1"})), card("SD"), card("SD"), card("ENDSTEP")},
+        {"SN continuation missing", 9, {card("SN", {"1"}), card("SD"), card("SD"), card("ENDSTEP")},
          "ERROR -- EXPECTING TO READ TYPE SN LINE", "STOP in BCS - Error reading type SN line", code_status(7201)},
         {"SD continuation missing", 9,
-         {card("SN", fields({"1"})), card("SN"), card("SD"), card("ENDSTEP")},
+         {card("SN", {"1"}), card("SN"), card("SD"), card("ENDSTEP")},
          "ERROR -- EXPECTING LINE TYPE SD", "STOP in BCS - Error reading type SD line", code_status(7202)},
-        {"fewer SD cards than column nodes", 2, {card("SN", fields({"1"})), card("SD"), card("ENDSTEP")},
+        {"fewer SD cards than column nodes", 2, {card("SN", {"1"}), card("SD"), card("ENDSTEP")},
          "ERROR -- EXPECTING LINE TYPE SD", "STOP in BCS - Error reading type SD line", code_status(7203)},
         {"comment card where an SD card is due", 2,
-         {card("SN", fields({"1"})), card("com"), card("SD"), card("SD"), card("ENDSTEP")},
+         {card("SN", {"1"}), card("com"), card("SD"), card("SD"), card("ENDSTEP")},
          "ERROR -- EXPECTING LINE TYPE SD", "STOP in BCS - Error reading type SD line", code_status(7203)},
-        {"node number out of range", 2, {card("SN", fields({"100001"})), card("ENDSTEP")},
+        {"node number out of range", 2, {card("SN", {"100001"}), card("ENDSTEP")},
          "ERROR -- SN CARD: NODE NUMBER OUT OF RANGE:", "STOP in BCS", 1},
-        {"node number zero", 2, {card("SN", fields({"0"})), card("ENDSTEP")},
+        {"node number zero", 2, {card("SN", {"0"}), card("ENDSTEP")},
          "ERROR -- SN CARD: NODE NUMBER OUT OF RANGE:", "STOP in BCS", 1},
     };
     for (const auto& c : cases) {
@@ -125,12 +125,7 @@ TEST_F(Bcs, FailureTable) {
         BLK1.NQAL = c.nqal;
         io::close(CARDS);
         cards(c.cards);
-        try {
-            BCS();
-            ADD_FAILURE() << "no stop";
-        } catch (const io::Stop& stop) {
-            EXPECT_EQ(stop.status, c.status);
-        }
+        EXPECT_EQ(outcome_of([] { BCS(); }).status, c.status);
         EXPECT_TRUE(contains(listing(), c.listing));
         EXPECT_TRUE(contains(console_lines(), c.console)) << console.str();
     }

@@ -281,12 +281,9 @@ TEST_F(Contchk, LongestLine) {
     EXPECT_EQ(BLKCCL.LMT(1), 95);
     corners.push_back(3);
     line(1, corners);
-    try {
-        CONTCHK();
-        FAIL() << "no stop";
-    } catch (const io::Stop& s) {
-        EXPECT_NE(s.status, 0);
-    }
+    const Outcome stop = outcome_of([] { CONTCHK(); });
+    EXPECT_TRUE(stop.stopped);
+    EXPECT_NE(stop.status, 0);
     EXPECT_TRUE(contains(console_lines(), " ERROR -- CONTINUITY LINE 1: CORNERS (AT MOST 48) OUT OF RANGE:          49"));
     EXPECT_TRUE(contains(console_lines(), " STOP in CONTCHK"));
     EXPECT_EQ(BLKCCL.LMT(1), 49);  // nothing was changed

@@ -77,7 +77,7 @@ TEST_F(FilconTest, StepCardTable) {
         next_case();
         BLKCON.NPASS = cs.npass;
         std::string text;
-        for (const std::string& c : cs.cards) text += text_lines({c});
+        for (const std::string& c : cs.cards) text += crlf_text({c});
         open_input(CONTROL, "w0.txt", text);
         FILCON();
         EXPECT_EQ(BLK1.DELT, cs.delt);
@@ -96,7 +96,7 @@ TEST_F(FilconTest, StepCardTable) {
 TEST_F(FilconTest, ReuseOfASavedFactorisation) {
     BLKCON.NPASS = 1;
     BLKSAV.DTSAV(4) = 0.5f;
-    open_input(CONTROL, "w0.txt", text_lines({card("DT", {"0.5"}), card("SV", {"0"}), card("RS", {"4"}), "BN"}));
+    open_input(CONTROL, "w0.txt", crlf_text({card("DT", {"0.5"}), card("SV", {"0"}), card("RS", {"4"}), "BN"}));
     FILCON();
     EXPECT_EQ(BLKSAV.ISAV(1), 0);
     EXPECT_EQ(BLKSAV.ISVCLR(1), 0);
@@ -110,8 +110,8 @@ TEST_F(FilconTest, ReuseOfASavedFactorisation) {
 
 TEST_F(FilconTest, AlternateCardFile) {
     BLKCON.NPASS = 1;
-    open_input(CONTROL, "w0.txt", text_lines({"ENDDATA"}));
-    open_input(ALTERNATE, "bc.txt", text_lines({"com", card("DT", {"1"}), "BN", card("DT", {"2"}), "BN"}));
+    open_input(CONTROL, "w0.txt", crlf_text({"ENDDATA"}));
+    open_input(ALTERNATE, "bc.txt", crlf_text({"com", card("DT", {"1"}), "BN", card("DT", {"2"}), "BN"}));
     BLK1.IBC = ALTERNATE;
     FILCON();
     EXPECT_EQ(BLK1.LIN, ALTERNATE);
@@ -132,23 +132,23 @@ TEST_F(FilconTest, Failures) {
         std::string console, listing;
     };
     const Case cases[] = {
-        {"END without an alternate file", text_lines({"ENDDATA"}), "", false, 0, 7603,
+        {"END without an alternate file", crlf_text({"ENDDATA"}), "", false, 0, 7603,
          " STOP in FILCON - NO ALTERNATE INPUT FILE SPECIFIED", ""},
-        {"alternate file starts with END", text_lines({"END"}), text_lines({"ENDSTEP"}), true, 0, 7602,
+        {"alternate file starts with END", crlf_text({"END"}), crlf_text({"ENDSTEP"}), true, 0, 7602,
          " STOP in FILCON - ERROR NO DATA IN ALTERNATE FILED", ""},
-        {"no DT card", text_lines({"BN             1"}), "", false, 0, 7601,
+        {"no DT card", crlf_text({"BN             1"}), "", false, 0, 7601,
          " STOP in FILCON - EXPECTED A DT LINE READ", " ERROR -- EXPECTED A DT LINE READ BN\r\n"},
-        {"reuse without a step", text_lines({card("DT", {"1"}), card("SV", {"0"}), "BN"}), "", false, 0, 7604,
+        {"reuse without a step", crlf_text({card("DT", {"1"}), card("SV", {"0"}), "BN"}), "", false, 0, 7604,
          " STOP in FILCON - IRESL not defined",
          " ****ERROR*****\r\n ISAV = 0  AND IRESL =    0\r\n IRESL MUST DEFINE A PREVIOUSLY SAVED SOLUTION\r\n"
          " EXECUTION TERMINATED\r\n"},
         {"reuse of a step beyond the saved-step table",
-         text_lines({card("DT", {"1"}), card("SV", {"0"}), card("RS", {"24001"}), "BN"}), "", false, 0, 7604,
+         crlf_text({card("DT", {"1"}), card("SV", {"0"}), card("RS", {"24001"}), "BN"}), "", false, 0, 7604,
          " STOP in FILCON - IRESL not defined", " ISAV = 0  AND IRESL =24001\r\n"},
-        {"reuse with another step length", text_lines({card("DT", {"1"}), card("SV", {"0"}), card("RS", {"2"}), "BN"}),
+        {"reuse with another step length", crlf_text({card("DT", {"1"}), card("SV", {"0"}), card("RS", {"2"}), "BN"}),
          "", false, 0.5f, 7605, " Error stop - Inconsistent DELT, delta,delt",
          " Error stop - Inconsistent DELT, delta,delt\r\n"},
-        {"control file ends", text_lines({card("DT", {"1"})}), "", false, 0, 0, "", ""},
+        {"control file ends", crlf_text({card("DT", {"1"})}), "", false, 0, 0, "", ""},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -160,14 +160,14 @@ TEST_F(FilconTest, Failures) {
             open_input(ALTERNATE, "bc.txt", cs.alternate);
             BLK1.IBC = ALTERNATE;
         }
-        const Stopped s = expect_stop([] { FILCON(); });
+        const Outcome s = outcome_of([] { FILCON(); });
         ASSERT_TRUE(s.stopped);
         if (cs.code == 0) {
             EXPECT_EQ(s.status, 24);
             continue;
         }
         EXPECT_EQ(s.message, std::to_string(cs.code));
-        EXPECT_EQ(s.status, cs.code % 256);
+        EXPECT_EQ(s.status, code_status(cs.code));
         EXPECT_NE(console_text().find(cs.console + "\n"), std::string::npos) << console_text();
         if (!cs.listing.empty()) { EXPECT_NE(listing().find(cs.listing), std::string::npos); }
     }

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -21,49 +20,34 @@
 namespace {
 
 using namespace model;
+using testsupport::code_status;
+using testsupport::crlf_text;
+using testsupport::outcome_of;
 using testsupport::read_file;
 using testsupport::write_file;
 
 std::string pad(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), ' '); }
 
-std::string lines(std::initializer_list<std::string> l) {
-    std::string s;
-    for (const auto& x : l) s += x + "\r\n";
-    return s;
-}
-
-class FileTest : public ::testing::Test {
+class FileTest : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"file"};
-    std::istringstream console_in;
-    std::ostringstream console;
+    FileTest() : ScratchTest("file") {}
 
     void SetUp() override {
-        dir.enter();
-        io::set_console(&console_in, &console);
+        ScratchTest::SetUp();
         BLK1.MAXP = int32_t(MNP);
         BLK1.MAXE = int32_t(MEL);
         BLK1.NQAL = 0;
     }
-    void TearDown() override {
-        io::close_all();
-        io::set_console(nullptr, nullptr);
-    }
     // Runs FILE; the exit status of the stop that ended it, or -1 when it returned.
     int run_file(int32_t mode = 1) {
-        try {
-            model::FILE(mode);
-        } catch (const io::Stop& s) {
-            return s.status;
-        }
-        return -1;
+        return outcome_of([mode] { model::FILE(mode); }).status;
     }
 };
 
 TEST_F(FileTest, OpensEachNamedFileAndWritesTheSummaryInFixedOrder) {
     write_file("noDecay5.zqk", "abcd");  // 4 bytes: just enough
     write_file("geom.bin", std::string(16, '\0'));
-    write_file("w0.txt", lines({
+    write_file("w0.txt", crlf_text({
         "com a comment line",
         "OUTRES  res.out",
         "ZQKFIL  noDecay5.zqk /* constituent file",
@@ -109,12 +93,12 @@ TEST_F(FileTest, OpensEachNamedFileAndWritesTheSummaryInFixedOrder) {
 
     io::close_all();
     EXPECT_EQ(read_file("list.out"), read_file(testsupport::data_path("model/control/file_listing.golden")));
-    EXPECT_EQ(read_file("MESSTORVEQ.DAT"), lines({pad("com after the block", 80), pad("C1             3", 80)}));
+    EXPECT_EQ(read_file("MESSTORVEQ.DAT"), crlf_text({pad("com after the block", 80), pad("C1             3", 80)}));
 }
 
 TEST_F(FileTest, SummaryLabelsOfEveryFileKind) {
     for (const char* f : {"z.zqk", "bc.txt", "rin.bin", "met.txt", "vel.bin", "grf.txt"}) write_file(f, "12345");
-    write_file("w0.txt", lines({
+    write_file("w0.txt", crlf_text({
         "GRPHIN  grf.txt", "OUTSPL  spl.txt", "INBN3DGEin3.bin", "OUTBN3GEo3.bin", "OUT2GE  o2.bin",
         "VELBNFILvel.bin", "METFIL  met.txt", "OUTBNRESres.bin", "OUTRST  rout.bin", "INRST   rin.bin",
         "BCFIL   bc.txt", "ZQKFIL  z.zqk", "OUTMASS mass.txt", "INPELO  bc.txt", "OUTFIL  list.out",
@@ -133,7 +117,7 @@ TEST_F(FileTest, SummaryLabelsOfEveryFileKind) {
     EXPECT_EQ(BLKSP.ISPU, 69);
     io::close_all();
     const std::string listing = read_file("list.out");
-    const std::string summary = lines({
+    const std::string summary = crlf_text({
         " TORVEQ INPUT FILE NAME  " + pad("w0.txt", 64), " ZQK INPUT FILE NAME     " + pad("z.zqk", 64),
         " INPUT BC  FILE NAME     " + pad("bc.txt", 64), " INPUT RESTART FILE NAME " + pad("rin.bin", 64),
         " OUTPUT RESTART FILE NAME" + pad("rout.bin", 64), " OUTPUT RESULTS FILE NAME" + pad("res.bin", 64),
@@ -156,18 +140,18 @@ TEST_F(FileTest, FailuresStopWithTheirMessagesAndStatus) {
         std::string console;  // expected console text ("" = not compared)
     };
     const Case cases[] = {
-        {"constituent file missing", lines({"OUTFIL  list.out", "ZQKFIL  z.zqk", "ENDFIL"}), "-", 7001 % 256,
+        {"constituent file missing", crlf_text({"OUTFIL  list.out", "ZQKFIL  z.zqk", "ENDFIL"}), "-", code_status(7001),
          " >> Cannot find file \n    File Parameter:  ZQKFIL  \n    File Name:       " + pad("z.zqk", 64) + "\n" + stop_line},
-        {"constituent file empty", lines({"ZQKFIL  z.zqk", "ENDFIL"}), "", 7002 % 256,
+        {"constituent file empty", crlf_text({"ZQKFIL  z.zqk", "ENDFIL"}), "", code_status(7002),
          " >> Required input data file is empty \n    File Parameter:  ZQKFIL  \n    File Name:       " +
              pad("z.zqk", 64) + "\n   Filesize =            0\n" + stop_line},
-        {"constituent file of 3 bytes", lines({"ZQKFIL  z.zqk", "ENDFIL"}), "abc", 7002 % 256, ""},
-        {"no listing", lines({"ZQKFIL  z.zqk", "OUTRES  r.out", "ENDFIL"}), "abcd", 7003 % 256,
+        {"constituent file of 3 bytes", crlf_text({"ZQKFIL  z.zqk", "ENDFIL"}), "abc", code_status(7002), ""},
+        {"no listing", crlf_text({"ZQKFIL  z.zqk", "OUTRES  r.out", "ENDFIL"}), "abcd", code_status(7003),
          "  ERROR ---- NO OUTPUT FILE DEFINED\n    EXECUTION TERMINATED\n  STOP in Subroutine FILE\n"},
         {"no control file", "", "abcd", 29, ""},
-        {"no ENDFIL", lines({"OUTFIL  list.out", "ZQKFIL  z.zqk"}), "abcd", 24, ""},
-        {"unchecked restart missing", lines({"OUTFIL  list.out", "INBNRST nors.bin", "ENDFIL"}), "abcd", 29, ""},
-        {"PELO data set missing", lines({"OUTFIL  list.out", "INPELO  nopelo.txt", "ENDFIL"}), "abcd", 29, ""},
+        {"no ENDFIL", crlf_text({"OUTFIL  list.out", "ZQKFIL  z.zqk"}), "abcd", 24, ""},
+        {"unchecked restart missing", crlf_text({"OUTFIL  list.out", "INBNRST nors.bin", "ENDFIL"}), "abcd", 29, ""},
+        {"PELO data set missing", crlf_text({"OUTFIL  list.out", "INPELO  nopelo.txt", "ENDFIL"}), "abcd", 29, ""},
     };
     for (const Case& c : cases) {
         std::filesystem::remove("w0.txt");
@@ -179,7 +163,7 @@ TEST_F(FileTest, FailuresStopWithTheirMessagesAndStatus) {
         if (!c.console.empty()) {
             EXPECT_EQ(console.str(), c.console) << c.what;
         }
-        if (c.status == 7003 % 256) {
+        if (c.status == code_status(7003)) {
             // Every other file of the block was opened before the stop.
             EXPECT_TRUE(io::is_open(30)) << c.what;
             EXPECT_TRUE(io::is_open(64)) << c.what;
@@ -191,7 +175,7 @@ TEST_F(FileTest, FailuresStopWithTheirMessagesAndStatus) {
 TEST_F(FileTest, ResultsFilesStartEmptyAtEveryCall) {
     for (const char* keyword : {"OUTRES  ", "OUTBNRES"}) {
         write_file("res.out", std::string(2016, 'x'));  // the previous call's results
-        write_file("w0.txt", lines({"OUTFIL  list.out", std::string(keyword) + "res.out", "ENDFIL"}));
+        write_file("w0.txt", crlf_text({"OUTFIL  list.out", std::string(keyword) + "res.out", "ENDFIL"}));
         ASSERT_EQ(run_file(), -1) << keyword << console.str();
         io::close_all();  // a call that writes no record
         EXPECT_EQ(std::filesystem::file_size("res.out"), 0u) << keyword;
@@ -199,7 +183,7 @@ TEST_F(FileTest, ResultsFilesStartEmptyAtEveryCall) {
 }
 
 TEST_F(FileTest, SecondCallRewritesTheEchoAndResetsOverThePreviousCount) {
-    write_file("w0.txt", lines({"OUTFIL  list.out", "ENDFIL", "com first", "C1      first call"}));
+    write_file("w0.txt", crlf_text({"OUTFIL  list.out", "ENDFIL", "com first", "C1      first call"}));
     ASSERT_EQ(run_file(), -1);
     GETCARD(BLK1.ICTL, BLKCHR.CARDID, BLKCHR.CARDBUF);
     io::close(BLK1.ICTL);
@@ -211,11 +195,11 @@ TEST_F(FileTest, SecondCallRewritesTheEchoAndResetsOverThePreviousCount) {
     BLKNOD.IFIXBC(5) = -1;
     BLKNOD.VDFAC(1, 3) = 0.5f;
     BLKNOD.VDFAC(1, 4) = 0.5f;
-    write_file("w0.txt", lines({"OUTFIL  list.out", "ENDFIL", "C2      second call"}));
+    write_file("w0.txt", crlf_text({"OUTFIL  list.out", "ENDFIL", "C2      second call"}));
     ASSERT_EQ(run_file(), -1);
     GETCARD(BLK1.ICTL, BLKCHR.CARDID, BLKCHR.CARDBUF);
     io::close_all();
-    EXPECT_EQ(read_file("MESSTORVEQ.DAT"), lines({pad("C2      second call", 80)}));
+    EXPECT_EQ(read_file("MESSTORVEQ.DAT"), crlf_text({pad("C2      second call", 80)}));
     EXPECT_EQ(BLKBED.BCFLAG(5), 0);
     EXPECT_EQ(BLKNOD.IFIXBC(5), 0);
     EXPECT_EQ(BLKNOD.VDFAC(1, 3), 1.0f);
@@ -290,13 +274,7 @@ TEST_F(FileTest, BuffilesStopsOnACountBeyondItsMarks) {
     for (int32_t nbf : {-1, int32_t(MBUFF) + 1}) {
         BLKBUF.NBF = nbf;
         console.str("");
-        int status = -1;
-        try {
-            BUFFILES(1);
-        } catch (const io::Stop& s) {
-            status = s.status;
-        }
-        EXPECT_EQ(status, 1) << nbf;
+        EXPECT_EQ(outcome_of([] { BUFFILES(1); }).status, 1) << nbf;
         EXPECT_NE(console.str().find("ERROR -- SOLVER BUFFERS: BUFFER FILE COUNT OUT OF RANGE:"), std::string::npos) << console.str();
         EXPECT_NE(console.str().find("STOP in BUFFILES"), std::string::npos) << console.str();
     }

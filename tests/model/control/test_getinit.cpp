@@ -79,9 +79,9 @@ protected:
         for (int n = 1; n <= NODES; ++n) BLKNOD.AO(n) = -float(n);
     }
     void control(const std::string& text) { open_input(CONTROL, "w0.txt", text); }
-    Stopped run_stop(const std::string& text) {
+    Outcome run_stop(const std::string& text) {
         control(text);
-        return expect_stop([] { GETINIT(); });
+        return outcome_of([] { GETINIT(); });
     }
 };
 
@@ -91,7 +91,7 @@ protected:
 TEST_F(GetinitTest, DriverImagesSetZeroStateVelocitiesAndASteadyStep) {
     BLK1.MBAND = -1;
     BLKSAV.ISAV.fill(7);
-    control(text_lines({
+    control(crlf_text({
         "IC             0      0.      0.      0.      0.      0.",
         "IV             0      0.      0.      0.      2.",
         "ENDINIT",
@@ -126,7 +126,7 @@ TEST_F(GetinitTest, DriverImagesSetZeroStateVelocitiesAndASteadyStep) {
     EXPECT_EQ(BLKSAV.IRESL(1), 0);
     EXPECT_EQ(BLKCHR.CARDID, "BN      ");
     // The initial-condition cards are read directly: only the step cards reach the echo file.
-    EXPECT_EQ(echo(), text_lines({card("DT", {".00"}) + std::string(64, ' '),
+    EXPECT_EQ(echo(), crlf_text({card("DT", {".00"}) + std::string(64, ' '),
                                   card("BN", {"-3", "0.00"}) + std::string(56, ' ')}));
 }
 
@@ -143,24 +143,24 @@ TEST_F(GetinitTest, UniformFormVariants) {
         std::vector<float> conc, rate, bed;   // per constituent
         float sand;
     };
-    const std::string end = text_lines({"ENDINIT"});
+    const std::string end = crlf_text({"ENDINIT"});
     const Case cases[] = {
-        {"values and no rates", 3, 0, 0, text_lines({card("IC", {"0", "1", "2", "3"})}) + end,
+        {"values and no rates", 3, 0, 0, crlf_text({card("IC", {"0", "1", "2", "3"})}) + end,
          {1, 2, 3}, {0, 0, 0}, {1, 2, 3}, 0},
         {"continuation carries constituent 9", 9, 0, 0,
-         text_lines({card("IC", {"0", "1", "2", "3", "4", "5", "6", "7", "8"}), card("IC", {"0", "90"})}) + end,
+         crlf_text({card("IC", {"0", "1", "2", "3", "4", "5", "6", "7", "8"}), card("IC", {"0", "90"})}) + end,
          {1, 2, 3, 4, 5, 6, 7, 8, 90}, {0, 0, 0, 0, 0, 0, 0, 0, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 90}, 0},
         {"negative node asks for rates", 2, 0, 0,
-         text_lines({card("IC", {"-1", "1", "2"}), card("IT", {"0", "0.5", "-0.25"})}) + end, {1, 2}, {0.5f, -0.25f},
+         crlf_text({card("IC", {"-1", "1", "2"}), card("IT", {"0", "0.5", "-0.25"})}) + end, {1, 2}, {0.5f, -0.25f},
          {1, 2}, 0},
         {"rates with continuations", 9, 0, 0,
-         text_lines({card("IC", {"-1", "1"}), card("IC", {"-1", "9"}), card("IT", {"0", "2"}),
+         crlf_text({card("IC", {"-1", "1"}), card("IC", {"-1", "9"}), card("IT", {"0", "2"}),
                      card("IT", {"0", "3"})}) + end,
          {1, 0, 0, 0, 0, 0, 0, 0, 9}, {2, 0, 0, 0, 0, 0, 0, 0, 3}, {1, 0, 0, 0, 0, 0, 0, 0, 9}, 0},
-        {"sand value", 2, 2, 0, text_lines({card("IC", {"0", "1", "2"}), card("IS", {"0", "0.75"})}) + end,
+        {"sand value", 2, 2, 0, crlf_text({card("IC", {"0", "1", "2"}), card("IS", {"0", "0.75"})}) + end,
          {1, 2}, {0, 0}, {1, 2}, 0.75f},
         {"bed values, continued, with comments skipped", 9, 0, 1,
-         text_lines({card("IC", {"0", "1"}), card("IC", {"0", "9"}), card("ICB", {"0", "10"}), "com",
+         crlf_text({card("IC", {"0", "1"}), card("IC", {"0", "9"}), card("ICB", {"0", "10"}), "com",
                      card("ICB", {"0", "19"}), "", "ENDINIT"}),
          {1, 0, 0, 0, 0, 0, 0, 0, 9}, {0, 0, 0, 0, 0, 0, 0, 0, 0}, {10, 0, 0, 0, 0, 0, 0, 0, 19}, 0},
     };
@@ -199,38 +199,38 @@ TEST_F(GetinitTest, CardFailures) {
         int status;
         std::string stop, listing, console;
     };
-    const std::string end = text_lines({"ENDINIT"});
-    const std::string ic = text_lines({card("IC", {"0", "1"})});
+    const std::string end = crlf_text({"ENDINIT"});
+    const std::string ic = crlf_text({card("IC", {"0", "1"})});
     const Case cases[] = {
-        {"first card not IC", 1, 0, 0, -100, text_lines({"XC", "ENDINIT"}), 7841 % 256, "7841",
+        {"first card not IC", 1, 0, 0, -100, crlf_text({"XC", "ENDINIT"}), code_status(7841), "7841",
          " ERROR -- EXPECTED IC CARD", " STOP in GETINIT -  EXPECTED IC CARD"},
-        {"IC continuation missing", 9, 0, 0, -100, ic + text_lines({"IT"}), 7840 % 256, "7840",
+        {"IC continuation missing", 9, 0, 0, -100, ic + crlf_text({"IT"}), code_status(7840), "7840",
          " ERROR -- EXPECTED IC CARD", " STOP in GETINIT -  EXPECTED IC CARD"},
-        {"comment in the continuation's place", 9, 0, 0, -100, ic + text_lines({"com", card("IC", {"0", "9"})}),
-         7840 % 256, "7840", " ERROR -- EXPECTED IC CARD", ""},
-        {"IT missing", 1, 0, 0, -100, text_lines({card("IC", {"-1"})}) + end, 7843 % 256, "7843",
+        {"comment in the continuation's place", 9, 0, 0, -100, ic + crlf_text({"com", card("IC", {"0", "9"})}),
+         code_status(7840), "7840", " ERROR -- EXPECTED IC CARD", ""},
+        {"IT missing", 1, 0, 0, -100, crlf_text({card("IC", {"-1"})}) + end, code_status(7843), "7843",
          " ERROR -- EXPECTED IT CARD", " STOP in GETINIT -  EXPECTED It CARD"},
         {"IT continuation missing", 9, 0, 0, -100,
-         text_lines({card("IC", {"-1"}), card("IC", {"-1"}), card("IT"), "ITB"}), 7842 % 256, "7842",
+         crlf_text({card("IC", {"-1"}), card("IC", {"-1"}), card("IT"), "ITB"}), code_status(7842), "7842",
          " ERROR -- EXPECTED IT CARD", " STOP in GETINIT -  EXPECTED It CARD"},
-        {"IS missing with sand", 1, 1, 0, -100, ic + end, 7844 % 256, "7844", " ERROR -- EXPECTED IS CARD",
+        {"IS missing with sand", 1, 1, 0, -100, ic + end, code_status(7844), "7844", " ERROR -- EXPECTED IS CARD",
          " STOP in GETINIT -  EXPECTED IS CARD"},
-        {"ICB continuation missing", 9, 0, 0, -100, ic + text_lines({"IC", "ICB", "IC"}), 7845 % 256, "7845",
+        {"ICB continuation missing", 9, 0, 0, -100, ic + crlf_text({"IC", "ICB", "IC"}), code_status(7845), "7845",
          " ERROR -- EXPECTED ICB CARD", " STOP in GETINIT -  EXPECTED ICb CARD"},
-        {"bed coupling without ICB", 1, 0, 1, -100, ic + end, 7846 % 256, "7846", " ERROR -- EXPECTED ICB CARD",
+        {"bed coupling without ICB", 1, 0, 1, -100, ic + end, code_status(7846), "7846", " ERROR -- EXPECTED ICB CARD",
          " STOP in GETINIT -  EXPECTED ICB CARD"},
-        {"node 0 ignores an IT card", 1, 0, 0, -100, ic + text_lines({card("IT", {"0", "5"})}) + end, 7851 % 256,
+        {"node 0 ignores an IT card", 1, 0, 0, -100, ic + crlf_text({card("IT", {"0", "5"})}) + end, code_status(7851),
          "7851", " ERROR AT END OF INITIAL CONDITION DATA   NO ENDINIT",
          " STOP in GETINIT -  EXPECTED ENDINIT CARD"},
-        {"no ENDINIT", 1, 0, 0, -100, ic + text_lines({"ENDINI"}), 7851 % 256, "7851",
+        {"no ENDINIT", 1, 0, 0, -100, ic + crlf_text({"ENDINI"}), code_status(7851), "7851",
          " ERROR AT END OF INITIAL CONDITION DATA   NO ENDINIT", " STOP in GETINIT -  EXPECTED ENDINIT CARD"},
-        {"node form: continuation missing", 9, 0, 0, 100, text_lines({card("IC", {"1"}), "ENDINIT"}), 1, "",
+        {"node form: continuation missing", 9, 0, 0, 100, crlf_text({card("IC", {"1"}), "ENDINIT"}), 1, "",
          " ERROR -- EXPECTED IC CARD", ""},
-        {"node form: node above NP", 1, 0, 0, 100, text_lines({card("IC", {"7"})}) + end, 1, "",
+        {"node form: node above NP", 1, 0, 0, 100, crlf_text({card("IC", {"7"})}) + end, 1, "",
          " ERROR -- IC CARD: NODE NUMBER OUT OF RANGE:           7", " STOP in GETINIT"},
-        {"node form: node 0", 1, 0, 0, 100, text_lines({card("IC", {"0"})}) + end, 1, "",
+        {"node form: node 0", 1, 0, 0, 100, crlf_text({card("IC", {"0"})}) + end, 1, "",
          " ERROR -- IC CARD: NODE NUMBER OUT OF RANGE:           0", ""},
-        {"node form: IS node above NP", 1, 1, 0, 100, text_lines({card("IS", {"70", "1"})}) + end, 1, "",
+        {"node form: IS node above NP", 1, 1, 0, 100, crlf_text({card("IS", {"70", "1"})}) + end, 1, "",
          " ERROR -- IS CARD: NODE NUMBER OUT OF RANGE:          70", ""},
         {"control file ends", 1, 0, 0, -100, ic, 24, "", "", ""},
     };
@@ -241,7 +241,7 @@ TEST_F(GetinitTest, CardFailures) {
         BLK1.IIC = cs.iic;
         BLKCON.ISAND = cs.isand;
         BLKCON.NBEDQ = cs.nbedq;
-        const Stopped s = run_stop(cs.cards);
+        const Outcome s = run_stop(cs.cards);
         ASSERT_TRUE(s.stopped);
         EXPECT_EQ(s.status, cs.status);
         if (cs.status != 24) { EXPECT_EQ(s.message, cs.stop); }
@@ -257,7 +257,7 @@ TEST_F(GetinitTest, NodeFormSetsNamedNodesAndStartsOthersAtZero) {
     BLK1.IIC = 100;
     BLK1.NQAL = 2;
     BLKCON.ISAND = 2;
-    control(text_lines({
+    control(crlf_text({
         card("IC", {"2", "1", "2"}),
         card("ICB", {"-5", "3", "4"}),   // its id begins IC: one more node of the group
         card("IS", {"5", "0.5"}),
@@ -351,9 +351,9 @@ TEST_F(GetinitTest, RestartRoundTripsBitForBitInEachLayout) {
         BLK1.TET = 0.0f;
         BLK1.IIC = RESTART_IN;
         io::open(RESTART_IN, "first.rst", io::Status::Old, io::Form::Binary);
-        control(text_lines({"ENDINIT"}));
+        control(crlf_text({"ENDINIT"}));
         // Cohesive sediment hands over to the initial-bed input, which does not exist yet.
-        const Stopped s = expect_stop([] { GETINIT(); });
+        const Outcome s = outcome_of([] { GETINIT(); });
         EXPECT_EQ(s.stopped, cs.issed > 0);
         EXPECT_EQ(BLK1.TET, 6.5f);
         EXPECT_EQ(BLKTIM.DAYOFY, 32.0f);
@@ -389,7 +389,7 @@ TEST_F(GetinitTest, RestartWithoutBedRecordStartsBedFromWaterColumn) {
     const std::vector<float> want = {BLKNOD.CONC(1, 4), BLKNOD.CONC(2, 4)};
     clear_state();
     BLKNOD.VDOTB.fill(5.0f);
-    control(text_lines({"ENDINIT"}));
+    control(crlf_text({"ENDINIT"}));
     GETINIT();
     EXPECT_EQ(BLKNOD.CONB(1, 4), want[0]);
     EXPECT_EQ(BLKNOD.CONB(2, 4), want[1]);
@@ -424,7 +424,7 @@ TEST_F(GetinitTest, RestartClockFromRunControlWithIovAndSpreadOverColumns) {
     BLK1.IOVF = 1;
     BLKTIM.DAYOFY = 305.0f;
     BLK1.TET = 12.0f;
-    control(text_lines({"ENDINIT"}));
+    control(crlf_text({"ENDINIT"}));
     GETINIT();
     EXPECT_EQ(BLKTIM.DAYOFY, 305.0f);
     EXPECT_EQ(BLK1.TET, 12.0f);
@@ -449,7 +449,7 @@ TEST_F(GetinitTest, RestartCountsOutsideTheTablesStop) {
         io::open(RESTART_IN, "bad.rst", io::Status::Unknown, io::Form::Binary);
         io::write_raw(RESTART_IN, w.bytes());
         BLK1.IIC = RESTART_IN;
-        const Stopped s = run_stop(text_lines({"ENDINIT"}));
+        const Outcome s = run_stop(crlf_text({"ENDINIT"}));
         EXPECT_TRUE(s.stopped);
         EXPECT_EQ(s.status, 1);
         EXPECT_NE(console_text().find("ERROR -- RESTART FILE: "), std::string::npos);
@@ -472,7 +472,7 @@ TEST_F(GetinitTest, RestartCountsOutsideTheTablesStop) {
         io::open(RESTART_IN, "bad.rst", io::Status::Unknown, io::Form::Binary);
         io::write_raw(RESTART_IN, w.bytes());
         BLK1.IIC = RESTART_IN;
-        const Stopped s = run_stop(text_lines({"ENDINIT"}));
+        const Outcome s = run_stop(crlf_text({"ENDINIT"}));
         EXPECT_TRUE(s.stopped);
         EXPECT_EQ(s.status, 1);
         EXPECT_NE(console_text().find("LAYER COUNT OUT OF RANGE:"), std::string::npos) << console_text();
@@ -482,7 +482,7 @@ TEST_F(GetinitTest, RestartCountsOutsideTheTablesStop) {
     BLKCON.ISSED = 0;
     // A file shorter than its first record ends the run with the end-of-file termination.
     io::open(RESTART_IN, "empty.rst", io::Status::Unknown, io::Form::Binary);
-    const Stopped s = run_stop(text_lines({"ENDINIT"}));
+    const Outcome s = run_stop(crlf_text({"ENDINIT"}));
     EXPECT_EQ(s.status, 24);
 }
 

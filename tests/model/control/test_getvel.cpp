@@ -28,7 +28,7 @@ TEST_F(GetvelTest, PerNodeCardsWithImpliedDecimalsAndScales) {
     BLK1.USCL = 2.0f;
     BLK1.ZSCL = 0.5f;
     cards(card("IV", {"1", "150", "0", "0", "400", "1.5", "2", "3"}),
-          text_lines({card("IV", {"2", "0", "1."}), card("IV", {"3", "-100"}), card("IV", {"4", "0", "-1"}),
+          crlf_text({card("IV", {"2", "0", "1."}), card("IV", {"3", "-100"}), card("IV", {"4", "0", "-1"}),
                       "ENDINIT"}));
     GETVEL();
     // F8.2: 150 without a point is 1.50; a typed point overrides.
@@ -64,7 +64,7 @@ TEST_F(GetvelTest, PerNodeCardsWithImpliedDecimalsAndScales) {
 }
 
 TEST_F(GetvelTest, AddedConstituentFollowsTheDataOnLaterSteps) {
-    cards(card("IV", {"0", "1.", "0", "0", "2.", "5."}), text_lines({"ENDINIT"}));
+    cards(card("IV", {"0", "1.", "0", "0", "2.", "5."}), crlf_text({"ENDINIT"}));
     GETVEL();
     ASSERT_EQ(BLKCON.ISALIN, 3);
     EXPECT_EQ(BLKCON.ITEMP, 0);   // the temperature column is zero
@@ -84,7 +84,7 @@ TEST_F(GetvelTest, NoConstituentWithoutFlow) {
     // An earlier run appended a temperature; this run has none and starts afresh.
     BLK1.ITAUTO = 1;
     BLK1.ISAUTO = 1;
-    cards(card("IV", {"0", "0", "0", "0", "2.", "5.", "20."}), text_lines({"ENDINIT"}));
+    cards(card("IV", {"0", "0", "0", "0", "2.", "5.", "20."}), crlf_text({"ENDINIT"}));
     GETVEL();
     EXPECT_EQ(BLK1.NQAL, 2);
     EXPECT_EQ(BLKCON.ITEMP, 0);
@@ -105,7 +105,7 @@ TEST_F(GetvelTest, VerticalProfileAveragesToTheCardValue) {
             BLK1.VPOWER = power;
             BLK1.ITAUTO = BLK1.ISAUTO = 0;
             BLK1.NQAL = 2;
-            cards(card("IV", {"0", "3.", "-1.5", "0.1", "1.", "0", "0", "0"}), text_lines({"ENDINIT"}));
+            cards(card("IV", {"0", "3.", "-1.5", "0.1", "1.", "0", "0", "0"}), crlf_text({"ENDINIT"}));
             GETVEL();
             io::close(CONTROL);
             // Simpson's rule over the column gives back the card's velocity.
@@ -130,11 +130,11 @@ TEST_F(GetvelTest, Failures) {
     };
     const Case cases[] = {
         {"IV cards for only some surface nodes", card("IV", {"1"}),
-         text_lines({card("IV", {"2"}), card("IV", {"3"}), "ENDINIT"}), -1, 0, 2, " ERROR LINE IV NOT FOUND\r\n", ""},
+         crlf_text({card("IV", {"2"}), card("IV", {"3"}), "ENDINIT"}), -1, 0, 2, " ERROR LINE IV NOT FOUND\r\n", ""},
         {"no IV card", "ENDINIT", "", -1, 0, 2, " ERROR LINE IV NOT FOUND\r\n", ""},
-        {"node above NP", card("IV", {"5"}), text_lines({"ENDINIT"}), -1, 0, 2, "",
+        {"node above NP", card("IV", {"5"}), crlf_text({"ENDINIT"}), -1, 0, 2, "",
          " ERROR -- IV CARD: NODE NUMBER OUT OF RANGE:           5\n"},
-        {"no slot for an appended constituent", card("IV", {"0", "1.", "0", "0", "1.", "1."}), text_lines({"ENDINIT"}),
+        {"no slot for an appended constituent", card("IV", {"0", "1.", "0", "0", "1.", "1."}), crlf_text({"ENDINIT"}),
          -1, 0, 20, "", " STOP in GETVEL\n"},
         {"velocity mode 0 without a velocity file", "", "", 0, 0, 2,
          " ERROR -- VELOCITY MODE 0 NEEDS A VELOCITY FILE (VELFIL OR VELBNFIL)\r\n STOP in GETVEL\r\n",
@@ -148,7 +148,7 @@ TEST_F(GetvelTest, Failures) {
         BLK1.NQAL = cs.nqal;
         BLK1.ICYC = cs.mband < 0 ? 0 : 1;
         cards(cs.first, cs.rest);
-        const Stopped s = expect_stop([] { GETVEL(); });
+        const Outcome s = outcome_of([] { GETVEL(); });
         ASSERT_TRUE(s.stopped);
         EXPECT_EQ(s.status, 1);
         if (!cs.listing.empty()) { EXPECT_NE(listing().find(cs.listing), std::string::npos); }

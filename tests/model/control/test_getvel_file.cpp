@@ -274,7 +274,7 @@ TEST_F(GetvelFileTest, FilesThatWouldBeReadWithoutEndStop) {
         BLK1.MBAND = c.mband;
         BLK1.TEND = c.tend;
         step(1, c.tet, c.delt);
-        const input2test::Stopped s = expect_stop([] { GETVEL(); });
+        const testsupport::Outcome s = testsupport::outcome_of([] { GETVEL(); });
         ASSERT_TRUE(s.stopped);
         EXPECT_EQ(s.status, 1);
         const std::string expected = std::string(" ERROR -- ") + c.message + "\n STOP in GETVEL\n";
@@ -329,7 +329,7 @@ TEST_F(GetvelFileTest, BadRecordsAndReuseStepsStop) {
             BLKSAV.IRESL(1) = c.iresl < 0 ? 0 : c.iresl;
         }
         step(1, 1.0f);
-        const input2test::Stopped s = expect_stop([] { GETVEL(); });
+        const testsupport::Outcome s = testsupport::outcome_of([] { GETVEL(); });
         ASSERT_TRUE(s.stopped);
         EXPECT_EQ(s.status, 1);
         if (!c.text.empty()) { EXPECT_EQ(s.message, c.text); }

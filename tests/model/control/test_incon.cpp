@@ -43,9 +43,9 @@ struct Head {
 };
 
 std::string head_text(const Head& h) {
-    std::string s = text_lines({"A title", "skipped", "skipped", h.type, h.pass});
-    if (!h.bedm.empty()) s += text_lines({h.bedm});
-    return s + text_lines({h.conv, "skipped", "skipped", h.site});
+    std::string s = crlf_text({"A title", "skipped", "skipped", h.type, h.pass});
+    if (!h.bedm.empty()) s += crlf_text({h.bedm});
+    return s + crlf_text({h.conv, "skipped", "skipped", h.site});
 }
 
 class InconTest : public Input2Test {
@@ -63,8 +63,8 @@ protected:
         open_input(ZQK, "t.zqk", text);
         INCON();
     }
-    Stopped run_stop(const std::string& text) {
-        return expect_stop([&] { run(text); });
+    Outcome run_stop(const std::string& text) {
+        return outcome_of([&] { run(text); });
     }
 };
 
@@ -135,16 +135,12 @@ TEST_P(DriverFileTest, ReadsEveryValueAndListsAsGolden) {
     EXPECT_EQ(BLKCHR.CARDID, "ENDDATA ");
 
     // Only the lines read through the card reader (from line 11 on) are echoed, at 80 columns.
-    const std::string file = read_file(testsupport::data_path("model/incon/noDecay5.zqk"));
-    std::string want;
-    std::size_t pos = 0;
-    for (int line = 1; line <= 32; ++line) {
-        const std::size_t end = file.find("\r\n", pos);
-        std::string l = file.substr(pos, end - pos);
-        pos = end + 2;
-        if (line >= 11) want += (l + std::string(80, ' ')).substr(0, 80) + "\r\n";
-    }
-    EXPECT_EQ(echo(), want);
+    const std::vector<std::string> file =
+        testsupport::crlf_lines(read_file(testsupport::data_path("model/incon/noDecay5.zqk")));
+    ASSERT_GE(file.size(), 32u);
+    std::vector<std::string> want;
+    for (std::size_t line = 11; line <= 32; ++line) want.push_back((file[line - 1] + std::string(80, ' ')).substr(0, 80));
+    EXPECT_EQ(echo(), crlf_text(want));
     EXPECT_EQ(listing(), read_file(testsupport::data_path("model/incon/noDecay5.listing")));
 }
 
@@ -189,7 +185,7 @@ TEST_F(InconTest, HeadVariantsGiveTheSameDefinitions) {
         SCOPED_TRACE(cs.name);
         BLK1.NQAL = 3;
         run(head_text(cs.head) +
-            text_lines({card("ARBCON1A", {"abcdname", "0"}), card("ARBCON1B"), "ENDGLOBA", "ENDDATA"}));
+            crlf_text({card("ARBCON1A", {"abcdname", "0"}), card("ARBCON1B"), "ENDGLOBA", "ENDDATA"}));
         io::close(ZQK);
         EXPECT_EQ(BLKCON.NPASS, 2);
         EXPECT_EQ(BLKCON.NQGL(1), 1);
@@ -221,7 +217,7 @@ TEST_F(InconTest, SolutionSetsPositionsAndBedFlags) {
     h.bedm = "Bedm     0    1    0    2    0    0";
     h.conv = "Conv  .001  0.1    1  1.5   .5 .002";
     BLKCHR.CNAME(4) = "  KEPT  ";
-    run(head_text(h) + text_lines({"ENDGLOBA", "ENDDATA"}));
+    run(head_text(h) + crlf_text({"ENDGLOBA", "ENDDATA"}));
     const Blkcon& c = BLKCON;
     EXPECT_EQ(c.NPASS, 3);
     EXPECT_EQ(c.NQGL(1), 3);
@@ -252,7 +248,7 @@ TEST_F(InconTest, SolutionSetsPositionsAndBedFlags) {
 TEST_F(InconTest, GlobalLinesImpliedDecimalsAndDefaults) {
     Head h;
     run(head_text(h) +
-        text_lines({
+        crlf_text({
             // F8.4: a field without a point keeps four decimals; a point overrides.
             card("ALGAE2", {"", "12345", "2.5", "0", "1", "22", "333"}),
             card("NITROGEN", {"", "4.57", "1.14", "0", "1.02", "", "", "", "5"}),
@@ -297,7 +293,7 @@ TEST_F(InconTest, GlobalLinesImpliedDecimalsAndDefaults) {
 
 TEST_F(InconTest, SandLinesGeometricClassesAndFormula) {
     Head h;
-    run(head_text(h) + text_lines({
+    run(head_text(h) + crlf_text({
                            card("SAND2", {"", "0.2", "0.3", "0.5", "2"}),
                            card("SAND", {"", "0.0625", "2.0", "5.", "2.65", "1.0", "0.5", "0.25", "0.02", "77"}),
                            "ENDGLOBA",
@@ -336,14 +332,14 @@ std::string arb_head(int nqal) {
     }
     std::string s = head_text(h);
     for (int n = 1; n <= nqal; ++n)
-        s += text_lines({card("ARBCON1A", {"arb" + std::to_string(n), "1", "1"}), card("ARBCON1B")});
-    return s + text_lines({"ENDGLOBA"});
+        s += crlf_text({card("ARBCON1A", {"arb" + std::to_string(n), "1", "1"}), card("ARBCON1B")});
+    return s + crlf_text({"ENDGLOBA"});
 }
 
 TEST_F(InconTest, TypeZeroBlockReplacesEarlierBlocksAndLaterBlocksOverrideIt) {
     BLK1.NQAL = 2;
     BLK1.NMAT = 9;
-    run(arb_head(2) + text_lines({
+    run(arb_head(2) + crlf_text({
                           "ELEMTYPE       5",
                           card("ARBCON1", {"5", "5", "5"}),
                           "ENDELEM",
@@ -376,7 +372,7 @@ TEST_F(InconTest, ElementLinesStoreByConstituentType) {
     Head h;
     h.type = "Type    10    5    9    3   15   11";
     h.pass = "Pass     1    1    1    1    1    1";
-    run(head_text(h) + text_lines({
+    run(head_text(h) + crlf_text({
                            "ENDGLOBA",
                            "ELEMTYPE       3",
                            card("ALGAE", {"2", "0.1", "0.5", "0.7"}),
@@ -420,11 +416,11 @@ TEST_F(InconTest, BlockEndsAfterHundredLinesAndNmatLimitsTheBlocks) {
     BLK1.NQAL = 1;
     BLK1.NMAT = 1;
     std::vector<std::string> lines;
-    std::string text = arb_head(1) + text_lines({"ELEMTYPE       1"});
-    for (int i = 1; i <= 100; ++i) text += text_lines({card("ARBCON1", {std::to_string(i)})});
+    std::string text = arb_head(1) + crlf_text({"ELEMTYPE       1"});
+    for (int i = 1; i <= 100; ++i) text += crlf_text({card("ARBCON1", {std::to_string(i)})});
     // The 101st line must start a block; with NMAT = 1 the second block is the last one read,
     // so no ENDDATA is needed.
-    text += text_lines({"ELEMTYPE       0", card("ARBCON1", {"", "1000"}), "ENDELEM"});
+    text += crlf_text({"ELEMTYPE       0", card("ARBCON1", {"", "1000"}), "ENDELEM"});
     run(text);
     EXPECT_FLOAT_EQ(BLK1.RATEQ(1, 1, 1), 0.0f);   // the type-0 block came later and replaced it
     EXPECT_FLOAT_EQ(BLK1.RATEQ(1, 2, 1), 1.0f / 86400.0f);
@@ -441,7 +437,7 @@ TEST_F(InconTest, SecondCallReadsItsOwnFileNotAMix) {
     h.type = "Type     1   13";
     h.pass = "Pass     1    1";
     const std::string first =
-        head_text(h) + text_lines({
+        head_text(h) + crlf_text({
                            card("ARBCON1A", {"one", "1", "2"}),
                            card("ARBCON1B", {"1.1", "1.2", "1.3"}),
                            card("NITRO", {"", "1", "1", "1.05"}),
@@ -457,7 +453,7 @@ TEST_F(InconTest, SecondCallReadsItsOwnFileNotAMix) {
     ASSERT_FLOAT_EQ(BLK1.RATEQ(1, 1, 4), 3.0f / 86400.0f);
     ASSERT_EQ(BLKSND.NSCLS, 2);
 
-    const std::string second = head_text(h) + text_lines({
+    const std::string second = head_text(h) + crlf_text({
                                                   card("ARBCON1A", {"two", "0"}),
                                                   card("ARBCON1B"),
                                                   card("SAND", {"", "0.2", "0.2", "0"}),
@@ -491,7 +487,7 @@ TEST_F(InconTest, FailuresStopWithTheirMessages) {
     Head bad_pass = h;
     bad_pass.pass = "Pass    21";
     const std::string ok_head = head_text(h);
-    const std::string end = text_lines({"ENDGLOBA", "ENDDATA"});
+    const std::string end = crlf_text({"ENDGLOBA", "ENDDATA"});
     struct Case {
         const char* name;
         int nqal;
@@ -506,66 +502,66 @@ TEST_F(InconTest, FailuresStopWithTheirMessages) {
          " \"TYPE\" line not found in ZQK"},
         {"no PASS line", 1, head_text(no_pass) + end, 1, incon_stop, " \"PASS\" line not found in ZQK"},
         {"no CONV line", 1, head_text(no_conv) + end, 1, incon_stop, " \"CONV\" line not found in ZQK"},
-        {"unknown global line", 1, ok_head + text_lines({"algae1", "ENDGLOBA"}), 7920 % 256, "7920",
+        {"unknown global line", 1, ok_head + crlf_text({"algae1", "ENDGLOBA"}), code_status(7920), "7920",
          "Unrecognized Global Data Line Type\nID   =algae1  \nLINE =" + std::string(72, ' ')},
-        {"illegal sand formula", 1, ok_head + text_lines({card("SAND2", {"", "1", "1", "1", "4"})}), 7921 % 256,
+        {"illegal sand formula", 1, ok_head + crlf_text({card("SAND2", {"", "1", "1", "1", "4"})}), code_status(7921),
          "7921", " Illegal transport formulae option"},
         {"ARBCON1B missing", 1, head_text([] { Head x; x.type = "Type     1"; return x; }()) +
-             text_lines({card("ARBCON1A", {"a", "0"}), card("ARBCON1C")}), 1, incon_stop,
+             crlf_text({card("ARBCON1A", {"a", "0"}), card("ARBCON1C")}), 1, incon_stop,
          " Expected Global Param line \"ARBCON1B\" in ZQK"},
         {"seventh ARBCON1A", 1, ok_head + [] {
              std::string s;
-             for (int i = 0; i < 7; ++i) s += text_lines({card("ARBCON1A", {"a", "0"}), card("ARBCON1B")});
+             for (int i = 0; i < 7; ++i) s += crlf_text({card("ARBCON1A", {"a", "0"}), card("ARBCON1B")});
              return s;
          }(), 1, incon_stop, " Too many Arbitrary Constituents in ZQK"},
-        {"no ELEMTYPE line", 1, ok_head + text_lines({"ENDGLOBA", "ELEMTYP        0"}), 7920 % 256, "7920",
+        {"no ELEMTYPE line", 1, ok_head + crlf_text({"ENDGLOBA", "ELEMTYP        0"}), code_status(7920), "7920",
          "  Expecting ELEMTYPE line "},
-        {"unknown element line", 1, ok_head + text_lines({"ENDGLOBA", "ELEMTYPE       0", "NH4"}), 7920 % 256,
+        {"unknown element line", 1, ok_head + crlf_text({"ENDGLOBA", "ELEMTYPE       0", "NH4"}), code_status(7920),
          "7920", "Unrecognized Element Data Line Type"},
-        {"lower-case element line", 1, ok_head + text_lines({"ENDGLOBA", "ELEMTYPE       0", "temp"}), 7920 % 256,
+        {"lower-case element line", 1, ok_head + crlf_text({"ENDGLOBA", "ELEMTYPE       0", "temp"}), code_status(7920),
          "7920", "Unrecognized Element Data Line Type"},
-        {"cohesive sediment lines", 1, ok_head + text_lines({card("CSS1", {"1"})}), 1, "",
+        {"cohesive sediment lines", 1, ok_head + crlf_text({card("CSS1", {"1"})}), 1, "",
          " ERROR -- a CSS1 line needs SPROP, which is not built in this version\n STOP in SPROP\n"},
-        {"ARBCON7", 1, ok_head + text_lines({"ENDGLOBA", "ELEMTYPE       0", "ARBCON7"}), 1, incon_stop,
+        {"ARBCON7", 1, ok_head + crlf_text({"ENDGLOBA", "ELEMTYPE       0", "ARBCON7"}), 1, incon_stop,
          " \"ARBCONx\" value out of range in ZQK"},
-        {"BARBCON0", 1, ok_head + text_lines({"ENDGLOBA", "ELEMTYPE       0", "BARBCON0"}), 1, incon_stop,
+        {"BARBCON0", 1, ok_head + crlf_text({"ENDGLOBA", "ELEMTYPE       0", "BARBCON0"}), 1, incon_stop,
          " \"BARBCONx\" value out of range in ZQK"},
         {"PASS value beyond 20 sets", 1, head_text(bad_pass) + end, 1, "",
          " ERROR -- PASS LINE: PASS VALUE OUT OF RANGE:          21"},
-        {"element type above 100", 1, ok_head + text_lines({"ENDGLOBA", "ELEMTYPE     101"}), 1, "",
+        {"element type above 100", 1, ok_head + crlf_text({"ENDGLOBA", "ELEMTYPE     101"}), 1, "",
          " ERROR -- ELEMTYPE LINE: ELEMENT TYPE OUT OF RANGE:         101"},
-        {"negative element type", 1, ok_head + text_lines({"ENDGLOBA", "ELEMTYPE      -1"}), 1, "",
+        {"negative element type", 1, ok_head + crlf_text({"ENDGLOBA", "ELEMTYPE      -1"}), 1, "",
          " ERROR -- ELEMTYPE LINE: ELEMENT TYPE OUT OF RANGE:          -1"},
         {"coupled constituent outside the tables", 1,
          head_text([] { Head x; x.type = "Type     1"; return x; }()) +
-             text_lines({card("ARBCON1A", {"a", "1", "21"})}),
+             crlf_text({card("ARBCON1A", {"a", "1", "21"})}),
          1, "", " ERROR -- ARBCON1A LINE: COUPLED CONSTITUENT OUT OF RANGE:          21"},
         {"coupled constituent 0", 1,
          head_text([] { Head x; x.type = "Type     1"; return x; }()) +
-             text_lines({card("ARBCON1A", {"a", "1", "0"})}),
+             crlf_text({card("ARBCON1A", {"a", "1", "0"})}),
          1, "", " ERROR -- ARBCON1A LINE: COUPLED CONSTITUENT OUT OF RANGE:           0"},
         {"seven coupled constituents", 1,
          head_text([] { Head x; x.type = "Type     1"; return x; }()) +
-             text_lines({card("ARBCON1A", {"a", "7", "1", "1", "1", "1", "1", "1"})}),
+             crlf_text({card("ARBCON1A", {"a", "7", "1", "1", "1", "1", "1", "1"})}),
          1, "", " ERROR -- ARBCON1A LINE: COUPLED CONSTITUENT COUNT OUT OF RANGE:           7"},
-        {"negative sand class count", 1, ok_head + text_lines({card("SAND", {"", "0.1", "0.4", "-5."})}), 1, "",
+        {"negative sand class count", 1, ok_head + crlf_text({card("SAND", {"", "0.1", "0.4", "-5."})}), 1, "",
          " ERROR -- SAND LINE: NUMBER OF SAND CLASSES OUT OF RANGE:"},
-        {"sand classes beyond the table", 1, ok_head + text_lines({card("SAND", {"", "0.1", "0.4", "21."})}), 1, "",
+        {"sand classes beyond the table", 1, ok_head + crlf_text({card("SAND", {"", "0.1", "0.4", "21."})}), 1, "",
          " ERROR -- SAND LINE: NUMBER OF SAND CLASSES OUT OF RANGE:"},
         {"one class per line beyond the table", 1, ok_head + [] {
              std::string s;
-             for (int i = 0; i < 21; ++i) s += text_lines({card("SAND", {"", "0.2", "0.2"})});
+             for (int i = 0; i < 21; ++i) s += crlf_text({card("SAND", {"", "0.2", "0.2"})});
              return s;
          }(), 1, "", " ERROR -- SAND LINE: SAND CLASS OUT OF RANGE:          21"},
-        {"file ends in the global section", 1, ok_head + text_lines({card("NITRO")}), 24, "", ""},
-        {"file ends before the site line", 1, text_lines({"t", "s", "s", "Type    11", "Pass     1", "Conv  .001"}),
+        {"file ends in the global section", 1, ok_head + crlf_text({card("NITRO")}), 24, "", ""},
+        {"file ends before the site line", 1, crlf_text({"t", "s", "s", "Type    11", "Pass     1", "Conv  .001"}),
          24, "", ""},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
         BLK1.NQAL = cs.nqal;
         console.str("");
-        const Stopped s = expect_stop([&] { run(cs.text); });
+        const Outcome s = outcome_of([&] { run(cs.text); });
         io::close(ZQK);
         ASSERT_TRUE(s.stopped);
         EXPECT_EQ(s.status, cs.status);
@@ -582,8 +578,8 @@ TEST_F(InconTest, SeventhArbitraryConstituentIsNotRecordedAndTheFileReadsOn) {
     h.pass = "Pass     1    1    1    1    1    1    1";
     std::string globals;
     for (int n = 1; n <= 6; ++n)
-        globals += text_lines({card("ARBCON1A", {"arb" + std::to_string(n), "0"}), card("ARBCON1B")});
-    run(head_text(h) + globals + text_lines({"ENDGLOBA", "ENDDATA"}));
+        globals += crlf_text({card("ARBCON1A", {"arb" + std::to_string(n), "0"}), card("ARBCON1B")});
+    run(head_text(h) + globals + crlf_text({"ENDGLOBA", "ENDDATA"}));
     const Blkcon& c = BLKCON;
     EXPECT_EQ(c.NARB, 6);
     for (int n = 1; n <= 6; ++n) {
@@ -601,7 +597,7 @@ TEST_F(InconTest, CoupledSlotAboveTheCountIsRead) {
     Head h;
     h.type = "Type     1    2";
     h.pass = "Pass     1    1";
-    run(head_text(h) + text_lines({card("ARBCON1A", {"a", "2", "2", "20"}), card("ARBCON1B", {"1.5", "2.", "3.", "4."}),
+    run(head_text(h) + crlf_text({card("ARBCON1A", {"a", "2", "2", "20"}), card("ARBCON1B", {"1.5", "2.", "3.", "4."}),
                                    "ENDGLOBA", "ENDDATA"}));
     const Blkcon& c = BLKCON;
     EXPECT_EQ(c.NCPL(1), 2);
@@ -618,8 +614,8 @@ TEST_F(InconTest, ArbitraryCountMismatchReportsBothCounts) {
     Head h;
     h.type = "Type     1    1";
     h.pass = "Pass     1    1";
-    const Stopped s = run_stop(head_text(h) +
-                               text_lines({card("ARBCON1A", {"a", "0"}), card("ARBCON1B"), "ENDGLOBA"}));
+    const Outcome s = run_stop(head_text(h) +
+                               crlf_text({card("ARBCON1A", {"a", "0"}), card("ARBCON1B"), "ENDGLOBA"}));
     ASSERT_TRUE(s.stopped);
     EXPECT_EQ(s.message, "7922");
     const std::string want = " Expecting  =           2 Arbitrary Constituents\r\n Got        =           1\r\n";
@@ -653,7 +649,7 @@ TEST_F(CardintTest, NumberAfterAPositionOfTheId) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         console.str("");
-        const input2test::Stopped s = expect_stop([&] { model::CARDINT(c.id, "the line", 6, 6); });
+        const input2test::Outcome s = outcome_of([&] { model::CARDINT(c.id, "the line", 6, 6); });
         ASSERT_TRUE(s.stopped);
         EXPECT_EQ(s.status, 1);
         EXPECT_EQ(s.message, " Subroutine INCON ");

@@ -71,8 +71,6 @@ bool has_line(const std::string& text, const std::string& line) {
     return false;
 }
 
-int coded(int code) { return code % 256 == 0 ? 255 : code % 256; }
-
 }  // namespace
 
 // The driver's own control file on a small grid: every run-control value as the cards give it,
@@ -259,7 +257,7 @@ TEST_F(InputTest, FailuresStopWithTheirMessagesAndStatus) {
         write_grid(two_quads());
         const Outcome o = run_input();
         ASSERT_TRUE(o.stopped);
-        EXPECT_EQ(o.status, c.code ? coded(c.code) : 1);
+        EXPECT_EQ(o.status, c.code ? code_status(c.code) : 1);
         if (c.code) {
             EXPECT_EQ(o.message, std::to_string(c.code));
         }
@@ -459,7 +457,7 @@ TEST_F(InputTest, ContinuityLineCards) {
     write_grid(two_quads());
     const Outcome o = run_input();
     ASSERT_TRUE(o.stopped);
-    EXPECT_EQ(o.status, coded(7938)) << console.str();
+    EXPECT_EQ(o.status, code_status(7938)) << console.str();
     EXPECT_EQ(BLK1.NCL, 2);
     EXPECT_EQ(BLKCCL.LMT(1), 17);  // nine corners: the CC2 card begins with a zero
     for (int32_t k = 1; k <= 9; ++k) {

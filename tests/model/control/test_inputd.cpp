@@ -14,7 +14,7 @@ using namespace boundarytest;
 // A boundary card as the station-weights driver writes it: "BN", the node right-justified in
 // columns 9-16, eight value fields of "    0.00" with "    1.00" in the fields given.
 std::string driver_card(int32_t node, std::vector<int> ones = {}) {
-    std::string c = "BN      " + fields({std::to_string(node)});
+    std::string c = card("BN", {std::to_string(node)});
     for (int k = 1; k <= 8; ++k) {
         bool one = false;
         for (int o : ones) one = one || o == k;
@@ -29,15 +29,7 @@ protected:
         BoundaryTest::SetUp();
         two_triangles();
     }
-    // Runs INPUTD and returns the stop it ended with (status -1 when it returned).
-    io::Stop run() {
-        try {
-            INPUTD();
-        } catch (const io::Stop& s) {
-            return s;
-        }
-        return io::Stop(-1, "");
-    }
+    Outcome run() { return outcome_of([] { INPUTD(); }); }
 };
 
 // The block of the second run of a seven-station set (stations at nodes 3, 8, 1, 5, 9, 3, 7):
@@ -79,7 +71,7 @@ TEST_F(Inputd, DriverBlockHoldsStationNodesWithoutEquations) {
 
 TEST_F(Inputd, PositiveNodeOnStillWaterIsNotHeld) {
     BLK1.NQAL = 1;
-    cards({card("BN", fields({"3", "2."})), "ENDSTEP"});
+    cards({card("BN", {"3", "2."}), "ENDSTEP"});
     INPUTD();
     EXPECT_EQ(BLKNOD.IFIXBC(3), 1);
     EXPECT_EQ(BLKNOD.NFIX(3), 0);
@@ -91,7 +83,7 @@ TEST_F(Inputd, PositiveNodeOnStillWaterIsNotHeld) {
 // values, and lists it.
 TEST_F(Inputd, NodeCardsReapplyEveryFlaggedNode) {
     BLK1.NQAL = 1;
-    cards({card("BN", fields({"-1", "2."})), "ENDSTEP", card("BN", fields({"-5", "3."})), "ENDSTEP"});
+    cards({card("BN", {"-1", "2."}), "ENDSTEP", card("BN", {"-5", "3."}), "ENDSTEP"});
     INPUTD();
     BLKNOD.CONC(1, 1) = 99.0f;  // as the solution would leave it
     listing();
@@ -114,7 +106,7 @@ TEST_F(Inputd, LoadFileCardsAskForTheFileOnceAndGiveZeros) {
     console_in.str("loads.datXYZ\n");  // only the first eight characters name the file
     BLKEST.BCV(3, 1) = 5.0f;
     BLKNOD.IFIXBC(8) = -1;  // as a "BN" card of an earlier step left it
-    cards({card("BNQ", fields({"-3"})), card("BNQ", fields({"8"})), "ENDSTEP"});
+    cards({card("BNQ", {"-3"}), card("BNQ", {"8"}), "ENDSTEP"});
     INPUTD();
     const auto con = console_lines();
     ASSERT_GE(con.size(), 4u);
@@ -143,8 +135,8 @@ TEST_F(Inputd, LineCardsApplyTheLineOnlyAndListIt) {
     BLKCCL.LINE(1, 1) = 8;
     BLKCCL.LINE(1, 2) = 9;
     BLKCCL.LINE(1, 3) = 5;
-    cards({card("BN", fields({"-1", "2."})), card("BN", fields({"", "9."})), "ENDSTEP",
-           card("BC", fields({"-1", "4."})), card("BC", fields({"", "7."})), "ENDSTEP"});
+    cards({card("BN", {"-1", "2."}), card("BN", {"", "9."}), "ENDSTEP",
+           card("BC", {"-1", "4."}), card("BC", {"", "7."}), "ENDSTEP"});
     INPUTD();
     EXPECT_EQ(BLKNOD.CONC(1, 1), 2.0f);
     EXPECT_EQ(BLKNOD.CONC(9, 1), 9.0f);
@@ -198,7 +190,7 @@ TEST_F(Inputd, NodeLoadsGoToTheNodesEquation) {
         BLK1.NDP = c.ndp;
         BLKNOD.DEP(2) = 3.0f;
         io::close(CARDS);
-        cards({card("NL", fields({"-2", "10.", "1.5", "-4."})), card("NL", fields({"2", "", "1."})), "ENDSTEP"});
+        cards({card("NL", {"-2", "10.", "1.5", "-4."}), card("NL", {"2", "", "1."}), "ENDSTEP"});
         INPUTD();
         EXPECT_FLOAT_EQ(BLKSOL.R1(BLKNOD.NBC(2), 1), 2.5f * c.factor);
         EXPECT_FLOAT_EQ(BLKSOL.R1(BLKNOD.NBC(2), 2), -4.0f * c.factor);
@@ -233,7 +225,7 @@ TEST_F(Inputd, ElementInflowsAndLoadsByNest) {
         console.str("");
         io::close(CARDS);
         const std::string q = std::to_string(c.q);
-        cards({card("DL", fields({"1", "0", std::to_string(c.nest), q.substr(0, 8), "3.", "6."})), "ENDSTEP"});
+        cards({card("DL", {"1", "0", std::to_string(c.nest), q.substr(0, 8), "3.", "6."}), "ENDSTEP"});
         INPUTD();
         EXPECT_FLOAT_EQ(BLKLOD.ELLOAD(1, 1), c.load1);
         EXPECT_FLOAT_EQ(BLKLOD.ELLOAD(1, 2), c.load2);
@@ -254,7 +246,7 @@ TEST_F(Inputd, ElementLoadOfALayerGoesToItsColumnMember) {
     BLKNOD.IMAT(11) = 1;
     BLKNOD.NCORN(11) = 15;
     BLKLOD.AREA2(11) = 2.0f;
-    cards({card("DL", fields({"1", "2", "0", "", "8."})), "ENDSTEP"});
+    cards({card("DL", {"1", "2", "0", "", "8."}), "ENDSTEP"});
     INPUTD();
     EXPECT_FLOAT_EQ(BLKLOD.ELLOAD(11, 1), 4.0f);
     EXPECT_EQ(BLKLOD.ELLOAD(1, 1), 0.0f);
@@ -266,9 +258,9 @@ TEST_F(Inputd, AreaVolumeAndEvaporationCards) {
     BLKNOD.NETYP(2) = 8;  // a one-dimensional element of top width EVOL(e, 0) / AREA(e)
     BLKNOD.AREA(2) = 3.0f;
     BLKLOD.EVOL(2, 0) = 4.5f;
-    cards({card("AL", fields({"-1", "2."})), card("AL", fields({"1", "1."})), card("AL", fields({"0", "50."})),
-           card("VL", fields({"-1", "3."})), card("VL", fields({"1", "5."})),
-           card("EVAP", fields({"0", "0."})), card("EVAP", fields({"1", "1.0E-4"})), "ENDSTEP"});
+    cards({card("AL", {"-1", "2."}), card("AL", {"1", "1."}), card("AL", {"0", "50."}),
+           card("VL", {"-1", "3."}), card("VL", {"1", "5."}),
+           card("EVAP", {"0", "0."}), card("EVAP", {"1", "1.0E-4"}), "ENDSTEP"});
     INPUTD();
     EXPECT_FLOAT_EQ(BLKLOD.ELLOAD(1, 1), 3.0f);           // 2 + 1
     EXPECT_FLOAT_EQ(BLKLOD.ELLOAD(2, 1), (2.0f + 1.0f) * 1.5f);
@@ -297,9 +289,9 @@ TEST_F(Inputd, AreaVolumeAndEvaporationCards) {
 
 TEST_F(Inputd, ContinuationsAfterTheQFormsOnly) {
     BLK1.NQAL = 9;
-    cards({card("AL", fields({"-1", "1."})), card("ALQ", fields({"-1", "1."})),
-           card("ALL", fields({"2.", "", "", "", "", "", "", "", ""})), card("VLQ", fields({"-1"})),
-           card("VLL", fields({"4."})), "ENDSTEP"});
+    cards({card("AL", {"-1", "1."}), card("ALQ", {"-1", "1."}),
+           card("ALL", {"2.", "", "", "", "", "", "", "", ""}), card("VLQ", {"-1"}),
+           card("VLL", {"4."}), "ENDSTEP"});
     INPUTD();
     EXPECT_FLOAT_EQ(BLKLOD.ELLOAD(1, 1), 2.0f);
     EXPECT_FLOAT_EQ(BLKLOD.ELLOAD(1, 9), 2.0f);  // only the "ALQ" card gives constituent 9
@@ -308,10 +300,9 @@ TEST_F(Inputd, ContinuationsAfterTheQFormsOnly) {
 
 // A card that holds every constituent needs no continuation: the next card is "ENDSTEP".
 TEST_F(Inputd, NoContinuationWhileTheCardHoldsEveryConstituent) {
-    const struct { const char* id; int32_t nqal; std::string data; } cases[] = {
-        {"BN", 8, fields({"-1"})}, {"BC", 8, fields({"1"})},   {"NL", 7, fields({"2"})},
-        {"DL", 5, fields({"1"})},  {"ALQ", 8, fields({"-1"})}, {"VLQ", 8, fields({"-1"})},
-        {"SN", 8, fields({"1"})},
+    const struct { const char* id; int32_t nqal; const char* field; } cases[] = {
+        {"BN", 8, "-1"}, {"BC", 8, "1"},   {"NL", 7, "2"}, {"DL", 5, "1"},
+        {"ALQ", 8, "-1"}, {"VLQ", 8, "-1"}, {"SN", 8, "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -322,8 +313,8 @@ TEST_F(Inputd, NoContinuationWhileTheCardHoldsEveryConstituent) {
         BLKCCL.LINE(1, 1) = 8;
         BLK1.NQAL = c.nqal;
         io::close(CARDS);
-        cards({card(c.id, c.data), "ENDSTEP"});
-        const io::Stop stop = run();
+        cards({card(c.id, {c.field}), "ENDSTEP"});
+        const Outcome stop = run();
         EXPECT_EQ(stop.status, -1) << stop.message;
         EXPECT_EQ(BLKCHR.CARDID, io::fixed("ENDSTEP", 8));
     }
@@ -340,52 +331,52 @@ struct Failure {
 
 TEST_F(Inputd, FailureTable) {
     const Failure cases[] = {
-        {"BN continuation missing", 9, {card("BN", fields({"-1"})), "ENDSTEP"}, 1,
+        {"BN continuation missing", 9, {card("BN", {"-1"}), "ENDSTEP"}, 1,
          "ERROR -- EXPECTING BN LINE   READ ", ""},
-        {"BC continuation missing", 9, {card("BC", fields({"1"})), "ENDSTEP"}, code_status(7971),
+        {"BC continuation missing", 9, {card("BC", {"1"}), "ENDSTEP"}, code_status(7971),
          "ERROR -- EXPECTING BC LINE", "STOP in INPUTD - EXPECTING BC LINE"},
-        {"NLL missing", 8, {card("NL", fields({"2"})), "ENDSTEP"}, code_status(7972),
+        {"NLL missing", 8, {card("NL", {"2"}), "ENDSTEP"}, code_status(7972),
          "ERROR -- EPECTING LINE NLL", "STOP in INPUTD - EXPECTING NLL LINE"},
-        {"DLL missing", 6, {card("DL", fields({"1"})), "ENDSTEP"}, code_status(7974),
+        {"DLL missing", 6, {card("DL", {"1"}), "ENDSTEP"}, code_status(7974),
          "ERROR -- EPECTING LINE DLL", "STOP in INPUTD - EXPECTING DLL LINE"},
-        {"DL layer above the column", 1, {card("DL", fields({"1", "2"})), "ENDSTEP"}, 1, "",
+        {"DL layer above the column", 1, {card("DL", {"1", "2"}), "ENDSTEP"}, 1, "",
          " IELAYR > No. of Subsurface layers for element "},
-        {"DL layer on a non-surface element", 1, {card("DL", fields({"3", "2"})), "ENDSTEP"}, code_status(7975),
+        {"DL layer on a non-surface element", 1, {card("DL", {"3", "2"}), "ENDSTEP"}, code_status(7975),
          "", "    3 Not a Surface Element "},
-        {"DL element inactive", 1, {card("DL", fields({"4", "1"})), "ENDSTEP"}, code_status(7976), "",
+        {"DL element inactive", 1, {card("DL", {"4", "1"}), "ENDSTEP"}, code_status(7976), "",
          " Element No. =     4"},
-        {"NEST out of range", 1, {card("DL", fields({"1", "1", "3", "1."})), "ENDSTEP"}, code_status(7977), "",
+        {"NEST out of range", 1, {card("DL", {"1", "1", "3", "1."}), "ENDSTEP"}, code_status(7977), "",
          "STOP in INPUTD - NEST in Element loading not correctly defined"},
-        {"ALL missing", 9, {card("ALQ", fields({"-1"})), "ENDSTEP"}, code_status(7977),
+        {"ALL missing", 9, {card("ALQ", {"-1"}), "ENDSTEP"}, code_status(7977),
          "ERROR -- EXPECTING LINE ALL", "STOP in INPUTD - EXPECTING LINE ALL"},
-        {"VLL missing", 9, {card("VLQ", fields({"-1"})), "ENDSTEP"}, 1, "", ""},
+        {"VLL missing", 9, {card("VLQ", {"-1"}), "ENDSTEP"}, 1, "", ""},
         {"unknown card", 1, {card("XY"), "ENDSTEP"}, code_status(7978), "ERROR IN TIME STEP DATA NOT AT ENDSTEP",
          "STOP in INPUTD - EXPECTING LINE ENDSTEP"},
-        {"BN after BNQ", 1, {card("BNQ", fields({"1"})), card("BN", fields({"2"})), "ENDSTEP"}, code_status(7978),
+        {"BN after BNQ", 1, {card("BNQ", {"1"}), card("BN", {"2"}), "ENDSTEP"}, code_status(7978),
          "ERROR IN TIME STEP DATA NOT AT ENDSTEP", "STOP in INPUTD - EXPECTING LINE ENDSTEP"},
         {"SD card after a group", 1,
-         {card("SN", fields({"1"})), card("SD"), "ENDSTEP"}, code_status(7978),
+         {card("SN", {"1"}), card("SD"), "ENDSTEP"}, code_status(7978),
          "ERROR IN TIME STEP DATA NOT AT ENDSTEP", "STOP in INPUTD - EXPECTING LINE ENDSTEP"},
         // Numbers that would index outside the model's arrays.
-        {"BN node 0", 1, {card("BN", fields({"0"})), "ENDSTEP"}, 1, "ERROR -- BN CARD: NODE NUMBER OUT OF RANGE:",
+        {"BN node 0", 1, {card("BN", {"0"}), "ENDSTEP"}, 1, "ERROR -- BN CARD: NODE NUMBER OUT OF RANGE:",
          "STOP in INPUTD"},
-        {"BN node above the limit", 1, {card("BN", fields({"-100001"})), "ENDSTEP"}, 1,
+        {"BN node above the limit", 1, {card("BN", {"-100001"}), "ENDSTEP"}, 1,
          "ERROR -- BN CARD: NODE NUMBER OUT OF RANGE:", "STOP in INPUTD"},
-        {"BNQ node above the limit", 1, {card("BNQ", fields({"100001"})), "ENDSTEP"}, 1,
+        {"BNQ node above the limit", 1, {card("BNQ", {"100001"}), "ENDSTEP"}, 1,
          "ERROR -- BNQ CARD: NODE NUMBER OUT OF RANGE:", "STOP in INPUTD"},
-        {"BC line 0", 1, {card("BC", fields({"0"})), "ENDSTEP"}, 1, "ERROR -- BC CARD: LINE NUMBER OUT OF RANGE:",
+        {"BC line 0", 1, {card("BC", {"0"}), "ENDSTEP"}, 1, "ERROR -- BC CARD: LINE NUMBER OUT OF RANGE:",
          "STOP in INPUTD"},
-        {"BC line beyond the lines", 1, {card("BCQ", fields({"-2"})), "ENDSTEP"}, 1,
+        {"BC line beyond the lines", 1, {card("BCQ", {"-2"}), "ENDSTEP"}, 1,
          "ERROR -- BC CARD: LINE NUMBER OUT OF RANGE:", "STOP in INPUTD"},
-        {"NL node above the limit", 1, {card("NL", fields({"100001"})), "ENDSTEP"}, 1,
+        {"NL node above the limit", 1, {card("NL", {"100001"}), "ENDSTEP"}, 1,
          "ERROR -- NL CARD: NODE NUMBER OUT OF RANGE:", "STOP in INPUTD"},
-        {"NLQ node 0", 1, {card("NLQ", fields({"0"})), "ENDSTEP"}, 1, "ERROR -- NLQ CARD: NODE NUMBER OUT OF RANGE:",
+        {"NLQ node 0", 1, {card("NLQ", {"0"}), "ENDSTEP"}, 1, "ERROR -- NLQ CARD: NODE NUMBER OUT OF RANGE:",
          "STOP in INPUTD"},
-        {"DL element 0", 1, {card("DL", fields({"0"})), "ENDSTEP"}, 1, "ERROR -- DL CARD: ELEMENT NUMBER OUT OF RANGE:",
+        {"DL element 0", 1, {card("DL", {"0"}), "ENDSTEP"}, 1, "ERROR -- DL CARD: ELEMENT NUMBER OUT OF RANGE:",
          "STOP in INPUTD"},
-        {"DLQ element above the limit", 1, {card("DLQ", fields({"45001"})), "ENDSTEP"}, 1,
+        {"DLQ element above the limit", 1, {card("DLQ", {"45001"}), "ENDSTEP"}, 1,
          "ERROR -- DLQ CARD: ELEMENT NUMBER OUT OF RANGE:", "STOP in INPUTD"},
-        {"DL layer beyond the elements", 1, {card("DL", fields({"2", "9"})), "ENDSTEP"}, 1,
+        {"DL layer beyond the elements", 1, {card("DL", {"2", "9"}), "ENDSTEP"}, 1,
          "ERROR -- DL CARD: LAYER ELEMENT NUMBER OUT OF RANGE:", "STOP in INPUTD"},
     };
     for (const auto& c : cases) {
@@ -404,7 +395,7 @@ TEST_F(Inputd, FailureTable) {
         console.str("");
         io::close(CARDS);
         cards(c.cards);
-        const io::Stop stop = run();
+        const Outcome stop = run();
         EXPECT_EQ(stop.status, c.status) << stop.message;
         const auto lst = listing();
         if (*c.listing) {
@@ -419,8 +410,8 @@ TEST_F(Inputd, FailureTable) {
 TEST_F(Inputd, AbnormalTerminationIsATextStopAfterAnError) {
     BLK1.NQAL = 1;
     BLKLOD.NLAYR(1) = 1;
-    cards({card("DL", fields({"1", "2"})), "ENDSTEP"});
-    const io::Stop stop = run();
+    cards({card("DL", {"1", "2"}), "ENDSTEP"});
+    const Outcome stop = run();
     EXPECT_EQ(stop.status, 1);
     EXPECT_EQ(stop.message, "inputd : Abnormal Termination");
     const std::vector<std::string> want = {"",

@@ -11,27 +11,12 @@
 
 #include "driver/modelinput.hpp"
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/control/wqmain.hpp"
 #include "test_support.hpp"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-Lines split_lines(const std::string& text) {
-    Lines lines;
-    std::size_t pos = 0;
-    for (std::size_t end; (end = text.find("\r\n", pos)) != std::string::npos; pos = end + 2)
-        lines.push_back(text.substr(pos, end - pos));
-    return lines;
-}
-
-std::string join_lines(const Lines& lines) {
-    std::string text;
-    for (const std::string& l : lines) text += l + "\r\n";
-    return text;
-}
 
 // Index of the first line that starts with `prefix`.
 std::size_t line_of(const Lines& lines, const std::string& prefix) {
@@ -64,12 +49,6 @@ TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
     const Case cases[] = {
         {"a CSS1 line", "SPROP", [](Lines&, Lines& z) { insert_before(z, "ENDGLOBA", "CSS1"); }},
         {"cohesive sediment", "BED", [](Lines&, Lines& z) { first_constituent_of_type(z, "12"); }},
-        {"a solved TEMP constituent", "RADIAT", [](Lines&, Lines& z) { first_constituent_of_type(z, "11"); }},
-        {"constituent type 11", "TEMPSRC",
-         [](Lines&, Lines& z) {
-             first_constituent_of_type(z, "11");
-             z[line_of(z, "Pass")] = "Pass     0    1    1    1    1";  // carried, not solved
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.routine);
@@ -82,18 +61,13 @@ TEST(NotBuilt, InputThatAsksForARoutineNotBuiltStopsNamingIt) {
         driver::WRTZQKFIL();
         driver::BLDCTL(cards, "grid.bin");
         driver::write_control_file(cards, 1, stations);
-        Lines control = split_lines(testsupport::read_file("w0.txt"));
-        Lines zqk = split_lines(testsupport::read_file("noDecay5.zqk"));
+        Lines control = testsupport::crlf_lines(testsupport::read_file("w0.txt"));
+        Lines zqk = testsupport::crlf_lines(testsupport::read_file("noDecay5.zqk"));
         c.change(control, zqk);
-        testsupport::write_file("w0.txt", join_lines(control));
-        testsupport::write_file("noDecay5.zqk", join_lines(zqk));
+        testsupport::write_file("w0.txt", testsupport::crlf_text(control));
+        testsupport::write_file("noDecay5.zqk", testsupport::crlf_text(zqk));
 
-        int status = 0;
-        try {
-            model::WQMAIN();
-        } catch (const io::Stop& s) {
-            status = s.status;
-        }
+        const int status = testsupport::outcome_of([] { model::WQMAIN(); }).status;
         io::close_all();
         io::set_console(nullptr, nullptr);
 

@@ -40,7 +40,7 @@ protected:
     // The driver's constituent file with ten constituents: six arbitrary ones, nitrate,
     // salinity, a nitrate that no pass solves and another nitrate.
     void ten_constituents() {
-        std::vector<std::string> z = split_lines(file("noDecay5.zqk"));
+        std::vector<std::string> z = crlf_lines(file("noDecay5.zqk"));
         for (std::string& l : z) {
             if (l.rfind("Type", 0) == 0) l = "Type     1    1    1    1    1    1    7   14    7    7";
             if (l.rfind("Pass", 0) == 0) l = "Pass     1    1    1    1    1    1    1    1    0    1";
@@ -53,7 +53,7 @@ protected:
         z.insert(before("ENDGLOBA"), {"ARBCON1A    con6       1       1       0       0       0       0       0       0",
                                       "ARBCON1B      1.      1.      1.      1.      0.      0.      0.      0.       0"});
         z.insert(before("ENDELEM"), "ARBCON6        0       0    -.00     0.0       0       0       0       0       0 ");
-        testsupport::write_file(dir.path() / "noDecay5.zqk", join_lines(z));
+        testsupport::write_file(dir.path() / "noDecay5.zqk", crlf_text(z));
     }
     // Every boundary card and the initial-condition card hold 1.00 for every constituent.
     void uniform_ones() {
@@ -197,7 +197,7 @@ protected:
     void call(float t) { PRTRES(t); }
     std::vector<std::string> lines() {
         io::close(LISTING);
-        return split_lines(file("listing.out"));
+        return crlf_lines(file("listing.out"));
     }
     // The lines after the first one equal to `head`.
     static std::vector<std::string> after(const std::vector<std::string>& all, const std::string& head) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,12 +67,32 @@ void fill_blocks(int np, int nqal) {
     }
 }
 
-std::string decode(const std::filesystem::path& file, const std::vector<std::string>& args) {
-    std::vector<std::string> all = {std::string(VORDELMAX_SOURCE_DIR) + "/tests/model/control/results_check.py",
-                                    file.string()};
-    all.insert(all.end(), args.begin(), args.end());
-    const testsupport::RunResult r = testsupport::run_program(VORDELMAX_PYTHON, all, file.parent_path());
-    return r.out + r.err;
+// One file for the decoder and its arguments after the file name.
+struct Job {
+    std::filesystem::path file;
+    std::vector<std::string> args;
+};
+
+// The decoder's verdict on each file, in one run of the decoder.
+std::vector<std::string> decode_all(const std::vector<Job>& jobs) {
+    if (jobs.empty()) return {};
+    const std::filesystem::path dir = jobs.front().file.parent_path();
+    std::string list;
+    for (const Job& j : jobs) {
+        list += j.file.string();
+        for (const std::string& a : j.args) list += " " + a;
+        list += "\n";
+    }
+    testsupport::write_file(dir / "jobs.txt", list);
+    const testsupport::RunResult r = testsupport::run_program(
+        VORDELMAX_PYTHON,
+        {std::string(VORDELMAX_SOURCE_DIR) + "/tests/model/control/results_check.py", "--batch", "jobs.txt"}, dir);
+    std::vector<std::string> verdicts;
+    std::istringstream lines(r.out);
+    for (std::string l; std::getline(lines, l);) verdicts.push_back(l);
+    EXPECT_EQ(verdicts.size(), jobs.size()) << r.out << r.err;
+    verdicts.resize(jobs.size(), "no verdict: " + r.err);
+    return verdicts;
 }
 
 class ResultsFileTest : public ::testing::Test {
@@ -87,9 +108,10 @@ protected:
         clear_layout_switches();
         BLKCHR.IBINRS = 0;
     }
-    // Writes one results record to a fresh file, raw or framed, and returns the file.
-    std::filesystem::path write_results(bool framed) {
-        const auto path = dir.path() / (framed ? "w0.res" : "w0.brs");
+    // Writes one results record to a fresh file, raw or framed, and returns the file; `tag`
+    // names a file of its own.
+    std::filesystem::path write_results(bool framed, const std::string& tag = "w0") {
+        const auto path = dir.path() / (tag + (framed ? ".res" : ".brs"));
         io::remove_file(path.string());
         io::open(RESULTS, path.string(), io::Status::Unknown, framed ? io::Form::Unformatted : io::Form::Binary);
         BLK1.IRESU = RESULTS;
@@ -110,8 +132,10 @@ TEST_F(ResultsFileTest, StationWeightsRecordIsTheConcentrationsOnly) {
     // T, NQAL, NP, IYR, then constituent 1 at node 1.
     const unsigned char head[] = {0x00, 0x50, 0x9a, 0x44, 5, 0, 0, 0, 100, 0, 0, 0, 0xcf, 0x07, 0, 0, 0x00, 0x20, 0x7a, 0x44};
     EXPECT_EQ(0, std::memcmp(bytes.data(), head, sizeof head));
-    EXPECT_EQ(decode(raw, {"results", "conc", "100", "5", "0", "0"}), "OK\n");
-    EXPECT_NE(decode(raw, {"results", "default", "100", "5", "0"}), "OK\n");  // the decoder does tell
+    const std::vector<std::string> verdicts =
+        decode_all({{raw, {"results", "conc", "100", "5", "0", "0"}}, {raw, {"results", "default", "100", "5", "0"}}});
+    EXPECT_EQ(verdicts[0], "OK");
+    EXPECT_NE(verdicts[1], "OK");  // the decoder does tell
 
     const auto framed = write_results(true);
     const std::string fbytes = testsupport::read_file(framed);
@@ -143,17 +167,23 @@ TEST_F(ResultsFileTest, EveryLayoutRawAndFramed) {
          },
          {"conc", "2", "2", "4"}},
     };
+    // Every file is written first and decoded in one run of the decoder.
+    std::vector<Job> jobs;
+    std::vector<std::string> names;
     for (const Case& c : cases) {
         for (bool framed : {false, true}) {
             clear_layout_switches();
             fill_blocks(7, 4);
             c.set();
-            const auto path = write_results(framed);
+            const auto path = write_results(framed, "case" + std::to_string(jobs.size()));
             std::vector<std::string> args = {"results", c.args[0], "7", "4", framed ? "1" : "0"};
             args.insert(args.end(), c.args.begin() + 1, c.args.end());
-            EXPECT_EQ(decode(path, args), "OK\n") << c.name << (framed ? " framed" : " raw");
+            jobs.push_back({path, args});
+            names.push_back(std::string(c.name) + (framed ? " framed" : " raw"));
         }
     }
+    const std::vector<std::string> verdicts = decode_all(jobs);
+    for (std::size_t k = 0; k < jobs.size(); ++k) EXPECT_EQ(verdicts[k], "OK") << names[k];
     // A default record with two constituents: count word 5 and six node arrays.
     clear_layout_switches();
     fill_blocks(3, 2);
@@ -175,10 +205,11 @@ TEST_F(ResultsFileTest, RestartSnapshotHoldsTheLatestStepOnly) {
         {"sand", [] { BLKCON.ISAND = 1; }, "sand"},
         {"sediment", [] { BLKCON.ISSED = 1; }, "sediment"},
     };
+    std::vector<Job> jobs;
     for (const Case& c : cases) {
         clear_layout_switches();
         c.set();
-        const auto path = dir.path() / "w0.rst";
+        const auto path = dir.path() / ("case" + std::to_string(jobs.size()) + ".rst");
         io::remove_file(path.string());
         io::open(RESTART, path.string(), io::Status::Unknown, io::Form::Binary);
         BLK1.IRSTOUT = RESTART;
@@ -188,8 +219,10 @@ TEST_F(ResultsFileTest, RestartSnapshotHoldsTheLatestStepOnly) {
         fill_blocks(5, 3);
         write_restart_snapshot(record_time());
         io::close(RESTART);
-        EXPECT_EQ(decode(path, {"restart", c.layout, "5", "3", "0"}), "OK\n") << c.name;
+        jobs.push_back({path, {"restart", c.layout, "5", "3", "0"}});
     }
+    const std::vector<std::string> verdicts = decode_all(jobs);
+    for (std::size_t k = 0; k < jobs.size(); ++k) EXPECT_EQ(verdicts[k], "OK") << cases[k].name;
 }
 
 }  // namespace

@@ -31,9 +31,7 @@ protected:
         BoundaryTest::TearDown();
     }
     void data_set(const std::vector<std::string>& lines, const std::string& name = "pelo.dat") {
-        std::string text;
-        for (const std::string& l : lines) text += l + "\r\n";
-        testsupport::write_file(dir.path() / name, text);
+        testsupport::write_file(dir.path() / name, testsupport::crlf_text(lines));
         io::open(PELO, name, io::Status::Old);
         BLKTIM.IPELO = PELO;
     }
@@ -49,15 +47,15 @@ TEST_F(Pelo, CardRules) {
         float q1, c1, q2, c2;  // QPELO(1, 0..1) and QPELO(2, 0..1) after the reading
         int rows;              // inflow cards listed
     };
-    const std::string dl1 = card("DL", fields({"1", "0", "2", "0.5", "30."}));
-    const std::string dl2 = card("dl", fields({"2", "3", "2", "0.25", "12."}));
+    const std::string dl1 = card("DL", {"1", "0", "2", "0.5", "30."});
+    const std::string dl2 = card("dl", {"2", "3", "2", "0.25", "12."});
     const std::vector<Case> cases = {
         {"lower-case id", {dl1, dl2}, 0.5f, 30.0f, 0.25f, 12.0f, 2},
-        {"comments and blank ids", {"comment", dl1, "COM", card("", fields({"2", "0", "2", "9.", "9."})), dl2}, 0.5f, 30.0f, 0.25f, 12.0f, 2},
+        {"comments and blank ids", {"comment", dl1, "COM", card("", {"2", "0", "2", "9.", "9."}), dl2}, 0.5f, 30.0f, 0.25f, 12.0f, 2},
         {"end of the data", {dl1, "enddata", dl2}, 0.5f, 30.0f, 0.0f, -7.0f, 1},
-        {"other id ends the data", {dl1, card("DLQ", fields({"2"})), dl2}, 0.5f, 30.0f, 0.0f, -7.0f, 1},
-        {"an id of more than DL", {card("DLL", fields({"1", "0", "2", "0.5", "30."})), dl2}, 0.0f, -7.0f, 0.0f, -7.0f, 0},
-        {"repeated element", {dl1, card("DL", fields({"1", "0", "2", "2.0", "4."}))}, 2.0f, 4.0f, 0.0f, -7.0f, 2},
+        {"other id ends the data", {dl1, card("DLQ", {"2"}), dl2}, 0.5f, 30.0f, 0.0f, -7.0f, 1},
+        {"an id of more than DL", {card("DLL", {"1", "0", "2", "0.5", "30."}), dl2}, 0.0f, -7.0f, 0.0f, -7.0f, 0},
+        {"repeated element", {dl1, card("DL", {"1", "0", "2", "2.0", "4."})}, 2.0f, 4.0f, 0.0f, -7.0f, 2},
         {"only comments", {"com", "  "}, 0.0f, -7.0f, 0.0f, -7.0f, 0},
         {"empty", {}, 0.0f, -7.0f, 0.0f, -7.0f, 0},
     };
@@ -80,7 +78,7 @@ TEST_F(Pelo, CardRules) {
     }
     // Seven constituents: those past the fifth are 0.
     BLK1.NQAL = 7;
-    data_set({card("DL", fields({"2", "0", "2", "1.5", "1.", "2.", "3.", "4.", "5."}))});
+    data_set({card("DL", {"2", "0", "2", "1.5", "1.", "2.", "3.", "4.", "5."})});
     READ_PELO_TORVEQ();
     for (int k = 1; k <= 7; ++k) EXPECT_EQ(BLKTIM.QPELO(2, k), k <= 5 ? float(k) : 0.0f) << k;
     EXPECT_EQ(listing().back(), "         2       1.500       1.000");
@@ -98,18 +96,18 @@ TEST_F(Pelo, ReadingStops) {
     const std::vector<std::string> undefined = {" Element inflow read for an undefined element"};
     BLKNOD.IMAT(3) = 1;  // element 3 has a material but no nodes
     const std::vector<Case> cases = {
-        {"NEST 1", card("DL", fields({"1", "0", "1", "0.5", "3."})),
+        {"NEST 1", card("DL", {"1", "0", "1", "0.5", "3."}),
          {"  Element inflow salinity must be concentration ", "  ( NEST must be 2) "}},
-        {"element 0", card("DL", fields({"0", "0", "2", "0.5"})), undefined},
-        {"negative element", card("DL", fields({"-3", "0", "2", "0.5"})), undefined},
-        {"past the element table", card("DL", fields({"45001", "0", "2", "0.5"})), undefined},
-        {"element without material", card("DL", fields({"44", "0", "2", "0.5"})), undefined},
-        {"element without nodes", card("DL", fields({"3", "0", "2", "0.5"})), undefined},
+        {"element 0", card("DL", {"0", "0", "2", "0.5"}), undefined},
+        {"negative element", card("DL", {"-3", "0", "2", "0.5"}), undefined},
+        {"past the element table", card("DL", {"45001", "0", "2", "0.5"}), undefined},
+        {"element without material", card("DL", {"44", "0", "2", "0.5"}), undefined},
+        {"element without nodes", card("DL", {"3", "0", "2", "0.5"}), undefined},
     };
     for (const Case& c : cases) {
         console.str("");
         data_set({c.card});
-        const io::Stop s = drvtest::expect_stop([] { READ_PELO_TORVEQ(); });
+        const Outcome s = outcome_of([] { READ_PELO_TORVEQ(); });
         io::close(PELO);
         EXPECT_EQ(s.status, 1) << c.name;
         EXPECT_EQ(s.message, " READ_PELO_TORVEQ ") << c.name;
@@ -123,7 +121,7 @@ TEST_F(Pelo, ReadingStops) {
         }
     }
     BLKNOD.IMAT(2) = -1;
-    data_set({card("DL", fields({"2", "0", "2", "0.5", "3."}))});
+    data_set({card("DL", {"2", "0", "2", "0.5", "3."})});
     READ_PELO_TORVEQ();
     EXPECT_EQ(BLKTIM.QPELO(2, 0), 0.5f);
 }
@@ -132,7 +130,7 @@ TEST_F(Pelo, ReadingStops) {
 // step's cards put there: the added inflow times the element's volume is Q and the added load
 // is Q c. Inflows of 1.0E-5 or less add nothing and are not listed.
 TEST_F(Pelo, StepInflowsConserveWaterAndLoad) {
-    data_set({card("DL", fields({"2", "0", "2", "0.3", "7.", "11."})), card("DL", fields({"1", "0", "2", "0.00001", "5."}))});
+    data_set({card("DL", {"2", "0", "2", "0.3", "7.", "11."}), card("DL", {"1", "0", "2", "0.00001", "5."})});
     BLKLOD.EINFL(2) = 0.5f;
     BLKLOD.ELLOAD(2, 1) = 1.0f;
     UPDATE_PELO_TORVEQ();
@@ -159,8 +157,8 @@ TEST_F(Pelo, StepInflowsConserveWaterAndLoad) {
 // An inflow into an element of volume 0.01 or less stops the step with a text.
 TEST_F(Pelo, InflowIntoAnElementWithoutVolumeStops) {
     BLKLOD.AREA2(1) = 0.01f;
-    data_set({card("DL", fields({"1", "0", "2", "0.3", "7."}))});
-    const io::Stop s = drvtest::expect_stop([] { UPDATE_PELO_TORVEQ(); });
+    data_set({card("DL", {"1", "0", "2", "0.3", "7."})});
+    const Outcome s = outcome_of([] { UPDATE_PELO_TORVEQ(); });
     EXPECT_EQ(s.status, 1);
     EXPECT_EQ(s.message, " UPDATE_PELO_TORVEQ ");
     EXPECT_TRUE(contains(console_lines(), "  Volume of Inflow Element is zero "));
@@ -176,7 +174,7 @@ TEST_F(PeloRun, EveryRunReadsItsOwnDataSet) {
         driver_files({1, 5, 8, 11, 15});
         control.insert(control.begin() + long(find("ENDFIL")), "INPELO  pelo.dat");
         testsupport::write_file(dir.path() / "pelo.dat",
-                                card("DL", fields({"3", "0", "2", q, "1.", "0.", "0.", "0.", "0."})) + "\r\nENDDATA\r\n");
+                                card("DL", {"3", "0", "2", q, "1.", "0.", "0.", "0.", "0."}) + "\r\nENDDATA\r\n");
         const runtest::Outcome o = run();
         ASSERT_FALSE(o.stopped) << o.message << console.str();
         io::close(PELO);

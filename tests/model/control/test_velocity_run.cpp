@@ -10,7 +10,6 @@
 
 #include "io/binary.hpp"
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blkden.hpp"
 #include "model/common/blknod.hpp"
@@ -79,11 +78,8 @@ protected:
     }
     /// One model call that leaves the channels as a model call leaves them.
     void call() {
-        try {
-            model::WQMAIN();
-        } catch (const io::Stop& s) {
-            FAIL() << "stopped with " << s.status << " " << s.message << "\n" << console.str().substr(0, 3000);
-        }
+        const testsupport::Outcome o = testsupport::outcome_of([] { model::WQMAIN(); });
+        ASSERT_FALSE(o.stopped) << "stopped with " << o.status << " " << o.message << "\n" << console.str().substr(0, 3000);
     }
     /// Largest difference of the tracer from (e^Pe - e^(Pe x / L)) / (e^Pe - 1).
     double profile_error() const {

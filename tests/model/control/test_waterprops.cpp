@@ -36,8 +36,22 @@ TEST(WaterProperties, DerivativesMatchDifferences) {
         const double ds = (double(DENSAL2(x + h, 2)) - double(DENSAL2(x - h, 2))) / (2.0 * h);
         EXPECT_NEAR(DDENSAL(x, 2), ds, 2.0E-3);
     }
-    EXPECT_FLOAT_EQ(DENSAL(35.0f, 2), 1.035f * 1.94f * 516.0f);
-    EXPECT_NEAR(DENSAL2(0.0f, 2), (1.0 - 11.7 / 6511.7) * 1.94 * 516.0, 1.0E-3);
+    // The linear rule: fresh water 1.94 slugs/ft3 (1001.04 kg/m3 by the model's factor 516),
+    // plus a tenth of a percent a unit of salinity.
+    EXPECT_FLOAT_EQ(DENSAL(0.0f, 2), 1001.04f);
+    EXPECT_FLOAT_EQ(DENSAL(35.0f, 2), 1036.0764f);
+}
+
+// The salinity fit in slugs/ft3 agrees with the international equation of state of seawater at
+// 20 deg C: 998.2063 kg/m3 for fresh water, 1024.7630 kg/m3 at salinity 35
+// (1 slug/ft3 = 515.3788 kg/m3). In the model's units (factor 516) the fit gives, worked out by
+// hand, 999.2414 and 1025.8929.
+TEST(WaterProperties, SalinityFitMatchesSeawaterAt20Degrees) {
+    const double kg_m3 = 515.3788;
+    EXPECT_NEAR(DENSAL2(0.0f, 1) * kg_m3, 998.2063, 0.25);
+    EXPECT_NEAR(DENSAL2(35.0f, 1) * kg_m3, 1024.7630, 0.25);
+    EXPECT_NEAR(DENSAL2(0.0f, 2), 999.2414, 1.0E-3);
+    EXPECT_NEAR(DENSAL2(35.0f, 2), 1025.8929, 1.0E-3);
 }
 
 class Ec25denTest : public ::testing::Test {
@@ -66,7 +80,7 @@ TEST_F(Ec25denTest, RelativeDensityFromConductivity) {
     EXPECT_NEAR(BLKDEN.DENSR(1), 1.023371, 2.0E-6);
     EXPECT_EQ(BLKDEN.DENSR(2), BLKDEN.DENSR(4));
     EXPECT_EQ(BLKDEN.DENSR(3), BLKDEN.DENSR(4));
-    EXPECT_NEAR(BLKDEN.DENSR(4), (23.371 - 35.0 * 0.752) * 0.001 + 1.0, 1.0E-5);  // salinity about 0
+    EXPECT_NEAR(BLKDEN.DENSR(4), 0.9970470, 1.0E-5);  // salinity about 0: fresh water at 25 deg C
     EXPECT_EQ(BLKDEN.DENSR(5), 7.0);  // beyond NP
     const std::string out = console.str();
     EXPECT_EQ(out.find("  ec25 < 0 \n  n, ec25            2"), 0u) << out;
@@ -99,8 +113,9 @@ TEST(WaterProperties, DefaultsOfTheDensityTables) {
 }
 
 // The shear velocity of the smooth-wall log law agrees with the law in its usual form,
-// U / u* = 5.75 log10(u* H / nu) + 3.25, solved here by bisection; the rough-wall value is
-// U / (5.75 log10(12.27 H / 0.01)).
+// U / u* = 5.75 log10(u* H / nu) + 3.25, solved here by bisection; the rough-wall value (a
+// roughness of 0.01 m) agrees within 0.2 % with the law in natural logarithms and von Karman's
+// constant 0.4, U / u* = 2.5 ln(12.27 H / 0.01).
 TEST(WaterProperties, ShearVelocityOfTheLogLaw) {
     const double nu = 1.142E-6;
     for (const auto& [U, H] : {std::pair{1.0f, 5.0f}, std::pair{0.2f, 0.5f}, std::pair{2.0f, 20.0f}}) {
@@ -113,7 +128,8 @@ TEST(WaterProperties, ShearVelocityOfTheLogLaw) {
         float US = 0.0f, US2 = 0.0f;
         USTARLOG(U, H, US, US2);
         EXPECT_NEAR(US, lo, 1.0E-3 * lo);
-        EXPECT_NEAR(US2, U / (5.75 * std::log10(1227.0 * H)), 1.0E-6);
+        const double rough = U / (2.5 * std::log(12.27 * H / 0.01));
+        EXPECT_NEAR(US2, rough, 2.0E-3 * rough);
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
 #include "model/control/wqmain.hpp"
+#include "model/reference_run.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/keptfactor.hpp"
 #include "test_support.hpp"
@@ -311,25 +311,13 @@ TEST_F(WqmainStepTest, ResultsStepsFollowTheFirstSavedStepAndFrequency) {
 
 // Whole model calls in one process on a reference grid of six-node triangles, with the
 // driver's own control and constituent files: five stations, one steady step.
-class WqmainRunTest : public ::testing::Test {
+class WqmainRunTest : public modeltest::ReferenceRunTest {
 protected:
-    testsupport::ScratchDir dir{"wqmain_run"};
-    std::ostringstream console;
-    driver::CardImages cards;
+    WqmainRunTest() : ReferenceRunTest("wqmain_run") {}
     const std::vector<int32_t> stations = {189, 725, 1787, 2687, 3627};
 
-    void SetUp() override {
-        dir.enter();
-        std::filesystem::copy_file(testsupport::data_path("reference/triangles/grid.bin"), dir.path() / "grid.bin");
-        io::set_console(nullptr, &console);
-        driver::WRTZQKFIL();
-        driver::BLDCTL(cards, "grid.bin");
-    }
-    void TearDown() override { io::set_console(nullptr, nullptr); }
-
     std::string run_model() {
-        driver::write_control_file(cards, 1, stations);
-        model::WQMAIN();
+        call_model(stations);
         return testsupport::read_file(dir.path() / "w0.brs");
     }
     // Sets the step count of the run-control card C3.

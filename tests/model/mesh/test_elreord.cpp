@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -50,15 +49,6 @@ Front simulate(const std::vector<int32_t>& order) {
     Front f;
     EOPTS(order.data(), work.data(), int32_t(order.size()), BLK1.NSZF, f.sum, f.width);
     return f;
-}
-
-io::Stop stop_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const io::Stop& s) {
-        return s;
-    }
-    return io::Stop(-1, "no stop");
 }
 
 // ---- keys and the selection rule ----
@@ -142,15 +132,9 @@ TEST(ElementOrder, BucketedScanGivesTheLiteralScansOrder) {
 
 // ---- front simulation ----
 
-class FrontSimulation : public ::testing::Test {
+class FrontSimulation : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"eopts"};
-    std::ostringstream console;
-    void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
-    }
-    void TearDown() override { io::set_console(nullptr, nullptr); }
+    FrontSimulation() : ScratchTest("eopts") {}
 };
 
 TEST_F(FrontSimulation, WidthSumAndLastElementsOfTwoTriangles) {
@@ -193,7 +177,7 @@ TEST_F(FrontSimulation, AnEquationThatNeverLeavesStopsTheRun) {
     // nodes: node 5 gets no last element and stays in the front. Eliminations from fronts
     // 3, 2 | 3, 2.
     mesh({{1, 2, 3}, {3, 4, 0, 5}}, 5);
-    const io::Stop s = stop_of([] { simulate({1, 2}); });
+    const Outcome s = outcome_of([] { simulate({1, 2}); });
     EXPECT_EQ(s.status, 1);
     EXPECT_EQ(s.message, "  UNSATISFIED ELIMINATION ERROR STOP\n   LCOL =    1\nUnsatisfied elimination error in EOPTS");
     // NE, front size, largest front, sum (an 8-byte real), position after the last element;
@@ -281,7 +265,7 @@ TEST(Numbering, EachComponentTakesTheNextNumbersFromItsOwnStart) {
 TEST_F(FrontSimulation, StorageCheckAndInCoreStorage) {
     // 12 NSZF + 8 NE + 85 words: 12,399,997 pass, 12,400,001 stop.
     EXPECT_NO_THROW(reorder::check_storage(1033326, 0));
-    io::Stop s = stop_of([] { reorder::check_storage(1033325, 2); });
+    Outcome s = outcome_of([] { reorder::check_storage(1033325, 2); });
     EXPECT_EQ(s.status, 1);
     EXPECT_EQ(s.message, "");
     EXPECT_EQ(console.str(),
@@ -290,7 +274,7 @@ TEST_F(FrontSimulation, StorageCheckAndInCoreStorage) {
     console.str("");
     mesh({{1, 2, 3, 4, 5, 6}}, 6);
     std::vector<int32_t> words(30);
-    s = stop_of([&] {
+    s = outcome_of([&] {
         Workspace ws(words.data(), words.size());
         reorder::build_graph(ws, 6, 1);
     });

@@ -17,7 +17,6 @@
 #include "driver/stages.hpp"
 #include "io/channels.hpp"
 #include "io/platform.hpp"
-#include "io/stop.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blknod.hpp"
 #include "model/mesh/eopts.hpp"
@@ -39,17 +38,14 @@ struct Outcome {
     std::string weights;
 };
 
-class ReorderedRun : public ::testing::Test {
+class ReorderedRun : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"elreord-run"};
-    std::ostringstream console;
-    std::istringstream console_in;
+    ReorderedRun() : ScratchTest("elreord-run") {}
 
     void SetUp() override {
+        ScratchTest::SetUp();
         const fs::path src = testsupport::data_path("reference/triangles");
         for (const char* f : {"grid.bin", "sta.txt", "poly.txt"}) fs::copy_file(src / f, dir.path() / f);
-        dir.enter();
-        io::set_console(&console_in, &console);
         io::open(LOG, "run.log");
         driver::stages::read_grid(GRIDF, LOG);
         driver::stages::read_polygons(io::fixed("poly.txt", 60), LOG);
@@ -60,20 +56,12 @@ protected:
         driver::stages::station_polygons();
         driver::stages::polygon_nodes(LOG);
     }
-    void TearDown() override {
-        io::close_all();
-        io::set_console(nullptr, nullptr);
-    }
-
     // The control file's commented IOP card replaced by a live one with `value` (F8.2).
     static void add_iop_card(const std::string& value) {
-        std::istringstream in(testsupport::read_file("w0.txt"));
-        std::string text, line;
-        while (std::getline(in, line)) {
-            if (line.rfind("com IOP", 0) == 0) line = io::fixed("IOP     " + std::string(8 - value.size(), ' ') + value, 80) + "\r";
-            text += line + "\n";
-        }
-        testsupport::write_file("w0.txt", text);
+        std::vector<std::string> lines = testsupport::crlf_lines(testsupport::read_file("w0.txt"));
+        for (std::string& line : lines)
+            if (line.rfind("com IOP", 0) == 0) line = io::fixed(testsupport::card("IOP", {value}), 80);
+        testsupport::write_file("w0.txt", testsupport::crlf_text(lines));
     }
 
     // One whole run; `between(r)` is called before model run r.
@@ -86,10 +74,9 @@ protected:
             driver::stages::write_model_input(GRIDF, r);
             if (!iop.empty()) add_iop_card(iop);
             between(r);
-            try {
-                driver::stages::run_model();
-            } catch (const io::Stop& s) {
-                ADD_FAILURE() << "model run " << r << " stopped: " << s.status << " " << s.message << console.str();
+            const testsupport::Outcome stop = testsupport::outcome_of([] { driver::stages::run_model(); });
+            if (stop.stopped) {
+                ADD_FAILURE() << "model run " << r << " stopped: " << stop.status << " " << stop.message << console.str();
                 return o;
             }
             driver::Results res;
@@ -101,7 +88,6 @@ protected:
             driver::stages::store_weights(5 * r - 4, std::min(5, nsta - 5 * r + 5));
         }
         driver::stages::write_weights(io::fixed("weights.out", 60), LOG);
-        io::close(driver::WEIGHTS_CHANNEL);
         o.weights = testsupport::read_file("weights.out");
         return o;
     }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,12 +23,8 @@ namespace {
 
 constexpr int LISTING = 3;
 
-// A card: the id padded to 8 columns, then each field right-justified in 8 columns.
-std::string card(const std::string& id, std::initializer_list<std::string> fields = {}) {
-    std::string s = id + std::string(id.size() < 8 ? 8 - id.size() : 0, ' ');
-    for (const std::string& f : fields) s += std::string(f.size() < 8 ? 8 - f.size() : 0, ' ') + f;
-    return s;
-}
+using testsupport::card;
+using testsupport::Outcome;
 
 // An element card: J, eight nodes and the material code in 4 columns each, then the angle.
 std::string el(int J, std::array<int, 8> nop, int imat, const std::string& th = "0.") {
@@ -50,20 +45,12 @@ std::string nd(int J, const std::string& x, const std::string& y, const std::str
     return card("ND", {std::to_string(J), x, y, ao});
 }
 
-struct Outcome {
-    bool stopped = false;
-    int status = 0;
-    std::string message;
-};
-
-class GetgeoTest : public ::testing::Test {
+class GetgeoTest : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"getgeo"};
-    std::ostringstream console;
+    GetgeoTest() : ScratchTest("getgeo") {}
 
     void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
+        ScratchTest::SetUp();
         meshtest::fresh_mesh_blocks();
         BLKNOD.NETYP.fill(0);
         BLKNOD.NCORN2.fill(0);
@@ -80,29 +67,15 @@ protected:
         io::open(LISTING, "listing.txt");
         io::open(ECHO_CHANNEL, "echo.txt");
     }
-    void TearDown() override {
-        io::close_all();
-        io::set_console(nullptr, nullptr);
-    }
 
     // Runs GETGEO on the cards (the first one already in the look-ahead buffer); "ENDGEO"
     // follows them.
     Outcome run(std::vector<std::string> cards) {
         cards.push_back("ENDGEO");
-        std::string text;
-        for (const std::string& c : cards) text += c + "\r\n";
-        testsupport::write_file("cards.txt", text);
+        testsupport::write_file("cards.txt", testsupport::crlf_text(cards));
         io::open(BLK1.ICTL, "cards.txt", io::Status::Old);
         GETCARD(BLK1.ICTL, BLKCHR.CARDID, BLKCHR.CARDBUF);
-        Outcome o;
-        try {
-            GETGEO();
-        } catch (const io::Stop& e) {
-            o.stopped = true;
-            o.status = e.status;
-            o.message = e.message;
-        }
-        return o;
+        return testsupport::outcome_of([] { GETGEO(); });
     }
     std::string listing() {
         io::close(LISTING);
@@ -381,11 +354,12 @@ TEST_F(GetgeoTest, FileNodeBeyondTheTablesStops) {
     const Outcome o = run({});
     ASSERT_TRUE(o.stopped);
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(console.str().find(" ERROR -- EL CARD/GEOMETRY FILE: NODE OF ELEMENT 1 OUT OF RANGE:      100001\n"
-                                 " STOP in GETGEO\n"),
+    // The geometry reader refuses a node beyond the file's own nodes before the tables are filled.
+    EXPECT_NE(console.str().find(" ERROR -- GEOMETRY FILE: NODE 2 OF ELEMENT 1 OUT OF RANGE:      100001\n"
+                                 " STOP in GETGEOMS\n"),
               std::string::npos)
         << console.str();
-    EXPECT_NE(listing().find(" ERROR -- EL CARD/GEOMETRY FILE"), std::string::npos);
+    EXPECT_NE(listing().find(" ERROR -- GEOMETRY FILE: NODE 2 OF ELEMENT 1"), std::string::npos);
 }
 
 // A raw three-dimensional geometry file of five unlayered nodes (x = 4500000 + 10.3 n, far

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -52,33 +52,22 @@ GeomFile small_mesh(GeomLayout layout) {
     return f;
 }
 
-int coded(int code) { return code % 256 == 0 ? 255 : code % 256; }
+using testsupport::code_status;
+using testsupport::Outcome;
 
-struct Outcome {
-    bool stopped = false;
-    int status = 0;
-    std::string message;
-};
-
-class GetgeomsTest : public ::testing::Test {
+class GetgeomsTest : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"getgeoms"};
-    std::ostringstream console;
+    GetgeomsTest() : ScratchTest("getgeoms") {}
     int32_t NPF = -1, NEF = -1, NCLF = -1;
 
     void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
+        ScratchTest::SetUp();
         meshtest::fresh_mesh_blocks();
         BLKCCL.LINE.fill(0);
         BLKCCL.LMT.fill(0);
         io::close(ECHO_CHANNEL);
         io::remove_file("echo.txt");
         io::open(ECHO_CHANNEL, "echo.txt");
-    }
-    void TearDown() override {
-        io::close_all();
-        io::set_console(nullptr, nullptr);
     }
 
     void open_bytes(const std::vector<uint8_t>& bytes, bool framed) {
@@ -89,16 +78,8 @@ protected:
     void open_file(const GeomFile& f, bool framed) { open_bytes(framed ? encode_geom_framed(f) : encode_geom_raw(f), framed); }
 
     Outcome read() {
-        Outcome o;
         console.str("");
-        try {
-            GETGEOMS(NPF, NEF, NCLF);
-        } catch (const io::Stop& e) {
-            o.stopped = true;
-            o.status = e.status;
-            o.message = e.message;
-        }
-        return o;
+        return testsupport::outcome_of([this] { GETGEOMS(NPF, NEF, NCLF); });
     }
     std::string echo() {
         io::close(ECHO_CHANNEL);
@@ -234,7 +215,7 @@ TEST_F(GetgeomsTest, RegularLayoutFallback) {
         open_file(small_mesh(GeomLayout::Regular), framed);
         const Outcome o = read();
         ASSERT_TRUE(o.stopped);
-        EXPECT_EQ(o.status, coded(7936));
+        EXPECT_EQ(o.status, code_status(7936));
         EXPECT_EQ(o.message, "7936");
         EXPECT_EQ(console.str(), fallback + error);
         EXPECT_NE(echo().find(" READING SHORT FORMAT \r\n  Error reading binary geometry file\r\n  Execution terminated\r\n"),
@@ -309,20 +290,20 @@ TEST_F(GetgeomsTest, LimitAndReadStops) {
          "  Increase value of MEL in PARAM.COM\n"
          "  Number of elements in geo file =        45001\n",
          ""},
-        {"short with 100001 nodes", encode_geom_raw(many_nodes), false, coded(7937), "7937",
+        {"short with 100001 nodes", encode_geom_raw(many_nodes), false, code_status(7937), "7937",
          "Execution stopped.  Number of nodes -***** exceeds parameter limit of*****\n"
          " STOP in GETGEOMS - EXCEEDED MAXP\n",
          "Execution stopped.  Number of nodes -***** exceeds parameter limit of*****\r\n"},
-        {"short with 45001 elements", encode_geom_framed(many_elements), true, coded(7938), "7938",
+        {"short with 45001 elements", encode_geom_framed(many_elements), true, code_status(7938), "7938",
          "Execution stopped.  Number of elements -45001 exceeds parameter limit of45000\n"
          " STOP in GETGEOMS - EXCEEDED MAXE\n",
          "Execution stopped.  Number of elements -45001 exceeds parameter limit of45000\r\n"},
-        {"file of five bytes", {'Z', 'U', 'M', 'G', 'E'}, false, coded(7936), "7936", read_error,
+        {"file of five bytes", {'Z', 'U', 'M', 'G', 'E'}, false, code_status(7936), "7936", read_error,
          "  Error reading binary geometry file\r\n  Execution terminated\r\n"},
-        {"framed file without records", {}, true, coded(7936), "7936", read_error, ""},
-        {"part-2 values cut short", cut_bytes, false, coded(7936), "7936", read_error, ""},
-        {"short counts beyond the file", huge.bytes(), false, coded(7936), "7936", fallback + read_error, ""},
-        {"negative node count", negative.bytes(), false, coded(7936), "7936", fallback + read_error, ""},
+        {"framed file without records", {}, true, code_status(7936), "7936", read_error, ""},
+        {"part-2 values cut short", cut_bytes, false, code_status(7936), "7936", read_error, ""},
+        {"short counts beyond the file", huge.bytes(), false, code_status(7936), "7936", fallback + read_error, ""},
+        {"negative node count", negative.bytes(), false, code_status(7936), "7936", fallback + read_error, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,6 +360,50 @@ TEST_F(GetgeomsTest, ContinuityLinesBeyondTheTableStop) {
     ASSERT_FALSE(read().stopped) << console.str();
     EXPECT_EQ(BLKCCL.LMT(1), 96);
     EXPECT_EQ(BLKCCL.LINE(1, 96), 1 + 95 % 5);
+}
+
+// A mesh that would send the model outside its node or element tables, or gives it nothing to
+// compute on, is refused in the long and short format, raw and framed, naming the node or
+// element and the value; the mesh blocks keep what they held.
+TEST_F(GetgeomsTest, DamagedMeshStops) {
+    struct Case {
+        const char* error;   // the error line after "ERROR -- GEOMETRY FILE: "
+        void (*damage)(GeomFile&);
+    };
+    const std::vector<Case> cases = {
+        {"CORNER 3 OF ELEMENT 1 OUT OF RANGE:           0", [](GeomFile& f) { f.mesh.elements[0].NOP[2] = 0; }},
+        {"CORNER 1 OF ELEMENT 1 OUT OF RANGE:           0", [](GeomFile& f) { f.mesh.elements[0].NOP[0] = 0; }},
+        {"NODE 2 OF ELEMENT 1 OUT OF RANGE:           6", [](GeomFile& f) { f.mesh.elements[0].NOP[1] = 6; }},
+        {"NODE 4 OF ELEMENT 1 OUT OF RANGE:          -2", [](GeomFile& f) { f.mesh.elements[0].NOP[3] = -2; }},
+        {"ORDER ENTRY OF ELEMENT 2 OUT OF RANGE:           3", [](GeomFile& f) { f.mesh.elements[1].ELORD = 3; }},
+        {"ORDER ENTRY OF ELEMENT 1 OUT OF RANGE:          -1", [](GeomFile& f) { f.mesh.elements[0].ELORD = -1; }},
+        {"ACTIVE ELEMENT COUNT OUT OF RANGE:           0", [](GeomFile& f) { f.mesh.elements[0].IMAT = 0; }},
+        {"ELEMENT COUNT OUT OF RANGE:           0", [](GeomFile& f) { f.mesh.elements.clear(); }},
+        {"NODE COUNT OUT OF RANGE:           0",
+         [](GeomFile& f) {
+             f.mesh.nodes.clear();
+             f.mesh.widths.clear();
+         }},
+        {"X OF NODE 4 OUT OF RANGE:            NaN", [](GeomFile& f) { f.mesh.nodes[3].x = std::nan(""); }},
+        {"Y OF NODE 2 OUT OF RANGE:      -Infinity", [](GeomFile& f) { f.mesh.nodes[1].y = -HUGE_VAL; }},
+    };
+    for (const Case& c : cases)
+        for (GeomLayout layout : {GeomLayout::Long, GeomLayout::Short})
+            for (bool framed : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.error << ", layout " << int(layout) << (framed ? ", framed" : ""));
+                SetUp();
+                GeomFile f = small_mesh(layout);
+                c.damage(f);
+                open_file(f, framed);
+                const Outcome o = read();
+                ASSERT_TRUE(o.stopped) << console.str();
+                EXPECT_EQ(o.status, 1);
+                const std::string tail = std::string(" ERROR -- GEOMETRY FILE: ") + c.error + "\n STOP in GETGEOMS\n";
+                ASSERT_GE(console.str().size(), tail.size());
+                EXPECT_EQ(console.str().substr(console.str().size() - tail.size()), tail);
+                EXPECT_EQ(BLKXYZ.CORD(1, 1), double(BLK1.UNSET));
+                EXPECT_EQ(BLKNOD.IMAT(1), 0);
+            }
 }
 
 // No geometry file named: nothing read, nothing changed.

@@ -16,14 +16,7 @@ using namespace boundarytest;
 
 class Load : public BoundaryTest {
 protected:
-    io::Stop run() {
-        try {
-            LOAD();
-        } catch (const io::Stop& s) {
-            return s;
-        }
-        return io::Stop(-1, "");
-    }
+    Outcome run() { return outcome_of([] { LOAD(); }); }
     // Elements in processing order as given.
     void order(const std::vector<int32_t>& elements) {
         for (std::size_t k = 0; k < elements.size(); ++k) BLKNOD.ELORD(long(k) + 1) = elements[k];
@@ -153,7 +146,7 @@ TEST_F(Load, TieCycleStopsWithAMessage) {
     set_element(3, 1, 16, {1, 3});
     BLK1.NE = 3;
     order({1, 2, 3});
-    const io::Stop stop = run();
+    const Outcome stop = run();
     EXPECT_EQ(stop.status, 1);
     EXPECT_TRUE(contains(console_lines(), "ERROR -- NODE TIES FORM A CYCLE AT NODE"));
     EXPECT_TRUE(contains(console_lines(), "STOP in LOAD"));
@@ -238,7 +231,7 @@ TEST_F(LoadColumn, ProfileFactorsAndSharedEquation) {
 
 TEST_F(LoadColumn, NodeBelowTheBedStops) {
     BLKXYZ.CORD(12, 3) = -4.1;
-    const io::Stop stop = run();
+    const Outcome stop = run();
     EXPECT_EQ(stop.status, code_status(7991));
     EXPECT_TRUE(contains(listing(), " Error in vertical coordinates at          12"));
     EXPECT_TRUE(contains(console_lines(), " STOP in LOAD - vertical coordinates"));
@@ -254,7 +247,7 @@ TEST_F(Load, ElementTypeWithoutDiffusionStops) {
         set_element(1, imat, 16, {1, 2, 3});
         BLK1.NE = 1;
         order({1});
-        const io::Stop stop = run();
+        const Outcome stop = run();
         EXPECT_EQ(stop.status, code_status(7990));
         const std::string line = " No Diffusion properties for Element Type " + std::string(imat == 2 ? "    2" : "    0");
         EXPECT_TRUE(contains(console_lines(), line)) << console.str();
@@ -271,7 +264,7 @@ TEST_F(Load, TooManyEquationsStops) {
     BLK1.NE = 1;
     order({1});
     BLK1.MAXEQ = 2;
-    const io::Stop stop = run();
+    const Outcome stop = run();
     EXPECT_EQ(stop.status, code_status(7992));
     EXPECT_TRUE(contains(console_lines(), "          EQUATIONS =     3 ..MAX ALLOWED..     2"));
     EXPECT_TRUE(contains(console_lines(), " STOP in LOAD - TOO MANY EQUATIONS"));

@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/common/blocks.hpp"
 #include "model/mesh/threed.hpp"
 #include "test_support.hpp"
@@ -118,31 +116,20 @@ std::vector<Case> cases() {
     return {quad2, tri221, tri311, quad1122};
 }
 
-class ThreedTest : public ::testing::Test {
+class ThreedTest : public testsupport::ScratchTest {
 protected:
-    testsupport::ScratchDir dir{"threed"};
-    std::ostringstream console;
+    ThreedTest() : ScratchTest("threed") {}
 
     void SetUp() override {
-        dir.enter();
-        io::set_console(nullptr, &console);
+        ScratchTest::SetUp();
         BLK1.LOUT = LISTING;
         io::open(LISTING, "listing.txt");
-    }
-    void TearDown() override {
-        io::close_all();
-        io::set_console(nullptr, nullptr);
     }
 
     // THREED on `m`; the exit status of its stop, or -1 when it returns.
     int build(const SurfaceMesh& m) {
         meshtest::load_surface_mesh(m);
-        try {
-            THREED();
-        } catch (const io::Stop& s) {
-            return s.status;
-        }
-        return -1;
+        return testsupport::outcome_of([] { THREED(); }).status;
     }
 
     std::string listing() {
@@ -395,13 +382,7 @@ TEST_F(ThreedTest, LayeredNodeWithoutDepthStopsNamingTheNode) {
         meshtest::load_surface_mesh(m);
         BLKNOD.AO(5) = b.bed;
         console.str("");
-        int status = -1;
-        try {
-            THREED();
-        } catch (const io::Stop& s) {
-            status = s.status;
-        }
-        EXPECT_EQ(status, 1);
+        EXPECT_EQ(testsupport::outcome_of([] { THREED(); }).status, 1);
         EXPECT_EQ(console.str(), std::string(b.error) + " STOP in THREED\n");
     }
 }
@@ -411,13 +392,7 @@ TEST_F(ThreedTest, LayeredNodeWithoutDepthStopsNamingTheNode) {
 TEST_F(ThreedTest, NegativeLayerCountStopsNamingTheNode) {
     meshtest::load_surface_mesh(meshtest::quadrilateral({2, 2, 2, 2}));
     BLKNOD.NDEP(7) = -2;
-    int status = -1;
-    try {
-        THREED();
-    } catch (const io::Stop& s) {
-        status = s.status;
-    }
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(testsupport::outcome_of([] { THREED(); }).status, 1);
     EXPECT_NE(console.str().find("ERROR -- LAYER DEFINITION: LAYER COUNT OF NODE 7 OUT OF RANGE:"), std::string::npos)
         << console.str();
     EXPECT_NE(console.str().find(" STOP in THREED\n"), std::string::npos);
@@ -427,13 +402,7 @@ TEST_F(ThreedTest, NodeOrElementBeyondTheLimitsStopsWithTheOverflowReport) {
     SurfaceMesh m = meshtest::quadrilateral({2, 2, 2, 2});
     meshtest::load_surface_mesh(m);
     BLK1.MAXP = 20;  // corner 3's column would pass it
-    int status = -1;
-    try {
-        THREED();
-    } catch (const io::Stop& s) {
-        status = s.status;
-    }
-    EXPECT_EQ(status, 8120 % 256);
+    EXPECT_EQ(testsupport::outcome_of([] { THREED(); }).status, testsupport::code_status(8120));
     EXPECT_EQ(console.str(), " STOP in THREED\n");
     EXPECT_NE(listing().find("  ERROR \r\n     NP    NCP   MAXP     NE      K    IHH    NET   MAXE\r\n"
                              "     20      5     20      1      1      0     16  45000\r\n"),

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "io/channels.hpp"
-#include "io/stop.hpp"
+#include "test_support.hpp"
 #include "wqsrc_fixture.hpp"
 
 namespace {
@@ -119,18 +119,11 @@ TEST(Kinetics, UnknownReaerationOptionStopsWhereReaerationActs) {
         for (int32_t netyp : {1, 16, 12, 21}) {
             setup({3}, netyp);
             BLKCON.IREAER = ireaer;
-            int status = -1;
-            std::string message;
-            try {
-                call(values({6.0f}), values({}), 2.0f);
-            } catch (const io::Stop& s) {
-                status = s.status;
-                message = s.message;
-            }
+            const testsupport::Outcome o = testsupport::outcome_of([] { call(values({6.0f}), values({}), 2.0f); });
             const bool acts = netyp == 1 || netyp == 16;
-            EXPECT_EQ(status, acts ? 1 : -1) << ireaer << " " << netyp;
+            EXPECT_EQ(o.status, acts ? 1 : -1) << ireaer << " " << netyp;
             if (acts) {
-                EXPECT_EQ(message, " ireaer does not fit available options ");
+                EXPECT_EQ(o.message, " ireaer does not fit available options ");
             }
         }
     }

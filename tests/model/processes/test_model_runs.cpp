@@ -22,12 +22,6 @@ constexpr double CS_SALT35_20 = 7.416621667949916;
 
 constexpr double DAY = 86400.0;
 
-// A figure for the test report, in `digits` significant digits.
-std::string figure(double v, int digits = 3) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-    return buf;
-}
 
 std::vector<double> hours(int n, double h) { return std::vector<double>(std::size_t(n), h); }
 
@@ -37,12 +31,6 @@ protected:
     void SetUp() override {
         ModelRunTest::SetUp();
         write_grid(quad_basin(2, 2, 10.0, 10.0));
-    }
-    std::vector<Record> run_ok(const ConstituentFile& f, const ControlDeck& d) {
-        write_files(constituent_lines(f), control_lines(d));
-        const Outcome o = run();
-        EXPECT_FALSE(o.stopped) << o.status << " " << o.message << "\n" << console.str();
-        return results();
     }
 };
 

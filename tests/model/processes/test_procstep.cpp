@@ -1,5 +1,6 @@
 // The process phases: the clock advance against the calendar, and which routine each phase
-// runs for which constituents (routines of later work stop the run naming themselves).
+// runs for which constituents (routines of later work stop the run naming themselves; the heat
+// budget shows by the day length it sets).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,10 +10,11 @@
 #include <vector>
 
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
+#include "model/common/blkmet.hpp"
 #include "model/common/blktim.hpp"
+#include "model/common/reset.hpp"
 #include "model/processes/procstep.hpp"
 #include "test_support.hpp"
 
@@ -83,10 +85,10 @@ TEST(Procstep, EachPhaseRunsItsRoutines) {
         const char* input;
     };
     const Case cases[] = {
-        {"solved temperature", 0, 1, false, false, false, false, 1, 3600.0f, "RADIAT", "a solved TEMP constituent"},
+        {"solved temperature", 0, 1, false, false, false, false, 1, 3600.0f, "RADIAT", ""},
         {"temperature not solved", 0, 0, false, false, false, false, 1, 3600.0f, "", ""},
-        {"algae", 0, NONE, true, false, false, false, 1, 3600.0f, "RADIAT", "an ALGAE constituent"},
-        {"coliforms", 0, NONE, false, true, false, false, 1, 3600.0f, "RADIAT", "a COLIF constituent"},
+        {"algae", 0, NONE, true, false, false, false, 1, 3600.0f, "RADIAT", ""},
+        {"coliforms", 0, NONE, false, true, false, false, 1, 3600.0f, "RADIAT", ""},
         {"cohesive sediment, step start", 0, NONE, false, false, true, false, 1, 3600.0f, "SETVEL", "an SSED constituent"},
         {"sand, step start", 0, NONE, false, false, false, true, 1, 3600.0f, "", ""},
         {"sand, first iteration", 1, NONE, false, false, false, true, 1, 3600.0f, "BEDSHR", "a SAND constituent"},
@@ -99,8 +101,18 @@ TEST(Procstep, EachPhaseRunsItsRoutines) {
         {"solved temperature, step end", 2, 1, false, false, false, false, 1, 0.0f, "", ""},
         {"another mode", 3, 1, true, true, true, true, 1, 0.0f, "", ""},
     };
+    // The heat budget reads its met data from a time series that ends at once.
+    testsupport::ScratchDir dir("procstep_phases");
+    dir.enter();
+    testsupport::write_file(dir.path() / "series.zqk", "ENDDATA\r\n");
     for (const Case& c : cases) {
         clear_constituents();
+        reset_heat_budget();
+        BLK1.NMAT = 0;
+        BLKTIM.METMODE = 0;
+        BLKTIM.IUZQK = 30;
+        io::open(30, "series.zqk", io::Status::Old);
+        BLKTIM.DAYLEN = -1.0f;
         Blkcon& con = BLKCON;
         if (c.temp != NONE) {
             con.ITEMP = 1;
@@ -118,16 +130,14 @@ TEST(Procstep, EachPhaseRunsItsRoutines) {
         BLKTIM.HOUR = BLK1.TET = 1.0f;
         std::ostringstream console;
         io::set_console(nullptr, &console);
-        int status = -1;
         int32_t mode = c.mode;
-        try {
-            PROCSTEP(mode);
-        } catch (const io::Stop& s) {
-            status = s.status;
-        }
+        const int status = testsupport::outcome_of([&] { PROCSTEP(mode); }).status;
         io::set_console(nullptr, nullptr);
+        io::close_all();
         const std::string routine = c.routine;
-        if (routine.empty()) {
+        const bool heat_budget = routine == "RADIAT";
+        EXPECT_EQ(BLKTIM.DAYLEN != -1.0f, heat_budget) << c.name;
+        if (routine.empty() || heat_budget) {
             EXPECT_EQ(status, -1) << c.name << ": " << console.str();
         } else {
             EXPECT_EQ(status, 1) << c.name;
@@ -135,9 +145,8 @@ TEST(Procstep, EachPhaseRunsItsRoutines) {
                                          ", which is not built in this version\n STOP in " + routine + "\n")
                 << c.name;
         }
-        // The plain clock advance ran exactly in mode 0 without heat budget.
-        const bool plain_clock = c.mode == 0 && routine != "RADIAT";
-        EXPECT_EQ(BLKTIM.HOUR, plain_clock ? 1.0f + c.delt / 3600.0f : 1.0f) << c.name;
+        // The clock moved on exactly in mode 0.
+        EXPECT_EQ(BLKTIM.HOUR, c.mode == 0 ? 1.0f + c.delt / 3600.0f : 1.0f) << c.name;
     }
 }
 

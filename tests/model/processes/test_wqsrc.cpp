@@ -6,12 +6,12 @@
 #include <string>
 
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blkbed.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blknod.hpp"
 #include "model/processes/wqsrc.hpp"
+#include "test_support.hpp"
 #include "wqsrc_fixture.hpp"
 
 namespace {
@@ -126,7 +126,7 @@ TEST(Wqsrc, SedimentExchangeByPosition) {
     }
 }
 
-TEST(Wqsrc, TypesWithoutTermsAndTypesNotAvailable) {
+TEST(Wqsrc, TypesWithoutTerms) {
     // Nitrate, salinity and unknown codes get nothing; in bed mode nor do the reacting types.
     const PointValues C = values({1.0f, 2.0f, 3.0f});
     setup({7, 14, 99}, 16);
@@ -137,22 +137,6 @@ TEST(Wqsrc, TypesWithoutTermsAndTypesNotAvailable) {
         for (int s = 1; s <= 2; ++s) BLK1.RATEQ(k, s, 1) = 1e-4f;
     o = call(C, C, 2.0f, 1);
     for (int k = 0; k < 8; ++k) EXPECT_EQ(o.src[k] + o.dkr[k] + o.ws[k], 0.0f);
-
-    // A reacting type whose kinetics are missing stops the run instead of passing as a tracer.
-    for (int32_t type : {10, 11, 15}) {
-        setup({type}, 16);
-        std::ostringstream console;
-        io::set_console(nullptr, &console);
-        int status = -1;
-        try {
-            call(C, C, 2.0f);
-        } catch (const io::Stop& s) {
-            status = s.status;
-        }
-        io::set_console(nullptr, nullptr);
-        EXPECT_EQ(status, 1) << "type " << type;
-        EXPECT_NE(console.str().find("constituent type " + std::to_string(type) + " "), std::string::npos);
-    }
 }
 
 TEST(Wqsrc, CouplingsToMissingConstituentsAndASeventhArbitraryConstituentAddNothing) {

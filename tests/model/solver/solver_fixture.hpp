@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "io/channels.hpp"
@@ -19,17 +18,13 @@ namespace solvertest {
 
 inline constexpr int LISTING = 3;
 
-class SolverCallTest : public ::testing::Test {
+class SolverCallTest : public testsupport::ScratchTest {
 protected:
-    explicit SolverCallTest(const std::string& tag) : dir(tag) {}
-
-    testsupport::ScratchDir dir;
-    std::ostringstream console;
+    explicit SolverCallTest(const std::string& tag) : ScratchTest(tag) {}
 
     void SetUp() override {
         using namespace model;
-        dir.enter();
-        io::set_console(nullptr, &console);
+        ScratchTest::SetUp();
         io::open(LISTING, "listing.txt");
         io::open(ECHO_CHANNEL, "echo.txt");
         BLK1.LOUT = LISTING;
@@ -45,11 +40,6 @@ protected:
         KEPT_FACTOR.forget();
         KEPT_FACTOR.set_reuse(true);
         solver_element_hook = nullptr;
-    }
-    void TearDown() override {
-        io::close(LISTING);
-        io::close(model::ECHO_CHANNEL);
-        io::set_console(nullptr, nullptr);
     }
 };
 

@@ -11,7 +11,6 @@
 #include "element_integrals.hpp"
 #include "io/channels.hpp"
 #include "model/common/getcard.hpp"
-#include "io/stop.hpp"
 #include "model/solver/coef2.hpp"
 #include "test_support.hpp"
 
@@ -634,17 +633,12 @@ TEST(Coef2, LowDiffusionStopsInDeepWaterOnly) {
         BLKTIM.IDIFF = 0;
         BLKNOD.DIFF(1, 1) = c.diff1;
         for (int n = 1; n <= 8; ++n) BLKNOD.DEP(n) = c.depth;
-        int status = -1;
-        try {
-            coef2(1, 1);
-        } catch (const io::Stop& s) {
-            status = s.status;
-        }
+        const int status = testsupport::outcome_of([] { coef2(1, 1); }).status;
         io::set_console(nullptr, nullptr);
         io::close(ECHO_CHANNEL);
         const std::string echo = testsupport::read_file(dir.path() / "echo.dat");
         if (c.stops) {
-            EXPECT_EQ(status, 7511 % 256);
+            EXPECT_EQ(status, testsupport::code_status(7511));
             EXPECT_EQ(echo, "  Low diffusion for Elem     1  Time =       3.50 DIFA =     0.1000  DIFB =     0.2000\r\n");
             EXPECT_NE(console.str().find("STOP in COEF2 - Low Diffusion Value"), std::string::npos);
         } else {
@@ -666,12 +660,7 @@ TEST(Coef2, MaterialTypeZeroStopsInsteadOfReadingOutsideTheTables) {
     EXPECT_NEAR(BLKNOD.AREA(1), 0.5f, 1e-6f);
     std::ostringstream console;
     io::set_console(nullptr, &console);
-    int status = -1;
-    try {
-        coef2(1, 1);
-    } catch (const io::Stop& s) {
-        status = s.status;
-    }
+    const int status = testsupport::outcome_of([] { coef2(1, 1); }).status;
     io::set_console(nullptr, nullptr);
     EXPECT_EQ(status, 1);
     EXPECT_NE(console.str().find("ERROR -- element 1 has material code 100"), std::string::npos) << console.str();

@@ -7,8 +7,8 @@
 
 #include "coef3_fixture.hpp"
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/solver/coefs.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -41,13 +41,8 @@ TEST(ElementDispatch, ChoosesTheRoutineByMaterialCodeTypeAndMode) {
         BLK1.NCN = -1;
         std::ostringstream console;
         io::set_console(nullptr, &console);
-        int status = -1;
         int32_t n = 1, mode = c.mode;
-        try {
-            element_coefs(n, mode);
-        } catch (const io::Stop& s) {
-            status = s.status;
-        }
+        const int status = testsupport::outcome_of([&] { element_coefs(n, mode); }).status;
         io::set_console(nullptr, nullptr);
         const std::string what = "IMAT " + std::to_string(c.imat) + " NETYP " + std::to_string(c.netyp) +
                                  " mode " + std::to_string(c.mode);

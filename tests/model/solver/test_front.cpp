@@ -13,7 +13,6 @@
 
 #include "io/channels.hpp"
 #include "io/platform.hpp"
-#include "io/stop.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/getcard.hpp"
 #include "model/solver/front.hpp"
@@ -252,13 +251,10 @@ std::vector<uint32_t> bits(const std::vector<float>& v) {
     return b;
 }
 
+// The code of the stop that ends `f` (-1 when it returns).
 int stop_status(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const io::Stop& s) {
-        return std::stoi(s.message);
-    }
-    return -1;
+    const testsupport::Outcome o = testsupport::outcome_of(f);
+    return o.stopped ? std::stoi(o.message) : -1;
 }
 
 TEST_F(FrontTest, SolvesAssembledSystemsWithHeldNodesAgainstDirectSolve) {

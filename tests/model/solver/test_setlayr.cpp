@@ -4,11 +4,11 @@
 #include <sstream>
 
 #include "io/channels.hpp"
-#include "io/stop.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/reset.hpp"
 #include "model/solver/elgeom.hpp"
 #include "model/solver/setlayr.hpp"
+#include "test_support.hpp"
 
 using namespace model;
 
@@ -73,20 +73,14 @@ TEST(Elgeom, DirectionOfTheOneDimensionalElements) {
     BLK1.NE = 1;
     std::ostringstream console;
     io::set_console(nullptr, &console);
-    try {
-        ELGEOM();
-    } catch (const io::Stop&) {
-        // the one-dimensional element routine may not be part of this build
-    }
+    // The one-dimensional element routine may not be part of this build: its stop is let pass.
+    testsupport::outcome_of([] { ELGEOM(); });
     EXPECT_FLOAT_EQ(BLKNOD.TH(1), float(std::atan2(2.0, 1.0)));
 
     // Without a node in slot 3 the element keeps its given angle.
     BLKNOD.NOP(1, 3) = 0;
     BLKNOD.TH(1) = 0.75f;
-    try {
-        ELGEOM();
-    } catch (const io::Stop&) {
-    }
+    testsupport::outcome_of([] { ELGEOM(); });
     io::set_console(nullptr, nullptr);
     EXPECT_EQ(BLKNOD.TH(1), 0.75f);
 }

@@ -1,0 +1,234 @@
+// Bad input and failed writes as a user meets them: the program as a subprocess in a scratch
+// directory on a reference grid, with one thing wrong. Each run must end with the driver's
+// error report (or the record layer's error termination), a failure status, and nothing lost.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver_fixtures.hpp"
+#include "model/mesh/geomfile.hpp"
+#include "test_support.hpp"
+
+namespace fs = std::filesystem;
+using model::GeomLayout;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char* const INTERMEDIARY[] = {"w0.txt", "w0.brs", "MESSTORVEQ.DAT", "init_weights.OUT", "noDecay5.zqk"};
+
+struct BadInput : ::testing::Test {
+    testsupport::ScratchDir dir{"badinput"};
+    fs::path at(const std::string& f) const { return dir.path() / f; }
+
+    void SetUp() override {
+        const fs::path src = testsupport::data_path("reference/mixed");
+        for (const char* f : {"grid.bin", "poly.txt", "sta.txt"}) fs::copy_file(src / f, at(f));
+        names("weights.out");
+    }
+    void names(const std::string& weights, const std::string& grid = "grid.bin") {
+        testsupport::write_file(at("input.txt"), grid + "\nsta.txt\npoly.txt\n" + weights + "\n");
+    }
+    testsupport::RunResult run() { return testsupport::run_program(VORDELMAX_BINARY, {"input.txt"}, dir.path()); }
+    Lines log() const { return drvtest::text_lines(testsupport::read_file(at("vordelmax.log"))); }
+    int model_runs() const {
+        int n = 0;
+        for (const std::string& l : log()) n += l.rfind(" WEIGHT CALCULATION PROGRAM RUN NUMBER:", 0) == 0;
+        return n;
+    }
+    // A run refused with `message` on the console and in the log, status 1.
+    void expect_refused(const testsupport::RunResult& r, const std::string& message) {
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_EQ(drvtest::error_message(drvtest::text_lines(r.out)), message) << r.out;
+        EXPECT_EQ(drvtest::error_message(log()), message);
+        for (const std::string& l : log()) EXPECT_NE(l, " PROGRAM EXITED NORMALLY");
+    }
+    // The file names of the directory that begin with `prefix`.
+    Lines entries(const std::string& prefix) const {
+        Lines v;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) v.push_back(e.path().filename().string());
+        return v;
+    }
+};
+
+}  // namespace
+
+// A weights file that cannot be written whole: the run fails with the system's reason, and an
+// earlier weights file is left as it was, with no temporary file beside it.
+TEST_F(BadInput, FailedWeightsWriteFailsTheRunAndKeepsTheEarlierFile) {
+    names("/dev/full");
+    expect_refused(run(), "WEIGHTS FILE NOT WRITTEN: /dev/full (No space left on device)");
+    EXPECT_EQ(model_runs(), 3);
+
+    // 3000 small polygons, one round each of the first grid nodes, make a weights file far
+    // larger than every other file of the run; a file-size limit between the two cuts only it.
+    model::GeomFile grid;
+    const std::string bytes = testsupport::read_file(at("grid.bin"));
+    ASSERT_TRUE(model::decode_geom_raw({bytes.begin(), bytes.end()}, grid));
+    std::string polys = "3000\n";
+    for (int n = 0; n < 3000; ++n) {
+        const model::GeomNode& g = grid.mesh.nodes[std::size_t(n)];
+        polys += "3\n" + std::to_string(g.x - 0.5) + " " + std::to_string(g.y - 0.5) + "\n" +
+                 std::to_string(g.x + 0.5) + " " + std::to_string(g.y - 0.5) + "\n" + std::to_string(g.x) + " " +
+                 std::to_string(g.y + 0.5) + "\n";
+    }
+    testsupport::write_file(at("poly.txt"), polys);
+    names("weights.out");
+    ASSERT_EQ(run().status, 0);
+    const std::string earlier = testsupport::read_file(at("weights.out"));
+    ASSERT_GT(earlier.size(), 700000u);
+    // 512 blocks: 256 KB (or 512 KB where a block is 1 KB); the results file has 66 KB.
+    auto r = testsupport::run_program("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 512; exec " +
+                                                            std::string(VORDELMAX_BINARY) + " input.txt"},
+                                      dir.path());
+    expect_refused(r, "WEIGHTS FILE NOT WRITTEN: weights.out (File too large)");
+    EXPECT_EQ(testsupport::read_file(at("weights.out")), earlier);
+    EXPECT_EQ(entries(".weights.out"), Lines{});
+}
+
+// A weights file that cannot be created is found before the first model run.
+TEST_F(BadInput, WeightsDestinationIsCheckedBeforeTheFirstModelRun) {
+    fs::create_directory(at("adir"));
+    struct Case {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"missing/w.out", "No such file or directory"},
+        {"sta.txt/w.out", "Not a directory"},
+        {"adir", "Is a directory"},
+        {"adir/", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        names(c.name);
+        expect_refused(run(), std::string("WEIGHTS FILE CANNOT BE CREATED: ") + c.name + " (" + c.reason + ")");
+        EXPECT_EQ(model_runs(), 0);
+        for (const char* f : INTERMEDIARY) EXPECT_FALSE(fs::exists(at(f))) << f;
+    }
+    EXPECT_TRUE(fs::is_empty(at("adir")));
+}
+
+// A weights name that is one of the run's other files is refused before anything is written,
+// and that file is left as it was.
+TEST_F(BadInput, WeightsNameOfAnotherFileOfTheRunIsRefused) {
+    fs::create_directory(at("sub"));
+    fs::create_hard_link(at("poly.txt"), at("sub/poly-link.txt"));
+    struct Case {
+        std::string name;
+        std::string what;
+    } cases[] = {
+        {"grid.bin", "GRID FILE"},   {"./sta.txt", "STATION FILE"},          {"sub/../poly.txt", "POLYGON FILE"},
+        {"input.txt", "INPUT FILE"}, {"sub/poly-link.txt", "POLYGON FILE"},  {"vordelmax.log", "LOG FILE"},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (const char* f : INTERMEDIARY) all.push_back({f, "INTERMEDIARY FILE"});
+    for (const Case& c : all) {
+        SCOPED_TRACE(c.name);
+        // An earlier run's file of that name stays (the log is the run's own).
+        if (!fs::exists(at(c.name))) testsupport::write_file(at(c.name), "a file of an earlier run\n");
+        std::vector<std::string> before;
+        for (const char* f : {"grid.bin", "sta.txt", "poly.txt"}) before.push_back(testsupport::read_file(at(f)));
+        const std::string kept = testsupport::read_file(at(c.name));
+        names(c.name);
+        expect_refused(run(), "WEIGHTS FILE WOULD REPLACE THE " + c.what + ": " + c.name);
+        EXPECT_EQ(model_runs(), 0);
+        std::size_t k = 0;
+        for (const char* f : {"grid.bin", "sta.txt", "poly.txt"}) EXPECT_EQ(testsupport::read_file(at(f)), before[k++]) << f;
+        if (c.name != "vordelmax.log" && c.name != "input.txt") {
+            EXPECT_EQ(testsupport::read_file(at(c.name)), kept);
+        }
+    }
+}
+
+// A grid the model cannot use is refused when the driver reads it, naming the node or element,
+// in both layouts; no model run starts and no weights file is written.
+TEST_F(BadInput, DamagedGridIsRefusedWhenRead) {
+    struct Case {
+        const char* fault;
+        void (*damage)(model::GeomFile&);
+    };
+    const Case cases[] = {
+        {"CORNER 3 OF ELEMENT 2 OUT OF RANGE: 0", [](model::GeomFile& f) { f.mesh.elements[1].NOP[2] = 0; }},
+        {"NODE 8 OF ELEMENT 3 OUT OF RANGE: 10", [](model::GeomFile& f) { f.mesh.elements[2].NOP[7] = 10; }},
+        {"ORDER ENTRY OF ELEMENT 1 OUT OF RANGE: 5", [](model::GeomFile& f) { f.mesh.elements[0].ELORD = 5; }},
+        {"ORDER ENTRY OF ELEMENT 4 OUT OF RANGE: -7", [](model::GeomFile& f) { f.mesh.elements[3].ELORD = -7; }},
+        {"ACTIVE ELEMENT COUNT OUT OF RANGE: 0",
+         [](model::GeomFile& f) {
+             for (auto& e : f.mesh.elements) e.IMAT = -int32_t(&e - f.mesh.elements.data());
+         }},
+        {"ELEMENT COUNT OUT OF RANGE: 0", [](model::GeomFile& f) { f.mesh.elements.clear(); }},
+        {"NODE COUNT OUT OF RANGE: 0",
+         [](model::GeomFile& f) {
+             f.mesh.nodes.clear();
+             f.mesh.widths.clear();
+         }},
+        {"X OF NODE 6 OUT OF RANGE: NaN", [](model::GeomFile& f) { f.mesh.nodes[5].x = std::nan(""); }},
+        {"Y OF NODE 9 OUT OF RANGE: Infinity", [](model::GeomFile& f) { f.mesh.nodes[8].y = HUGE_VAL; }},
+    };
+    for (GeomLayout layout : {GeomLayout::Long, GeomLayout::Short})
+        for (const Case& c : cases) {
+            // Nine nodes of a square, four elements: two triangles and a quadrilateral
+            // (one inactive), all well formed before the damage.
+            model::GeomFile f = drvtest::grid(layout, {0, 50, 100, 0, 50, 100, 0, 50, 100}, {0, 0, 0, 50, 50, 50, 100, 100, 100}, 4);
+            f.mesh.elements[0].NOP = {1, 2, 3, 6, 9, 5, 0, 0};
+            f.mesh.elements[1].NOP = {1, 5, 9, 8, 7, 4, 0, 0};
+            f.mesh.elements[2].NOP = {1, 2, 3, 6, 9, 8, 7, 4};
+            f.mesh.elements[3].IMAT = 0;
+            c.damage(f);
+            if (layout == GeomLayout::Long && (f.mesh.nodes.empty() || f.mesh.elements.empty())) continue;   // stop 51
+            SCOPED_TRACE(testing::Message() << c.fault << (layout == GeomLayout::Long ? ", long" : ", short"));
+            drvtest::write_bytes(at("bad.bin").string(), model::encode_geom_raw(f));
+            names("weights.out", "bad.bin");
+            expect_refused(run(), std::string("DAMAGED GRID FILE bad.bin: ") + c.fault);
+            EXPECT_EQ(model_runs(), 0);
+            EXPECT_FALSE(fs::exists(at("weights.out")));
+            EXPECT_FALSE(fs::exists(at("w0.txt")));
+        }
+}
+
+// A grid whose x coordinates were all lost (every x 0) makes every element flat, and the
+// model's tracers are not numbers: the run stops before they reach the weights file.
+TEST_F(BadInput, WeightThatIsNotANumberNeverReachesTheWeightsFile) {
+    model::GeomFile grid;
+    const std::string bytes = testsupport::read_file(at("grid.bin"));
+    ASSERT_TRUE(model::decode_geom_raw({bytes.begin(), bytes.end()}, grid));
+    for (model::GeomNode& n : grid.mesh.nodes) n.x = 0.0;
+    drvtest::write_bytes(at("grid.bin").string(), model::encode_geom_raw(grid));
+    testsupport::write_file(at("weights.out"), "an earlier weights file\n");
+    expect_refused(run(), "WEIGHT OF POLYGON 1 FOR STATION 1 (STATION_LONGNAME1) IS NOT A NUMBER");
+    EXPECT_EQ(model_runs(), 3);
+    EXPECT_EQ(testsupport::read_file(at("weights.out")), "an earlier weights file\n");
+}
+
+// A polygon with "no data" corners far away holds the nodes it surrounds: every node of the
+// grid, as a polygon of ordinary size around the grid does.
+TEST_F(BadInput, FarPolygonVerticesFindTheNodesTheySurround) {
+    testsupport::write_file(at("poly.txt"), "2\n4\n-1e25 -1e25\n1e25 -1e25\n9.99e37 1e25\n-1e25 1e25\n"
+                                            "4\n-1e7 -1e7\n1e7 -1e7\n1e7 1e7\n-1e7 1e7\n");
+    ASSERT_EQ(run().status, 0);
+    const Lines w = drvtest::text_lines(testsupport::read_file(at("weights.out")));
+    ASSERT_EQ(w.size(), 5u);
+    EXPECT_EQ(w[3].substr(w[3].size() - 8), "    3323");
+    EXPECT_EQ(w[4].substr(w[4].size() - 8), "    3323");
+}
+
+// The polygon count is only a claim: tables grow as polygons are read, so a count far beyond
+// the file's polygons ends at the file's end (error 24), not in exhausted memory.
+TEST_F(BadInput, PolygonCountBeyondTheFileEndsAtTheFilesEnd) {
+    const std::string polys = testsupport::read_file(at("poly.txt"));
+    for (const char* count : {"2000000", "2147483647"}) {
+        SCOPED_TRACE(count);
+        testsupport::write_file(at("poly.txt"), count + polys.substr(polys.find('\n')));
+        auto r = run();
+        EXPECT_EQ(r.status, 24) << r.out << r.err;
+        EXPECT_NE(r.err.find("poly.txt"), std::string::npos) << r.err;
+        EXPECT_EQ(log().back(), "    NUMBER OF POLYGONS = " + std::string(12 - std::strlen(count), ' ') + count);
+        EXPECT_FALSE(fs::exists(at("weights.out")));
+    }
+}
