@@ -119,7 +119,7 @@ protected:
         }
         c.insert(at("DT") + 1, held.begin(), held.end());
         write_files(constituent_lines(f), c);
-        const inputtest::Outcome o = run();
+        const Outcome o = run();
         ASSERT_FALSE(o.stopped) << o.status << " " << o.message << "\n" << console.str().substr(0, 3000);
     }
 
