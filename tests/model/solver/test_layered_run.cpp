@@ -81,10 +81,10 @@ class LayeredRun : public ModelRunTest {
 protected:
     Box box = layered_box();
 
-    /// One steady step of one conservative tracer, held at 1 at x = 0 and 0 at x = L; with
-    /// `layered` the corner nodes get their layers from LD2 cards (two layers: 30 % and 70 % of
-    /// the depth).
-    void run_box(bool layered) {
+    /// One steady step of one conservative tracer, held at 1 at x = 0 and 0 at x = L, with
+    /// diffusion option `idiff`; with `layered` the corner nodes get their layers from LD2 cards
+    /// (two layers: 30 % and 70 % of the depth).
+    void run_box(bool layered, int32_t idiff = 2) {
         write_grid(box.mesh);
         ConstituentFile f;
         f.types = {1};
@@ -97,8 +97,13 @@ protected:
         const auto at = [&c](const std::string& prefix) {
             return std::find_if(c.begin(), c.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
         };
+        if (idiff == 4) {
+            // The extent of the element along the flow times DIFF1 stays below DMIN1: a uniform
+            // tensor (1 along x, 0.05 across).
+            *at("DF") = card("DF", {"1", "1.", ".05", ".1", "1.", "1."});
+        }
         if (layered) {
-            *at("C1") = card("C1", {"1", "0", "-1", "0", "0", "-1", "2", "0", "1"});
+            *at("C1") = card("C1", {"1", "0", "-1", "0", "0", "-1", std::to_string(idiff), "0", "1"});
             std::vector<std::string> ld;
             for (const auto& [n, l] : box.layers)
                 ld.push_back(l == 1 ? card("LD2", {std::to_string(n), "1", "1."})
@@ -156,6 +161,15 @@ TEST_F(LayeredRun, EveryNodeOfEveryFamilyHoldsTheLinearProfile) {
         diff = std::max(diff, std::fabs(double(layered_surface[std::size_t(n - 1)]) - model::BLKNOD.CONC(1, n)));
     EXPECT_LT(diff, 1e-5);
     RecordProperty("surface_difference", figure(diff));
+}
+
+TEST_F(LayeredRun, OptionFourTakesTheDiffusivityOfTheVerticalLines) {
+    // Without stratification every line node gets the profile DIFF3 Zr = 0.1 x 2, and the
+    // profile holds as with the other options.
+    run_box(true, 4);
+    const int32_t np = model::BLK1.NP;
+    for (int32_t n = 1; n <= np; ++n) EXPECT_NEAR(model::BLKNOD.EZ(n), 0.2f, 1e-6f) << "node " << n;
+    EXPECT_LT(worst(np), 1e-5);
 }
 
 }  // namespace
