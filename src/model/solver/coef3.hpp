@@ -19,9 +19,10 @@ namespace model {
 /// into `EMASS`(N, 1..NQAL). MODE 2: as 1 without the matrix (it stays zero); the right-hand sides
 /// are those of mode 1 bit for bit. Sets `NCN`, `RHO` of the element's nodes and, per point,
 /// `ZDEP`, `SETV` and `SEDSRC` for the source terms. Form by `INOTR` (1 untransformed, any other
-/// value transformed); vertical diffusion `DIFF`(m, 3) Zr/H times the stratification factor
-/// (options 0-3), or the nodes' `EZ` over H (option 4). Stops with 7521 on `IDIFF` outside 0..5
-/// and 7522 on an along-flow coefficient below `DMIN`(m, 1).
+/// value transformed). Vertical diffusion: `DIFF`(m, 3) Zr/H, under options 0-3 times the
+/// stratification factor of the point's density gradient; under option 4 the nodes' `EZ`
+/// interpolated and divided by H; the depth H is at least 0.001. Stops with 7521 on `IDIFF`
+/// outside 0..5 and 7522 on an along-flow coefficient below `DMIN`(m, 1).
 void COEF3(int32_t& N, int32_t& MODE);
 
 }  // namespace model
