@@ -39,15 +39,36 @@ struct Family {
     int32_t edge[12][3];  // mid-side node, first corner, second corner
 };
 
-constexpr Family BRICK{20, 27, 8, {1, 3, 5, 7, 13, 15, 17, 19}, 12,
-                       {{2, 1, 3}, {4, 3, 5}, {6, 5, 7}, {8, 7, 1}, {9, 1, 13}, {10, 3, 15},
-                        {11, 5, 17}, {12, 7, 19}, {14, 13, 15}, {16, 15, 17}, {18, 17, 19}, {20, 19, 13}}};
-constexpr Family WEDGE{15, 21, 6, {1, 3, 5, 10, 12, 14}, 9,
-                       {{2, 1, 3}, {4, 3, 5}, {6, 5, 1}, {7, 1, 10}, {8, 3, 12}, {9, 5, 14},
-                        {11, 10, 12}, {13, 12, 14}, {15, 14, 10}}};
-constexpr Family PYRAMID{13, 27, 5, {1, 3, 5, 9, 11}, 8,
-                         {{2, 1, 3}, {4, 3, 5}, {6, 5, 1}, {7, 1, 9}, {8, 3, 11}, {10, 9, 11}, {12, 5, 11}, {13, 5, 9}}};
-constexpr Family TETRA{10, 21, 4, {1, 3, 5, 10}, 6, {{2, 1, 3}, {4, 3, 5}, {6, 5, 1}, {7, 1, 10}, {8, 3, 10}, {9, 5, 10}}};
+constexpr Family BRICK{20,
+                       27,
+                       8,
+                       {1, 3, 5, 7, 13, 15, 17, 19},
+                       12,
+                       {{2, 1, 3},
+                        {4, 3, 5},
+                        {6, 5, 7},
+                        {8, 7, 1},
+                        {9, 1, 13},
+                        {10, 3, 15},
+                        {11, 5, 17},
+                        {12, 7, 19},
+                        {14, 13, 15},
+                        {16, 15, 17},
+                        {18, 17, 19},
+                        {20, 19, 13}}};
+constexpr Family WEDGE{
+    15,
+    21,
+    6,
+    {1, 3, 5, 10, 12, 14},
+    9,
+    {{2, 1, 3}, {4, 3, 5}, {6, 5, 1}, {7, 1, 10}, {8, 3, 12}, {9, 5, 14}, {11, 10, 12}, {13, 12, 14}, {15, 14, 10}}};
+constexpr Family PYRAMID{
+    13, 27,
+    5,  {1, 3, 5, 9, 11},
+    8,  {{2, 1, 3}, {4, 3, 5}, {6, 5, 1}, {7, 1, 9}, {8, 3, 11}, {10, 9, 11}, {12, 5, 11}, {13, 5, 9}}};
+constexpr Family TETRA{
+    10, 21, 4, {1, 3, 5, 10}, 6, {{2, 1, 3}, {4, 3, 5}, {6, 5, 1}, {7, 1, 10}, {8, 3, 10}, {9, 5, 10}}};
 
 const Family& family_of(int32_t ncn) {
     switch (ncn) {
@@ -413,8 +434,7 @@ void add_rhs(const Point& pt, const PointTerms& s, const Conc& C, int32_t k, int
               C.c * ws(k));
     }
     Blkest& est = BLKEST;
-    for (int32_t i = 0; i < ncn; ++i)
-        est.F(i + 1, J) -= pt.n[i] * A + pt.nx[i] * Bx + pt.ny[i] * By + pt.nz[i] * Bz;
+    for (int32_t i = 0; i < ncn; ++i) est.F(i + 1, J) -= pt.n[i] * A + pt.nx[i] * Bx + pt.ny[i] * By + pt.nz[i] * Bz;
 }
 
 // The derivative of the residual terms with respect to every node's value, with the first
@@ -575,10 +595,8 @@ void COEF3(int32_t& N, int32_t& MODE) {
     }
 
     const int32_t request = BLKNOD.IMAT(N) > 100 ? 64 : e.fam->points;
-    if (request == 64)
-        SHAPE3B(e.ncn, request);
-    else
-        SHAPE3A(e.ncn, request);
+    if (request == 64) SHAPE3B(e.ncn, request);
+    else SHAPE3A(e.ncn, request);
     const Rule3& rule = shape3_rule(e.ncn, request);
     const int32_t ngp = rule.count;
     double W[MAXPT];

@@ -86,8 +86,8 @@ void face_point(const Face& f, const float* n, float a, float H, bool matrix, co
 // Channel width of a one-dimensional column node at its present level.
 float node_width(int32_t n) {
     const Blknod& nod = BLKNOD;
-    return float(nod.WIDTH(n) + (nod.SS1(n) + nod.SS2(n)) * (BLKXYZ.ZNODE(n) - nod.AO(n)) * nod.DEP(n) /
-                                   (BLK1.ELEV - nod.AO(n)));
+    return float(nod.WIDTH(n) +
+                 (nod.SS1(n) + nod.SS2(n)) * (BLKXYZ.ZNODE(n) - nod.AO(n)) * nod.DEP(n) / (BLK1.ELEV - nod.AO(n)));
 }
 
 // A 3-node line face: four points along the chord, weighted by the channel width.
@@ -100,7 +100,8 @@ void line_face(const Face& f, int32_t MODE, const WqsrcElement& src) {
     const float th = float(std::atan2(dy3, dx3));
     BLKNOD.TH(f.N) = th;
     const float c = std::cos(th), s = std::sin(th);
-    const float x2 = float(c * (xyz.CORD(f.node[1], 1) - xyz.CORD(n1, 1)) + s * (xyz.CORD(f.node[1], 2) - xyz.CORD(n1, 2)));
+    const float x2 =
+        float(c * (xyz.CORD(f.node[1], 1) - xyz.CORD(n1, 1)) + s * (xyz.CORD(f.node[1], 2) - xyz.CORD(n1, 2)));
     const float x3 = float(c * dx3 + s * dy3);
     const float b1 = node_width(n1), b3 = node_width(n3);
     for (int32_t p = 1; p <= 4; ++p) {
@@ -185,10 +186,8 @@ void COEFST(int32_t& N, int32_t& MODE) {
     f.bed = kind == 2;
     static WqsrcElement src;
     if (MODE != 0) wqsrc_element(N, 0, src);
-    if (f.ncn == 3)
-        line_face(f, MODE, src);
-    else
-        plane_face(f, MODE, src);
+    if (f.ncn == 3) line_face(f, MODE, src);
+    else plane_face(f, MODE, src);
     if (MODE != 0) scatter_rhs(N);
 }
 

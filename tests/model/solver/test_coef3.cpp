@@ -129,8 +129,8 @@ TEST(Coef3, MatrixIsTheDerivativeOfTheRightHandSides) {
                     BLKNOD.VDOT(1, j) -= BLK1.ALTM * d;
                     const std::vector<float> f1 = rhs(ncn);
                     for (int32_t i = 0; i < ncn; ++i)
-                        EXPECT_NEAR(double(f1[std::size_t(i)]) - f0[std::size_t(i)], -K[std::size_t(i)][std::size_t(j - 1)] * d,
-                                    2e-5 * scale)
+                        EXPECT_NEAR(double(f1[std::size_t(i)]) - f0[std::size_t(i)],
+                                    -K[std::size_t(i)][std::size_t(j - 1)] * d, 2e-5 * scale)
                             << "row " << i + 1 << " column " << j;
                 }
             }
@@ -231,7 +231,8 @@ TEST(Coef3, DiffusionOptionsSetTheTensorAlongTheFlow) {
         {4, 0.0f, 2.5f, D2 * 8.0 / 3.2808, 8.0 / 3.2808},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("option " + std::to_string(c.idiff) + " velocity " + std::to_string(c.u) + "," + std::to_string(c.v));
+        SCOPED_TRACE("option " + std::to_string(c.idiff) + " velocity " + std::to_string(c.u) + "," +
+                     std::to_string(c.v));
         aligned_brick(c.u, c.v);
         BLKTIM.IDIFF = c.idiff;
         BLKNOD.DIFF(1, 1) = c.idiff == 4 ? 8.0f : D1;
@@ -386,12 +387,12 @@ TEST(Coef3, StratificationFactorScalesTheVerticalDiffusion) {
         float s_bed, s_top;
     };
     const Case cases[] = {
-        {2, 10.0f, 10.5f},   // fresher below: unstable, 1
-        {2, 10.0f, 9.9564f}, // x about 1e-6, below 1.1335e-6: 1
-        {2, 10.0f, 9.565f},  // x about 1e-5: 0.22
-        {0, 10.0f, 9.0f},    // x about 2.3e-5: 0.12
-        {3, 10.0f, 5.0f},    // strongly stable: 0.05
-        {5, 10.0f, 5.0f},    // option 5: no factor
+        {2, 10.0f, 10.5f},    // fresher below: unstable, 1
+        {2, 10.0f, 9.9564f},  // x about 1e-6, below 1.1335e-6: 1
+        {2, 10.0f, 9.565f},   // x about 1e-5: 0.22
+        {0, 10.0f, 9.0f},     // x about 2.3e-5: 0.12
+        {3, 10.0f, 5.0f},     // strongly stable: 0.05
+        {5, 10.0f, 5.0f},     // option 5: no factor
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("option " + std::to_string(c.idiff) + " salinity " + std::to_string(c.s_bed) + " to " +
@@ -404,7 +405,8 @@ TEST(Coef3, StratificationFactorScalesTheVerticalDiffusion) {
         if (c.idiff < 4 && r < 2e-7 && x > 1.1335e-6) f = std::max(0.05, 6.888e-5 * std::pow(x, -0.7));
         for (int32_t i = 0; i < 20; ++i)
             for (int32_t j = 0; j < 20; ++j)
-                EXPECT_NEAR(K[std::size_t(i)][std::size_t(j)], f * plain[std::size_t(i)][std::size_t(j)], 1e-3 * scale * f)
+                EXPECT_NEAR(K[std::size_t(i)][std::size_t(j)], f * plain[std::size_t(i)][std::size_t(j)],
+                            1e-3 * scale * f)
                     << "r " << r << " factor " << f;
     }
 }
@@ -518,7 +520,8 @@ TEST(Coef3, ElementInflowLineOncePerElementAndCall) {
         coef3(1, 2);
         io::set_console(nullptr, nullptr);
         std::size_t lines = 0;
-        for (std::size_t at = console.str().find("QIN ="); at != std::string::npos; at = console.str().find("QIN =", at + 1))
+        for (std::size_t at = console.str().find("QIN ="); at != std::string::npos;
+             at = console.str().find("QIN =", at + 1))
             ++lines;
         EXPECT_EQ(lines, einfl != 0.0f ? 2u : 0u) << console.str();
         if (einfl != 0.0f) {

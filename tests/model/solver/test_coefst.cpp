@@ -47,8 +47,8 @@ void set_face(int32_t e, const std::vector<XY>& loop, int32_t imat, int32_t nety
     BLKNOD.NETYP(e) = netyp;
 }
 
-const std::vector<XY> QUAD = {{0, 0}, {1.0, -0.15}, {2, 0.2}, {2.25, 1.0}, {2.3, 1.8},
-                              {1.1, 1.75}, {-0.1, 1.5}, {0.05, 0.7}};
+const std::vector<XY> QUAD = {{0, 0},     {1.0, -0.15}, {2, 0.2},    {2.25, 1.0},
+                              {2.3, 1.8}, {1.1, 1.75},  {-0.1, 1.5}, {0.05, 0.7}};
 const std::vector<XY> TRIANGLE = {{0, 0}, {1.1, 0.1}, {2, 0.3}, {1.15, 1.05}, {0.2, 1.6}, {-0.05, 0.8}};
 
 // One arbitrary constituent whose rate enters the matrix, settling at 0.002 and with a
@@ -91,8 +91,10 @@ TEST(Coefst, BedFaceIntegratesThePointTermsOverItsArea) {
         int32_t inotr;
     };
     const Case cases[] = {
-        {"quadrilateral", &QUAD, 2001, 1},        {"triangle", &TRIANGLE, 2001, 1},
-        {"quadrilateral, 16 points", &QUAD, 2101, 1}, {"triangle, 16 points", &TRIANGLE, 2101, 1},
+        {"quadrilateral", &QUAD, 2001, 1},
+        {"triangle", &TRIANGLE, 2001, 1},
+        {"quadrilateral, 16 points", &QUAD, 2101, 1},
+        {"triangle, 16 points", &TRIANGLE, 2101, 1},
         {"quadrilateral, transformed", &QUAD, 2001, 0},
     };
     for (const Case& c : cases) {

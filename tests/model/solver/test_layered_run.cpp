@@ -56,8 +56,8 @@ Box layered_box() {
     Box b;
     for (int i : {0, 1, 3}) {
         const double x = i;
-        b.mesh.elements.push_back(b.element(
-            {{x, 0}, {x + 0.5, 0}, {x + 1, 0}, {x + 1, 0.5}, {x + 1, 1}, {x + 0.5, 1}, {x, 1}, {x, 0.5}}));
+        b.mesh.elements.push_back(
+            b.element({{x, 0}, {x + 0.5, 0}, {x + 1, 0}, {x + 1, 0.5}, {x + 1, 1}, {x + 0.5, 1}, {x, 1}, {x, 0.5}}));
     }
     b.mesh.elements.push_back(b.element({{2, 0}, {2.5, 0}, {3, 0}, {3, 0.5}, {3, 1}, {2.5, 0.5}}));
     b.mesh.elements.push_back(b.element({{2, 0}, {2.5, 0.5}, {3, 1}, {2.5, 1}, {2, 1}, {2, 0.5}}));
