@@ -68,6 +68,24 @@ Mesh quad_basin(int nx, int ny, double dx, double dy, int32_t imat, float ao) {
     return m;
 }
 
+Mesh channel_line(int n, double dx, float width0, float width1, int32_t imat, float ao) {
+    Mesh m;
+    for (int i = 0; i <= 2 * n; ++i) {
+        Node node;
+        node.x = i * dx / 2.0;
+        node.AO = ao;
+        node.width = width0 + (width1 - width0) * float(i) / float(2 * n);
+        m.nodes.push_back(node);
+    }
+    for (int e = 0; e < n; ++e) {
+        Element el;
+        el.nop = {2 * e + 1, 2 * e + 2, 2 * e + 3, 0, 0, 0, 0, 0};
+        el.imat = imat;
+        m.elements.push_back(el);
+    }
+    return m;
+}
+
 std::string field(double v) {
     for (int digits = 7; digits >= 1; --digits) {
         char buf[32];
@@ -147,7 +165,9 @@ void ModelRunTest::write_grid(const Mesh& mesh) {
     std::ostringstream s;
     s.precision(17);
     s << "layout long\nnodes " << mesh.nodes.size() << "\n";
-    for (const Node& n : mesh.nodes) s << n.x << " " << n.y << " 0 " << n.AO << "\n";
+    for (const Node& n : mesh.nodes)
+        s << n.x << " " << n.y << " " << n.alfa << " " << n.AO << " " << n.width << " " << n.ss1 << " " << n.ss2 << " "
+          << n.wids << "\n";
     s << "elements " << mesh.elements.size() << "\n";
     for (std::size_t e = 0; e < mesh.elements.size(); ++e) {
         for (int32_t n : mesh.elements[e].nop) s << n << " ";

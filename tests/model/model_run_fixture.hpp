@@ -15,11 +15,17 @@ namespace modelrun {
 using testsupport::card;
 using testsupport::Outcome;
 
-/// A node of the test grid: position and bed elevation.
+/// A node of the test grid: position, bed elevation, flow direction and, for channel nodes,
+/// the section: bottom width, side slopes and storage width.
 struct Node {
     double x = 0.0;
     double y = 0.0;
     float AO = 0.0f;
+    float alfa = 0.0f;
+    float width = 0.0f;
+    float ss1 = 0.0f;
+    float ss2 = 0.0f;
+    float wids = 0.0f;
 };
 /// An element: its node numbers in element order (0 in unused slots) and material code.
 struct Element {
@@ -34,6 +40,11 @@ struct Mesh {
 /// A closed rectangular basin of nx by ny 8-node quadrilaterals, each dx by dy metres, of
 /// material imat with the bed at elevation ao. Nodes are numbered row by row from (0, 0).
 Mesh quad_basin(int nx, int ny, double dx, double dy, int32_t imat = 1, float ao = -2.0f);
+
+/// A straight channel along x of n one-dimensional 3-node elements, each dx metres long, of
+/// material imat with the bed at elevation ao; the bottom width runs linearly from width0 at
+/// x = 0 to width1 at the far end. Nodes are numbered along the channel from x = 0.
+Mesh channel_line(int n, double dx, float width0, float width1, int32_t imat = 1, float ao = -2.0f);
 
 /// An 8-column card field holding v with as many digits as fit, always with a decimal point
 /// (so that fields read with implied decimals take it as written).

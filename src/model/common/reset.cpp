@@ -33,6 +33,7 @@ void reset_file_channels() {
     BLKTIM.IPELO = 0;
     BLKCHR.IBINRS = 0;
     BLKSP.ISPU = 0;
+    BLKTIM.LVNOTE = 0;
 }
 
 void reset_heat_budget() {

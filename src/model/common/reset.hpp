@@ -26,7 +26,7 @@ namespace model {
 
 /// File channels and switches to their "file not named" state: UNSET = -1.0E20, ICTL = 2
 /// (CONTROL_CHANNEL), IUZQK = 30 (ZQK_CHANNEL), and 0 for every other channel variable,
-/// METMODE, IRSTF and IBINRS.
+/// METMODE, IRSTF, IBINRS and the listing note switch LVNOTE.
 void reset_file_channels();
 
 /// The first-call switches of the met reader and of the heat budget's site constants, so that

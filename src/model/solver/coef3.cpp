@@ -513,7 +513,7 @@ float vertical_diffusion(const Element& e, const Point& pt, const Column& col, i
         return ez / col.H;
     }
     float f = 1.0f;
-    if (idiff < 4 && (BLKCON.ITEMP > 0 || BLKCON.ISALIN > 0)) f = stratification_factor(col.rhoz / col.rho);
+    if (idiff < 4 && (BLKCON.ITEMP > 0 || BLKCON.ISALIN > 0)) f = stratification_factor_8(col.rhoz / col.rho);
     return f * BLKNOD.DIFF(m, 3) * col.Zr / col.H;
 }
 

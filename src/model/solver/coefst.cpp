@@ -83,13 +83,6 @@ void face_point(const Face& f, const float* n, float a, float H, bool matrix, co
         for (int32_t i = 0; i < f.ncn; ++i) est.ESTIFM(i + 1, j + 1) += n[i] * n[j] * sigma;
 }
 
-// Channel width of a one-dimensional column node at its present level.
-float node_width(int32_t n) {
-    const Blknod& nod = BLKNOD;
-    return float(nod.WIDTH(n) +
-                 (nod.SS1(n) + nod.SS2(n)) * (BLKXYZ.ZNODE(n) - nod.AO(n)) * nod.DEP(n) / (BLK1.ELEV - nod.AO(n)));
-}
-
 // A 3-node line face: four points along the chord, weighted by the channel width.
 void line_face(const Face& f, int32_t MODE, const WqsrcElement& src) {
     const Blknod& nod = BLKNOD;

@@ -39,6 +39,8 @@ TEST(ElementDispatch, ChoosesTheRoutineByMaterialCodeTypeAndMode) {
         BLKNOD.IMAT(1) = c.imat;
         BLKNOD.NETYP(1) = c.netyp;
         BLK1.NCN = -1;
+        BLKLOD.AREA3(1) = -1.0f;
+        BLKLOD.EVOL(1, 0) = -1.0f;
         std::ostringstream console;
         io::set_console(nullptr, &console);
         int32_t n = 1, mode = c.mode;
@@ -64,11 +66,27 @@ TEST(ElementDispatch, ChoosesTheRoutineByMaterialCodeTypeAndMode) {
             EXPECT_EQ(BLK1.NCN, 6) << what;
             EXPECT_NEAR(BLKLOD.AREA2(1), c.imat / 1000 > 2 ? 0.0f : 0.5f, 1e-6f) << what;
             EXPECT_EQ(BLKNOD.AREA(1), 0.0f) << what;
+        } else if (routine == "COEFJ") {
+            // Plan area into AREA and AREA2 only.
+            EXPECT_EQ(status, -1) << what;
+            EXPECT_NEAR(BLKNOD.AREA(1), 0.5f, 1e-6f) << what;
+            EXPECT_EQ(BLKLOD.EVOL(1, 0), -1.0f) << what;
+        } else if (routine == "COEF1") {
+            // The triangle's nodes have no channel width: the width check is the first step.
+            EXPECT_EQ(status, 7501 % 256) << what;
+            EXPECT_NE(console.str().find("STOP in COEF1"), std::string::npos) << what;
+        } else if (routine == "COEFV") {
+            // A slice clears AREA3 in every mode; the triangle taken as a slice in the solution
+            // modes has no horizontal extent and stops there.
+            if (status == -1) {
+                EXPECT_EQ(BLKLOD.AREA3(1), 0.0f) << what;
+                EXPECT_EQ(BLK1.NCN, 6) << what;
+            } else {
+                EXPECT_EQ(status, 1) << what;
+                EXPECT_NE(console.str().find("STOP in COEFV"), std::string::npos) << what;
+            }
         } else {
-            // Element kinds of later work stop the run and name the routine.
-            EXPECT_EQ(status, 1) << what;
-            EXPECT_NE(console.str().find("needs " + routine + ","), std::string::npos) << what << ": " << console.str();
-            EXPECT_NE(console.str().find("STOP in " + routine), std::string::npos) << what;
+            ADD_FAILURE() << what << ": no check for " << routine;
         }
     }
 }
