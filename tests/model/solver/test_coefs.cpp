@@ -122,6 +122,7 @@ TEST(ElementHelpers, StratificationFactor) {
     for (const Case& c : cases) {
         const float expected = c.factor < 0.05f ? 0.05f : c.factor;
         EXPECT_NEAR(stratification_factor(c.r), expected, 1e-5f * expected) << "r " << c.r;
+        EXPECT_NEAR(stratification_factor_8(c.r), expected, 1e-6f * expected) << "r " << c.r;
     }
 }
 
