@@ -17,8 +17,6 @@
 #include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/common/densal2.hpp"
-#include "model/common/dentem.hpp"
 #include "model/common/getcard.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/processes/wqsrc.hpp"
@@ -33,22 +31,6 @@ namespace {
 // Point values handed to the source-term routine: work space of one element.
 PointValues g_c;
 PointValues g_ws;
-
-// Water density of node n from its salinity, else its temperature, else that of fresh water.
-float node_density(int32_t n) {
-    const Blkcon& con = BLKCON;
-    if (con.ISALIN > 0) return DENSAL2(BLKNOD.CONC(con.ISALIN, n), 2);
-    if (con.ITEMP > 0) return DENTEM(BLKNOD.CONC(con.ITEMP, n), 2);
-    return 1001.04f;
-}
-
-// Width of the channel at node n's height: the trapezoid of the reference column (bed to
-// ELEV) mapped onto the present depth.
-float node_width(int32_t n) {
-    const Blknod& nod = BLKNOD;
-    return nod.WIDTH(n) +
-           (nod.SS1(n) + nod.SS2(n)) * (float(BLKXYZ.ZNODE(n)) - nod.AO(n)) * nod.DEP(n) / (BLK1.ELEV - nod.AO(n));
-}
 
 // Mode 0: the direction and curved length of the slice's horizontal side.
 void slice_direction(int32_t N) {
@@ -122,7 +104,7 @@ void COEFV(int32_t& N, int32_t& MODE) {
         const int32_t n = std::abs(nod.NOP(N, j + 1));
         node[j] = n;
         B[j] = node_width(n);
-        nod.RHO(n) = node_density(n);
+        nod.RHO(n) = water_density(n);
         for (int32_t k = 1; k <= nqal; ++k) est.F(j + 1, k) = 0.0f;
         for (int32_t i = 1; i <= ncn; ++i) est.ESTIFM(j + 1, i) = 0.0f;
     }
