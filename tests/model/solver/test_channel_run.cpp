@@ -78,9 +78,6 @@ protected:
         c.insert(at("DT") + 1, held.begin(), held.end());
         write_files(constituent_lines(f), c);
         outcome = run();
-        // Until the face routine is built a layered channel stops at its first surface face.
-        if (outcome.stopped && console.str().find("needs COEFST") != std::string::npos)
-            GTEST_SKIP() << "the surface and bed faces of layered channels need COEFST";
         ASSERT_FALSE(outcome.stopped) << outcome.status << " " << outcome.message << "\n" << console.str().substr(0, 3000);
     }
     Outcome outcome;
