@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "driver/driver_data.hpp"
 #include "io/channels.hpp"
 #include "io/format.hpp"
 #include "io/platform.hpp"
@@ -9,10 +10,6 @@
 namespace driver {
 
 namespace {
-
-// Channels of the two generated files; each is closed before the model runs.
-constexpr int ZQK_CHANNEL = 71;
-constexpr int CONTROL_CHANNEL = 72;
 
 // The constituent-definition file, line by line, trailing blanks included.
 constexpr std::array<std::string_view, 32> ZQK_LINES = {

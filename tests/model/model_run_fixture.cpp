@@ -68,6 +68,24 @@ Mesh quad_basin(int nx, int ny, double dx, double dy, int32_t imat, float ao) {
     return m;
 }
 
+Mesh channel_line(int n, double dx, float width0, float width1, int32_t imat, float ao) {
+    Mesh m;
+    for (int i = 0; i <= 2 * n; ++i) {
+        Node node;
+        node.x = i * dx / 2.0;
+        node.AO = ao;
+        node.width = width0 + (width1 - width0) * float(i) / float(2 * n);
+        m.nodes.push_back(node);
+    }
+    for (int e = 0; e < n; ++e) {
+        Element el;
+        el.nop = {2 * e + 1, 2 * e + 2, 2 * e + 3, 0, 0, 0, 0, 0};
+        el.imat = imat;
+        m.elements.push_back(el);
+    }
+    return m;
+}
+
 std::string field(double v) {
     for (int digits = 7; digits >= 1; --digits) {
         char buf[32];
@@ -133,6 +151,7 @@ std::vector<std::string> control_lines(const ControlDeck& d) {
     if (!d.it.empty()) value_cards(l, "IT", 0, d.it);
     if (!d.is.empty()) value_cards(l, "IS", 0, d.is);
     if (!d.icb.empty()) value_cards(l, "ICB", 0, d.icb);
+    l.insert(l.end(), d.bed.begin(), d.bed.end());
     l.push_back(card("IV", {"0", "0.", "0.", "0.", field(d.depth)}));
     l.push_back("ENDINIT");
     for (double h : d.steps) {
@@ -147,7 +166,9 @@ void ModelRunTest::write_grid(const Mesh& mesh) {
     std::ostringstream s;
     s.precision(17);
     s << "layout long\nnodes " << mesh.nodes.size() << "\n";
-    for (const Node& n : mesh.nodes) s << n.x << " " << n.y << " 0 " << n.AO << "\n";
+    for (const Node& n : mesh.nodes)
+        s << n.x << " " << n.y << " " << n.alfa << " " << n.AO << " " << n.width << " " << n.ss1 << " " << n.ss2 << " "
+          << n.wids << "\n";
     s << "elements " << mesh.elements.size() << "\n";
     for (std::size_t e = 0; e < mesh.elements.size(); ++e) {
         for (int32_t n : mesh.elements[e].nop) s << n << " ";
@@ -176,14 +197,14 @@ std::string figure(double v, int digits) {
     return buf;
 }
 
-std::vector<Record> ModelRunTest::run_ok(const ConstituentFile& f, const ControlDeck& d) {
+std::vector<Record> ModelRunTest::run_ok(const ConstituentFile& f, const ControlDeck& d, int uncounted) {
     write_files(constituent_lines(f), control_lines(d));
     const Outcome o = run();
     EXPECT_FALSE(o.stopped) << o.status << " " << o.message << "\n" << console.str();
-    return results();
+    return results(uncounted);
 }
 
-std::vector<Record> ModelRunTest::results() const {
+std::vector<Record> ModelRunTest::results(int uncounted) const {
     const std::string b = testsupport::read_file(dir.path() / "w0.brs");
     std::vector<Record> out;
     std::size_t at = 0;
@@ -197,8 +218,9 @@ std::vector<Record> ModelRunTest::results() const {
         word(r.count);
         word(r.np);
         word(r.year);
-        if (r.count < 0 || r.np < 0 || b.size() - at < 4 * std::size_t(r.count) * std::size_t(r.np)) break;
-        r.values.assign(std::size_t(r.count), std::vector<float>(std::size_t(r.np)));
+        const std::size_t arrays = std::size_t(r.count + uncounted);
+        if (r.count < 0 || r.np < 0 || b.size() - at < 4 * arrays * std::size_t(r.np)) break;
+        r.values.assign(arrays, std::vector<float>(std::size_t(r.np)));
         for (auto& a : r.values)
             for (float& v : a) word(v);
         out.push_back(std::move(r));

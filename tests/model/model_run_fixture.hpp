@@ -15,11 +15,17 @@ namespace modelrun {
 using testsupport::card;
 using testsupport::Outcome;
 
-/// A node of the test grid: position and bed elevation.
+/// A node of the test grid: position, bed elevation, flow direction and, for channel nodes,
+/// the section: bottom width, side slopes and storage width.
 struct Node {
     double x = 0.0;
     double y = 0.0;
     float AO = 0.0f;
+    float alfa = 0.0f;
+    float width = 0.0f;
+    float ss1 = 0.0f;
+    float ss2 = 0.0f;
+    float wids = 0.0f;
 };
 /// An element: its node numbers in element order (0 in unused slots) and material code.
 struct Element {
@@ -34,6 +40,11 @@ struct Mesh {
 /// A closed rectangular basin of nx by ny 8-node quadrilaterals, each dx by dy metres, of
 /// material imat with the bed at elevation ao. Nodes are numbered row by row from (0, 0).
 Mesh quad_basin(int nx, int ny, double dx, double dy, int32_t imat = 1, float ao = -2.0f);
+
+/// A straight channel along x of n one-dimensional 3-node elements, each dx metres long, of
+/// material imat with the bed at elevation ao; the bottom width runs linearly from width0 at
+/// x = 0 to width1 at the far end. Nodes are numbered along the channel from x = 0.
+Mesh channel_line(int n, double dx, float width0, float width1, int32_t imat = 1, float ao = -2.0f);
 
 /// An 8-column card field holding v with as many digits as fit, always with a decimal point
 /// (so that fields read with implied decimals take it as written).
@@ -60,7 +71,8 @@ std::vector<std::string> constituent_lines(const ConstituentFile& f);
 /// the run-control cards
 /// (concentrations-only results of every step, the bed values too when save_bed), one DF card
 /// per material type, one uniform IC card set (with IT rates and ICB bed values when given),
-/// an IV card with the depth, and one DT card per step (hours) with no boundary cards.
+/// the bed cards, an IV card with the depth, and one DT card per step (hours) with no boundary
+/// cards.
 struct ControlDeck {
     int32_t nqal = 1;
     int32_t year = 2003;
@@ -72,6 +84,7 @@ struct ControlDeck {
     std::vector<double> it;   ///< initial rates per constituent (per second); none when empty
     std::vector<double> icb;  ///< initial bed values per constituent; none when empty
     std::vector<double> is;   ///< the sand-bed value of an IS card; none when empty
+    std::vector<std::string> bed;  ///< cards of the initial sediment bed, after the IC cards
     double depth = 2.0;
     std::vector<double> steps = {0.0};
     bool save_bed = false;
@@ -103,10 +116,12 @@ protected:
     void write_files(const std::vector<std::string>& constituents, const std::vector<std::string>& control);
     /// One model call; a stop is caught and every channel closed.
     Outcome run();
-    /// The records of the results file "w0.brs".
-    std::vector<Record> results() const;
-    /// Writes the files of f and d, runs the model, expects a normal end; the results records.
-    std::vector<Record> run_ok(const ConstituentFile& f, const ControlDeck& d);
+    /// The records of the results file "w0.brs"; `uncounted` node arrays per record beyond its
+    /// count word (1 in the sediment layout, whose X3 array is not counted).
+    std::vector<Record> results(int uncounted = 0) const;
+    /// Writes the files of f and d, runs the model, expects a normal end; the results records
+    /// (with `uncounted` arrays beyond each count word, as for results).
+    std::vector<Record> run_ok(const ConstituentFile& f, const ControlDeck& d, int uncounted = 0);
 };
 
 }  // namespace modelrun

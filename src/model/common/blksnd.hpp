@@ -24,14 +24,15 @@ struct Blksnd {
     float SNDW2 = 0.0f;                 ///< grain shape factor
     float SNDW1 = 0.0f;                 ///< sand porosity
     Array1<float, MNP> VISCN;           ///< kinematic viscosity per node, m2/s
-    Array1<float, MSNDC + 1, 0> SNDREL; ///< slot 0 the sand fall velocity (m/s), then per class slot 1..5
+    Array1<float, MNP + 1, 0> SNDREL;   ///< sand capacity per bottom node 1..MNP, ppm; index 0 the sand fall velocity, m/s
     float SNDW3 = 0.0f;                 ///< d35, mm
     Array1<float, MSNDC> SANDCAP;       ///< capacity per class slot 1..5 (concentration fraction)
-    Array1<float, MNP> SEDIS;           ///< sand-bed value per node
+    Array1<float, MNP> SEDIS;           ///< sand available in the bed per bottom node (a thickness)
     Array1<float, MNP> BEDEL;           ///< bed elevation of the sand bed per node
-    Array1<float, MNP> SNDSET;          ///< sand settling term per node
-    Array1<float, MNP> SNDSRC;          ///< sand source term per node
-    Array1<float, MNP> SEDR;            ///< sand-bed value per node; reset to 0 each call
+    Array1<float, MNP> SNDSET;          ///< sand exchange coefficient per node, m/s (not positive)
+    Array1<float, MNP> SNDSRC;          ///< sand exchange source per node, g/m2/s
+    Array1<float, MNP> SEDR;            ///< accumulated sand-bed change per bottom node, m; reset to 0 each call
+    Array1<float, MNP> previous_sand_rate; ///< the last step's sand exchange rate per bottom node, kg/m3/s
     Array1<int32_t, MNP> SNDFLG;        ///< sand flag per node; reset to 1 each call
     int32_t NSCLS = 0;                  ///< sand size classes counted over the SAND lines; the constituent reader resets it each call
 };

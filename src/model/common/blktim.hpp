@@ -39,6 +39,7 @@ struct Blktim {
     int32_t IUZQK = 0;                ///< channel of the constituent-definition file
     int32_t ICNSV = 0;                ///< conservative switch of the C1 card
     int32_t INOTR = 0;                ///< no-transform switch of the C1 card
+    int32_t LVNOTE = 0;               ///< 1 once the listing notes that vertical slices keep the untransformed equation
     int32_t IUGRF = 0;                ///< channel of the graph (load) input file (0 = none)
     int32_t LHEAT = 0;                ///< channel of the heat-budget diagnostic file (0 = none)
     int32_t IPELO = 0;                ///< channel of the PELO data set (0 = none)

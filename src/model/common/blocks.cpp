@@ -60,5 +60,7 @@ constinit Array1<int32_t, MEL> ELPOS;
 constinit Array1<int32_t, MEL> MARK2;
 constinit TidalAveraging TIDAL;
 constinit BedupdWork BEDUPD_WORK;
+constinit WaveshrWork WAVESHR_WORK;
+constinit Kept KEPT;
 
 }  // namespace model

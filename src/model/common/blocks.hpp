@@ -26,5 +26,6 @@
 #include "model/common/blktim.hpp"
 #include "model/common/blktw.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/common/kept.hpp"
 #include "model/common/tidal.hpp"
 #include "model/common/unblocked.hpp"

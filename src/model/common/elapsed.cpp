@@ -3,21 +3,17 @@
 #include "model/common/elapsed.hpp"
 
 #include "io/platform.hpp"
+#include "model/common/kept.hpp"
 
 namespace model {
 
-namespace {
-bool started = false;
-double origin = 0.0;
-}  // namespace
-
 void ELAPSED(float& T) {
     const double t = double(io::clock_ticks()) / double(io::TICKS_PER_SECOND);
-    if (!started) {
-        started = true;
-        origin = t;
+    if (!KEPT.clock_started) {
+        KEPT.clock_started = true;
+        KEPT.clock_origin = t;
     }
-    T = float(t - origin);
+    T = float(t - KEPT.clock_origin);
 }
 
 }  // namespace model

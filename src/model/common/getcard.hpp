@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <string>
 
-namespace model {
+#include "model/common/channel_numbers.hpp"
 
-/// Channel of the echo file "MESSTORVEQ.DAT", opened by FILE at the start of every call.
-inline constexpr int32_t ECHO_CHANNEL = 75;
+namespace model {
 
 /// Reads the next card that is not a comment from `channel` as A8, A72 into `id` (8 characters)
 /// and `data` (72 characters), echoing every line read (comments and blank lines included) to
-/// the echo channel as A8, A72. A comment has an all-blank id or an id beginning "com", "COM"
+/// the echo channel ECHO_CHANNEL (the file "MESSTORVEQ.DAT", opened by FILE at the start of
+/// every call) as A8, A72. A comment has an all-blank id or an id beginning "com", "COM"
 /// or "Com". Reading past the last line ends the run with the error termination (end of file).
 void GETCARD(int32_t channel, std::string& id, std::string& data);
 

@@ -42,8 +42,4 @@ void input_error(std::string_view routine, std::string_view error) {
     stop_with([&](int ch) { io::write_line(ch, line); }, routine);
 }
 
-void not_built(std::string_view routine, std::string_view input) {
-    input_error(routine, std::string(input) + " needs " + std::string(routine) + ", which is not built in this version");
-}
-
 }  // namespace model

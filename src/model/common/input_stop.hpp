@@ -1,7 +1,7 @@
 #pragma once
 // Stops of a run on its input: a number read from a card or a file that would index outside
 // the model's tables (the run ends with a message instead of writing out of bounds), and input
-// that asks for a routine this version does not build yet.
+// that cannot be used for another reason.
 
 #include <cstdint>
 #include <string_view>
@@ -30,10 +30,5 @@ inline void verify_index(InputSite at, std::string_view what, int32_t value, int
 /// Ends the run on input that no table index check covers: the line "ERROR -- <error>", then
 /// "STOP in <routine>", both on the listing (when it is open) and the console; exit status 1.
 [[noreturn]] void input_error(std::string_view routine, std::string_view error);
-
-/// Ends the run because `input` asks for `routine`, which is not built yet: the line
-/// "ERROR -- <input> needs <routine>, which is not built in this version", then
-/// "STOP in <routine>", both on the listing (when it is open) and the console; exit status 1.
-[[noreturn]] void not_built(std::string_view routine, std::string_view input);
 
 }  // namespace model

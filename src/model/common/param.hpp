@@ -21,6 +21,7 @@ inline constexpr std::size_t NALYM = 8;         ///< layers per node of the laye
 inline constexpr std::size_t MSPN = 100;        ///< selected nodes (SP cards)
 inline constexpr std::size_t MLAB = 30;         ///< constituent name and unit labels
 inline constexpr std::size_t MBLAY = 17;        ///< cohesive bed layers per node
+inline constexpr std::size_t MLAYER = 7;        ///< deposited cohesive bed layers (NLAYT at most)
 inline constexpr std::size_t MIBLAY = 6;        ///< initial cohesive bed layers per node (tables 0..MIBLAY)
 inline constexpr std::size_t MARBQ = 6;         ///< arbitrary constituents
 inline constexpr std::size_t MMETF = 25;        ///< met files (met sets)

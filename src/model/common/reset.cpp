@@ -2,17 +2,19 @@
 
 #include "model/common/reset.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "model/common/blocks.hpp"
+#include "model/common/channel_numbers.hpp"
 #include "model/common/input_stop.hpp"
 
 namespace model {
 
 void reset_file_channels() {
     BLK1.UNSET = -1.0E20f;
-    BLK1.ICTL = 2;
-    BLKTIM.IUZQK = 30;
+    BLK1.ICTL = CONTROL_CHANNEL;
+    BLKTIM.IUZQK = ZQK_CHANNEL;
     BLK1.LOUT = 0;
     BLKMET.IUMET = 0;
     BLKTIM.METMODE = 0;
@@ -32,6 +34,7 @@ void reset_file_channels() {
     BLKTIM.IPELO = 0;
     BLKCHR.IBINRS = 0;
     BLKSP.ISPU = 0;
+    BLKTIM.LVNOTE = 0;
 }
 
 void reset_heat_budget() {
@@ -97,6 +100,48 @@ void reset_mesh_arrays() {
     }
     BLKCON.CMIN.fill(1.0f);
     BLKCON.CPOWER.fill(1.0f);
+}
+
+void reset_sediment_properties() {
+    Blksed& s = BLKSED;
+    s.ZROUGH = s.VKARM = 0.0f;
+    s.IWSOPT = 0;
+    s.WSCON = s.WSC1 = s.WSW1 = s.WSC2 = s.WSEXP = s.WSK = s.WSW2 = 0.0f;
+    s.DWTOP = 0.0f;
+    s.NLAYT = 0;
+    s.TAUCD = s.RHOW = s.RHOBT = s.RHOSED = s.ERMBOT = s.VISCW = 0.0f;
+    s.TAUL.fill(0.0f);
+    s.RHOL.fill(0.0f);
+    s.DRYL.fill(0.0f);
+    s.THKL.fill(0.0f);
+    s.WINDM.fill(0.0f);
+    s.FETCHM.fill(0.0f);
+    s.MANNM.fill(0.0f);
+}
+
+void reset_sediment_bed(int32_t np) {
+    Blksed& s = BLKSED;
+    const long last = std::min<long>(np, long(MNP));
+    for (long l = 0; l <= long(MIBLAY); ++l)
+        for (long n = 1; n <= last; ++n) {
+            s.BLTAU(n, l) = 0.0f;
+            s.BLERO(n, l) = 0.0f;
+            s.BLDEN(n, l) = 0.0f;
+            s.BLTHK(n, l) = 0.0f;
+        }
+    for (long l = 1; l <= long(MBLAY); ++l)
+        for (long n = 1; n <= last; ++n) s.THKLAY(n, l) = 0.0f;
+    for (long n = 1; n <= last; ++n) {
+        s.NLAYN(n) = 0;
+        s.BLMAS(n) = 0.0f;
+        s.VDEPR(n) = 0.0f;
+        s.TAUB(n) = 0.0f;
+        s.TAUBI(n) = 0.0f;
+        s.WSNOD(n) = 0.0f;
+        s.ERATE1(n) = 0.0f;
+        s.ERATE2(n) = 0.0f;
+        s.USTAR(n) = 0.0f;
+    }
 }
 
 }  // namespace model

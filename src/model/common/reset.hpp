@@ -1,11 +1,34 @@
 #pragma once
 // Reset rules of the global data between model calls. The blocks outlive a model call; each
 // function restores one group of members to its start-of-call state and leaves the rest alone.
+//
+// Kept between model calls (no rule resets them):
+// - the solver's saved-step tables NRECL, DTSAV, ISVSTP (BLKSAV), the buffer-file marks NBF,
+//   IBFDEL (BLKBUF), the last pivot LPIV, PIVOT (BLKFRN) and the kept factorisation with its
+//   owner (model/solver/keptfactor.hpp);
+// - the shape-function tables once built and the last request of SHAPE2D
+//   (model/solver/shape2d.hpp);
+// - the members of KEPT (kept.hpp): the origin of the elapsed-time clock, WQMAIN's INITDN,
+//   the first-call switches of FILCON and LOAD;
+// - the tidal averaging's state TIDAL (tidal.hpp) with its members of BLKDEN;
+// - the count of velocity snapshots read since channel 88 was rewound (GETVEL's state in
+//   model/control/getvel.cpp, the rest of which GETVEL clears at every run's first step);
+// - the element-order cache file "OPTM_TMP" of the reordering, on disk;
+// - every member no rule below names and no input routine sets again (the concentrations CONC,
+//   for instance), until the next run's input writes over it.
+// Reset at every call besides these rules: the members WQMAIN sets at its start (MAXP, MAXE,
+// MAXEQ, NDF, BUFPRE, IBUFU, LUNERR, ALPHA, ITER), the selected-node series of PRTRES and the
+// element-inflow reader's switch (by their start-of-run functions, which WQMAIN calls), the
+// sand size-class count NSCLS (by the constituent reader) and every card value (by the input
+// routines).
+
+#include <cstdint>
 
 namespace model {
 
-/// File channels and switches to their "file not named" state: UNSET = -1.0E20, ICTL = 2,
-/// IUZQK = 30, and 0 for every other channel variable, METMODE, IRSTF and IBINRS.
+/// File channels and switches to their "file not named" state: UNSET = -1.0E20, ICTL = 2
+/// (CONTROL_CHANNEL), IUZQK = 30 (ZQK_CHANNEL), and 0 for every other channel variable,
+/// METMODE, IRSTF, IBINRS and the listing note switch LVNOTE.
 void reset_file_channels();
 
 /// The first-call switches of the met reader and of the heat budget's site constants, so that
@@ -19,6 +42,17 @@ void reset_heat_budget();
 /// ELORD, NCORN, IMAT, LAYREF, NLAYR, EVAPR, NOPS) = 0 over MAXE elements; CMIN = CPOWER = 1.0.
 /// Stops with a message when NQAL, MAXP or MAXE lie outside the blocks' dimensions.
 void reset_mesh_arrays();
+
+/// The cohesive-sediment properties of the constituent file (settling law, roughness, layer
+/// properties, wind and wave data per material) to 0, so that a model call whose file has no
+/// sediment lines does not run on an earlier call's. The constituent reader calls it first.
+void reset_sediment_properties();
+
+/// The cohesive bed of nodes 1..np to 0: the initial bed layers, the deposited layers and their
+/// counts, and the per-node shear, settling and exchange values. Every model call builds its bed
+/// afresh (from its bed cards or its restart file), never on an earlier call's. The initial-
+/// condition input calls it first.
+void reset_sediment_bed(int32_t np);
 
 // The run-control defaults of every call (density-gradient tables and DENSR, NMAT, NCL, the
 // selected-node count, VMIN, VPOWER, NDIST) are set by the run-control input itself, each at

@@ -22,4 +22,14 @@ struct BedupdWork {
 };
 extern BedupdWork BEDUPD_WORK;
 
+/// Work storage of the wave shear, per node n = 1..MNP, cleared at the start of every call:
+/// the largest orbital velocity of the step (m/s), its friction factor and the material type
+/// last treated at the node.
+struct WaveshrWork {
+    Array1<float, MNP> UB;
+    Array1<float, MNP> FW;
+    Array1<int32_t, MNP> MTYPE;
+};
+extern WaveshrWork WAVESHR_WORK;
+
 }  // namespace model

@@ -9,6 +9,7 @@
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blkden.hpp"
+#include "model/common/channel_numbers.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/tidal.hpp"
 #include "model/control/getvel.hpp"
@@ -17,9 +18,6 @@ namespace model {
 
 namespace {
 
-constexpr int32_t VELOCITY_CHANNEL = 123;  // the velocity file, read a second time
-constexpr int32_t LOG_CHANNEL = 124;       // progress lines (never opened by name)
-constexpr int32_t OUTPUT_CHANNEL = 125;    // "avg.vrs"
 constexpr float WINDOW_HOURS = 24.75f;
 
 TidalAveraging& state = TIDAL;
@@ -33,7 +31,7 @@ velfile::Request request(bool probe_year = false) {
 /// Reads the next record of channel 123 into `record`. A node count beyond the work arrays
 /// stops the run.
 velfile::Read read_next(bool probe_year = false) {
-    const velfile::Read r = velfile::read_record(VELOCITY_CHANNEL, request(probe_year), record);
+    const velfile::Read r = velfile::read_record(AVERAGING_VELOCITY_CHANNEL, request(probe_year), record);
     if (r == velfile::Read::NodeCount) range_stop({"AVGVEL", "VELOCITY FILE"}, "NODE COUNT", record.NP);
     return r;
 }
@@ -45,15 +43,15 @@ bool set_up() {
     // Only the raw binary file's name is kept for the second reading.
     if (BLK1.IVEL <= 0 || io::channel_form(BLK1.IVEL) != io::Form::Binary)
         input_error("AVGVEL", "DGRAV CARDS NEED THE VELOCITY FILE NAMED ON A VELBNFIL CARD");
-    io::open(VELOCITY_CHANNEL, BLKCON.VELFNM, io::Status::Old, io::Form::Binary);
-    den.IUAVG = VELOCITY_CHANNEL;
+    io::open(AVERAGING_VELOCITY_CHANNEL, BLKCON.VELFNM, io::Status::Old, io::Form::Binary);
+    den.IUAVG = AVERAGING_VELOCITY_CHANNEL;
     // The records are read as the velocity input reads them, with its retry without the year.
     const velfile::Request as_input = velocity_file_request();
     state.short_layout = as_input.layout == velfile::Layout::Short;
     state.with_year = as_input.with_year;
     velfile::Read r = read_next(state.with_year);
     if (r == velfile::Read::InputError && state.with_year) {
-        io::rewind(VELOCITY_CHANNEL);
+        io::rewind(AVERAGING_VELOCITY_CHANNEL);
         state.with_year = false;
         r = read_next();
     }
@@ -65,8 +63,8 @@ bool set_up() {
     den.TIM_AVG = 0.0f;
     den.TIM_FIRST = 1.0E30f;
     den.TIM_LAST = T1 - (T2 - T1);
-    io::rewind(VELOCITY_CHANNEL);
-    io::open(OUTPUT_CHANNEL, "avg.vrs", io::Status::Unknown, io::Form::Binary);
+    io::rewind(AVERAGING_VELOCITY_CHANNEL);
+    io::open(AVERAGING_OUTPUT_CHANNEL, "avg.vrs", io::Status::Unknown, io::Form::Binary);
     return true;
 }
 
@@ -92,7 +90,7 @@ void write_output() {
     for (int32_t n = 1; n <= state.np; ++n) w.r4(den.UAVG(n)).r4(den.VAVG(n)).r4(state.depths(n));
     for (int32_t n = 1; n <= state.np; ++n) w.r4(state.last_level);
     for (int32_t n = 1; n <= state.np; ++n) w.r4(state.last_rate);
-    io::write_raw(OUTPUT_CHANNEL, w.bytes());
+    io::write_raw(AVERAGING_OUTPUT_CHANNEL, w.bytes());
 }
 
 }  // namespace
@@ -101,7 +99,7 @@ void AVGVEL(float& T) {
     Blkden& den = BLKDEN;
     if (!state.started && !set_up()) return;
     static const io::Format log("A, 5F10.3");
-    io::write(LOG_CHANNEL, log,
+    io::write(AVERAGING_LOG_CHANNEL, log,
               io::Items{std::string_view(" Current Time, Tim_Avg, Tim_first, Tim_last"), T, den.TIM_AVG,
                         den.TIM_FIRST, den.TIM_LAST});
     if (den.TIM_LAST >= T) return;
@@ -120,7 +118,7 @@ void AVGVEL(float& T) {
         // The end of the file within a window drops the part read: the last averages stay.
         if (read_next() != velfile::Read::Ok) return;
         den.TIM_AVG = record.T;
-        io::write(LOG_CHANNEL, read_log, io::Items{std::string_view(" *** Read Time "), den.TIM_AVG});
+        io::write(AVERAGING_LOG_CHANNEL, read_log, io::Items{std::string_view(" *** Read Time "), den.TIM_AVG});
         take_record();
         ++c;
         if (c == 1) den.TIM_FIRST = den.TIM_AVG;

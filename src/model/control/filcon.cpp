@@ -15,6 +15,7 @@
 #include "model/common/cardfields.hpp"
 #include "model/common/getcard.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/common/kept.hpp"
 
 namespace model {
 
@@ -66,10 +67,9 @@ void read_rs(int32_t npass) {
 void FILCON() {
     Blk1& b = BLK1;
     Blksav& s = BLKSAV;
-    static bool called = false;
-    if (!called) {
+    if (!KEPT.filcon_called) {
         b.LIN = b.ICTL;
-        called = true;
+        KEPT.filcon_called = true;
     }
     const int32_t npass = BLKCON.NPASS;
     if (npass > int32_t(MQL)) range_stop({"FILCON", "PASS LINE"}, "NUMBER OF SOLUTION PASSES", npass);

@@ -13,6 +13,7 @@
 #include "model/common/blocks.hpp"
 #include "model/common/reset.hpp"
 #include "model/common/buffiles.hpp"
+#include "model/common/channel_numbers.hpp"
 #include "model/common/getcard.hpp"
 
 namespace model {
@@ -56,31 +57,31 @@ using F = io::Form;
 
 const std::array<Keyword, 25>& keywords() {
     static const std::array<Keyword, 25> table = {{
-        {"OUTFIL  ", &BLK1.LOUT, 3, S::Unknown, F::Text, false, NO_SLOT, Extra::Listing},
-        {"ZQKFIL  ", &BLKTIM.IUZQK, 30, S::Old, F::Text, true, ZQK, Extra::None},
-        {"BCFIL   ", &BLK1.IBC, 61, S::Old, F::Text, true, BC, Extra::None},
-        {"INGEO   ", &BLK1.IGEO, 60, S::Old, F::Unformatted, true, GEOMETRY, Extra::None},
-        {"INBNGEO ", &BLK1.IGEO, 60, S::Old, F::Binary, true, GEOMETRY, Extra::None},
-        {"INRST   ", &BLK1.IIC, 62, S::Old, F::Binary, true, IN_RESTART, Extra::Restart},
-        {"INBNRST ", &BLK1.IIC, 62, S::Old, F::Binary, false, IN_RESTART, Extra::Restart},
-        {"OUTRST  ", &BLK1.IRSTOUT, 63, S::Unknown, F::Binary, false, OUT_RESTART, Extra::None},
-        {"OUTBNRST", &BLK1.IRSTOUT, 63, S::Unknown, F::Binary, false, OUT_RESTART, Extra::None},
-        {"OUTRES  ", &BLK1.IRESU, 64, S::Unknown, F::Unformatted, false, RESULTS, Extra::Results},
-        {"OUTBNRES", &BLK1.IRESU, 64, S::Unknown, F::Binary, false, RESULTS, Extra::BinaryResults},
-        {"METFIL  ", &BLKMET.IUMET, 4, S::Old, F::Text, true, MET, Extra::MetFile},
-        {"VELFIL  ", &BLK1.IVEL, 65, S::Unknown, F::Unformatted, true, VELOCITY, Extra::None},
-        {"VELBNFIL", &BLK1.IVEL, 65, S::Unknown, F::Binary, true, VELOCITY, Extra::BinaryVelocity},
-        {"OUT2GE  ", &BLK1.O2DGEO, 68, S::Unknown, F::Unformatted, false, OUT_2D, Extra::None},
-        {"OUTBN2GE", &BLK1.O2DGEO, 68, S::Unknown, F::Binary, false, OUT_2D, Extra::None},
-        {"OUT3GE  ", &BLK1.O3DGEO, 67, S::Unknown, F::Unformatted, false, OUT_3D, Extra::None},
-        {"OUTBN3GE", &BLK1.O3DGEO, 67, S::Unknown, F::Binary, false, OUT_3D, Extra::None},
-        {"OUTSPL  ", &BLKSP.ISPU, 69, S::Unknown, F::Text, false, SELECTED, Extra::None},
-        {"IN3DGE  ", &BLK1.I3DGEO, 66, S::Unknown, F::Unformatted, false, IN_3D, Extra::None},
-        {"INBN3DGE", &BLK1.I3DGEO, 66, S::Unknown, F::Binary, false, IN_3D, Extra::None},
-        {"METOUT  ", &BLKTIM.LHEAT, 70, S::Unknown, F::Text, false, MET_OUT, Extra::None},
-        {"GRPHIN  ", &BLKTIM.IUGRF, 71, S::Unknown, F::Text, true, GRAPH, Extra::None},
-        {"OUTMASS ", &BLK1.IMASS, 70, S::Unknown, F::Text, false, NO_SLOT, Extra::None},
-        {"INPELO  ", &BLKTIM.IPELO, 121, S::Old, F::Text, false, NO_SLOT, Extra::None},
+        {"OUTFIL  ", &BLK1.LOUT, LISTING_CHANNEL, S::Unknown, F::Text, false, NO_SLOT, Extra::Listing},
+        {"ZQKFIL  ", &BLKTIM.IUZQK, ZQK_CHANNEL, S::Old, F::Text, true, ZQK, Extra::None},
+        {"BCFIL   ", &BLK1.IBC, BC_CHANNEL, S::Old, F::Text, true, BC, Extra::None},
+        {"INGEO   ", &BLK1.IGEO, GEOMETRY_CHANNEL, S::Old, F::Unformatted, true, GEOMETRY, Extra::None},
+        {"INBNGEO ", &BLK1.IGEO, GEOMETRY_CHANNEL, S::Old, F::Binary, true, GEOMETRY, Extra::None},
+        {"INRST   ", &BLK1.IIC, RESTART_IN_CHANNEL, S::Old, F::Binary, true, IN_RESTART, Extra::Restart},
+        {"INBNRST ", &BLK1.IIC, RESTART_IN_CHANNEL, S::Old, F::Binary, false, IN_RESTART, Extra::Restart},
+        {"OUTRST  ", &BLK1.IRSTOUT, RESTART_OUT_CHANNEL, S::Unknown, F::Binary, false, OUT_RESTART, Extra::None},
+        {"OUTBNRST", &BLK1.IRSTOUT, RESTART_OUT_CHANNEL, S::Unknown, F::Binary, false, OUT_RESTART, Extra::None},
+        {"OUTRES  ", &BLK1.IRESU, RESULTS_CHANNEL, S::Unknown, F::Unformatted, false, RESULTS, Extra::Results},
+        {"OUTBNRES", &BLK1.IRESU, RESULTS_CHANNEL, S::Unknown, F::Binary, false, RESULTS, Extra::BinaryResults},
+        {"METFIL  ", &BLKMET.IUMET, MET_CHANNEL, S::Old, F::Text, true, MET, Extra::MetFile},
+        {"VELFIL  ", &BLK1.IVEL, VELOCITY_CHANNEL, S::Unknown, F::Unformatted, true, VELOCITY, Extra::None},
+        {"VELBNFIL", &BLK1.IVEL, VELOCITY_CHANNEL, S::Unknown, F::Binary, true, VELOCITY, Extra::BinaryVelocity},
+        {"OUT2GE  ", &BLK1.O2DGEO, GEOMETRY_2D_OUT_CHANNEL, S::Unknown, F::Unformatted, false, OUT_2D, Extra::None},
+        {"OUTBN2GE", &BLK1.O2DGEO, GEOMETRY_2D_OUT_CHANNEL, S::Unknown, F::Binary, false, OUT_2D, Extra::None},
+        {"OUT3GE  ", &BLK1.O3DGEO, GEOMETRY_3D_OUT_CHANNEL, S::Unknown, F::Unformatted, false, OUT_3D, Extra::None},
+        {"OUTBN3GE", &BLK1.O3DGEO, GEOMETRY_3D_OUT_CHANNEL, S::Unknown, F::Binary, false, OUT_3D, Extra::None},
+        {"OUTSPL  ", &BLKSP.ISPU, SELECTED_CHANNEL, S::Unknown, F::Text, false, SELECTED, Extra::None},
+        {"IN3DGE  ", &BLK1.I3DGEO, GEOMETRY_3D_IN_CHANNEL, S::Unknown, F::Unformatted, false, IN_3D, Extra::None},
+        {"INBN3DGE", &BLK1.I3DGEO, GEOMETRY_3D_IN_CHANNEL, S::Unknown, F::Binary, false, IN_3D, Extra::None},
+        {"METOUT  ", &BLKTIM.LHEAT, MET_OUT_CHANNEL, S::Unknown, F::Text, false, MET_OUT, Extra::None},
+        {"GRPHIN  ", &BLKTIM.IUGRF, GRAPH_CHANNEL, S::Unknown, F::Text, true, GRAPH, Extra::None},
+        {"OUTMASS ", &BLK1.IMASS, MET_OUT_CHANNEL, S::Unknown, F::Text, false, NO_SLOT, Extra::None},
+        {"INPELO  ", &BLKTIM.IPELO, PELO_CHANNEL, S::Old, F::Text, false, NO_SLOT, Extra::None},
     }};
     return table;
 }
@@ -174,7 +175,7 @@ void read_file_control_block() {
         io::stop_code(7003);
     }
     write_summary(slots);
-    BLK1.IBUFU0 = 9;
+    BLK1.IBUFU0 = BUFFER_CHANNEL;
     io::open(ECHO_CHANNEL, ECHO_FILE, io::Status::Unknown, io::Form::Text);
 }
 

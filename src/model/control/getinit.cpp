@@ -23,8 +23,10 @@
 #include "model/common/cardfields.hpp"
 #include "model/common/getcard.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/common/reset.hpp"
 #include "model/control/getvel.hpp"
 #include "model/processes/bed.hpp"
+#include "model/processes/sprop.hpp"
 
 namespace model {
 
@@ -375,10 +377,14 @@ void GETINIT() {
     verify_index({"GETINIT", "C1 CARD"}, "NUMBER OF CONSTITUENTS", b.NQAL, 0, MQL);
     verify_index({"GETINIT", "GEOMETRY"}, "NODE COUNT", b.NP, 0, MNP);
 
+    reset_sediment_bed(b.NP);
     if (std::abs(b.IIC) < 100) from_restart();
     else if (b.IIC == 100) node_by_node();
     else uniform();
 
+    // The viscosity follows the initial temperatures of every node, those of the generated
+    // layer nodes too (the constituent input runs before both exist).
+    if (BLKCON.ISSED > 0 || BLKCON.ISAND > 0) VISCOS();
     if (BLKCON.ISSED > 0) BED();
     if (b.MBAND < 0) {
         b.ICYC = 0;

@@ -19,15 +19,13 @@
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/common/cardfields.hpp"
+#include "model/common/channel_numbers.hpp"
 #include "model/common/getcard.hpp"
 #include "model/common/input_stop.hpp"
 
 namespace model {
 
 namespace {
-
-// Channel of the velocity snapshots saved with a factorisation.
-constexpr int32_t SNAPSHOT_CHANNEL = 88;
 
 using velfile::Layout;
 using velfile::Record;

@@ -19,6 +19,7 @@
 #include "model/common/cardfields.hpp"
 #include "model/common/getcard.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/common/reset.hpp"
 #include "model/processes/sprop.hpp"
 
 namespace model {
@@ -140,6 +141,7 @@ void reset_definitions() {
     s.SNDREL(0) = 0.0f;
     s.SNDW3 = s.D50S = s.D90S = 0.0f;
     s.SMODE = 0;
+    reset_sediment_properties();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,8 +281,11 @@ void global_sand() {
     float dmin = 0.0f, dmax = 0.0f, classes = 0.0f;
     static const io::Format f("8X, 8F8.4");
     read_card(f, io::Targets{&dmin, &dmax, &classes, &s.SGSAND, &s.SNDW2, &s.CLDEP, &s.CLERO, &s.SNDREL(0)});
-    // The ninth value of the layout (the bed Manning coefficient) lies past the card's last column.
-    s.VISC = 0.0f;
+    // The ninth value, the bed Manning coefficient, lies past the card's 80 columns: it is read
+    // from columns 81-88 of the line itself (blank, so 0, when the line is shorter).
+    static const io::Format manning_field("80X, F8.4");
+    io::backspace(BLKTIM.IUZQK);
+    io::read(BLKTIM.IUZQK, manning_field, io::Targets{&s.VISC});
     head_line(" GLOBAL SAND RATES");
     value_line("SPECIFIC GRAVITY OF SAND", s.SGSAND);
     value_line("GRAIN SHAPE FACTOR", s.SNDW2);
@@ -291,8 +296,8 @@ void global_sand() {
     io::write(lout(), manning, io::Items{std::string_view("MANNING COEFFICIENT FOR BED"), s.VISC});
 
     // Geometric size classes between the two diameters. The count is checked before it moves
-    // the class counter: a negative or too large one would index outside the diameter table.
-    const int32_t room = int32_t(s.DSAND.size()) - s.NSCLS;
+    // the class counter: every class needs a slot of the capacity table.
+    const int32_t room = int32_t(s.SANDCAP.size()) - s.NSCLS;
     int32_t n = 1;
     if (dmin != dmax) {
         const float rounded = classes + 0.5f;

@@ -559,7 +559,7 @@ void write_3d_geometry() {
     }
     for (int32_t n = 1; n <= BLK1.NPSURF; ++n) w.i4(BLKNOD.NDEP(n)).i4(BLKNOD.NBELOW(n));
     for (int32_t e = 1; e <= BLK1.NE; ++e) {
-        for (int32_t k = 1; k <= 20; ++k) w.i4(BLKNOD.NOP(e, k));
+        for (int32_t k = 1; k <= int32_t(MEU); ++k) w.i4(BLKNOD.NOP(e, k));
         w.i4(BLKNOD.NCORN(e)).i2(BLKNOD.IMAT(e)).i2(BLKNOD.IMAT(e)).r4(BLKNOD.TH(e)).i4(BLKNOD.ELORD(e));
     }
     for (int32_t n = 1; n <= BLK1.NP; ++n) w.r4(BLKNOD.WIDTH(n));

@@ -18,6 +18,7 @@
 #include "model/common/blknod.hpp"
 #include "model/common/blksol.hpp"
 #include "model/common/blktim.hpp"
+#include "model/common/channel_numbers.hpp"
 #include "model/common/param.hpp"
 #include "model/control/bcs.hpp"
 #include "model/control/boundary_table.hpp"
@@ -402,7 +403,6 @@ void area_load() {
     area_or_volume_card("ALQ", "ALL", m, c, "ERROR -- EXPECTING LINE ALL", "STOP in INPUTD - EXPECTING LINE ALL", 7977);
     if (m == 0 || m < -1) return;
     static const io::Format width_line("2I5, F10.1");
-    constexpr int WIDTH_CHANNEL = 112;
     for (int32_t e = 1; e <= BLK1.NESURF; ++e) {
         if (m > 0 && BLKNOD.IMAT(e) % 100 != m) continue;
         const int32_t type = BLKNOD.NETYP(e);

@@ -1,25 +1,16 @@
 #include "model/control/wqldfile.hpp"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "io/channels.hpp"
 #include "io/format.hpp"
 #include "io/platform.hpp"
 #include "model/common/blktim.hpp"
+#include "model/common/channel_numbers.hpp"
+#include "model/common/param.hpp"
 
 namespace model {
-
-namespace {
-
-constexpr int32_t LOAD_CHANNEL = 12;
-
-// The current load record. The file's layout and its matching to the model time are not
-// defined, so nothing fills it and every load-file card receives zeros.
-std::array<float, 21> load_record{};
-
-}  // namespace
 
 void WQLDFILE(int32_t /*number*/, float* values, int32_t /*year*/, float /*day*/, float /*hour*/,
               int32_t kind, int32_t nqal, float /*model_hour*/) {
@@ -29,11 +20,13 @@ void WQLDFILE(int32_t /*number*/, float* values, int32_t /*year*/, float /*day*/
         static const io::Format name_format("A");
         std::string name(8, ' ');
         io::read(io::CONSOLE_IN, name_format, io::Targets{io::text(name, 8)});
-        io::open(LOAD_CHANNEL, io::trim_right(name), io::Status::Old);
-        BLKTIM.IUGRF = LOAD_CHANNEL;
+        io::open(LOAD_FILE_CHANNEL, io::trim_right(name), io::Status::Old);
+        BLKTIM.IUGRF = LOAD_FILE_CHANNEL;
     }
-    const int32_t m = std::min<int32_t>(kind >= 2 ? nqal + 1 : nqal, int32_t(load_record.size()));
-    for (int32_t i = 0; i < m; ++i) values[i] = load_record[std::size_t(i)];
+    // The file's layout and its matching to the model time are not defined, so no record is
+    // read and every load-file card receives zeros (at most MQL + 1 values).
+    const int32_t m = std::min<int32_t>(kind >= 2 ? nqal + 1 : nqal, int32_t(MQL) + 1);
+    std::fill_n(values, std::max<int32_t>(m, 0), 0.0f);
 }
 
 }  // namespace model

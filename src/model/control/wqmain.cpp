@@ -9,6 +9,7 @@
 #include "model/control/avgvel.hpp"
 #include "model/control/ec25den.hpp"
 #include "model/common/buffiles.hpp"
+#include "model/common/channel_numbers.hpp"
 #include "model/common/elapsed.hpp"
 #include "model/control/file.hpp"
 #include "model/control/filcon.hpp"
@@ -30,8 +31,6 @@ namespace model {
 
 namespace {
 
-int32_t INITDN = 0;  // 1 once the first model call of the process has started
-
 void call_solver(wqmain_steps::Solver which) {
     if (wqmain_steps::solver_hook != nullptr) {
         wqmain_steps::solver_hook(which);
@@ -43,9 +42,9 @@ void call_solver(wqmain_steps::Solver which) {
 }
 
 void start_of_call() {
-    if (INITDN == 0) {
+    if (KEPT.INITDN == 0) {
         INITHOOK();
-        INITDN = 1;
+        KEPT.INITDN = 1;
     }
     BLKCON.ISTEPW = 0;
     // The selected-node series and the element inflows belong to the run that reads them.
@@ -53,15 +52,15 @@ void start_of_call() {
     pelo_start_run();
     float t = 0.0f;
     ELAPSED(t);
-    BLK1.MAXP = 100000;
-    BLK1.MAXE = 45000;
-    BLK1.MAXEQ = 100000;
+    BLK1.MAXP = int32_t(MNP);
+    BLK1.MAXE = int32_t(MEL);
+    BLK1.MAXEQ = int32_t(MEQ);
     BLKTIM.NDF = 6;
     BLKBUF.BUFPRE = "    ";
     int32_t one = 1;
     FILE(one);
     BLK1.IBUFU = BLK1.IBUFU0;
-    BLK1.LUNERR = 6;
+    BLK1.LUNERR = REPORT_CHANNEL;
     BLKTIM.ALPHA = 2.0f;
     BLK1.ITER = 1;
     INPUT();

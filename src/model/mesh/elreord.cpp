@@ -11,6 +11,7 @@
 #include "model/common/blk1.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blksed.hpp"
+#include "model/common/channel_numbers.hpp"
 #include "model/mesh/elgraph.hpp"
 #include "model/mesh/elkeys.hpp"
 #include "model/mesh/elnumber.hpp"
@@ -20,15 +21,13 @@ namespace model {
 
 namespace {
 
-constexpr int CACHE_CHANNEL = 58;
-
 // Reads the cached order into ELORD when the record holds NE, `option` and a permutation of
 // 1..NE; anything else (no record, a short or damaged one, other counts, a repeated or
 // out-of-range element) leaves ELORD alone.
 bool read_cached_order(int32_t ne, int32_t option) {
-    io::rewind(CACHE_CHANNEL);
+    io::rewind(ORDER_CACHE_CHANNEL);
     std::vector<uint8_t> record;
-    if (!io::try_read_record(CACHE_CHANNEL, record)) return false;
+    if (!io::try_read_record(ORDER_CACHE_CHANNEL, record)) return false;
     if (record.size() < 8) return false;
     io::ByteReader head(record);
     if (head.i4() != ne || head.i4() != option) return false;
@@ -52,8 +51,8 @@ void write_cached_order(int32_t ne, int32_t option) {
     w.reserve(4 * (std::size_t(ne) + 2));
     w.i4(ne).i4(option);
     for (int32_t k = 1; k <= ne; ++k) w.i4(BLKNOD.ELORD(k));
-    io::rewind(CACHE_CHANNEL);
-    io::write_record(CACHE_CHANNEL, w.bytes());
+    io::rewind(ORDER_CACHE_CHANNEL);
+    io::write_record(ORDER_CACHE_CHANNEL, w.bytes());
 }
 
 // Computes the new order into ELORD, checking the old and the new one by the front simulation.
@@ -96,17 +95,17 @@ void ELREORD(int32_t iop) {
     const int32_t ne = BLK1.NE;
     reorder::check_storage(nszf, ne);
     BLKSED.IREORD = iop;
-    io::open(CACHE_CHANNEL, ORDER_CACHE_FILE, io::Status::Unknown, io::Form::Unformatted);
+    io::open(ORDER_CACHE_CHANNEL, ORDER_CACHE_FILE, io::Status::Unknown, io::Form::Unformatted);
     const int32_t option = std::abs(BLKSED.IREORD);
     if (BLKSED.IREORD < 0 && read_cached_order(ne, option)) {
-        io::close(CACHE_CHANNEL);
+        io::close(ORDER_CACHE_CHANNEL);
         return;
     }
     BLKSED.IREORD = option;
     reorder::Workspace ws;
     compute_order(nszf, ne, option, ws);
     if (option > 0) write_cached_order(ne, option);
-    io::close(CACHE_CHANNEL);
+    io::close(ORDER_CACHE_CHANNEL);
 }
 
 }  // namespace model

@@ -53,8 +53,9 @@ void element_scan(bool set_ncorn2) {
         if (imat <= 0) continue;
         BLK1.NE = e;
         BLK1.NEMIN = std::min(BLK1.NEMIN, e);
-        int32_t ncorn = 20;
-        for (int32_t k = 1; k <= 20; ++k) {
+        const int32_t slots = int32_t(MEU);
+        int32_t ncorn = slots;
+        for (int32_t k = 1; k <= slots; ++k) {
             const int32_t node = BLKNOD.NOP(e, k);
             if (node != 0) {
                 if (node < 0 || node > BLK1.MAXP) {
@@ -63,7 +64,7 @@ void element_scan(bool set_ncorn2) {
                 }
                 BLK1.NP = std::max(BLK1.NP, node);
                 BLK1.NPMIN = std::min(BLK1.NPMIN, node);
-            } else if (k < 20 && BLKNOD.NOP(e, k + 1) == 0) {
+            } else if (k < slots && BLKNOD.NOP(e, k + 1) == 0) {
                 ncorn = k - 1;
                 break;
             }
@@ -392,7 +393,7 @@ void read_3d_file() {
             range_stop(NETWORK_FILE, "NBELOW OF NODE " + std::to_string(n), BLKNOD.NBELOW(n));
     }
     for (int32_t e = 1; e <= nef; ++e) {
-        for (int32_t k = 1; k <= 20; ++k) BLKNOD.NOP(e, k) = in.i4();
+        for (int32_t k = 1; k <= int32_t(MEU); ++k) BLKNOD.NOP(e, k) = in.i4();
         BLKNOD.NCORN(e) = in.i4();
         (void)in.i2();
         BLKNOD.IMAT(e) = in.i2();
@@ -423,7 +424,7 @@ void three_d_path() {
     // Surface nodes of every element of the network.
     for (int32_t e = 1; e <= BLK1.NE3D; ++e) {
         int32_t count = 0;
-        for (int32_t k = 1; k <= BLKNOD.NCORN(e) && k <= 20; ++k) {
+        for (int32_t k = 1; k <= BLKNOD.NCORN(e) && k <= int32_t(MEU); ++k) {
             const int32_t node = BLKNOD.NOP(e, k);
             if (node > BLK1.NPSURF) continue;
             if (count == 8) range_stop(NETWORK_FILE, "SURFACE NODES OF ELEMENT " + std::to_string(e), count + 1);

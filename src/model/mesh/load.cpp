@@ -13,15 +13,13 @@
 #include "model/common/blksed.hpp"
 #include "model/common/blksol.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/common/kept.hpp"
 #include "model/common/unblocked.hpp"
 #include "model/mesh/elreord.hpp"
 
 namespace model {
 
 namespace {
-
-bool first_call = true;
-Array1<int32_t, MNP> nbc_copy;  // numbering kept across the one-time reordering
 
 // Node of element e in slot i (0 for an empty slot).
 int32_t node_at(int32_t e, int i) { return BLKNOD.NOP(e, i); }
@@ -221,6 +219,7 @@ void reorder_once() {
     const int32_t np = BLK1.NP;
     const int32_t ne = BLK1.NE;
     const int32_t nszf = BLK1.NSZF;
+    Array1<int32_t, MNP>& nbc_copy = BLKNOD.NDWK8;  // the numbering, kept across the reordering
     for (int32_t n = 1; n <= np; ++n) nbc_copy(n) = BLKNOD.NBC(n);
     // The held nodes are numbered after the free ones so that the reordering sees them too.
     // (Every tie is resolved by now, so no junction node is still tied to its partner.)
@@ -271,8 +270,8 @@ void last_elements() {
 void LOAD() {
     // The counts and positions are taken at the first numbering of every model run: a later
     // run of the same process may bring another mesh.
-    if (first_call || BLK1.ICYC == 1) {
-        first_call = false;
+    if (!KEPT.load_counted || BLK1.ICYC == 1) {
+        KEPT.load_counted = true;
         BLK1.NPALL = BLK1.NP;
         BLK1.NEALL = BLK1.NE;
         for (int32_t k = 1; k <= BLK1.NE; ++k) {

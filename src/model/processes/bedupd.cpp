@@ -41,7 +41,7 @@ void accumulate(const Group& grp, float rstep) {
     const Blk1& b1 = BLK1;
     BedupdWork& w = BEDUPD_WORK;
     const int32_t nqal = std::min<int32_t>(b1.NQAL, int32_t(MQL));
-    static WqsrcElement el;
+    WqsrcElement el;
     PointValues C, CB, WS;
     for (int32_t e = 1; e <= b1.NESURF; ++e) {
         const int32_t bed = BLKLOD.ELWK3(e) > 0 ? BLKLOD.ELWK3(e) : e;

@@ -177,7 +177,7 @@ void wqsrc_point(const WqsrcElement& e, const PointValues& C, const PointValues&
 
 void WQSRC(const PointValues& C, const PointValues& CB, float U, float V, float H, int32_t N,
            PointValues& WS, int32_t MODE) {
-    static WqsrcElement e;
+    WqsrcElement e;
     wqsrc_element(N, MODE, e);
     wqsrc_point(e, C, CB, U, V, H, WS);
 }

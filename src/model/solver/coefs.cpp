@@ -13,6 +13,9 @@
 #include "model/common/blknod.hpp"
 #include "model/common/blksnd.hpp"
 #include "model/common/blksol.hpp"
+#include "model/common/blkxyz.hpp"
+#include "model/common/densal2.hpp"
+#include "model/common/dentem.hpp"
 #include "model/common/getcard.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/solver/coef1.hpp"
@@ -73,15 +76,25 @@ float density_gradient_dispersion(int32_t m, float G, float Hp, float ubar) {
     return D;
 }
 
-float stratification_factor(float r) {
+namespace {
+
+// The factor with x and the power formed in the arithmetic of Real.
+template <class Real>
+float factor_of(float r) {
     if (r >= 2.0e-7f) return 1.0f;
-    const float x = -0.3048f * r;
-    if (x > 1.1335e-6f) {
-        const float f = 6.888e-5f * std::pow(x, -0.7f);
-        return f > 0.05f ? f : 0.05f;
+    const Real x = Real(-0.3048) * Real(r);
+    if (x > Real(1.1335e-6)) {
+        const Real f = Real(6.888e-5) * std::pow(x, Real(-0.7));
+        return f > Real(0.05) ? float(f) : 0.05f;
     }
     return 1.0f;
 }
+
+}  // namespace
+
+float stratification_factor(float r) { return factor_of<float>(r); }
+
+float stratification_factor_8(float r) { return factor_of<double>(r); }
 
 RhsTarget r1_target() { return {BLKSOL.R1.data(), 1, MEQ + 1}; }
 
@@ -115,9 +128,22 @@ void echo_low_diffusion(int32_t N, float difa, float difb) {
 
 int32_t material_of(int32_t N) { return BLKNOD.IMAT(N) % 100; }
 
-void element_kind_unavailable(std::string_view routine, int32_t N) {
-    not_built(routine, "element " + std::to_string(N) + " (IMAT " + std::to_string(BLKNOD.IMAT(N)) + ", NETYP " +
-                           std::to_string(BLKNOD.NETYP(N)) + ")");
+void no_diffusion_material(std::string_view routine, int32_t N) {
+    input_error(routine, "element " + std::to_string(N) + " has material code " + std::to_string(BLKNOD.IMAT(N)) +
+                             ": material type 0 has no diffusion data");
+}
+
+float node_width(int32_t n) {
+    const Blknod& nod = BLKNOD;
+    return nod.WIDTH(n) +
+           (nod.SS1(n) + nod.SS2(n)) * (float(BLKXYZ.ZNODE(n)) - nod.AO(n)) * nod.DEP(n) / (BLK1.ELEV - nod.AO(n));
+}
+
+float water_density(int32_t n) {
+    const Blkcon& con = BLKCON;
+    if (con.ISALIN > 0) return DENSAL2(BLKNOD.CONC(con.ISALIN, n), 2);
+    if (con.ITEMP > 0) return DENTEM(BLKNOD.CONC(con.ITEMP, n), 2);
+    return 1001.04f;
 }
 
 }  // namespace model

@@ -36,7 +36,11 @@ float density_gradient_dispersion(int32_t m, float G, float Hp, float ubar);
 
 /// Factor on the vertical diffusion coefficient from r = (d rho/dz)/rho (1/m): 1 when r >= 2.0e-7;
 /// else, with x = -0.3048 r, max(0.05, 6.888e-5 x^-0.7) when x > 1.1335e-6, else 1.
+/// In 4-byte arithmetic (the width-averaged vertical elements).
 float stratification_factor(float r);
+/// The same factor with x and its power formed in 8-byte arithmetic (the three-dimensional
+/// elements).
+float stratification_factor_8(float r);
 
 /// Where the element right-hand sides go: value (equation e, member K) at
 /// base[e * row + (K - 1) * member]. `R1` itself, or the solver's row store during a call that
@@ -65,8 +69,18 @@ void echo_low_diffusion(int32_t N, float difa, float difb);
 /// Material number of element N: `IMAT`(N) mod 100.
 int32_t material_of(int32_t N);
 
-/// Stops the run for an element whose element routine is not built yet, naming the element,
-/// its IMAT and NETYP, and the routine.
-[[noreturn]] void element_kind_unavailable(std::string_view routine, int32_t N);
+/// Ends the run in `routine` for element N, whose material code leaves material type 0 (a whole
+/// hundred), which has no diffusion data: "ERROR -- element N has material code ...", then
+/// "STOP in <routine>", on the listing and the console; exit status 1.
+[[noreturn]] void no_diffusion_material(std::string_view routine, int32_t N);
+
+/// Channel width of a one-dimensional column node at its height: the trapezoid of the reference
+/// column (bed to `ELEV`) mapped onto the present depth,
+/// `WIDTH` + (`SS1` + `SS2`) (z - `AO`) `DEP` / (`ELEV` - `AO`) (m).
+float node_width(int32_t n);
+
+/// Water density of node n (kg/m3): `DENSAL2` of the salinity constituent when there is one,
+/// else `DENTEM` of the temperature constituent when there is one, else 1001.04.
+float water_density(int32_t n);
 
 }  // namespace model

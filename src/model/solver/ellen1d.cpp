@@ -11,23 +11,20 @@
 
 namespace model {
 
-void ELLEN1D(int32_t N) {
-    const Blknod& nod = BLKNOD;
+double curved_length(int32_t n1, int32_t n2, int32_t n3, float th) {
     const Blkxyz& xyz = BLKXYZ;
-    BLK1.NCN = nod.NCORN(N);
-    const float th = nod.TH(N);
     const double c = std::cos(th);
     const double s = std::sin(th);
-    const int32_t n1 = std::abs(nod.NOP(N, 1));
+    const int32_t node[3] = {n1, n2, n3};
     double xl[3];
     double yl[3];
-    for (int32_t k = 1; k <= 3; ++k) {
-        const int32_t n = std::abs(nod.NOP(N, k));
-        const double dx = xyz.CORD(n, 1) - xyz.CORD(n1, 1);
-        const double dy = xyz.CORD(n, 2) - xyz.CORD(n1, 2);
-        xl[k - 1] = c * dx + s * dy;
-        yl[k - 1] = c * dy - s * dx;
+    for (int32_t k = 0; k < 3; ++k) {
+        const double dx = xyz.CORD(node[k], 1) - xyz.CORD(n1, 1);
+        const double dy = xyz.CORD(node[k], 2) - xyz.CORD(n1, 2);
+        xl[k] = c * dx + s * dy;
+        yl[k] = c * dy - s * dx;
     }
+    // The arc-length factor as a root of the squares: finite whatever the curve's direction.
     double len = 0.0;
     for (int32_t i = 1; i <= 4; ++i) {
         double dxds = 0.0;
@@ -38,7 +35,14 @@ void ELLEN1D(int32_t N) {
         }
         len += 0.5 * BLKGAU.GWT4(i) * std::sqrt(dxds * dxds + dyds * dyds);
     }
-    BLKNOD.AREA(N) = float(len);
+    return len;
+}
+
+void ELLEN1D(int32_t N) {
+    const Blknod& nod = BLKNOD;
+    BLK1.NCN = nod.NCORN(N);
+    BLKNOD.AREA(N) = float(curved_length(std::abs(nod.NOP(N, 1)), std::abs(nod.NOP(N, 2)),
+                                         std::abs(nod.NOP(N, 3)), nod.TH(N)));
 }
 
 }  // namespace model

@@ -4,6 +4,7 @@
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
+#include "model/common/channel_numbers.hpp"
 #include "model/common/elapsed.hpp"
 #include "model/solver/elempass.hpp"
 #include "model/solver/elimination.hpp"
@@ -33,7 +34,7 @@ void RESOL(int32_t& MODE) {
 
     float t_entry = 0.0f;
     ELAPSED(t_entry);
-    BLK1.IBUFU = 9;
+    BLK1.IBUFU = BUFFER_CHANNEL;
     auto& B = BLKBUF;
     B.NEQB = 0;
     B.MXEQ = int32_t(MEQ);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "io/channels.hpp"
 #include "model/common/blocks.hpp"
 #include "model/reference_run.hpp"
 
@@ -53,7 +54,7 @@ TEST_F(ModelCalls, SecondCallResetsWhatTheFirstLeftAndKeepsTheSolverAndBufferSta
     // clear them. Nodes above NP and elements above NE lie outside both calls' mesh.
     for (int32_t* ch : unnamed_channels()) *ch = 99;
     BLK1.UNSET = 0.0f;
-    BLK1.MAXP = BLK1.MAXE = BLK1.MAXEQ = BLKTIM.NDF = 1;
+    BLK1.MAXP = BLK1.MAXE = BLK1.MAXEQ = BLKTIM.NDF = BLK1.LUNERR = 1;
     BLKTIM.ALPHA = MARK;
     BLKBUF.BUFPRE = "XXXX";
     BLKLAY.LAYFR.fill(MARK);
@@ -106,6 +107,8 @@ TEST_F(ModelCalls, SecondCallResetsWhatTheFirstLeftAndKeepsTheSolverAndBufferSta
     EXPECT_EQ(BLKTIM.NDF, 6);
     EXPECT_EQ(BLKTIM.ALPHA, 2.0f);
     EXPECT_EQ(BLKBUF.BUFPRE, "    ");
+    // The equation-count report goes to the console, not to a file "fort.6".
+    EXPECT_EQ(BLK1.LUNERR, io::CONSOLE_OUT);
     // Channels: the named files again, every other channel variable back to 0.
     EXPECT_EQ(BLK1.UNSET, -1.0E20f);
     EXPECT_EQ(BLK1.ICTL, 2);

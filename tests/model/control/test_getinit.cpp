@@ -352,9 +352,9 @@ TEST_F(GetinitTest, RestartRoundTripsBitForBitInEachLayout) {
         BLK1.IIC = RESTART_IN;
         io::open(RESTART_IN, "first.rst", io::Status::Old, io::Form::Binary);
         control(crlf_text({"ENDINIT"}));
-        // Cohesive sediment hands over to the initial-bed input, which does not exist yet.
+        // Cohesive sediment hands over to the initial-bed input, which reads no card after a restart.
         const Outcome s = outcome_of([] { GETINIT(); });
-        EXPECT_EQ(s.stopped, cs.issed > 0);
+        EXPECT_FALSE(s.stopped) << s.message;
         EXPECT_EQ(BLK1.TET, 6.5f);
         EXPECT_EQ(BLKTIM.DAYOFY, 32.0f);
         EXPECT_EQ(BLKTIM.HOUR, 6.5f);
@@ -484,6 +484,28 @@ TEST_F(GetinitTest, RestartCountsOutsideTheTablesStop) {
     io::open(RESTART_IN, "empty.rst", io::Status::Unknown, io::Form::Binary);
     const Outcome s = run_stop(crlf_text({"ENDINIT"}));
     EXPECT_EQ(s.status, 24);
+}
+
+}  // namespace
+
+namespace {
+
+// The viscosity of the sediment routines follows the initial temperatures of every node, the
+// generated layer nodes too, not the state before the initial conditions existed.
+TEST_F(GetinitTest, ViscosityIsTakenFromTheInitialTemperatures) {
+    BLK1.NQAL = 2;
+    BLK1.NP = NODES;
+    BLKCON.ITEMP = 1;
+    BLKCON.ISSED = 2;
+    BLKSED.NLAYT = 1;
+    BLKSND.VISCN.fill(0.0f);
+    // A uniform 10 degrees; the CB card asks for no consolidated bed and for elevation cards,
+    // of which there are none before ENDINIT.
+    control(crlf_text({"IC             0     10.     50.", "CB             0       1", "ENDINIT"}));
+    GETINIT();
+    const float expect = 1.7819e-6f / (1.0002369f + 0.033686638f * 10.0f + 0.00022096801f * 100.0f);
+    for (int n = 1; n <= NODES; ++n) EXPECT_EQ(BLKSND.VISCN(n), expect) << n;
+    BLKCON.ITEMP = BLKCON.ISSED = 0;
 }
 
 }  // namespace

@@ -295,7 +295,7 @@ TEST_F(InconTest, SandLinesGeometricClassesAndFormula) {
     Head h;
     run(head_text(h) + crlf_text({
                            card("SAND2", {"", "0.2", "0.3", "0.5", "2"}),
-                           card("SAND", {"", "0.0625", "2.0", "5.", "2.65", "1.0", "0.5", "0.25", "0.02", "77"}),
+                           card("SAND", {"", "0.0625", "2.0", "5.", "2.65", "1.0", "0.5", "0.25", "0.02", ".025"}),
                            "ENDGLOBA",
                            "ENDDATA",
                        }));
@@ -307,7 +307,7 @@ TEST_F(InconTest, SandLinesGeometricClassesAndFormula) {
     EXPECT_FLOAT_EQ(s.SGSAND, 2.65f);
     EXPECT_FLOAT_EQ(s.CLERO, 0.25f);
     EXPECT_FLOAT_EQ(s.SNDREL(0), 0.02f);
-    EXPECT_EQ(s.VISC, 0.0f);   // its field lies past column 80
+    EXPECT_FLOAT_EQ(s.VISC, 0.025f);   // columns 81-88, past the card's data
     ASSERT_EQ(s.NSCLS, 5);
     EXPECT_EQ(s.ISANDC(1), 1);
     EXPECT_EQ(s.ISANDC(2), 5);
@@ -317,6 +317,18 @@ TEST_F(InconTest, SandLinesGeometricClassesAndFormula) {
     EXPECT_NE(lst.find("SAND GRAIN SIZES: d35="), std::string::npos);
     EXPECT_NE(lst.find("Using Van Rijn"), std::string::npos);
     EXPECT_NE(lst.find("DIVIDED INTO    5 CLASS INTERVALS"), std::string::npos);
+    EXPECT_NE(lst.find("          MANNING COEFFICIENT FOR BED                 0.025"), std::string::npos) << lst;
+}
+
+TEST_F(InconTest, SandLineOfEightyColumnsHasNoManningCoefficient) {
+    Head h;
+    run(head_text(h) + crlf_text({
+                           card("SAND", {"", "0.2", "0.2", "1.", "2.65", "1.0", "0.5", "0.25", "0.02"}),
+                           "ENDGLOBA",
+                           "ENDDATA",
+                       }));
+    EXPECT_EQ(BLKSND.VISC, 0.0f);
+    EXPECT_FLOAT_EQ(BLKSND.SNDREL(0), 0.02f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -520,8 +532,7 @@ TEST_F(InconTest, FailuresStopWithTheirMessages) {
          "7920", "Unrecognized Element Data Line Type"},
         {"lower-case element line", 1, ok_head + crlf_text({"ENDGLOBA", "ELEMTYPE       0", "temp"}), code_status(7920),
          "7920", "Unrecognized Element Data Line Type"},
-        {"cohesive sediment lines", 1, ok_head + crlf_text({card("CSS1", {"1"})}), 1, "",
-         " ERROR -- a CSS1 line needs SPROP, which is not built in this version\n STOP in SPROP\n"},
+        {"file ends inside the sediment lines", 1, ok_head + crlf_text({card("CSS1", {"1"})}), 24, "", ""},
         {"ARBCON7", 1, ok_head + crlf_text({"ENDGLOBA", "ELEMTYPE       0", "ARBCON7"}), 1, incon_stop,
          " \"ARBCONx\" value out of range in ZQK"},
         {"BARBCON0", 1, ok_head + crlf_text({"ENDGLOBA", "ELEMTYPE       0", "BARBCON0"}), 1, incon_stop,
@@ -546,13 +557,13 @@ TEST_F(InconTest, FailuresStopWithTheirMessages) {
          1, "", " ERROR -- ARBCON1A LINE: COUPLED CONSTITUENT COUNT OUT OF RANGE:           7"},
         {"negative sand class count", 1, ok_head + crlf_text({card("SAND", {"", "0.1", "0.4", "-5."})}), 1, "",
          " ERROR -- SAND LINE: NUMBER OF SAND CLASSES OUT OF RANGE:"},
-        {"sand classes beyond the table", 1, ok_head + crlf_text({card("SAND", {"", "0.1", "0.4", "21."})}), 1, "",
+        {"sand classes beyond the capacity table", 1, ok_head + crlf_text({card("SAND", {"", "0.1", "0.4", "6."})}), 1, "",
          " ERROR -- SAND LINE: NUMBER OF SAND CLASSES OUT OF RANGE:"},
-        {"one class per line beyond the table", 1, ok_head + [] {
+        {"one class per line beyond the capacity table", 1, ok_head + [] {
              std::string s;
-             for (int i = 0; i < 21; ++i) s += crlf_text({card("SAND", {"", "0.2", "0.2"})});
+             for (int i = 0; i < 6; ++i) s += crlf_text({card("SAND", {"", "0.2", "0.2"})});
              return s;
-         }(), 1, "", " ERROR -- SAND LINE: SAND CLASS OUT OF RANGE:          21"},
+         }(), 1, "", " ERROR -- SAND LINE: SAND CLASS OUT OF RANGE:           6"},
         {"file ends in the global section", 1, ok_head + crlf_text({card("NITRO")}), 24, "", ""},
         {"file ends before the site line", 1, crlf_text({"t", "s", "s", "Type    11", "Pass     1", "Conv  .001"}),
          24, "", ""},

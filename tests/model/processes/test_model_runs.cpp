@@ -195,22 +195,4 @@ TEST_F(ProcessRun, ElementTypesAbove100ReadTheRatesOfTheirTypeModulo100) {
     for (float v : rec.back().values[0]) EXPECT_NEAR(v, L0 * std::exp(-0.3), 1e-3);
 }
 
-TEST_F(ProcessRun, SandStopsAtTheFirstSandRoutineNotBuilt) {
-    ConstituentFile f;
-    f.types = {13};
-    f.pass = {-1};
-    ControlDeck d;
-    d.ic = {1.0};
-    d.is = {0.0};
-    d.steps = hours(2, 1.0);
-    write_files(constituent_lines(f), control_lines(d));
-    const Outcome o = run();
-    EXPECT_TRUE(o.stopped);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_NE(console.str().find("ERROR -- a SAND constituent needs BEDSHR, which is not built in this version"),
-              std::string::npos)
-        << console.str();
-    EXPECT_NE(console.str().find(" STOP in BEDSHR"), std::string::npos);
-}
-
 }  // namespace

@@ -89,22 +89,22 @@ TEST(Procstep, EachPhaseRunsItsRoutines) {
         {"temperature not solved", 0, 0, false, false, false, false, 1, 3600.0f, "", ""},
         {"algae", 0, NONE, true, false, false, false, 1, 3600.0f, "RADIAT", ""},
         {"coliforms", 0, NONE, false, true, false, false, 1, 3600.0f, "RADIAT", ""},
-        {"cohesive sediment, step start", 0, NONE, false, false, true, false, 1, 3600.0f, "SETVEL", "an SSED constituent"},
+        {"cohesive sediment, step start", 0, NONE, false, false, true, false, 1, 3600.0f, "", ""},
         {"sand, step start", 0, NONE, false, false, false, true, 1, 3600.0f, "", ""},
-        {"sand, first iteration", 1, NONE, false, false, false, true, 1, 3600.0f, "BEDSHR", "a SAND constituent"},
-        {"sand, later iteration of a steady step", 1, NONE, false, false, false, true, 2, 0.0f, "SANDRELX",
-         "a SAND constituent"},
         {"sand, later iteration of a transient step", 1, NONE, false, false, false, true, 2, 3600.0f, "", ""},
         {"cohesive sediment, iteration", 1, NONE, false, false, true, false, 1, 0.0f, "", ""},
-        {"sand, step end", 2, NONE, false, false, false, true, 1, 0.0f, "SANDBED", "a SAND constituent"},
-        {"cohesive sediment, step end", 2, NONE, false, false, true, false, 1, 0.0f, "BEDLAY", "an SSED constituent"},
+        {"cohesive sediment, step end", 2, NONE, false, false, true, false, 1, 0.0f, "", ""},
         {"solved temperature, step end", 2, 1, false, false, false, false, 1, 0.0f, "", ""},
         {"another mode", 3, 1, true, true, true, true, 1, 0.0f, "", ""},
     };
-    // The heat budget reads its met data from a time series that ends at once.
+    // The heat budget reads its met data from a time series that ends at once; the sediment
+    // routines run over no nodes and write their bed tables to a listing of their own.
     testsupport::ScratchDir dir("procstep_phases");
     dir.enter();
     testsupport::write_file(dir.path() / "series.zqk", "ENDDATA\r\n");
+    constexpr int32_t LISTING = 61;
+    BLK1.NP = BLK1.NPSURF = BLK1.NE = 0;
+    BLK1.NPRTF = 1;
     for (const Case& c : cases) {
         clear_constituents();
         reset_heat_budget();
@@ -112,6 +112,7 @@ TEST(Procstep, EachPhaseRunsItsRoutines) {
         BLKTIM.METMODE = 0;
         BLKTIM.IUZQK = 30;
         io::open(30, "series.zqk", io::Status::Old);
+        io::open(LISTING, "phases.out");
         BLKTIM.DAYLEN = -1.0f;
         Blkcon& con = BLKCON;
         if (c.temp != NONE) {
@@ -124,7 +125,7 @@ TEST(Procstep, EachPhaseRunsItsRoutines) {
         con.ISAND = c.sand ? 5 : 0;
         BLK1.ITER = c.iter;
         BLK1.DELT = c.delt;
-        BLK1.LOUT = 0;
+        BLK1.LOUT = LISTING;
         BLKTIM.IYR = 2003;
         BLKTIM.DAYOFY = 1.0f;
         BLKTIM.HOUR = BLK1.TET = 1.0f;
@@ -148,6 +149,7 @@ TEST(Procstep, EachPhaseRunsItsRoutines) {
         // The clock moved on exactly in mode 0.
         EXPECT_EQ(BLKTIM.HOUR, c.mode == 0 ? 1.0f + c.delt / 3600.0f : 1.0f) << c.name;
     }
+    BLK1.LOUT = 0;
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ inline void reset_state(int32_t nqal = 1) {
     tim.IDIFF = 2;
     tim.INOTR = 1;
     tim.ICNSV = 0;
+    tim.LVNOTE = 0;
     Blkcon& con = BLKCON;
     con.ITEMP = con.IDO = con.ISSED = con.ISAND = con.ISALIN = 0;
     con.NPS = 1;
@@ -86,6 +87,8 @@ inline void reset_state(int32_t nqal = 1) {
         nod.DEP(n) = 2.0f;
         nod.AO(n) = 0.0f;
         nod.DEPFAC(n) = nod.DEPFC2(n) = 0.0f;
+        nod.WIDTH(n) = nod.SS1(n) = nod.SS2(n) = nod.WIDS(n) = nod.P2A(n) = nod.P2B(n) = 0.0f;
+        nod.ALFA(n) = nod.RHO(n) = 0.0f;
         for (int32_t i = 1; i <= 6; ++i) nod.VEL(i, n) = 0.0f;
         BLKDEN.DENSR(n) = 0.9971262216567993;
         BLKDEN.UAVG(n) = BLKDEN.VAVG(n) = 0.0f;
@@ -105,7 +108,10 @@ inline void reset_state(int32_t nqal = 1) {
         nod.IMAT(e) = 0;
         nod.NETYP(e) = 0;
         nod.AREA(e) = 0.0f;
+        nod.TH(e) = 0.0f;
+        nod.NCORN(e) = 0;
         lod.AREA2(e) = 0.0f;
+        lod.AREA3(e) = 0.0f;
         lod.EINFL(e) = lod.EVAPR(e) = 0.0f;
         for (int32_t k = 0; k <= 20; ++k) lod.EVOL(e, k) = 0.0f;
         for (int32_t k = 1; k <= 20; ++k) {

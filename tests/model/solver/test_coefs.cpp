@@ -5,14 +5,14 @@
 #include <sstream>
 #include <string>
 
-#include "coef_fixture.hpp"
+#include "coef3_fixture.hpp"
 #include "io/channels.hpp"
 #include "model/solver/coefs.hpp"
 #include "test_support.hpp"
 
 namespace {
 
-using namespace coeftest;
+using namespace coef3test;
 
 TEST(ElementDispatch, ChoosesTheRoutineByMaterialCodeTypeAndMode) {
     struct Case {
@@ -32,11 +32,15 @@ TEST(ElementDispatch, ChoosesTheRoutineByMaterialCodeTypeAndMode) {
         {1, 6, 0, "COEF1"},      {950, 8, 0, ""},         {950, 7, 0, ""},
     };
     for (const Case& c : cases) {
-        reset_state();
+        reset_solid_state();
         unit_triangle();
+        // A three-dimensional element gets the nodes of a tetrahedron of volume 1/6.
+        if (std::string(c.routine) == "COEF3") set_solid(1, 10, [](const P3& r) { return r; });
         BLKNOD.IMAT(1) = c.imat;
         BLKNOD.NETYP(1) = c.netyp;
         BLK1.NCN = -1;
+        BLKLOD.AREA3(1) = -1.0f;
+        BLKLOD.EVOL(1, 0) = -1.0f;
         std::ostringstream console;
         io::set_console(nullptr, &console);
         int32_t n = 1, mode = c.mode;
@@ -52,11 +56,37 @@ TEST(ElementDispatch, ChoosesTheRoutineByMaterialCodeTypeAndMode) {
             EXPECT_EQ(status, -1) << what;
             EXPECT_EQ(BLK1.NCN, 6) << what;
             EXPECT_NEAR(BLKNOD.AREA(1), 0.5f, 1e-6f) << what;
+        } else if (routine == "COEF3") {
+            EXPECT_EQ(status, -1) << what;
+            EXPECT_EQ(BLK1.NCN, 10) << what;
+            EXPECT_NEAR(BLKLOD.AREA2(1), 1.0f / 6.0f, 1e-6f) << what;
+        } else if (routine == "COEFST") {
+            // A face integrates its plan area (a side face none) and leaves the element area alone.
+            EXPECT_EQ(status, -1) << what;
+            EXPECT_EQ(BLK1.NCN, 6) << what;
+            EXPECT_NEAR(BLKLOD.AREA2(1), c.imat / 1000 > 2 ? 0.0f : 0.5f, 1e-6f) << what;
+            EXPECT_EQ(BLKNOD.AREA(1), 0.0f) << what;
+        } else if (routine == "COEFJ") {
+            // Plan area into AREA and AREA2 only.
+            EXPECT_EQ(status, -1) << what;
+            EXPECT_NEAR(BLKNOD.AREA(1), 0.5f, 1e-6f) << what;
+            EXPECT_EQ(BLKLOD.EVOL(1, 0), -1.0f) << what;
+        } else if (routine == "COEF1") {
+            // The triangle's nodes have no channel width: the width check is the first step.
+            EXPECT_EQ(status, 7501 % 256) << what;
+            EXPECT_NE(console.str().find("STOP in COEF1"), std::string::npos) << what;
+        } else if (routine == "COEFV") {
+            // A slice clears AREA3 in every mode; the triangle taken as a slice in the solution
+            // modes has no horizontal extent and stops there.
+            if (status == -1) {
+                EXPECT_EQ(BLKLOD.AREA3(1), 0.0f) << what;
+                EXPECT_EQ(BLK1.NCN, 6) << what;
+            } else {
+                EXPECT_EQ(status, 1) << what;
+                EXPECT_NE(console.str().find("STOP in COEFV"), std::string::npos) << what;
+            }
         } else {
-            // Element kinds of later work stop the run and name the routine.
-            EXPECT_EQ(status, 1) << what;
-            EXPECT_NE(console.str().find("needs " + routine + ","), std::string::npos) << what << ": " << console.str();
-            EXPECT_NE(console.str().find("STOP in " + routine), std::string::npos) << what;
+            ADD_FAILURE() << what << ": no check for " << routine;
         }
     }
 }
@@ -92,6 +122,7 @@ TEST(ElementHelpers, StratificationFactor) {
     for (const Case& c : cases) {
         const float expected = c.factor < 0.05f ? 0.05f : c.factor;
         EXPECT_NEAR(stratification_factor(c.r), expected, 1e-5f * expected) << "r " << c.r;
+        EXPECT_NEAR(stratification_factor_8(c.r), expected, 1e-6f * expected) << "r " << c.r;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "model/control/dentem.hpp"
+#include "model/common/dentem.hpp"
 
 #include <cassert>
 

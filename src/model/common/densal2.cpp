@@ -1,6 +1,6 @@
-#include "model/control/densal2.hpp"
+#include "model/common/densal2.hpp"
 
-#include "model/control/dentem.hpp"
+#include "model/common/dentem.hpp"
 
 namespace model {
 
