@@ -113,24 +113,6 @@ VORDELMAX_BODY Diffusion diffusion_coefficients(int32_t idiff, int32_t m, int32_
     io::stop_code(7511);
 }
 
-// The Jacobian of the local coordinates at one integration point, summed node by node.
-struct Jacobian {
-    double j11, j12, j21, j22;
-    double det() const { return j11 * j22 - j12 * j21; }
-};
-
-template <int32_t NC>
-inline Jacobian jacobian(const double* sx, const double* se, const float* x, const float* y) {
-    Jacobian J{0.0, 0.0, 0.0, 0.0};
-    for (int32_t j = 0; j < NC; ++j) {
-        J.j11 += sx[j] * x[j];
-        J.j12 += sx[j] * y[j];
-        J.j21 += se[j] * x[j];
-        J.j22 += se[j] * y[j];
-    }
-    return J;
-}
-
 template <int32_t NC>
 struct PointRefs {
     const float* snp;

@@ -80,14 +80,9 @@ void COEFJ(int32_t& N, int32_t& MODE) {
         const float* sn = shp.SHN2.column(p);
         const double* sx = shp.SHDX2.column(p);
         const double* se = shp.SHDE2.column(p);
-        double j11 = 0.0, j12 = 0.0, j21 = 0.0, j22 = 0.0;
-        for (int32_t j = 0; j < ncn; ++j) {
-            j11 += sx[j] * x[j];
-            j12 += sx[j] * y[j];
-            j21 += se[j] * x[j];
-            j22 += se[j] * y[j];
-        }
-        const double det = j11 * j22 - j12 * j21;
+        const Jacobian J = jacobian(sx, se, x, y, ncn);
+        const double j11 = J.j11, j12 = J.j12, j21 = J.j21, j22 = J.j22;
+        const double det = J.det();
         const double A = det * wgt[p - 1];
         nod.AREA(N) = float(nod.AREA(N) + A);
         lod.AREA2(N) = float(lod.AREA2(N) + A);

@@ -1,7 +1,8 @@
 #pragma once
 // Rules shared by the element coefficient routines: the choice of routine for an element, the
 // flow-direction angle, the density-gradient dispersion, the stratification factor, the
-// low-diffusion messages and the scatter of the element right-hand sides into R1.
+// low-diffusion messages, the point Jacobian of the plane elements and the scatter of the
+// element right-hand sides into R1.
 //
 // Every element routine is called as (element number N, MODE): MODE 0 geometry only (element
 // integrals, nothing else changes); MODE 1 matrix `ESTIFM`, right-hand sides `F` added into `R1`,
@@ -23,6 +24,32 @@ void element_coefs(int32_t& N, int32_t& MODE);
 
 /// Whether element_coefs calls COEF2 for element N (in a mode other than 0).
 bool is_coef2_element(int32_t N);
+
+/// The Jacobian of an element's local coordinates at one integration point: the sums of the
+/// local derivatives `sx`, `se` of the shape functions times the node coordinates x, y, node by
+/// node in node order.
+struct Jacobian {
+    double j11, j12, j21, j22;
+    double det() const { return j11 * j22 - j12 * j21; }
+};
+
+/// Jacobian over `ncn` nodes.
+inline Jacobian jacobian(const double* sx, const double* se, const float* x, const float* y, int32_t ncn) {
+    Jacobian J{0.0, 0.0, 0.0, 0.0};
+    for (int32_t j = 0; j < ncn; ++j) {
+        J.j11 += sx[j] * x[j];
+        J.j12 += sx[j] * y[j];
+        J.j21 += se[j] * x[j];
+        J.j22 += se[j] * y[j];
+    }
+    return J;
+}
+
+/// Jacobian over a node count fixed at compile time (the same sums, unrolled).
+template <int32_t NC>
+inline Jacobian jacobian(const double* sx, const double* se, const float* x, const float* y) {
+    return jacobian(sx, se, x, y, NC);
+}
 
 /// Flow-direction angle of a vector (u, v): atan2(v, u), 0 when both are 0, reduced by 3.14159
 /// when it lies strictly between 1.570795 and 4.712385 (a flow and its reverse share an axis).

@@ -132,14 +132,7 @@ void plane_face(const Face& f, int32_t MODE, const WqsrcElement& src) {
     for (int32_t p = 1; p <= ngp; ++p) {
         const double* sx = shp.SHDX2.column(p);
         const double* se = shp.SHDE2.column(p);
-        double j11 = 0.0, j12 = 0.0, j21 = 0.0, j22 = 0.0;
-        for (int32_t j = 0; j < ncn; ++j) {
-            j11 += sx[j] * x[j];
-            j12 += sx[j] * y[j];
-            j21 += se[j] * x[j];
-            j22 += se[j] * y[j];
-        }
-        const double det = j11 * j22 - j12 * j21;
+        const double det = jacobian(sx, se, x, y, ncn).det();
         // A point where the face degenerates to a line carries nothing.
         if (std::fabs(det) < 0.0001 * lf) continue;
         float a = float(det * wgt[p - 1]);

@@ -174,14 +174,9 @@ void COEFV(int32_t& N, int32_t& MODE) {
         const float* sn = shp.SHN2.column(p);
         const double* sx = shp.SHDX2.column(p);
         const double* se = shp.SHDE2.column(p);
-        double j11 = 0.0, j12 = 0.0, j21 = 0.0, j22 = 0.0;
-        for (int32_t j = 0; j < ncn; ++j) {
-            j11 += sx[j] * x[j];
-            j12 += sx[j] * z[j];
-            j21 += se[j] * x[j];
-            j22 += se[j] * z[j];
-        }
-        const double det = j11 * j22 - j12 * j21;
+        const Jacobian J = jacobian(sx, se, x, z, ncn);
+        const double j11 = J.j11, j12 = J.j12, j21 = J.j21, j22 = J.j22;
+        const double det = J.det();
         float dnx[8];
         float dnz[8];
         for (int32_t j = 0; j < ncn; ++j) {
