@@ -110,7 +110,7 @@ public:
     }
 
     // The new order into ELORD. Places are kept only for what the volume pass builds; any still
-    // empty (after a specification error) close up, so no 0 stands in the order.
+    // empty (after an element whose layers are refused) close up, so no 0 stands in the order.
     void store_order() const {
         int32_t i = 0;
         for (int32_t e : order_)

@@ -339,8 +339,8 @@ TEST_F(GetvelFileTest, BadRecordsAndReuseStepsStop) {
 
 TEST_F(GetvelFileTest, ReuseStepTakesTheHydrodynamicsSavedWithItsFactorisation) {
     hourly("vel.bin", {0.0f, 1.0f, 2.0f, 3.0f, 4.0f});
-    // Steps 1 and 2 factorise and keep their hydrodynamics; steps 3 and 4 re-use step 1's
-    // factorisation, step 5 step 2's.
+    // The first two time steps factorise and keep their hydrodynamics; the third and fourth
+    // re-use the first one's factorisation, the fifth the second one's.
     BLKSAV.ISAV(1) = 1;
     BLKSAV.ISAVA(1) = 1;
     step(1, 0.5f);

@@ -17,21 +17,18 @@
 #include "model/solver/front.hpp"
 #include "model/solver/keptfactor.hpp"
 #include "model/solver/tuned.hpp"
+#include "reference_calls.hpp"
 #include "test_support.hpp"
 
 namespace {
 
 using namespace model;
+using referencecalls::Grid;
+using referencecalls::model_call;
 
 constexpr int SEVERAL = 4;
 
-struct Grid {
-    std::string name;
-    std::vector<int32_t> stations;  // grid nodes of five stations
-};
-
-const std::vector<Grid> GRIDS = {{"triangles", {189, 725, 1787, 2687, 3627}},
-                                 {"mixed", {206, 1193, 1615, 2024, 2407}}};
+const std::vector<Grid>& GRIDS = referencecalls::grids();
 
 // Sets the thread count for its lifetime, then the machine's again.
 class Threads {
@@ -44,18 +41,6 @@ public:
 private:
     int saved_;
 };
-
-// The results file, echo file and listing (but for its timing lines) of one model call.
-std::vector<std::string> model_call(const driver::CardImages& cards, const std::vector<int32_t>& stations,
-                                    const std::filesystem::path& dir) {
-    driver::write_control_file(cards, 1, stations);
-    WQMAIN();
-    std::istringstream listing(testsupport::read_file(dir / "init_weights.OUT"));
-    std::string untimed;
-    for (std::string line; std::getline(listing, line);)
-        if (line.find("TIME IN") == std::string::npos) untimed += line + "\n";
-    return {testsupport::read_file(dir / "w0.brs"), testsupport::read_file(dir / "MESSTORVEQ.DAT"), untimed};
-}
 
 // Two model calls with the same stations on n threads: the first eliminates afresh, the second
 // keeps its factorisation. The files of both calls, in order.

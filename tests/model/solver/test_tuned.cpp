@@ -14,34 +14,19 @@
 #include "model/control/wqmain.hpp"
 #include "model/solver/keptfactor.hpp"
 #include "model/solver/tuned.hpp"
+#include "reference_calls.hpp"
 #include "test_support.hpp"
 #include "tuned_paths.hpp"
 
 namespace {
 
 using namespace model;
-
-struct Grid {
-    std::string name;
-    std::vector<int32_t> stations;  // grid nodes of five stations
-};
-
-// The results file, echo file and listing (but for its timing lines) of one model call.
-std::vector<std::string> model_call(const driver::CardImages& cards, const std::vector<int32_t>& stations,
-                                    const std::filesystem::path& dir) {
-    driver::write_control_file(cards, 1, stations);
-    WQMAIN();
-    std::istringstream listing(testsupport::read_file(dir / "init_weights.OUT"));
-    std::string untimed;
-    for (std::string line; std::getline(listing, line);)
-        if (line.find("TIME IN") == std::string::npos) untimed += line + "\n";
-    return {testsupport::read_file(dir / "w0.brs"), testsupport::read_file(dir / "MESSTORVEQ.DAT"), untimed};
-}
+using referencecalls::Grid;
+using referencecalls::model_call;
 
 TEST(TunedPaths, ReferenceGridsGiveTheSameBitsOnEitherPath) {
     if (!tuned::use_wide()) GTEST_SKIP() << "this processor runs the plain path only";
-    const std::vector<Grid> grids = {{"triangles", {189, 725, 1787, 2687, 3627}},
-                                     {"mixed", {206, 1193, 1615, 2024, 2407}}};
+    const std::vector<Grid>& grids = referencecalls::grids();
     std::ostringstream console;
     io::set_console(nullptr, &console);
     for (const Grid& g : grids) {
