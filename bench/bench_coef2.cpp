@@ -105,12 +105,32 @@ void run(benchmark::State& state, int (*grid)(), int32_t mode) {
     state.counters["elements"] = ne;
 }
 
+// The computation alone, as a worker thread of an element pass runs it (nothing is stored).
+void compute(benchmark::State& state, int (*grid)(), int32_t mode) {
+    const int ne = grid();
+    coef2_prepare();
+    static Coef2Result out;
+    for (auto _ : state) {
+        for (int32_t N = 1; N <= ne; ++N) {
+            coef2_compute(N, mode, out, true);
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    state.counters["elements"] = ne;
+}
+
 void BM_Coef2TrianglesMatrix(benchmark::State& s) { run(s, triangles, 1); }
 void BM_Coef2TrianglesRhs(benchmark::State& s) { run(s, triangles, 2); }
 void BM_Coef2QuadsMatrix(benchmark::State& s) { run(s, quadrilaterals, 1); }
+void BM_Coef2ComputeTrianglesMatrix(benchmark::State& s) { compute(s, triangles, 1); }
+void BM_Coef2ComputeTrianglesRhs(benchmark::State& s) { compute(s, triangles, 2); }
+void BM_Coef2ComputeQuadsMatrix(benchmark::State& s) { compute(s, quadrilaterals, 1); }
 
 }  // namespace
 
 BENCHMARK(BM_Coef2TrianglesMatrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Coef2TrianglesRhs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Coef2QuadsMatrix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Coef2ComputeTrianglesMatrix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Coef2ComputeTrianglesRhs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Coef2ComputeQuadsMatrix)->Unit(benchmark::kMillisecond);
