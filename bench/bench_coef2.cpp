@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "io/platform.hpp"
 #include "model/common/blocks.hpp"
 #include "model/solver/coef2.hpp"
 
@@ -20,6 +21,8 @@ constexpr int NQAL = 5;
 int node_at(int i, int j) { return i * ROWS + j + 1; }
 
 void common_state() {
+    // The numerical mode of the program (flush-to-zero, denormals-are-zero).
+    io::set_numerical_mode();
     BLK1.NQAL = NQAL;
     BLKCON.NQG = NQAL;
     BLKCON.NPS = 1;
