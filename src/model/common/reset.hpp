@@ -53,6 +53,8 @@ void reset_sediment_properties();
 /// afresh (from its bed cards or its restart file), never on an earlier call's. The initial-
 /// condition input calls it first.
 void reset_sediment_bed(int32_t np);
+/// The same for nodes first..last only (the node ranges may be reset on several threads).
+void reset_sediment_bed(int32_t first, int32_t last);
 
 // The run-control defaults of every call (density-gradient tables and DENSR, NMAT, NCL, the
 // selected-node count, VMIN, VPOWER, NDIST) are set by the run-control input itself, each at

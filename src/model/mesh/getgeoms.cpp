@@ -44,19 +44,19 @@ public:
         return raw(n, bytes);
     }
     /// A group that starts with 8 count bytes (NP, NE) whose body size depends on them.
-    bool counted_group(GeomLayout layout, int32_t& np, int32_t& ne, GeomMesh& mesh) {
-        std::vector<uint8_t> bytes;
+    bool counted_group(GeomLayout layout, int32_t& np, int32_t& ne, std::vector<uint8_t>& bytes, GeomMesh& mesh) {
         if (framed_) {
             if (!io::try_read_record(ch_, bytes)) return false;
             io::ByteReader in(bytes, ch_);
-            return decode_geom_counts(in, np, ne) && decode_geom_short_body(in, layout, np, ne, mesh);
+            return decode_geom_counts(in, np, ne) &&
+                   decode_geom_short_body(bytes.data() + GEOM_COUNTS_BYTES, bytes.size() - GEOM_COUNTS_BYTES,
+                                          layout, np, ne, mesh);
         }
         if (!raw(GEOM_COUNTS_BYTES, bytes)) return false;
         io::ByteReader head(bytes, ch_);
         if (!decode_geom_counts(head, np, ne) || np < 0 || ne < 0) return false;
         if (!raw(geom_short_body_bytes(layout, np, ne), bytes)) return false;
-        io::ByteReader body(bytes, ch_);
-        return decode_geom_short_body(body, layout, np, ne, mesh);
+        return decode_geom_short_body(bytes.data(), bytes.size(), layout, np, ne, mesh);
     }
     /// The part-3 group: NCL, then NCL lines.
     bool part3(std::vector<GeomLine>& lines) {
@@ -88,6 +88,18 @@ private:
     bool framed_;
     bool at_end_ = false;
 };
+
+// The bytes of the groups and the decoded mesh, kept from one model call to the next for the
+// room they hold only: every call reads and decodes into them before it uses them.
+struct DecodeBuffers {
+    std::vector<uint8_t> bytes;
+    GeomMesh mesh;
+};
+
+DecodeBuffers& decode_buffers() {
+    static DecodeBuffers buffers;
+    return buffers;
+}
 
 void free_line(int ch, std::string_view text) { io::write_free(ch, {text}); }
 
@@ -179,7 +191,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
 
     // Probe: the first six bytes (of the first record under framing) tell the long format
     // from the others.
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes = decode_buffers().bytes;
     const bool framed = io::channel_form(ch) == io::Form::Unformatted;
     const bool probed = framed ? io::try_read_record(ch, bytes) && bytes.size() >= GEOM_MAGIC_BYTES
                                : io::try_read_raw(ch, GEOM_MAGIC_BYTES, bytes);
@@ -187,7 +199,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
     const bool is_long =
         geom_is_long_magic(std::string_view(reinterpret_cast<const char*>(bytes.data()), GEOM_MAGIC_BYTES));
 
-    GeomMesh mesh;
+    GeomMesh& mesh = decode_buffers().mesh;
     GeomLayout layout = is_long ? GeomLayout::Long : GeomLayout::Short;
     bool read_ok = false;
     io::rewind(ch);
@@ -210,15 +222,13 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
                     io::write_free(io::CONSOLE_OUT, {std::string_view(" Number of elements in geo file = "), NEF});
                 }
                 if (np_over || ne_over) io::stop_text_error("Subroutine GETGEOMS");
-                if (file.group(geom_long_mesh_bytes(NPF, NEF), bytes)) {
-                    io::ByteReader body(bytes, ch);
-                    read_ok = decode_geom_long_mesh(body, NPF, NEF, mesh);
-                }
+                if (file.group(geom_long_mesh_bytes(NPF, NEF), bytes))
+                    read_ok = decode_geom_long_mesh(bytes.data(), bytes.size(), NPF, NEF, mesh);
             }
         }
     } else {
         free_line(ECHO_CHANNEL, "READING SHORT FORMAT ");
-        read_ok = file.counted_group(GeomLayout::Short, NPF, NEF, mesh);
+        read_ok = file.counted_group(GeomLayout::Short, NPF, NEF, bytes, mesh);
     }
 
     std::vector<float> p2a, p2b;
@@ -230,8 +240,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
         free_line(io::CONSOLE_OUT, " Error reading alternate binary geometry file");
         free_line(io::CONSOLE_OUT, " Read of regular file will be attempted");
         layout = GeomLayout::Regular;
-        mesh = GeomMesh{};
-        if (!file.counted_group(GeomLayout::Regular, NPF, NEF, mesh)) error_exit();
+        if (!file.counted_group(GeomLayout::Regular, NPF, NEF, bytes, mesh)) error_exit();
     } else {
         // Optional sections: part-2 and/or part-3, each after its 8-byte marker.
         int kind = 0;
