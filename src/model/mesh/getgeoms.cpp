@@ -20,6 +20,64 @@
 namespace model {
 namespace {
 
+// The mesh group decoded last, held with the bytes it came from and the fault the check found
+// in it. The decoded mesh and its fault depend on nothing but the layout, the counts and the
+// group's bytes, so a model call whose group has the same bytes takes the held mesh as it is.
+class DecodedMesh {
+public:
+    /// Decodes the mesh of `group` from byte `offset` on, or keeps the held mesh when `group` is
+    /// the one it came from (compared byte by byte). After a fresh decode `group` holds the bytes
+    /// held before (for their room only) and the decoded group is held instead.
+    bool decode(GeomLayout layout, int32_t np, int32_t ne, std::vector<uint8_t>& group, std::size_t offset) {
+        if (held_ && layout == layout_ && np == np_ && ne == ne_ && offset == offset_ && group == group_)
+            return true;
+        held_ = false;
+        const uint8_t* data = group.data() + offset;
+        const std::size_t size = group.size() - offset;
+        const bool ok = layout == GeomLayout::Long ? decode_geom_long_mesh(data, size, np, ne, mesh_)
+                                                   : decode_geom_short_body(data, size, layout, np, ne, mesh_);
+        if (!ok) return false;
+        group_.swap(group);
+        layout_ = layout;
+        np_ = np;
+        ne_ = ne;
+        offset_ = offset;
+        checked_ = false;
+        held_ = true;
+        return true;
+    }
+    const GeomMesh& mesh() const { return mesh_; }
+    /// geom_mesh_fault of the mesh, found once for each decoded mesh.
+    const GeomFault& fault() {
+        if (!checked_) {
+            fault_ = geom_mesh_fault(mesh_);
+            checked_ = true;
+        }
+        return fault_;
+    }
+
+private:
+    bool held_ = false;
+    GeomLayout layout_ = GeomLayout::Long;
+    int32_t np_ = 0, ne_ = 0;
+    std::size_t offset_ = 0;
+    std::vector<uint8_t> group_;
+    GeomMesh mesh_;
+    bool checked_ = false;
+    GeomFault fault_;
+};
+
+// The group buffer and the decoded mesh of the process, kept from one model call to the next.
+struct DecodeBuffers {
+    std::vector<uint8_t> bytes;
+    DecodedMesh decoded;
+};
+
+DecodeBuffers& decode_buffers() {
+    static DecodeBuffers buffers;
+    return buffers;
+}
+
 // Reads the geometry file group by group from its start. A framed file gives one record per
 // group (a record may be longer than its group); a raw stream gives the bytes asked for. A raw
 // read that meets the end of the file leaves the file at its end, so every later read fails as
@@ -44,19 +102,18 @@ public:
         return raw(n, bytes);
     }
     /// A group that starts with 8 count bytes (NP, NE) whose body size depends on them.
-    bool counted_group(GeomLayout layout, int32_t& np, int32_t& ne, std::vector<uint8_t>& bytes, GeomMesh& mesh) {
+    bool counted_group(GeomLayout layout, int32_t& np, int32_t& ne, std::vector<uint8_t>& bytes,
+                       DecodedMesh& mesh) {
         if (framed_) {
             if (!io::try_read_record(ch_, bytes)) return false;
             io::ByteReader in(bytes, ch_);
-            return decode_geom_counts(in, np, ne) &&
-                   decode_geom_short_body(bytes.data() + GEOM_COUNTS_BYTES, bytes.size() - GEOM_COUNTS_BYTES,
-                                          layout, np, ne, mesh);
+            return decode_geom_counts(in, np, ne) && mesh.decode(layout, np, ne, bytes, GEOM_COUNTS_BYTES);
         }
         if (!raw(GEOM_COUNTS_BYTES, bytes)) return false;
         io::ByteReader head(bytes, ch_);
         if (!decode_geom_counts(head, np, ne) || np < 0 || ne < 0) return false;
         if (!raw(geom_short_body_bytes(layout, np, ne), bytes)) return false;
-        return decode_geom_short_body(bytes.data(), bytes.size(), layout, np, ne, mesh);
+        return mesh.decode(layout, np, ne, bytes, 0);
     }
     /// The part-3 group: NCL, then NCL lines.
     bool part3(std::vector<GeomLine>& lines) {
@@ -88,18 +145,6 @@ private:
     bool framed_;
     bool at_end_ = false;
 };
-
-// The bytes of the groups and the decoded mesh, kept from one model call to the next for the
-// room they hold only: every call reads and decodes into them before it uses them.
-struct DecodeBuffers {
-    std::vector<uint8_t> bytes;
-    GeomMesh mesh;
-};
-
-DecodeBuffers& decode_buffers() {
-    static DecodeBuffers buffers;
-    return buffers;
-}
 
 void free_line(int ch, std::string_view text) { io::write_free(ch, {text}); }
 
@@ -199,7 +244,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
     const bool is_long =
         geom_is_long_magic(std::string_view(reinterpret_cast<const char*>(bytes.data()), GEOM_MAGIC_BYTES));
 
-    GeomMesh& mesh = decode_buffers().mesh;
+    DecodedMesh& decoded = decode_buffers().decoded;
     GeomLayout layout = is_long ? GeomLayout::Long : GeomLayout::Short;
     bool read_ok = false;
     io::rewind(ch);
@@ -223,12 +268,12 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
                 }
                 if (np_over || ne_over) io::stop_text_error("Subroutine GETGEOMS");
                 if (file.group(geom_long_mesh_bytes(NPF, NEF), bytes))
-                    read_ok = decode_geom_long_mesh(bytes.data(), bytes.size(), NPF, NEF, mesh);
+                    read_ok = decoded.decode(GeomLayout::Long, NPF, NEF, bytes, 0);
             }
         }
     } else {
         free_line(ECHO_CHANNEL, "READING SHORT FORMAT ");
-        read_ok = file.counted_group(GeomLayout::Short, NPF, NEF, bytes, mesh);
+        read_ok = file.counted_group(GeomLayout::Short, NPF, NEF, bytes, decoded);
     }
 
     std::vector<float> p2a, p2b;
@@ -240,7 +285,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
         free_line(io::CONSOLE_OUT, " Error reading alternate binary geometry file");
         free_line(io::CONSOLE_OUT, " Read of regular file will be attempted");
         layout = GeomLayout::Regular;
-        if (!file.counted_group(GeomLayout::Regular, NPF, NEF, bytes, mesh)) error_exit();
+        if (!file.counted_group(GeomLayout::Regular, NPF, NEF, bytes, decoded)) error_exit();
     } else {
         // Optional sections: part-2 and/or part-3, each after its 8-byte marker.
         int kind = 0;
@@ -272,11 +317,11 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
 
     // A mesh that would send the model outside its node or element tables, or gives it
     // nothing to compute on, ends the run here.
-    const GeomFault fault = geom_mesh_fault(mesh);
+    const GeomFault& fault = decoded.fault();
     constexpr InputSite site{"GETGEOMS", "GEOMETRY FILE"};
     if (!fault.what.empty() && fault.real) range_stop(site, fault.what, float(fault.value));
     if (!fault.what.empty()) range_stop(site, fault.what, int32_t(fault.value));
-    store_mesh(mesh, layout);
+    store_mesh(decoded.mesh(), layout);
     if (has_part2) {
         for (int32_t n = 1; n <= NPF; ++n) {
             BLKNOD.P2A(n) = p2a[std::size_t(n - 1)];
