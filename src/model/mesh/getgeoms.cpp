@@ -1,5 +1,6 @@
 #include "model/mesh/getgeoms.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -185,13 +186,16 @@ void store_mesh(const GeomMesh& mesh, GeomLayout layout) {
         BLKNOD.ALFA(n) = g.ALFA;
         BLKNOD.AO(n) = g.AO;
     }
-    for (std::size_t i = 0; i < mesh.elements.size(); ++i) {
+    // The node slots column by column: each slot's entries lie together in the tables.
+    const std::size_t ne = mesh.elements.size();
+    for (long k = 1; k <= 8; ++k) {
+        int32_t* nop = &BLKNOD.NOP(1, k);
+        for (std::size_t i = 0; i < ne; ++i) nop[i] = mesh.elements[i].NOP[std::size_t(k - 1)];
+        if (!wide && ne > 0) std::copy_n(nop, ne, &BLKNOD.NOPS(1, k));
+    }
+    for (std::size_t i = 0; i < ne; ++i) {
         const long e = long(i) + 1;
         const GeomElement& g = mesh.elements[i];
-        for (long k = 1; k <= 8; ++k) {
-            if (!wide) BLKNOD.NOPS(e, k) = g.NOP[std::size_t(k - 1)];
-            BLKNOD.NOP(e, k) = g.NOP[std::size_t(k - 1)];
-        }
         BLKNOD.IMAT(e) = g.IMAT;
         BLKNOD.TH(e) = g.TH;
         if (!wide) BLKNOD.ELORD2(e) = g.ELORD;
