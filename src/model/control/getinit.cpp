@@ -89,7 +89,7 @@ constexpr InputSite RESTART_FILE{"GETINIT", "RESTART FILE"};
 // runs which piece.
 template <class Body>
 void by_node_ranges(int32_t np, const Body& body) {
-    constexpr int32_t PIECE = 8192;
+    constexpr int32_t PIECE = 2048;
     if (np <= 0) return;
     WorkerPool& pool = WorkerPool::instance();
     const int32_t pieces = (np + PIECE - 1) / PIECE;

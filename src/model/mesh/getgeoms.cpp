@@ -186,12 +186,17 @@ void store_mesh(const GeomMesh& mesh, GeomLayout layout) {
         BLKNOD.ALFA(n) = g.ALFA;
         BLKNOD.AO(n) = g.AO;
     }
-    // The node slots column by column: each slot's entries lie together in the tables.
+    // The node slots column by column for a block of elements at a time: each slot's entries
+    // lie together in the tables, and the block's records stay in the cache for all eight.
     const std::size_t ne = mesh.elements.size();
-    for (long k = 1; k <= 8; ++k) {
-        int32_t* nop = &BLKNOD.NOP(1, k);
-        for (std::size_t i = 0; i < ne; ++i) nop[i] = mesh.elements[i].NOP[std::size_t(k - 1)];
-        if (!wide && ne > 0) std::copy_n(nop, ne, &BLKNOD.NOPS(1, k));
+    constexpr std::size_t BLOCK = 512;
+    for (std::size_t first = 0; first < ne; first += BLOCK) {
+        const std::size_t last = std::min(ne, first + BLOCK);
+        for (long k = 1; k <= 8; ++k) {
+            int32_t* nop = &BLKNOD.NOP(1, k);
+            for (std::size_t i = first; i < last; ++i) nop[i] = mesh.elements[i].NOP[std::size_t(k - 1)];
+            if (!wide) std::copy(nop + first, nop + last, &BLKNOD.NOPS(1, k) + first);
+        }
     }
     for (std::size_t i = 0; i < ne; ++i) {
         const long e = long(i) + 1;
