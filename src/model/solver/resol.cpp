@@ -1,5 +1,6 @@
 #include "model/solver/resol.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 #include "io/channels.hpp"
@@ -24,6 +25,18 @@ bool factor_is_usable(int32_t nps, int32_t iresl) {
     if (!KEPT_FACTOR.serves(nps, iresl)) return false;
     // Within the saved-step table the recorded block must be the one in memory.
     if (iresl >= 1 && iresl <= int32_t(MSAVST)) return BLKXYZ.NBLKS == BLKSAV.NRECL(iresl, nps);
+    return true;
+}
+
+// Whether the reduction of equations 1..nszf reads no further buffer block: the words before
+// each equation stay below the block's last front, and no equation lies beyond a block.
+bool fits_one_block(int32_t nszf, int32_t words) {
+    if (nszf > int32_t(MEQ)) return false;
+    int32_t ipt = 0;
+    for (int32_t m = 1; m <= nszf; ++m) {
+        if (ipt >= words - NMAX) return false;
+        ipt += BLKBUF.LCOLB(m);
+    }
     return true;
 }
 
@@ -65,18 +78,23 @@ void RESOL(int32_t& MODE) {
     // The reduction and the back-substitution work on the row store (all members of an
     // equation side by side); each value sees the same operations in the same order as in R1.
     rowstore::load(nszf, nqg);
-    int32_t ipt = 0;
-    for (int32_t m = 1; m <= nszf; ++m) {
-        if (ipt >= words - NMAX || m > int32_t(MEQ)) {
-            rowstore::store(nszf, nqg);
-            XRED(BLK1.IBUFU, block, nps);
+    if (fits_one_block(nszf, words)) {
+        B.IPT = rowstore::reduce(1, nszf, 0, nszf, nqg);
+        B.NEQB = std::max<int32_t>(nszf, 0);
+    } else {
+        int32_t ipt = 0;
+        for (int32_t m = 1; m <= nszf; ++m) {
+            if (ipt >= words - NMAX || m > int32_t(MEQ)) {
+                rowstore::store(nszf, nqg);
+                XRED(BLK1.IBUFU, block, nps);
+            }
+            const int lcol = B.LCOLB(m);
+            rowstore::reduce(m, m, ipt, nszf, nqg);
+            ipt += lcol;
+            B.NEQB = m;
         }
-        const int lcol = B.LCOLB(m);
-        rowstore::reduce(m, ipt, nszf, nqg);
-        ipt += lcol;
-        B.NEQB = m;
+        B.IPT = ipt;
     }
-    B.IPT = ipt;
 
     const int lout = BLK1.LOUT;
     float t_now = 0.0f;
