@@ -26,6 +26,8 @@ public:
     /// in the order, each once).
     void call(int32_t N);
 
+    /// The active elements in the order of the pass, when it is direct (empty otherwise).
+    const std::vector<int32_t>& order() const { return order_; }
     /// Whether the pass is direct (the right-hand sides may go to another target).
     bool direct() const { return direct_; }
     /// Where a direct pass adds the element right-hand sides from now on (`R1` at first).
