@@ -41,7 +41,7 @@ private:
     bool running_ = false;            // the batch of the pass has not been waited for
     std::vector<int32_t> order_;      // the active elements
     std::size_t next_ = 0;            // position in order_ of the next call
-    std::vector<Coef2Result> out_;    // results of the pieces ahead, a ring of pieces
+    std::size_t slots_ = 0;           // elements whose results the ring holds
 };
 
 }  // namespace model
