@@ -92,6 +92,13 @@ void ElementPass::call(int32_t N) {
         WorkerPool::instance().wait();
         running_ = false;
     }
+    // The results were written on another processor: fetch those of the element after next
+    // of this piece (already run) while this one is stored.
+    const std::size_t ahead = i + 2;
+    if (ahead % PIECE >= 2 && ahead < order_.size()) {
+        const char* r = reinterpret_cast<const char*>(&ring()[ahead % slots_]);
+        for (std::size_t b = 0; b < sizeof(Coef2Result); b += 64) tuned::prefetch(r + b);
+    }
     const Coef2Result& out = ring()[i % slots_];
     if (out.stops) {
         // The element's own call stops the run as it would.
