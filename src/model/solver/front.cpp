@@ -79,8 +79,11 @@ void note_buffer_block(int32_t mode, int32_t nps, int32_t icyc, int32_t& nblk) {
 class HeldRhs {
 public:
     HeldRhs(std::size_t elements, int max_nodes, int32_t nqg)
-        : stride_(std::size_t(max_nodes) * std::size_t(std::max<int32_t>(nqg, 0))),
-          f_(elements * stride_), ncn_(elements) {}
+        : stride_(std::size_t(max_nodes) * std::size_t(std::max<int32_t>(nqg, 0))), f_(space()), ncn_(nodes()) {
+        // Each slot is written before it is read: the space of earlier calls is reused as it is.
+        if (f_.size() < elements * stride_) f_.resize(elements * stride_);
+        if (ncn_.size() < elements) ncn_.resize(elements);
+    }
 
     // Holds the element just called, recorded element idx (its NCN is the recorded one).
     void keep(std::size_t idx, int32_t nqg) {
@@ -96,9 +99,17 @@ public:
     }
 
 private:
+    static std::vector<float>& space() {
+        static std::vector<float> f;
+        return f;
+    }
+    static std::vector<int>& nodes() {
+        static std::vector<int> n;
+        return n;
+    }
     std::size_t stride_;
-    std::vector<float> f_;
-    std::vector<int> ncn_;
+    std::vector<float>& f_;
+    std::vector<int>& ncn_;
 };
 
 // The companion's part of following: each held element's right-hand sides added into the rows,
