@@ -43,14 +43,16 @@ bool fits_one_block(int32_t nszf, int32_t words) {
     return true;
 }
 
-// The active elements of the loop, in its order.
-std::vector<int32_t> loop_elements() {
-    std::vector<int32_t> v;
+// Whether `order` holds the active elements of the loop, in its order.
+bool is_loop_order(const std::vector<int32_t>& order) {
+    std::size_t k = 0;
     for (int32_t i = 1; i <= BLK1.NE; ++i) {
         const int32_t N = BLKNOD.ELORD(i);
-        if (N != 0 && BLKNOD.IMAT(N) > 0) v.push_back(N);
+        if (N == 0 || BLKNOD.IMAT(N) <= 0) continue;
+        if (k == order.size() || order[k] != N) return false;
+        ++k;
     }
-    return v;
+    return k == order.size();
 }
 
 // For each stored equation m = 1..nszf, the element calls of the order after which every row
@@ -60,9 +62,11 @@ const std::vector<int32_t>& rows_complete_after(const std::vector<int32_t>& orde
     static uint64_t generation = ~uint64_t(0);
     static std::vector<int32_t> last_call;  // per equation: the last call that adds to its row
     static std::vector<int32_t> need;
+    // The elements of a direct pass are COEF2's, of at most 8 nodes.
+    constexpr int NODES = 8;
     std::vector<int32_t> last(std::size_t(nszf) + 1, 0);
     for (std::size_t p = 0; p < order.size(); ++p)
-        for (int j = 1; j <= int(MEU); ++j) {
+        for (int j = 1; j <= NODES; ++j) {
             const int32_t n = BLKNOD.NOP(order[p], j);
             if (n == 0) continue;
             const int32_t eq = BLKNOD.NBC(n < 0 ? -n : n);
@@ -129,7 +133,7 @@ void RESOL(int32_t& MODE) {
     // all their element contributions; each value sees the same operations in the same order
     // as when the reduction follows the loop.
     ElementPass elements(MODE);
-    const bool overlap = usable && elements.direct() && elements.order() == loop_elements() &&
+    const bool overlap = usable && elements.direct() && is_loop_order(elements.order()) &&
                          fits_one_block(nszf, words);
     Relay relay;
     int32_t reduced_to = 0;
