@@ -318,11 +318,13 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
     int32_t member[L];
     alignas(32) float eload[L] = {};
     alignas(32) float esrc[L] = {};
+    bool in_order = true;
     for (int32_t K = 0; K < nqg; ++K) {
         const int32_t k = std::abs(con.IQLST(con.NPS, K + 1));
         member[K] = k - 1;
         eload[K] = lod.ELLOAD(N, k);
         esrc[K] = lod.EVOL(N, k);
+        if (k != K + 1) in_order = false;
     }
 
     // Nodal values: concentrations and time derivatives divided by their vertical weights, the
@@ -339,13 +341,21 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
             as_f4(v.cn[j] + 4 * g) = as_f4(conc + 4 * g) / w;
             as_f4(cdn + 4 * g) = as_f4(vdot + 4 * g) / w;
         }
-        for (int32_t K = 0; K < L; ++K) {
-            v.cm[j][K] = 0.0;
-            v.cdm[j][K] = 0.0f;
-        }
-        for (int32_t K = 0; K < nqg; ++K) {
-            v.cm[j][K] = v.cn[j][member[K]];
-            v.cdm[j][K] = cdn[member[K]];
+        if (in_order) {
+            // The members are constituents 1..NQG: their lanes are those of the constituents.
+            for (int32_t g = 0; g < G; ++g) {
+                as_d4(v.cm[j] + 4 * g) = widen(as_f4(v.cn[j] + 4 * g));
+                as_f4(v.cdm[j] + 4 * g) = as_f4(cdn + 4 * g);
+            }
+        } else {
+            for (int32_t K = 0; K < L; ++K) {
+                v.cm[j][K] = 0.0;
+                v.cdm[j][K] = 0.0f;
+            }
+            for (int32_t K = 0; K < nqg; ++K) {
+                v.cm[j][K] = v.cn[j][member[K]];
+                v.cdm[j][K] = cdn[member[K]];
+            }
         }
         if (uses_cb) {
             const float* conb = nod.CONB.column(n);
