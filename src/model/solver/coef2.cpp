@@ -137,12 +137,13 @@ VORDELMAX_BODY f4u& as_f4(float* p) { return *reinterpret_cast<f4u*>(p); }
 VORDELMAX_BODY const f8u& as_f8(const float* p) { return *reinterpret_cast<const f8u*>(p); }
 VORDELMAX_BODY f8u& as_f8(float* p) { return *reinterpret_cast<f8u*>(p); }
 
-// Lanes of the node values at a point: eight, the last two of a six-node element unused.
+// Lanes of the node values at a point: eight; those of a six-node element past its nodes read
+// the unused rows of the shape tables and hold values that nothing reads.
 constexpr int32_t NODE_LANES = 8;
 
 // Constituent lanes of an element: at least NQAL, NQG and every member, in fours, so that the
-// loops over constituents and members have a fixed length (the lanes past them hold values
-// nothing reads).
+// loops over constituents and members have a fixed length. The lanes past them read the unused
+// slots of the node arrays (within MQL) and hold values that nothing reads.
 constexpr int32_t FEW_LANES = 8;
 constexpr int32_t ALL_LANES = int32_t(MQL);
 static_assert(ALL_LANES % 4 == 0);
