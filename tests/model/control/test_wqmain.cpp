@@ -156,6 +156,7 @@ TEST_F(WqmainStepTest, ConvergenceCountsTheCorrectionBeforeClipping) {
 TEST_F(WqmainStepTest, CorrectionsOfALargeMeshAreTheSameOnAnyThreadCount) {
     constexpr int32_t np = 30000;  // several ranges
     BLK1.NP = np;
+    BLKCON.NQG = 2;
     BLK1.DELT = 900.0f;
     BLKTIM.TRANS = 1.0f;
     struct Result {
