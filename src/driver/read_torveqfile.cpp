@@ -91,12 +91,7 @@ void read_results_file(std::string_view name, Results& res) {
     const std::size_t wanted = std::size_t(res.NPR) * std::size_t(res.NQ);
     const std::size_t held = std::size_t(size - int64_t(offset) - int64_t(STEP_HEAD_BYTES)) / 4;
     const std::size_t n = std::min(wanted, held);
-    if (n > 0) {
-        std::vector<uint8_t> values = io::read_raw(RESULTS_CHANNEL, 4 * n);
-        io::ByteReader in(values, RESULTS_CHANNEL, name);
-        float* out = res.CRES.column(1);
-        for (std::size_t i = 0; i < n; ++i) out[i] = in.r4();
-    }
+    if (n > 0) io::read_raw_r4s(RESULTS_CHANNEL, res.CRES.column(1), n);
     io::close(RESULTS_CHANNEL);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "io/channel_table.hpp"
 #include "io/format_impl.hpp"
@@ -33,11 +34,27 @@ Channel* binary_channel(int channel, Form form) {
     return c;
 }
 
+// Bytes from the current position to the end of a regular file (-1 for another kind of file).
+int64_t bytes_left(std::FILE* f) {
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const long pos = std::ftell(f);
+    return pos < 0 ? -1 : int64_t(st.st_size) - int64_t(pos);
+}
+
 // Reads n bytes into `bytes`, growing it as data arrive, so that a damaged count in a file
 // cannot make the reader claim more memory than the file holds. False when fewer remain.
+// When the file is known to hold them, the bytes are read in one piece.
 bool read_bytes(std::FILE* f, std::size_t n, std::vector<uint8_t>& bytes) {
     constexpr std::size_t CHUNK = std::size_t(1) << 20;
     bytes.clear();
+    if (n > CHUNK) {
+        const int64_t left = bytes_left(f);
+        if (left >= 0 && uint64_t(left) >= n) {
+            bytes.resize(n);
+            return std::fread(bytes.data(), 1, n, f) == n;
+        }
+    }
     std::size_t got = 0;
     while (got < n) {
         const std::size_t part = std::min(n - got, CHUNK);
@@ -166,6 +183,24 @@ bool try_read_raw(int channel, std::size_t n, std::vector<uint8_t>& bytes) {
     if (!c || c->form != Form::Binary) return false;
     begin_read(*c);
     return read_bytes(c->f, n, bytes);
+}
+
+void read_raw_r4s(int channel, float* out, std::size_t n) {
+    Channel* c = binary_channel(channel, Form::Binary);
+    begin_read(*c);
+    bool read = true;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The file's bytes are the host's own.
+        read = std::fread(out, 4, n, c->f) == n;
+    } else {
+        std::vector<uint8_t> bytes;
+        read = read_bytes(c->f, 4 * n, bytes);
+        if (read) {
+            ByteReader in(bytes);
+            for (std::size_t i = 0; i < n; ++i) out[i] = in.r4();
+        }
+    }
+    if (!read) error_termination(IoError::EndOfFile, channel, c->name);
 }
 
 std::vector<uint8_t> read_raw(int channel, std::size_t n) {

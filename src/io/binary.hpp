@@ -64,6 +64,9 @@ void write_raw(int channel, const std::vector<uint8_t>& bytes);
 /// Reads exactly n bytes from the current position of a raw stream; end of file ends the run
 /// with error 24.
 std::vector<uint8_t> read_raw(int channel, std::size_t n);
+/// Reads n little-endian 4-byte reals from the current position of a raw stream straight into
+/// out[0..n-1]; end of file ends the run with error 24.
+void read_raw_r4s(int channel, float* out, std::size_t n);
 /// As read_raw, returning false when fewer than n bytes remain.
 bool try_read_raw(int channel, std::size_t n, std::vector<uint8_t>& bytes);
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "io/format_impl.hpp"
 
@@ -18,8 +19,10 @@ void justify(std::string& out, std::string_view text, int w) {
         stars(out, w);
         return;
     }
-    out.append(static_cast<std::size_t>(w) - text.size(), ' ');
-    out.append(text);
+    // One blank-filled field, the text copied into its right end.
+    const std::size_t at = out.size();
+    out.append(static_cast<std::size_t>(w), ' ');
+    std::memcpy(out.data() + at + (static_cast<std::size_t>(w) - text.size()), text.data(), text.size());
 }
 
 // Whether ax * 10^k (ax > 0, finite) lies exactly halfway between two integers.
@@ -80,6 +83,67 @@ int fixed_digits(double ax, int d, char* buf) {
     if (d == 0) p[n++] = '.';
     if (p != buf) std::memmove(buf, p, static_cast<std::size_t>(n));
     return n;
+}
+
+constexpr uint64_t POW10[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                              100000000ull, 1000000000ull};
+constexpr uint64_t POW5[] = {1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull, 390625ull, 1953125ull};
+
+// |x| * 10^d rounded to an integer (ties away from zero) computed exactly in integers, for
+// finite x whose result is below 2^63; false (nothing computed) otherwise. With |x| = M * 2^e,
+// M odd, the product is M * 5^d * 2^(e+d): a shift of an exact integer.
+bool scaled_units(double x, int d, uint64_t& units) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = int(bits >> 52 & 0x7ff);
+    uint64_t m = bits & ((uint64_t(1) << 52) - 1);
+    if (biased == 0x7ff) return false;   // NaN or infinity
+    if (m == 0 && biased == 0) {
+        units = 0;
+        return true;
+    }
+    int e = biased == 0 ? -1074 : biased - 1075;
+    if (biased != 0) m |= uint64_t(1) << 52;
+    const int tz = __builtin_ctzll(m);
+    m >>= tz;
+    e += tz;
+    if (m > (uint64_t(1) << 63) / POW5[d]) return false;
+    const uint64_t a = m * POW5[d];
+    const int s = e + d;
+    if (s >= 0) {
+        if (s >= 63 || (a >> (63 - s)) != 0) return false;
+        units = a << s;
+        return true;
+    }
+    const int sh = -s;
+    if (sh >= 64) {
+        units = (sh == 64 && (a >> 63) != 0) ? 1 : 0;   // a <= 2^63: below one half, or a tie
+        return true;
+    }
+    const uint64_t half = uint64_t(1) << (sh - 1);
+    units = (a >> sh) + ((a & (2 * half - 1)) >= half ? 1 : 0);
+    return true;
+}
+
+// The digits of units / 10^d with d decimals ("12.50", "0.3"; "7." for d = 0), as fixed_digits
+// writes them; returns the length.
+int fixed_from_units(uint64_t units, int d, char* buf) {
+    uint64_t whole = units / POW10[d];
+    uint64_t frac = units % POW10[d];
+    char digits[24];
+    int nd = 0;
+    do {
+        digits[nd++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    int n = 0;
+    while (nd > 0) buf[n++] = digits[--nd];
+    buf[n++] = '.';
+    for (int i = d - 1; i >= 0; --i) {
+        buf[n + i] = char('0' + frac % 10);
+        frac /= 10;
+    }
+    return n + d;
 }
 
 // ax >= 0 finite, rounded to p >= 1 significant digits: digits D (p characters, no point) and
@@ -202,17 +266,23 @@ void put_int(std::string& out, int64_t v, int w, int m) {
 }
 
 void put_fixed(std::string& out, double x, int w, int d) {
-    if (special(out, x, w)) return;
-    if (d > MAXD) d = MAXD;
-    double ax = std::fabs(x);
-    if (ax >= 1e300) {
-        stars(out, w);
-        return;
-    }
     char b[2 + 330 + MAXD + 8];
     int z = x < 0 ? 1 : 0;
     if (z) b[0] = '-';
-    int n = z + fixed_digits(ax, d, b + z);
+    int n = 0;
+    uint64_t units = 0;
+    if (d >= 0 && d < int(std::size(POW10)) && scaled_units(x, d, units)) {
+        n = z + fixed_from_units(units, d, b + z);
+    } else {
+        if (special(out, x, w)) return;
+        if (d > MAXD) d = MAXD;
+        double ax = std::fabs(x);
+        if (ax >= 1e300) {
+            stars(out, w);
+            return;
+        }
+        n = z + fixed_digits(ax, d, b + z);
+    }
     if (n > w && b[z] == '0' && n - 1 <= w) {
         // No room for the zero before the point.
         std::memmove(b + z, b + z + 1, static_cast<std::size_t>(n - z - 1));

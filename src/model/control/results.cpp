@@ -58,7 +58,7 @@ void emit(int channel, const std::vector<uint8_t>& bytes, bool raw) {
 
 float record_time() { return (BLKTIM.DAYOFY - 1.0f) * 24.0f + BLK1.TET; }
 
-std::vector<uint8_t> results_step_bytes(float T) {
+void results_step_bytes(float T, io::ByteWriter& w) {
     const int32_t np = BLK1.NP;
     const int32_t nqal = BLK1.NQAL;
     const Layout lay = layout();
@@ -69,7 +69,7 @@ std::vector<uint8_t> results_step_bytes(float T) {
     case Layout::ConcOnly: count = nqal + (BLKCON.ISVBED == 1 ? BLKCON.NBEDQ : 0); break;
     case Layout::Default: count = nqal + 3; break;
     }
-    io::ByteWriter w;
+    w.clear();
     if (count > 0 && np > 0) w.reserve(16 + 4 * std::size_t(count) * std::size_t(np));
     w.r4(T).i4(count).i4(np).i4(BLKTIM.IYR);
     if (lay != Layout::ConcOnly) hydro_arrays(w, np);
@@ -89,13 +89,15 @@ std::vector<uint8_t> results_step_bytes(float T) {
         for (int32_t l = 1; l <= nlayt; ++l)
             for (int32_t n = 1; n <= np; ++n) w.r4(thklay(n, l));
     }
-    return w.bytes();
 }
 
 void write_results_record(float T) {
     const int ch = BLK1.IRESU;
     const bool raw = BLKCHR.IBINRS == 1;
-    emit(ch, results_step_bytes(T), raw);
+    // One writer for every step: its room is reused.
+    static io::ByteWriter step;
+    results_step_bytes(T, step);
+    emit(ch, step.bytes(), raw);
     if (layout() == Layout::ConcOnly && BLKCON.ISVBED == 1) {
         const int32_t np = BLK1.NP;
         for (int32_t k = 1; k <= BLK1.NQAL; ++k) {

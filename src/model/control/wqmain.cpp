@@ -1,8 +1,10 @@
 #include "model/control/wqmain.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
@@ -115,17 +117,33 @@ namespace wqmain_steps {
 
 SolverCall solver_hook = nullptr;
 
-void keep_start_of_step() {
-    const int32_t np = BLK1.NP;
-    const int32_t nqal = BLK1.NQAL;
+namespace {
+
+// The start-of-step copies of constituents 1..K of nodes 1..np. A fixed K lets the compiler
+// copy the few values of a node in place instead of calling a library copy four times a node.
+template <int32_t K> void keep_constituents(int32_t np, int32_t nqal) {
+    const int32_t kn = K > 0 ? K : nqal;
     auto& B = BLKNOD;
     for (int32_t n = 1; n <= np; ++n)
-        for (int32_t k = 1; k <= nqal; ++k) {
+        for (int32_t k = 1; k <= kn; ++k) {
             B.VOLD(k, n) = B.CONC(k, n);
             B.VDOTO(k, n) = B.VDOT(k, n);
             B.VOLDB(k, n) = B.CONB(k, n);
             B.VDOTOB(k, n) = B.VDOTB(k, n);
         }
+}
+
+template <std::size_t... K> constexpr auto keep_table(std::index_sequence<K...>) {
+    return std::array<void (*)(int32_t, int32_t), sizeof...(K)>{&keep_constituents<int32_t(K)>...};
+}
+
+}  // namespace
+
+void keep_start_of_step() {
+    const int32_t nqal = BLK1.NQAL;
+    // Entry 0 takes any count; entries 1..MQL a fixed one.
+    static constexpr auto keep = keep_table(std::make_index_sequence<MQL + 1>());
+    keep[nqal >= 1 && nqal <= int32_t(MQL) ? std::size_t(nqal) : 0](BLK1.NP, nqal);
 }
 
 void set_time_terms() {
