@@ -81,24 +81,27 @@ ByteWriter& ByteWriter::r4(float v) {
     put_le(bytes_, u, 4);
     return *this;
 }
-ByteWriter& ByteWriter::r4s(const float* v, std::size_t n, std::size_t stride) {
+ByteWriter& ByteWriter::r4s(const float* v, std::size_t n, std::size_t stride, std::size_t arrays,
+                            std::size_t array_stride) {
     const std::size_t at = bytes_.size();
-    bytes_.resize(at + 4 * n);
-    uint8_t* p = bytes_.data() + at;
-    if constexpr (std::endian::native == std::endian::little) {
-        // The host's own bytes are the file's.
-        if (stride == 1) {
-            if (n > 0) std::memcpy(p, v, 4 * n);
+    bytes_.resize(at + 4 * n * arrays);
+    uint8_t* const p = bytes_.data() + at;
+    const auto put = [](uint8_t* to, const float* from) {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(to, from, 4);   // the host's own bytes are the file's
         } else {
-            for (std::size_t i = 0; i < n; ++i, p += 4) std::memcpy(p, v + i * stride, 4);
-        }
-    } else {
-        for (std::size_t i = 0; i < n; ++i, p += 4) {
             uint32_t u;
-            std::memcpy(&u, v + i * stride, 4);
-            for (int b = 0; b < 4; ++b) p[b] = static_cast<uint8_t>(u >> (8 * b));
+            std::memcpy(&u, from, 4);
+            for (int b = 0; b < 4; ++b) to[b] = static_cast<uint8_t>(u >> (8 * b));
         }
+    };
+    if (std::endian::native == std::endian::little && stride == 1 && arrays == 1) {
+        if (n > 0) std::memcpy(p, v, 4 * n);
+        return *this;
     }
+    // Value i of every array in turn: v is read once, front to back, when the arrays interleave.
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < arrays; ++j) put(p + 4 * (j * n + i), v + i * stride + j * array_stride);
     return *this;
 }
 ByteWriter& ByteWriter::r8(double v) {

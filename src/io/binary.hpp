@@ -16,8 +16,11 @@ public:
     ByteWriter& i2(int32_t v);   ///< 2-byte two's complement (value must fit)
     ByteWriter& i4(int32_t v);
     ByteWriter& r4(float v);
-    /// n 4-byte reals v[0], v[stride], ... (the same bytes as r4 of each in turn)
-    ByteWriter& r4s(const float* v, std::size_t n, std::size_t stride = 1);
+    /// n 4-byte reals v[0], v[stride], ... (the same bytes as r4 of each in turn); with
+    /// `arrays` > 1, that many such arrays one after the other, array j starting at
+    /// v[j * array_stride] (the values taken in one pass over v).
+    ByteWriter& r4s(const float* v, std::size_t n, std::size_t stride = 1, std::size_t arrays = 1,
+                    std::size_t array_stride = 1);
     ByteWriter& r8(double v);
     ByteWriter& text(std::string_view s);   ///< bytes without terminator or length
     const std::vector<uint8_t>& bytes() const { return bytes_; }

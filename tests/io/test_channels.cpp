@@ -189,8 +189,15 @@ TEST(ByteWriterTest, ArrayOfRealsGivesTheBytesOfEachRealInTurn) {
     for (int i = 0; i < 6; i += 2) one.r4(v[i]);
     bulk.r4s(v, 3, 2);
     bulk.r4s(v, 0);
+    // Interleaved arrays (a table of 3 nodes by 2 values): the first values, then the second.
+    for (int i = 0; i < 6; i += 2) one.r4(v[i]);
+    for (int i = 1; i < 6; i += 2) one.r4(v[i]);
+    bulk.r4s(v, 3, 2, 2, 1);
+    // Two arrays of two values, the second starting three further on: v[0], v[1], then v[3], v[4].
+    one.r4(v[0]).r4(v[1]).r4(v[3]).r4(v[4]);
+    bulk.r4s(v, 2, 1, 2, 3);
     EXPECT_EQ(bulk.bytes(), one.bytes());
-    ASSERT_EQ(bulk.bytes().size(), std::size_t(2 + 4 * 9));
+    ASSERT_EQ(bulk.bytes().size(), std::size_t(2 + 4 * 19));
     EXPECT_EQ(bulk.bytes()[2 + 3], 0x3f);   // 1.5f = 0x3fc00000, most significant byte last
     EXPECT_EQ(bulk.bytes()[2 + 4 + 3], 0x80);
 }

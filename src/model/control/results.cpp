@@ -31,8 +31,8 @@ void node_array(io::ByteWriter& w, const float* v, int32_t np) {
 void hydro_arrays(io::ByteWriter& w, int32_t np) {
     if (np > 0) {
         const std::size_t stride = std::size_t(&BLKNOD.VEL(1, 2) - &BLKNOD.VEL(1, 1));
-        w.r4s(&BLKNOD.VEL(1, 1), std::size_t(np), stride);
-        w.r4s(&BLKNOD.VEL(2, 1), std::size_t(np), stride);
+        const std::size_t component = std::size_t(&BLKNOD.VEL(2, 1) - &BLKNOD.VEL(1, 1));
+        w.r4s(&BLKNOD.VEL(1, 1), std::size_t(np), stride, 2, component);
     }
     node_array(w, BLKNOD.DEP.data(), np);
     node_array(w, BLKNOD.X3.data(), np);
@@ -41,7 +41,8 @@ void hydro_arrays(io::ByteWriter& w, int32_t np) {
 void concentration_arrays(io::ByteWriter& w, int32_t np, int32_t nqal) {
     if (np <= 0) return;
     const std::size_t stride = std::size_t(&BLKNOD.CONC(1, 2) - &BLKNOD.CONC(1, 1));
-    for (int32_t k = 1; k <= nqal; ++k) w.r4s(&BLKNOD.CONC(k, 1), std::size_t(np), stride);
+    const std::size_t constituent = std::size_t(&BLKNOD.CONC(2, 1) - &BLKNOD.CONC(1, 1));
+    if (nqal > 0) w.r4s(&BLKNOD.CONC(1, 1), std::size_t(np), stride, std::size_t(nqal), constituent);
 }
 
 // A layer column of THKLAY, or 0 for a column the table does not have.
