@@ -1,5 +1,6 @@
 // Numbers written into fixed fields: I, F, E, G and the free-format number fields.
 // Rounding is to nearest from the exact binary value, ties away from zero.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -85,9 +86,14 @@ int fixed_digits(double ax, int d, char* buf) {
     return n;
 }
 
-constexpr uint64_t POW10[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
-                              100000000ull, 1000000000ull};
+// Powers of five, and the largest odd mantissa whose product with each stays within 2^63.
 constexpr uint64_t POW5[] = {1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull, 390625ull, 1953125ull};
+constexpr int MAX_FAST_D = int(std::size(POW5)) - 1;
+constexpr auto MAX_ODD = [] {
+    std::array<uint64_t, std::size(POW5)> m{};
+    for (std::size_t d = 0; d < m.size(); ++d) m[d] = (uint64_t(1) << 63) / POW5[d];
+    return m;
+}();
 
 // |x| * 10^d rounded to an integer (ties away from zero) computed exactly in integers, for
 // finite x whose result is below 2^63; false (nothing computed) otherwise. With |x| = M * 2^e,
@@ -107,8 +113,8 @@ bool scaled_units(double x, int d, uint64_t& units) {
     const int tz = __builtin_ctzll(m);
     m >>= tz;
     e += tz;
-    if (m > (uint64_t(1) << 63) / POW5[d]) return false;
-    const uint64_t a = m * POW5[d];
+    if (m > MAX_ODD[std::size_t(d)]) return false;
+    const uint64_t a = m * POW5[std::size_t(d)];
     const int s = e + d;
     if (s >= 0) {
         if (s >= 63 || (a >> (63 - s)) != 0) return false;
@@ -125,25 +131,42 @@ bool scaled_units(double x, int d, uint64_t& units) {
     return true;
 }
 
-// The digits of units / 10^d with d decimals ("12.50", "0.3"; "7." for d = 0), as fixed_digits
-// writes them; returns the length.
-int fixed_from_units(uint64_t units, int d, char* buf) {
-    uint64_t whole = units / POW10[d];
-    uint64_t frac = units % POW10[d];
-    char digits[24];
-    int nd = 0;
-    do {
-        digits[nd++] = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
-    int n = 0;
-    while (nd > 0) buf[n++] = digits[--nd];
-    buf[n++] = '.';
-    for (int i = d - 1; i >= 0; --i) {
-        buf[n + i] = char('0' + frac % 10);
-        frac /= 10;
+// Appends the field of w columns of units / 10^d with d decimals ("12.50", "0.3"; "7." for
+// d = 0) as the exact formatting writes it, a '-' in front when neg. The digits are written
+// straight into the blank field from its right end.
+void fixed_field(std::string& out, uint64_t units, int d, bool neg, int w) {
+    const std::size_t at = out.size();
+    out.append(static_cast<std::size_t>(w), ' ');
+    char* const f = out.data() + at;
+    int room = w;
+    if (d + 1 > room) {
+        std::memset(f, '*', static_cast<std::size_t>(w));
+        return;
     }
-    return n + d;
+    for (int i = 0; i < d; ++i) {
+        f[--room] = char('0' + units % 10);
+        units /= 10;
+    }
+    f[--room] = '.';
+    const int sign = neg ? 1 : 0;
+    if (units == 0) {
+        // The zero before the point only where there is room for it.
+        if (room >= 1 + sign) f[--room] = '0';
+    } else {
+        do {
+            if (room == 0) {
+                std::memset(f, '*', static_cast<std::size_t>(w));
+                return;
+            }
+            f[--room] = char('0' + units % 10);
+            units /= 10;
+        } while (units != 0);
+    }
+    if (room < sign) {
+        std::memset(f, '*', static_cast<std::size_t>(w));
+        return;
+    }
+    if (neg) f[--room] = '-';
 }
 
 // ax >= 0 finite, rounded to p >= 1 significant digits: digits D (p characters, no point) and
@@ -248,41 +271,48 @@ int exp_text(char* t, bool neg, const char* D, int p, int e10, bool zero, int k,
 }  // namespace
 
 void put_int(std::string& out, int64_t v, int w, int m) {
-    char b[40];
-    int n = 0;
+    // The digits are written straight into the blank field from its right end.
+    const std::size_t at = out.size();
+    out.append(static_cast<std::size_t>(w), ' ');
+    char* const f = out.data() + at;
+    int room = w;
+    const auto put = [&](char c) {
+        if (room == 0) return false;
+        f[--room] = c;
+        return true;
+    };
+    bool fits = true;
     uint64_t a = v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    char digs[24];
     int nd = 0;
     if (!(m == 0 && a == 0)) {
         do {
-            digs[nd++] = static_cast<char>('0' + a % 10);
+            fits = put(static_cast<char>('0' + a % 10));
             a /= 10;
-        } while (a != 0);
+            ++nd;
+        } while (fits && a != 0);
     }
-    while (m > 0 && nd < m && nd < 24) digs[nd++] = '0';
-    if (v < 0) b[n++] = '-';
-    while (nd > 0) b[n++] = digs[--nd];
-    justify(out, std::string_view(b, static_cast<std::size_t>(n)), w);
+    for (; fits && m > 0 && nd < m && nd < 24; ++nd) fits = put('0');
+    if (fits && v < 0) fits = put('-');
+    if (!fits) std::memset(f, '*', static_cast<std::size_t>(w));
 }
 
 void put_fixed(std::string& out, double x, int w, int d) {
+    uint64_t units = 0;
+    if (d >= 0 && d <= MAX_FAST_D && scaled_units(x, d, units)) {
+        fixed_field(out, units, d, x < 0, w);
+        return;
+    }
+    if (special(out, x, w)) return;
+    if (d > MAXD) d = MAXD;
+    double ax = std::fabs(x);
+    if (ax >= 1e300) {
+        stars(out, w);
+        return;
+    }
     char b[2 + 330 + MAXD + 8];
     int z = x < 0 ? 1 : 0;
     if (z) b[0] = '-';
-    int n = 0;
-    uint64_t units = 0;
-    if (d >= 0 && d < int(std::size(POW10)) && scaled_units(x, d, units)) {
-        n = z + fixed_from_units(units, d, b + z);
-    } else {
-        if (special(out, x, w)) return;
-        if (d > MAXD) d = MAXD;
-        double ax = std::fabs(x);
-        if (ax >= 1e300) {
-            stars(out, w);
-            return;
-        }
-        n = z + fixed_digits(ax, d, b + z);
-    }
+    int n = z + fixed_digits(ax, d, b + z);
     if (n > w && b[z] == '0' && n - 1 <= w) {
         // No room for the zero before the point.
         std::memmove(b + z, b + z + 1, static_cast<std::size_t>(n - z - 1));
