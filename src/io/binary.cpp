@@ -118,32 +118,12 @@ ByteWriter& ByteWriter::text(std::string_view s) {
 ByteReader::ByteReader(const uint8_t* data, std::size_t size, int channel, std::string_view file)
     : data_(data), size_(size), channel_(channel), file_(file) {}
 
-const uint8_t* ByteReader::need(std::size_t n) {
-    if (n > size_ - pos_) error_termination(IoError::EndOfFile, channel_, file_);
-    const uint8_t* p = data_ + pos_;
-    pos_ += n;
-    return p;
-}
+void ByteReader::past_end() const { error_termination(IoError::EndOfFile, channel_, file_); }
 
-int32_t ByteReader::i2() { return static_cast<int16_t>(static_cast<uint16_t>(get_le(need(2), 2))); }
-int32_t ByteReader::i4() { return static_cast<int32_t>(static_cast<uint32_t>(get_le(need(4), 4))); }
-float ByteReader::r4() {
-    uint32_t u = static_cast<uint32_t>(get_le(need(4), 4));
-    float v;
-    std::memcpy(&v, &u, 4);
-    return v;
-}
-double ByteReader::r8() {
-    uint64_t u = get_le(need(8), 8);
-    double v;
-    std::memcpy(&v, &u, 8);
-    return v;
-}
 std::string ByteReader::text(std::size_t n) {
     const uint8_t* p = need(n);
     return std::string(reinterpret_cast<const char*>(p), n);
 }
-void ByteReader::skip(std::size_t n) { need(n); }
 
 void write_record(int channel, const std::vector<uint8_t>& bytes) {
     Channel* c = binary_channel(channel, Form::Unformatted);
