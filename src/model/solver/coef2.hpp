@@ -31,7 +31,8 @@ struct Coef2Result {
 };
 
 /// The element routine of a solution pass in two steps, for element routines run on worker
-/// threads: coef2_compute(N, MODE, r, true) writes only r (and the point values of its thread);
+/// threads: coef2_compute(N, MODE, r, true) writes only r (and the point values of its thread),
+/// every value of r that coef2_store reads (r need not be cleared before);
 /// coef2_store(N, r, rhs), on the calling thread in element order, then leaves what
 /// COEF2(N, MODE) leaves, bit for bit, with the right-hand sides added into `rhs`. When r.stops the caller calls COEF2 instead, which stops as it would.
 /// coef2_prepare() takes the shape tables for the workers (on the calling thread, first).

@@ -101,6 +101,7 @@ RhsTarget r1_target() { return {BLKSOL.R1.data(), 1, MEQ + 1}; }
 void scatter_rhs(int32_t N) { scatter_rhs(N, r1_target()); }
 
 void scatter_rhs(int32_t N, const RhsTarget& t) {
+    if (t.base == nullptr) return;
     const int32_t ncn = BLK1.NCN;
     const int32_t nqg = BLKCON.NQG;
     for (int32_t j = 1; j <= ncn; ++j) {

@@ -70,12 +70,12 @@ float stratification_factor(float r);
 float stratification_factor_8(float r);
 
 /// Where the element right-hand sides go: value (equation e, member K) at
-/// base[e * row + (K - 1) * member]. `R1` itself, or the solver's row store during a call that
-/// reduces them there.
+/// base[e * row + (K - 1) * member], `R1` itself; or nowhere (base null) while the solver holds
+/// them back from `F` to add them itself.
 struct RhsTarget {
-    float* base;
-    std::size_t row;
-    std::size_t member;
+    float* base = nullptr;
+    std::size_t row = 0;
+    std::size_t member = 0;
 };
 /// `R1`(e, K) as a target.
 RhsTarget r1_target();

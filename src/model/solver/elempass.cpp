@@ -16,6 +16,13 @@ namespace {
 constexpr std::size_t PIECE = 32;  // elements a worker takes at once
 constexpr std::size_t RING = 128;  // pieces whose results are held at once
 
+// The results of the pieces ahead, a ring of pieces: made once and used by every pass (one
+// pass runs at a time), each slot written by its element's piece before it is read.
+std::vector<Coef2Result>& ring() {
+    static std::vector<Coef2Result> r(RING * PIECE);
+    return r;
+}
+
 }  // namespace
 
 ElementPass::ElementPass(int32_t MODE) : mode_(MODE), target_(r1_target()) {
@@ -40,14 +47,15 @@ ElementPass::ElementPass(int32_t MODE) : mode_(MODE), target_(r1_target()) {
     coef2_prepare();
     const std::size_t pieces = (order_.size() + PIECE - 1) / PIECE;
     const std::size_t slots = std::min(pieces, RING) * PIECE;
-    out_.resize(slots);
+    slots_ = slots;
     const int32_t mode = mode_;
+    Coef2Result* out = ring().data();
     WorkerPool::instance().start(
         int32_t(pieces),
-        [this, mode, slots](int32_t p) {
+        [this, mode, slots, out](int32_t p) {
             const std::size_t lo = std::size_t(p) * PIECE;
             const std::size_t hi = std::min(order_.size(), lo + PIECE);
-            for (std::size_t i = lo; i < hi; ++i) coef2_compute(order_[i], mode, out_[i % slots], true);
+            for (std::size_t i = lo; i < hi; ++i) coef2_compute(order_[i], mode, out[i % slots], true);
         },
         int32_t(std::min(pieces, RING)));
     running_ = true;
@@ -84,7 +92,14 @@ void ElementPass::call(int32_t N) {
         WorkerPool::instance().wait();
         running_ = false;
     }
-    const Coef2Result& out = out_[i % out_.size()];
+    // The results were written on another processor: fetch those of the element after next
+    // of this piece (already run) while this one is stored.
+    const std::size_t ahead = i + 2;
+    if (ahead % PIECE >= 2 && ahead < order_.size()) {
+        const char* r = reinterpret_cast<const char*>(&ring()[ahead % slots_]);
+        for (std::size_t b = 0; b < sizeof(Coef2Result); b += 64) tuned::prefetch(r + b);
+    }
+    const Coef2Result& out = ring()[i % slots_];
     if (out.stops) {
         // The element's own call stops the run as it would.
         coef2_into(N, mode_, target_);

@@ -26,6 +26,8 @@ public:
     /// in the order, each once).
     void call(int32_t N);
 
+    /// The active elements in the order of the pass, when it is direct (empty otherwise).
+    const std::vector<int32_t>& order() const { return order_; }
     /// Whether the pass is direct (the right-hand sides may go to another target).
     bool direct() const { return direct_; }
     /// Where a direct pass adds the element right-hand sides from now on (`R1` at first).
@@ -39,7 +41,7 @@ private:
     bool running_ = false;            // the batch of the pass has not been waited for
     std::vector<int32_t> order_;      // the active elements
     std::size_t next_ = 0;            // position in order_ of the next call
-    std::vector<Coef2Result> out_;    // results of the pieces ahead, a ring of pieces
+    std::size_t slots_ = 0;           // elements whose results the ring holds
 };
 
 }  // namespace model

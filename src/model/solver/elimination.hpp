@@ -15,6 +15,10 @@ struct Front {
     int32_t ishrk = 0;  ///< ISHRK: holes in the front
 };
 
+/// Changes whenever an equation is stored in the buffer: what is made from the stored equations
+/// stays valid while it does not.
+uint64_t buffer_generation();
+
 /// Capacity in words of `HDRB`, `ROWB` and `COLB` that may be used: `MBUF`, never more than
 /// the arrays hold.
 int32_t buffer_words();

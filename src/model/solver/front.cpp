@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
@@ -12,6 +13,7 @@
 #include "model/solver/elimination.hpp"
 #include "model/solver/keptfactor.hpp"
 #include "model/solver/rowstore.hpp"
+#include "model/solver/workers.hpp"
 #include "model/solver/xwrt.hpp"
 
 namespace model {
@@ -72,6 +74,60 @@ void note_buffer_block(int32_t mode, int32_t nps, int32_t icyc, int32_t& nblk) {
     }
 }
 
+// The right-hand sides of the elements a direct pass has followed (matched), held back in the
+// order of the calls: each element's `F`, member by member.
+class HeldRhs {
+public:
+    HeldRhs(std::size_t elements, int max_nodes, int32_t nqg)
+        : stride_(std::size_t(max_nodes) * std::size_t(std::max<int32_t>(nqg, 0))), f_(space()), ncn_(nodes()) {
+        // Each slot is written before it is read: the space of earlier calls is reused as it is.
+        if (f_.size() < elements * stride_) f_.resize(elements * stride_);
+        if (ncn_.size() < elements) ncn_.resize(elements);
+    }
+
+    // Holds the element just called, recorded element idx (its NCN is the recorded one).
+    void keep(std::size_t idx, int32_t nqg) {
+        const int n = BLK1.NCN;
+        ncn_[idx] = n;
+        float* f = f_.data() + idx * stride_;
+        for (int32_t K = 1; K <= nqg; ++K)
+            for (int j = 1; j <= n; ++j) *f++ = BLKEST.F(j, K);
+    }
+    // Adds held element idx (recorded element N) into the rows.
+    void add(std::size_t idx, int32_t N, int32_t nqg) const {
+        rowstore::add_element(N, ncn_[idx], f_.data() + idx * stride_, std::size_t(ncn_[idx]), nqg);
+    }
+
+private:
+    static std::vector<float>& space() {
+        static std::vector<float> f;
+        return f;
+    }
+    static std::vector<int>& nodes() {
+        static std::vector<int> n;
+        return n;
+    }
+    std::size_t stride_;
+    std::vector<float>& f_;
+    std::vector<int>& ncn_;
+};
+
+// The companion's part of following: each held element's right-hand sides added into the rows,
+// then reduced with the stored equations that followed it, in the order of the calls, as the
+// elimination did (each value sees the same operations as in R1).
+void reduce_held(Relay& relay, const HeldRhs& held, int32_t nqg) {
+    const KeptFactor& kept = KEPT_FACTOR;
+    int32_t m = 0, ipt = 0;
+    for (int32_t idx = 0; relay.await(idx); ++idx) {
+        held.add(std::size_t(idx), kept.element(std::size_t(idx)), nqg);
+        const int32_t n = kept.eliminations(std::size_t(idx));
+        if (n > 0) {
+            ipt = rowstore::reduce_dropping(m + 1, m + n, ipt, nqg);
+            m += n;
+        }
+    }
+}
+
 // The element loop while the call's elements give the inputs of the kept factorisation: each
 // element routine is called as in a full elimination and its inputs compared bit for bit with
 // the recorded ones; the right-hand sides are reduced with the stored equations that followed
@@ -83,16 +139,24 @@ bool follow_kept(Call& c, int32_t& from) {
     std::size_t idx = 0;
     int32_t m = 0, ipt = 0;
     int32_t i = 1;
-    // A direct pass keeps the right-hand sides in the row store while it follows (each value
-    // sees the same operations as in R1), and puts them back in R1 where it stops following.
+    // A direct pass hands the right-hand sides of the matched elements to the companion thread,
+    // which adds and reduces them in the row store while the pass goes on; where the pass stops
+    // following they go back to R1.
     const int32_t nszf = BLK1.NSZF;
     const bool rows = c.elements.direct();
+    HeldRhs held(rows ? kept.elements() : 0, kept.max_nodes(), c.nqg);
+    Relay relay;
     if (rows) {
         rowstore::load(nszf, c.nqg);
-        c.elements.set_target(rowstore::target(c.nqg));
+        c.elements.set_target(RhsTarget{});
+        relay.start([&held, nqg = c.nqg](Relay& r) { reduce_held(r, held, nqg); });
     }
-    const auto back_to_r1 = [&] {
+    // Ends the companion's part after the matched elements, the element just called (not
+    // matched) added when `called`, and puts the rows in R1.
+    const auto back_to_r1 = [&](bool called, int32_t N) {
         if (!rows) return;
+        relay.finish(int32_t(idx));
+        if (called) rowstore::add_element(N, BLK1.NCN, BLKEST.F.data(), MEU, c.nqg);
         rowstore::store(nszf, c.nqg);
         c.elements.set_target(r1_target());
     };
@@ -103,7 +167,8 @@ bool follow_kept(Call& c, int32_t& from) {
         if (idx >= kept.elements() || kept.element(idx) != N) break;
         call_element(N, c);
         if (!kept.matches(idx)) {
-            back_to_r1();
+            // The element's own right-hand sides are added, as its call added them.
+            back_to_r1(true, N);
             // The element's matrix is in ESTIFM; the replay writes ESTIFM and NCN.
             float estifm[MEU * MEU];
             const int32_t ncn = BLK1.NCN;
@@ -116,14 +181,20 @@ bool follow_kept(Call& c, int32_t& from) {
             from = i + 1;
             return false;
         }
-        kept.reduce(idx, m, ipt, c.nqg, rows);
+        if (rows) {
+            held.keep(idx, c.nqg);
+            relay.publish(int32_t(idx + 1));
+        } else {
+            kept.reduce(idx, m, ipt, c.nqg);
+        }
         ++idx;
     }
     if (idx == kept.elements() && (i > BLK1.NE || BLKNOD.ELORD(i) == 0)) {
+        relay.finish(int32_t(idx));
         c.rows_loaded = rows;
         return true;
     }
-    back_to_r1();
+    back_to_r1(false, 0);
     kept.replay(idx, c.front, c.nps, c.nblk);
     from = i;
     return false;

@@ -48,13 +48,10 @@ bool KeptFactor::matches(std::size_t idx) const {
     return true;
 }
 
-void KeptFactor::reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg, bool rows) const {
+void KeptFactor::reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg) const {
     for (int32_t n = 0; n < nelim_[idx]; ++n) {
         ++m;
-        if (rows)
-            rowstore::reduce_dropping(m, ipt, nqg);
-        else
-            reduce_rhs_with_stored(m, ipt, nqg);
+        reduce_rhs_with_stored(m, ipt, nqg);
         ipt += BLKBUF.LCOLB(m);
     }
 }

@@ -62,10 +62,14 @@ public:
     /// Whether the element just called, its equations `NK` set, gives recorded element idx's
     /// inputs bit for bit (`NCN`, `NK`, `ESTIFM`).
     bool matches(std::size_t idx) const;
-    /// Reduces the right-hand sides with the stored equations that followed recorded element
-    /// idx, as its elimination did, in `R1` or (rows) in the row store; [in,out] m, ipt: the
-    /// last stored equation used and the word after it.
-    void reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg, bool rows) const;
+    /// Most nodes of a recorded element.
+    int max_nodes() const { return maxncn_; }
+    /// Stored equations that followed recorded element idx.
+    int32_t eliminations(std::size_t idx) const { return nelim_[idx]; }
+    /// Reduces the right-hand sides in `R1` with the stored equations that followed recorded
+    /// element idx, as its elimination did; [in,out] m, ipt: the last stored equation used and
+    /// the word after it.
+    void reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg) const;
 
     /// Starts a new record (the old one is forgotten).
     void start_record();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "model/common/blocks.hpp"
 #include "model/solver/tuned.hpp"
@@ -11,7 +12,6 @@ namespace model::rowstore {
 namespace {
 
 constexpr std::size_t R1LD = MEQ + 1;  // leading dimension of R1 (rows 0..MEQ)
-constexpr int MAX_LANES = int(MQL);
 constexpr float TINY = 1.0e-29f;       // values below this are dropped from the elimination's reduction
 
 // Rows 1..NSZF hold equations; row 0 stays zero (a hole reads it with weight zero) and row
@@ -20,8 +20,17 @@ constexpr float TINY = 1.0e-29f;       // values below this are dropped from the
 alignas(64) float g_x[(MEQ + 2) * MQL];
 
 using v4 = float __attribute__((vector_size(16)));
+using v8 = float __attribute__((vector_size(32)));
 
-int lanes(int32_t nqg) { return std::max(4, (int(nqg) + 3) / 4 * 4); }
+// The vector a row of S lanes is worked in: eight lanes at once where S allows (one AVX2
+// operation on the wide path, two of four on the plain one), four otherwise. Every lane sees
+// the same IEEE single operations either way.
+template <int S>
+struct Lanes {
+    using type = std::conditional_t<S % 8 == 0, v8, v4>;
+    static constexpr int W = S % 8 == 0 ? 8 : 4;
+    static constexpr int V = S / W;  // vectors per row
+};
 
 // Back-substitution on the rows: for each stored equation, newest first, s = - sum of
 // ROWP(t) * x(h_t) over the positions t that hold an equation, in increasing t (the pivot's
@@ -32,8 +41,9 @@ template <int S>
 VORDELMAX_BODY int32_t back_rows(const int32_t* __restrict lcolb, const int32_t* __restrict lpivb,
                                  const int32_t* __restrict hdrb, const float* __restrict rowb,
                                  float* __restrict x, int32_t ipt, int32_t m, int32_t steps) {
-    constexpr int V = S / 4;
-    v4* xv = reinterpret_cast<v4*>(x);
+    using vec = typename Lanes<S>::type;
+    constexpr int V = Lanes<S>::V;
+    vec* xv = reinterpret_cast<vec*>(x);
     for (int32_t step = 1; step <= steps && m >= 1; ++step, --m) {
         const int lcol = lcolb[m - 1];
         const int p0 = lpivb[m - 1] - 1;
@@ -47,16 +57,16 @@ VORDELMAX_BODY int32_t back_rows(const int32_t* __restrict lcolb, const int32_t*
                 tuned::prefetch(w - 256 + t);
             }
         }
-        v4 s[V];
-        for (int v = 0; v < V; ++v) s[v] = v4{0.0f, 0.0f, 0.0f, 0.0f};
+        vec s[V];
+        for (int v = 0; v < V; ++v) s[v] = vec{};
         for (int t = 0; t < lcol; ++t) {
             const int32_t ht = h[t];
             const float wt = (t == p0 || ht == 0) ? 0.0f : w[t];
-            const v4* xr = xv + std::size_t(ht < 0 ? -ht : ht) * V;
+            const vec* xr = xv + std::size_t(ht < 0 ? -ht : ht) * V;
             for (int v = 0; v < V; ++v) s[v] = s[v] - wt * xr[v];
         }
         const int32_t he = h[p0];
-        v4* xe = xv + std::size_t(he < 0 ? -he : he) * V;
+        vec* xe = xv + std::size_t(he < 0 ? -he : he) * V;
         for (int v = 0; v < V; ++v) xe[v] = s[v] + xe[v];
     }
     return ipt;
@@ -68,11 +78,12 @@ VORDELMAX_BODY int32_t back_rows(const int32_t* __restrict lcolb, const int32_t*
 template <int S>
 VORDELMAX_BODY void reduce_rows(float* __restrict x, const int32_t* __restrict h, const float* __restrict c,
                                 int lcol, int p0, float piv, int32_t spare) {
-    constexpr int V = S / 4;
-    v4* xv = reinterpret_cast<v4*>(x);
+    using vec = typename Lanes<S>::type;
+    constexpr int V = Lanes<S>::V;
+    vec* xv = reinterpret_cast<vec*>(x);
     const int32_t he = h[p0];
-    v4* xe = xv + std::size_t(he < 0 ? -he : he) * V;
-    v4 q[V];
+    vec* xe = xv + std::size_t(he < 0 ? -he : he) * V;
+    vec q[V];
     for (int v = 0; v < V; ++v) {
         q[v] = xe[v] / piv;
         xe[v] = q[v];
@@ -81,7 +92,7 @@ VORDELMAX_BODY void reduce_rows(float* __restrict x, const int32_t* __restrict h
         const int32_t ht = h[t];
         const int32_t row = (t == p0 || ht == 0) ? spare : (ht < 0 ? -ht : ht);
         const float ct = c[t];
-        v4* xr = xv + std::size_t(row) * V;
+        vec* xr = xv + std::size_t(row) * V;
         for (int v = 0; v < V; ++v) xr[v] = xr[v] - q[v] * ct;
     }
 }
@@ -93,42 +104,77 @@ VORDELMAX_BODY void reduce_rows(float* __restrict x, const int32_t* __restrict h
 template <int S>
 VORDELMAX_BODY void reduce_rows_dropping(float* __restrict x, const int32_t* __restrict h, const float* __restrict c,
                                          int lcol, int p0, float piv) {
-    constexpr int V = S / 4;
-    v4* xv = reinterpret_cast<v4*>(x);
+    using vec = typename Lanes<S>::type;
+    constexpr int V = Lanes<S>::V;
+    vec* xv = reinterpret_cast<vec*>(x);
     const int32_t he = h[p0];
-    v4* xe = xv + std::size_t(he < 0 ? -he : he) * V;
-    v4 q[V];
-    const v4 tiny = {TINY, TINY, TINY, TINY};
+    vec* xe = xv + std::size_t(he < 0 ? -he : he) * V;
+    vec q[V];
+    const vec tiny = vec{} + TINY;
     for (int v = 0; v < V; ++v) {
-        const v4 qv = xe[v] / piv;
+        const vec qv = xe[v] / piv;
         xe[v] = qv;
-        const v4 mag = qv < 0.0f ? -qv : qv;
-        q[v] = mag < tiny ? v4{0.0f, 0.0f, 0.0f, 0.0f} : qv;
+        const vec mag = qv < 0.0f ? -qv : qv;
+        q[v] = mag < tiny ? vec{} : qv;
     }
     for (int t = 0; t < lcol; ++t) {
         const float ct = c[t];
         if (t == p0 || std::fabs(ct) < TINY) continue;
         const int32_t ht = h[t];
-        v4* xr = xv + std::size_t(ht < 0 ? -ht : ht) * V;
+        vec* xr = xv + std::size_t(ht < 0 ? -ht : ht) * V;
         for (int v = 0; v < V; ++v) xr[v] = xr[v] - q[v] * ct;
     }
 }
 
-template <int S>
-VORDELMAX_WIDE void reduce_dropping_wide(float* x, const int32_t* h, const float* c, int lcol, int p0, float piv) {
-    reduce_rows_dropping<S>(x, h, c, lcol, p0, piv);
+int lanes(int32_t nqg) { return std::max(4, (int(nqg) + 3) / 4 * 4); }
+
+// Runs fn with the row width of nqg members as a constant.
+template <class Fn>
+void with_lanes(int32_t nqg, Fn&& fn) {
+    switch (lanes(nqg)) {
+    case 4: fn(std::integral_constant<int, 4>{}); break;
+    case 8: fn(std::integral_constant<int, 8>{}); break;
+    case 12: fn(std::integral_constant<int, 12>{}); break;
+    case 16: fn(std::integral_constant<int, 16>{}); break;
+    default: fn(std::integral_constant<int, int(MQL)>{}); break;
+    }
 }
 
-template <int S>
-void reduce_dropping_plain(float* x, const int32_t* h, const float* c, int lcol, int p0, float piv) {
-    reduce_rows_dropping<S>(x, h, c, lcol, p0, piv);
-}
-
-template <int S>
-void reduce_dropping_for(int32_t m, int32_t ipt) {
+// Stored equations m0..m1 in turn (the first from word ipt on), each as one reduction with the
+// small values kept or dropped; returns the word after the last.
+template <int S, bool DROP>
+VORDELMAX_BODY int32_t reduce_range(float* x, int32_t m0, int32_t m1, int32_t ipt, int32_t spare) {
     const auto& B = BLKBUF;
-    const auto run = tuned::use_wide() ? reduce_dropping_wide<S> : reduce_dropping_plain<S>;
-    run(g_x, B.HDRB.data() + ipt, B.COLB.data() + ipt, B.LCOLB(m), B.LPIVB(m) - 1, B.PIVB(m));
+    for (int32_t m = m0; m <= m1; ++m) {
+        const int lcol = B.LCOLB(m);
+        if constexpr (DROP)
+            reduce_rows_dropping<S>(x, B.HDRB.data() + ipt, B.COLB.data() + ipt, lcol, B.LPIVB(m) - 1, B.PIVB(m));
+        else
+            reduce_rows<S>(x, B.HDRB.data() + ipt, B.COLB.data() + ipt, lcol, B.LPIVB(m) - 1, B.PIVB(m), spare);
+        ipt += lcol;
+    }
+    return ipt;
+}
+
+template <int S, bool DROP>
+VORDELMAX_WIDE int32_t reduce_range_wide(float* x, int32_t m0, int32_t m1, int32_t ipt, int32_t spare) {
+    return reduce_range<S, DROP>(x, m0, m1, ipt, spare);
+}
+
+template <int S, bool DROP>
+int32_t reduce_range_plain(float* x, int32_t m0, int32_t m1, int32_t ipt, int32_t spare) {
+    return reduce_range<S, DROP>(x, m0, m1, ipt, spare);
+}
+
+template <bool DROP>
+int32_t reduce_equations(int32_t m0, int32_t m1, int32_t ipt, int32_t nqg, int32_t spare) {
+    int32_t end = ipt;
+    with_lanes(nqg, [&](auto s) {
+        constexpr int S = decltype(s)::value;
+        const auto run = tuned::use_wide() ? reduce_range_wide<S, DROP> : reduce_range_plain<S, DROP>;
+        end = run(g_x, m0, m1, ipt, spare);
+    });
+    return end;
 }
 
 template <int S>
@@ -141,32 +187,6 @@ template <int S>
 int32_t back_rows_plain(const int32_t* lcolb, const int32_t* lpivb, const int32_t* hdrb, const float* rowb,
                         float* x, int32_t ipt, int32_t m, int32_t steps) {
     return back_rows<S>(lcolb, lpivb, hdrb, rowb, x, ipt, m, steps);
-}
-
-template <int S>
-VORDELMAX_WIDE void reduce_rows_wide(float* x, const int32_t* h, const float* c, int lcol, int p0, float piv,
-                                     int32_t spare) {
-    reduce_rows<S>(x, h, c, lcol, p0, piv, spare);
-}
-
-template <int S>
-void reduce_rows_plain(float* x, const int32_t* h, const float* c, int lcol, int p0, float piv, int32_t spare) {
-    reduce_rows<S>(x, h, c, lcol, p0, piv, spare);
-}
-
-// The back-substitution for S lanes, in the variant the processor runs.
-template <int S>
-int32_t back_rows_for(int32_t nszf) {
-    const auto& B = BLKBUF;
-    const auto run = tuned::use_wide() ? back_rows_wide<S> : back_rows_plain<S>;
-    return run(B.LCOLB.data(), B.LPIVB.data(), B.HDRB.data(), B.ROWB.data(), g_x, B.IPT, B.NEQB, nszf);
-}
-
-template <int S>
-void reduce_rows_for(int32_t m, int32_t ipt, int32_t nszf) {
-    const auto& B = BLKBUF;
-    const auto run = tuned::use_wide() ? reduce_rows_wide<S> : reduce_rows_plain<S>;
-    run(g_x, B.HDRB.data() + ipt, B.COLB.data() + ipt, B.LCOLB(m), B.LPIVB(m) - 1, B.PIVB(m), nszf + 1);
 }
 
 }  // namespace
@@ -190,37 +210,35 @@ void store(int32_t nszf, int32_t nqg) {
     }
 }
 
-void reduce(int32_t m, int32_t ipt, int32_t nszf, int32_t nqg) {
-    switch (lanes(nqg)) {
-    case 4: reduce_rows_for<4>(m, ipt, nszf); break;
-    case 8: reduce_rows_for<8>(m, ipt, nszf); break;
-    case 12: reduce_rows_for<12>(m, ipt, nszf); break;
-    case 16: reduce_rows_for<16>(m, ipt, nszf); break;
-    default: reduce_rows_for<MAX_LANES>(m, ipt, nszf); break;
+RhsTarget target(int32_t nqg) { return {g_x, std::size_t(lanes(nqg)), 1}; }
+
+int32_t reduce(int32_t m0, int32_t m1, int32_t ipt, int32_t nszf, int32_t nqg) {
+    return reduce_equations<false>(m0, m1, ipt, nqg, nszf + 1);
+}
+
+void add_element(int32_t N, int ncn, const float* f, std::size_t ld, int32_t nqg) {
+    const std::size_t S = std::size_t(lanes(nqg));
+    for (int32_t j = 1; j <= ncn; ++j) {
+        const int32_t n = BLKNOD.NOP(N, j);
+        if (n == 0) continue;
+        const int32_t eq = BLKNOD.NBC(n < 0 ? -n : n);
+        if (eq <= 0) continue;
+        float* row = g_x + std::size_t(eq) * S;
+        for (int32_t k = 0; k < nqg; ++k) row[k] += f[std::size_t(k) * ld + std::size_t(j - 1)];
     }
 }
 
-RhsTarget target(int32_t nqg) { return {g_x, std::size_t(lanes(nqg)), 1}; }
-
-void reduce_dropping(int32_t m, int32_t ipt, int32_t nqg) {
-    switch (lanes(nqg)) {
-    case 4: reduce_dropping_for<4>(m, ipt); break;
-    case 8: reduce_dropping_for<8>(m, ipt); break;
-    case 12: reduce_dropping_for<12>(m, ipt); break;
-    case 16: reduce_dropping_for<16>(m, ipt); break;
-    default: reduce_dropping_for<MAX_LANES>(m, ipt); break;
-    }
+int32_t reduce_dropping(int32_t m0, int32_t m1, int32_t ipt, int32_t nqg) {
+    return reduce_equations<true>(m0, m1, ipt, nqg, 0);
 }
 
 void back_substitute(int32_t nszf, int32_t nqg) {
     auto& B = BLKBUF;
-    switch (lanes(nqg)) {
-    case 4: B.IPT = back_rows_for<4>(nszf); break;
-    case 8: B.IPT = back_rows_for<8>(nszf); break;
-    case 12: B.IPT = back_rows_for<12>(nszf); break;
-    case 16: B.IPT = back_rows_for<16>(nszf); break;
-    default: B.IPT = back_rows_for<MAX_LANES>(nszf); break;
-    }
+    with_lanes(nqg, [&](auto s) {
+        constexpr int S = decltype(s)::value;
+        const auto run = tuned::use_wide() ? back_rows_wide<S> : back_rows_plain<S>;
+        B.IPT = run(B.LCOLB.data(), B.LPIVB.data(), B.HDRB.data(), B.ROWB.data(), g_x, B.IPT, B.NEQB, nszf);
+    });
 }
 
 }  // namespace model::rowstore

@@ -7,6 +7,7 @@
 //
 // Work space of one solve (about 8 MB of static storage): nothing in it is kept between calls.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/solver/coefs.hpp"
@@ -19,19 +20,26 @@ void load(int32_t nszf, int32_t nqg);
 /// Copies the row store back into `R1`(1..nszf, 1..nqg).
 void store(int32_t nszf, int32_t nqg);
 
-/// Reduction by stored equation m (its entries from word ipt on) without dropping small values:
-/// the pivot equation's values divided by the pivot, then every other equation of its stored
-/// front less the quotient times its pivot-column entry.
-void reduce(int32_t m, int32_t ipt, int32_t nszf, int32_t nqg);
-
 /// The row store as a target of the element right-hand sides (between load and store).
 RhsTarget target(int32_t nqg);
 
-/// Reduction by stored equation m (its entries from word ipt on) as the elimination reduces
-/// `R1`: the pivot equation's values divided by the pivot, then every other equation whose
-/// pivot-column entry is not below 1e-29 in magnitude less the quotient (0 when below 1e-29)
-/// times that entry; each value sees the operations of `reduce_rhs_with_stored` on `R1`.
-void reduce_dropping(int32_t m, int32_t ipt, int32_t nqg);
+/// Reduction by the stored equations m0..m1 in turn (m0's entries from word ipt on) without
+/// dropping small values: for each, the pivot equation's values divided by the pivot, then every
+/// other equation of its stored front less the quotient times its pivot-column entry. Returns
+/// the word after equation m1.
+int32_t reduce(int32_t m0, int32_t m1, int32_t ipt, int32_t nszf, int32_t nqg);
+
+/// Adds element N's right-hand sides into the rows as `scatter_rhs` adds `F` into `R1`: the
+/// value of local node j = 1..ncn and member K at f[(K - 1) * ld + j - 1] into the equation
+/// `NBC`(`NOP`(N, j)) of each node that has one.
+void add_element(int32_t N, int ncn, const float* f, std::size_t ld, int32_t nqg);
+
+/// Reduction by the stored equations m0..m1 in turn (m0's entries from word ipt on) as the
+/// elimination reduces `R1`: the pivot equation's values divided by the pivot, then every other
+/// equation whose pivot-column entry is not below 1e-29 in magnitude less the quotient (0 when
+/// below 1e-29) times that entry; each value sees the operations of `reduce_rhs_with_stored`
+/// on `R1`. Returns the word after equation m1.
+int32_t reduce_dropping(int32_t m0, int32_t m1, int32_t ipt, int32_t nqg);
 
 /// Back-substitution over the stored equations, newest first, for nszf steps: for each, the
 /// pivot equation's value plus minus the sum of the stored pivot-row entries times the values

@@ -19,6 +19,16 @@ WorkerPool& WorkerPool::instance() {
     return *pool;
 }
 
+WorkerPool& WorkerPool::companion() {
+    static std::unique_ptr<WorkerPool> pool;
+    const int workers = tuned::threads() > 1 ? 1 : 0;
+    if (!pool || pool->workers() != workers) {
+        pool.reset();
+        pool = std::make_unique<WorkerPool>(workers);
+    }
+    return *pool;
+}
+
 WorkerPool::WorkerPool(int workers) {
     for (int i = 0; i < workers; ++i) threads_.emplace_back([this](std::stop_token st) { serve(st); });
 }
@@ -100,6 +110,11 @@ void WorkerPool::cancel() {
     piece_ = nullptr;
 }
 
+bool WorkerPool::busy() {
+    std::lock_guard lock(mutex_);
+    return piece_ != nullptr;
+}
+
 void WorkerPool::serve(std::stop_token stop) {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -116,6 +131,50 @@ void WorkerPool::serve(std::stop_token stop) {
             // The caller sleeps only for one piece, or for the end of the batch.
             if (i == awaited_ || (awaited_ == count_ && finished_ == count_)) done_.notify_all();
         }
+    }
+}
+
+Relay::~Relay() {
+    if (!running_) return;
+    abandoned_.store(true, std::memory_order_release);
+    close(ready());
+}
+
+void Relay::start(std::function<void(Relay&)> job) {
+    ready_.store(0, std::memory_order_release);
+    abandoned_.store(false, std::memory_order_release);
+    told_ = 0;
+    running_ = true;
+    WorkerPool::companion().start(1, [this, job = std::move(job)](int32_t) { job(*this); });
+}
+
+void Relay::publish(int32_t n) {
+    ready_.store(n, std::memory_order_release);
+    // Waking the job for every result would cost more than its work: wake it in steps.
+    if (n - told_ >= 32) {
+        told_ = n;
+        ready_.notify_one();
+    }
+}
+
+void Relay::finish(int32_t n) {
+    if (running_) close(n);
+}
+
+void Relay::close(int32_t n) {
+    ready_.store(n | CLOSED, std::memory_order_release);
+    ready_.notify_one();
+    WorkerPool::companion().wait();
+    running_ = false;
+}
+
+bool Relay::await(int32_t i) {
+    for (;;) {
+        if (abandoned()) return false;
+        const int32_t v = ready_.load(std::memory_order_acquire);
+        if ((v & COUNT) > i) return true;
+        if ((v & CLOSED) != 0) return false;
+        ready_.wait(v, std::memory_order_acquire);
     }
 }
 

@@ -8,6 +8,7 @@
 // itself. The workers run with the caller's floating-point mode (flush-to-zero and
 // denormals-are-zero), so a piece gives the same bits on any thread. A piece must not throw.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,9 @@ public:
     /// The pool of the process, with `tuned::threads()` - 1 workers (made on first use, and
     /// made anew when the thread count has changed; never while a batch runs).
     static WorkerPool& instance();
+    /// A second pool of one worker (none on one thread) for the work a `Relay` hands on while
+    /// the first pool runs a batch.
+    static WorkerPool& companion();
 
     explicit WorkerPool(int workers);
     ~WorkerPool();
@@ -44,6 +48,8 @@ public:
     void wait();
     /// Ends the batch without the pieces not taken yet: returns once those running have run.
     void cancel();
+    /// Whether a batch has been started and not yet waited for or cancelled.
+    bool busy();
 
 private:
     void serve(std::stop_token stop);
@@ -61,6 +67,43 @@ private:
     int32_t awaited_ = -1;           // the piece the caller sleeps for (count_: all; -1: none)
     unsigned csr_ = 0;               // the caller's floating-point control and status
     std::vector<std::jthread> threads_;
+};
+
+/// Work that follows the calling thread on the companion thread: the caller publishes how many
+/// of its results are ready, in order, and goes on; the job takes each as it becomes ready.
+/// Without a companion thread the job runs on the caller when the results are complete.
+class Relay {
+public:
+    Relay() = default;
+    /// Abandons a job still running (the caller stopped): the job sees it at its next wait.
+    ~Relay();
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    /// Starts job(*this) on the companion thread.
+    void start(std::function<void(Relay&)> job);
+    /// The caller: results 0..n-1 are ready (n never falls).
+    void publish(int32_t n);
+    /// The caller: results 0..n-1 are all there will be; returns when the job has ended.
+    void finish(int32_t n);
+    /// The job: waits until result i is ready, or no more will come. Returns true when it is
+    /// ready, false when the results ended before it (`ready()` tells how many there are) or
+    /// were abandoned (`abandoned()`).
+    bool await(int32_t i);
+    /// Results ready.
+    int32_t ready() const { return ready_.load(std::memory_order_acquire) & COUNT; }
+    /// Whether the caller left without finishing.
+    bool abandoned() const { return abandoned_.load(std::memory_order_acquire); }
+
+private:
+    static constexpr int32_t CLOSED = int32_t(1) << 30;  // no more results will come
+    static constexpr int32_t COUNT = CLOSED - 1;
+    void close(int32_t n);
+
+    std::atomic<int32_t> ready_{0};
+    std::atomic<bool> abandoned_{false};
+    int32_t told_ = 0;  // the count the job was last woken for
+    bool running_ = false;
 };
 
 }  // namespace model

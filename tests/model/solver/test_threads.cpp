@@ -3,7 +3,10 @@
 // pass. Every output file must be the same bytes whatever the thread count.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +147,98 @@ TEST(SolverThreads, AnElementThatStopsThePassStopsItAsOnOneThread) {
     EXPECT_NE(one.echo.find("Low diffusion for Elem"), std::string::npos) << one.echo;
     EXPECT_NE(one.console.find("STOP in COEF2 - Low Diffusion Value"), std::string::npos);
     EXPECT_TRUE(one == several) << several.echo << several.console;
+}
+
+// What a FRONT call leaves for the solution: R1 and the stored equations, as bits.
+struct Solved {
+    bool reused = false;
+    std::vector<uint32_t> r1, buffer;
+};
+
+// One FRONT call on n threads from the same right-hand sides, keeping the factorisation when
+// its elements allow it (reuse) or eliminating afresh.
+Solved front_call(int n, bool reuse) {
+    Threads threads(n);
+    if (!reuse) KEPT_FACTOR.set_reuse(false);
+    io::open(3, "listing.txt");
+    io::open(ECHO_CHANNEL, "echo.txt");
+    BLK1.LOUT = 3;
+    for (int k = 1; k <= BLKCON.NQG; ++k)
+        for (int q = 1; q <= BLK1.NSZF; ++q) BLKSOL.R1(q, k) = float((q * 7 + k * 3) % 13) * 0.125f - 0.5f;
+    int32_t one = 1;
+    FRONT(one);
+    io::close(3);
+    io::close(ECHO_CHANNEL);
+    if (!reuse) KEPT_FACTOR.set_reuse(true);
+    Solved s;
+    s.reused = KEPT_FACTOR.last_reused();
+    for (int k = 1; k <= BLKCON.NQG; ++k)
+        for (int q = 1; q <= BLK1.NSZF; ++q) s.r1.push_back(std::bit_cast<uint32_t>(BLKSOL.R1(q, k)));
+    const auto& B = BLKBUF;
+    int32_t words = 0;
+    for (int32_t m = 1; m <= B.NEQB; ++m) words += B.LCOLB(m);
+    for (int32_t w = 1; w <= words; ++w) {
+        s.buffer.push_back(uint32_t(B.HDRB(w)));
+        s.buffer.push_back(std::bit_cast<uint32_t>(B.ROWB(w)));
+        s.buffer.push_back(std::bit_cast<uint32_t>(B.COLB(w)));
+    }
+    return s;
+}
+
+// A FRONT call whose elements differ from those of the kept factorisation from some element
+// on keeps it up to there and eliminates the rest afresh: its solution and stored equations
+// are those of a fresh elimination, on one thread and on several.
+TEST(SolverThreads, AFactorisationKeptPartWayGivesWhatAFreshEliminationGives) {
+    const Grid& g = GRIDS[0];
+    testsupport::ScratchDir dir("threads_partway");
+    dir.enter();
+    driver::CardImages cards;
+    prepare(g, dir, cards);
+    std::ostringstream console;
+    io::set_console(nullptr, &console);
+    driver::write_control_file(cards, 1, g.stations);
+    WQMAIN();
+    BLKCON.NPS = 1;
+    BLKTIM.IDIFF = 0;
+
+    // From the element at position `from` of the order on, elements take a material type with
+    // twice the diffusion of the first element's.
+    const int32_t m = 2;
+    const int32_t base = BLKNOD.IMAT(BLKNOD.ELORD(1));
+    const std::vector<int32_t> imat(&BLKNOD.IMAT(1), &BLKNOD.IMAT(1) + BLK1.NE);
+    const float diff[3] = {BLKNOD.DIFF(m, 1), BLKNOD.DIFF(m, 2), BLKNOD.DIFF(m, 3)};
+    const float dmin[3] = {BLKNOD.DMIN(m, 1), BLKNOD.DMIN(m, 2), BLKNOD.DMIN(m, 3)};
+    for (int d = 1; d <= 3; ++d) {
+        BLKNOD.DIFF(m, d) = 2.0f * BLKNOD.DIFF(base, d);
+        BLKNOD.DMIN(m, d) = 0.0f;
+    }
+    const auto restore = [&] { std::copy(imat.begin(), imat.end(), &BLKNOD.IMAT(1)); };
+    struct Case {
+        const char* name;
+        int32_t from;  // 0: no element changes
+    };
+    const Case cases[] = {{"as kept", 0}, {"from the middle of the order", BLK1.NE / 2}, {"from the first element", 1}};
+    for (const Case& c : cases)
+        for (int n : {1, SEVERAL}) {
+            restore();
+            front_call(n, true);  // the factorisation of the grid's own elements is kept
+            for (int32_t i = c.from; c.from > 0 && i <= BLK1.NE; ++i) {
+                const int32_t N = BLKNOD.ELORD(i);
+                if (N > 0 && BLKNOD.IMAT(N) > 0) BLKNOD.IMAT(N) = m;
+            }
+            const Solved kept = front_call(n, true);
+            const Solved fresh = front_call(n, false);
+            EXPECT_EQ(kept.reused, c.from == 0) << c.name << ", " << n << " threads";
+            EXPECT_FALSE(fresh.reused);
+            EXPECT_TRUE(kept.r1 == fresh.r1) << c.name << ", " << n << " threads";
+            EXPECT_TRUE(kept.buffer == fresh.buffer) << c.name << ", " << n << " threads";
+        }
+    restore();
+    for (int d = 1; d <= 3; ++d) {
+        BLKNOD.DIFF(m, d) = diff[d - 1];
+        BLKNOD.DMIN(m, d) = dmin[d - 1];
+    }
+    io::set_console(nullptr, nullptr);
 }
 
 }  // namespace
