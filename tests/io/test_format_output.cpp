@@ -44,6 +44,14 @@ TEST(FormatOutput, FieldCodesGolden) {
         {"I6.3", int32_t(-7), "  -007"},
         {"I3.0", int32_t(0), "   "},
         {"I1", int32_t(0), "0"},
+        {"I3.1", int32_t(0), "  0"},
+        {"I3.3", int32_t(-5), "***"},
+        {"I5", int32_t(99999), "99999"},
+        {"I2", int32_t(-12), "**"},
+        {"I11", std::numeric_limits<int32_t>::min(), "-2147483648"},
+        {"I10", std::numeric_limits<int32_t>::min(), "**********"},
+        {"I60", int32_t(7), "                                                           7"},
+        {"I60.30", int32_t(7), "                                    000000000000000000000007"},   // 24 digits at most
         // Fw.d: rounding, zero before the point where there is room, asterisks
         {"F8.2", 2.345f, "    2.35"},
         {"F8.2", -0.5f, "   -0.50"},
@@ -63,6 +71,41 @@ TEST(FormatOutput, FieldCodesGolden) {
         {"F6.2", 65.0f, " 65.00"},
         {"F6.2", 0.0f, "  0.00"},
         {"F10.4", 1.0e-5, "    0.0000"},
+        {"F4.0", -2.5, " -3."},
+        {"F6.3", 2.0625, " 2.063"},
+        {"F6.3", 1.0005, " 1.000"},   // just below the tie in binary
+        {"F5.3", 0.0005, "0.001"},
+        {"F4.2", 0.995, "0.99"},
+        {"F3.0", 9.5, "10."},
+        {"F60.1", -7.25, "                                                        -7.3"},
+        {"F4.3", -0.5, "****"},
+        {"F2.0", 0.4, "0."},
+        {"F1.0", 0.4, "."},
+        {"F2.0", -0.4, "-."},
+        {"F3.2", 0.0, ".00"},
+        {"F6.2", 999.994, "999.99"},
+        {"F8.2", -99999.99, "********"},
+        {"F8.2", -9999.99, "-9999.99"},
+        {"F8.2", -0.0, "    0.00"},   // negative zero has no sign, a negative value rounding to 0 has
+        {"F8.2", -0.001, "   -0.00"},
+        {"F4.2", -0.004, "-.00"},
+        {"F3.2", -0.004, "***"},
+        {"F4.2", -0.006, "-.01"},
+        {"F8.3", 5e-324, "   0.000"},   // a denormal
+        {"F25.2", 1e18, "   1000000000000000000.00"},
+        {"F25.2", 9.3e18, "   9300000000000000000.00"},
+        {"F30.3", 1e20, "     100000000000000000000.000"},
+        {"F20.1", 4503599627370497.0, "  4503599627370497.0"},
+        {"F14.9", 0.1, "   0.100000000"},
+        {"F15.10", 0.1, "   0.1000000000"},
+        {"F12.9", 0.1f, " 0.100000001"},
+        {"F8.3", 99.9995f, "  99.999"},
+        {"F60.2", 7.0, "                                                        7.00"},
+        {"F8.2", std::nan(""), "     NaN"},
+        {"F8.2", std::numeric_limits<double>::infinity(), "     Inf"},
+        {"F9.2", -std::numeric_limits<double>::infinity(), "-Infinity"},
+        {"F3.2", std::numeric_limits<double>::infinity(), "Inf"},
+        {"F8.2", 1e300, "********"},
         // Ew.d without scale factor
         {"E12.4", 0.000125, "  0.1250E-03"},
         {"E10.3", 1.0f, " 0.100E+01"},
@@ -91,77 +134,6 @@ TEST(FormatOutput, FieldCodesGolden) {
         {"A6", std::string_view("ab"), "    ab"},
         {"A", std::string_view("ab  "), "ab  "},
         {"A4", std::string_view("abcd"), "abcd"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(one(c.fmt, Items{c.item}), c.out) << c.fmt;
-    }
-}
-
-// Edge values of the F and I fields, with the text the exact-decimal formatting has always
-// written for them: ties, the optional zero, asterisks, negative zero, denormals, the largest
-// values and widths, and values past the range of the integer path (NaN, infinities, 1e20).
-TEST(FormatOutput, FixedAndIntegerFieldEdgeValuesKeepTheirText) {
-    const double inf = std::numeric_limits<double>::infinity();
-    const Case cases[] = {
-        {"F5.2", 0.125, " 0.13"},   // exact ties away from zero
-        {"F5.2", -0.125, "-0.13"},
-        {"F4.0", 2.5, "  3."},
-        {"F4.0", -2.5, " -3."},
-        {"F6.3", 2.0625, " 2.063"},
-        {"F6.3", 1.0005, " 1.000"},   // just below the tie in binary
-        {"F5.3", 0.0005, "0.001"},
-        {"F4.2", 0.995, "0.99"},
-        {"F3.0", 9.5, "10."},
-        {"F60.1", -7.25, "                                                        -7.3"},
-        {"F4.3", 0.5, ".500"},      // the zero before the point only where there is room
-        {"F5.3", -0.5, "-.500"},
-        {"F4.3", -0.5, "****"},
-        {"F3.0", 0.4, " 0."},
-        {"F2.0", 0.4, "0."},
-        {"F1.0", 0.4, "."},
-        {"F2.0", -0.4, "-."},
-        {"F3.2", 0.0, ".00"},
-        {"F4.2", 0.0, "0.00"},
-        {"F6.2", 1000.0, "******"},   // asterisks, also when rounding carries past the width
-        {"F6.2", 999.995, "******"},
-        {"F6.2", 999.994, "999.99"},
-        {"F8.2", -99999.99, "********"},
-        {"F8.2", -9999.99, "-9999.99"},
-        {"F8.2", -0.0, "    0.00"},   // negative zero has no sign; a negative value rounding to 0 has
-        {"F8.2", -0.001, "   -0.00"},
-        {"F4.2", -0.004, "-.00"},
-        {"F3.2", -0.004, "***"},
-        {"F4.2", -0.006, "-.01"},
-        {"F8.3", 5e-324, "   0.000"},   // a denormal
-        {"F25.2", 1e18, "   1000000000000000000.00"},
-        {"F25.2", 9.3e18, "   9300000000000000000.00"},
-        {"F30.3", 1e20, "     100000000000000000000.000"},
-        {"F20.1", 4503599627370497.0, "  4503599627370497.0"},
-        {"F14.9", 0.1, "   0.100000000"},
-        {"F15.10", 0.1, "   0.1000000000"},
-        {"F12.9", 0.1f, " 0.100000001"},   // the 4-byte real's own value
-        {"F8.3", 123.456f, " 123.456"},
-        {"F8.3", -123.456f, "-123.456"},
-        {"F8.3", 99.9995f, "  99.999"},
-        {"F60.2", 7.0, "                                                        7.00"},
-        {"F8.2", std::nan(""), "     NaN"},
-        {"F8.2", inf, "     Inf"},
-        {"F9.2", -inf, "-Infinity"},
-        {"F3.2", inf, "Inf"},
-        {"F8.2", 1e300, "********"},
-        {"I3", int32_t(0), "  0"},
-        {"I3.1", int32_t(0), "  0"},
-        {"I8.3", int32_t(5), "     005"},
-        {"I5.3", int32_t(-5), " -005"},
-        {"I3.3", int32_t(-5), "***"},
-        {"I5", int32_t(100000), "*****"},
-        {"I5", int32_t(99999), "99999"},
-        {"I3", int32_t(-12), "-12"},
-        {"I2", int32_t(-12), "**"},
-        {"I11", std::numeric_limits<int32_t>::min(), "-2147483648"},
-        {"I10", std::numeric_limits<int32_t>::min(), "**********"},
-        {"I60", int32_t(7), "                                                           7"},
-        {"I60.30", int32_t(7), "                                    000000000000000000000007"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(one(c.fmt, Items{c.item}), c.out) << c.fmt;
