@@ -14,6 +14,8 @@
 // - the count of velocity snapshots read since channel 88 was rewound (GETVEL's state in
 //   model/control/getvel.cpp, the rest of which GETVEL clears at every run's first step);
 // - the element-order cache file "OPTM_TMP" of the reordering, on disk;
+// - the geometry reader's last decoded mesh group with its bytes and its check (GETGEOMS in
+//   model/mesh/getgeoms.cpp), taken again only for a group of exactly the same bytes;
 // - every member no rule below names and no input routine sets again (the concentrations CONC,
 //   for instance), until the next run's input writes over it.
 // Reset at every call besides these rules: the members WQMAIN sets at its start (MAXP, MAXE,
@@ -53,6 +55,8 @@ void reset_sediment_properties();
 /// afresh (from its bed cards or its restart file), never on an earlier call's. The initial-
 /// condition input calls it first.
 void reset_sediment_bed(int32_t np);
+/// The same for nodes first..last only (the node ranges may be reset on several threads).
+void reset_sediment_bed(int32_t first, int32_t last);
 
 // The run-control defaults of every call (density-gradient tables and DENSR, NMAT, NCL, the
 // selected-node count, VMIN, VPOWER, NDIST) are set by the run-control input itself, each at

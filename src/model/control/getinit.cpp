@@ -1,5 +1,6 @@
 #include "model/control/getinit.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "model/control/getvel.hpp"
 #include "model/processes/bed.hpp"
 #include "model/processes/sprop.hpp"
+#include "model/solver/workers.hpp"
 
 namespace model {
 
@@ -78,7 +80,26 @@ void read_group(int32_t& N, float* v, void (*next)(), const Continuation& cont) 
     }
 }
 
+using NodeTable = decltype(BLKNOD.CONC);
+
 constexpr InputSite RESTART_FILE{"GETINIT", "RESTART FILE"};
+
+// Runs body(first, last) over the nodes 1..np in pieces of consecutive nodes on the worker
+// threads. A body writes the tables of its own nodes only, so the tables end the same whoever
+// runs which piece.
+template <class Body>
+void by_node_ranges(int32_t np, const Body& body) {
+    constexpr int32_t PIECE = 2048;
+    if (np <= 0) return;
+    WorkerPool& pool = WorkerPool::instance();
+    const int32_t pieces = (np + PIECE - 1) / PIECE;
+    if (pool.workers() == 0 || pieces == 1) {
+        body(1, np);
+        return;
+    }
+    pool.start(pieces, [&](int32_t p) { body(p * PIECE + 1, std::min(np, (p + 1) * PIECE)); });
+    pool.wait();
+}
 
 void check_node(std::string_view card, int32_t n) {
     verify_index({"GETINIT", card}, "NODE NUMBER", n, 1, BLK1.NP);
@@ -249,14 +270,11 @@ void node_by_node() {
     Blknod& d = BLKNOD;
     const int32_t nqal = b.NQAL;
     // Nodes that no card names start from zero in every model call.
-    d.CONC.fill(0.0f);
-    d.VOLD.fill(0.0f);
-    d.VDOT.fill(0.0f);
-    d.VDOTO.fill(0.0f);
-    d.CONB.fill(0.0f);
-    d.VOLDB.fill(0.0f);
-    d.VDOTB.fill(0.0f);
-    d.VDOTOB.fill(0.0f);
+    by_node_ranges(int32_t(MNP), [&d](int32_t first, int32_t last) {
+        const std::size_t count = MQL * std::size_t(last - first + 1);
+        for (NodeTable* t : {&d.CONC, &d.VOLD, &d.VDOT, &d.VDOTO, &d.CONB, &d.VOLDB, &d.VDOTB, &d.VDOTOB})
+            std::fill_n(t->column(first), count, 0.0f);
+    });
     for (int32_t n = 1; n <= b.NP; ++n) {
         BLKSND.SEDIS(n) = 0.0f;
         BLKSND.BEDEL(n) = d.AO(n);
@@ -298,13 +316,12 @@ void node_by_node() {
     }
 }
 
-// Slots 1..Q of every node 1..np: a and b := v, c and e := w. A fixed count per table entry
-// makes each node's stores a few plain moves.
-using NodeTable = decltype(BLKNOD.CONC);
+// Slots 1..Q of the nodes first..last: a and b := v, c and e := w. A fixed count per table
+// entry makes each node's stores a few plain moves.
 template <int32_t Q>
 void fill_nodes(NodeTable& a, NodeTable& b, NodeTable& c, NodeTable& e, const float* v, const float* w,
-                int32_t np) {
-    for (int32_t n = 1; n <= np; ++n) {
+                int32_t first, int32_t last) {
+    for (int32_t n = first; n <= last; ++n) {
         float* pa = a.column(n);
         float* pb = b.column(n);
         float* pc = c.column(n);
@@ -354,11 +371,14 @@ void uniform() {
     }
     float D[MQL] = {};
     for (int32_t k = 0; k < nqal; ++k) D[k] = rates ? W[k] : 0.0f;
-    for (int32_t n = 1; n <= b.NP; ++n) {
-        BLKSND.SEDIS(n) = S;
-        BLKSND.BEDEL(n) = d.AO(n) + S;
-    }
-    FILL_NODES[nqal](d.CONC, d.VOLD, d.VDOT, d.VDOTO, V, D, b.NP);
+    const auto fill = FILL_NODES[nqal];
+    by_node_ranges(b.NP, [&](int32_t first, int32_t last) {
+        for (int32_t n = first; n <= last; ++n) {
+            BLKSND.SEDIS(n) = S;
+            BLKSND.BEDEL(n) = d.AO(n) + S;
+        }
+        fill(d.CONC, d.VOLD, d.VDOT, d.VDOTO, V, D, first, last);
+    });
 
     if (card_is("ICB")) {
         read_group(N, V, read_through_reader,
@@ -367,7 +387,9 @@ void uniform() {
         card_error("ERROR -- EXPECTED ICB CARD", "STOP in GETINIT -  EXPECTED ICB CARD", 7846);
     }
     const float zero[MQL] = {};
-    FILL_NODES[nqal](d.CONB, d.VOLDB, d.VDOTB, d.VDOTOB, V, zero, b.NP);
+    by_node_ranges(b.NP, [&](int32_t first, int32_t last) {
+        fill(d.CONB, d.VOLDB, d.VDOTB, d.VDOTOB, V, zero, first, last);
+    });
 }
 
 }  // namespace
@@ -377,7 +399,7 @@ void GETINIT() {
     verify_index({"GETINIT", "C1 CARD"}, "NUMBER OF CONSTITUENTS", b.NQAL, 0, MQL);
     verify_index({"GETINIT", "GEOMETRY"}, "NODE COUNT", b.NP, 0, MNP);
 
-    reset_sediment_bed(b.NP);
+    by_node_ranges(b.NP, [](int32_t first, int32_t last) { reset_sediment_bed(first, last); });
     if (std::abs(b.IIC) < 100) from_restart();
     else if (b.IIC == 100) node_by_node();
     else uniform();

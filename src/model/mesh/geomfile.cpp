@@ -1,6 +1,7 @@
 #include "model/mesh/geomfile.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -19,7 +20,37 @@ std::string fixed_text(std::string_view s, std::size_t n) {
 
 bool have(const io::ByteReader& in, std::size_t n) { return in.remaining() >= n; }
 
-void read_width(io::ByteReader& in, GeomWidth& w) {
+// Fields of a group whose size was checked, read straight from its bytes: the same
+// little-endian values as io::ByteReader gives, without a call and a bounds check per field.
+class Fields {
+public:
+    explicit Fields(const uint8_t* p) : p_(p) {}
+    int32_t i2() { return int16_t(take<uint16_t>()); }
+    int32_t i4() { return int32_t(take<uint32_t>()); }
+    float r4() { return std::bit_cast<float>(take<uint32_t>()); }
+    double r8() { return std::bit_cast<double>(take<uint64_t>()); }
+
+private:
+    template <class U>
+    U take() {
+        U u = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&u, p_, sizeof(U));
+        } else {
+            for (std::size_t i = 0; i < sizeof(U); ++i) u = U(u | U(U(p_[i]) << (8 * i)));
+        }
+        p_ += sizeof(U);
+        return u;
+    }
+    const uint8_t* p_;
+};
+
+// The next n bytes of `in` (whose length was checked) as one block: a copy taken with one read.
+std::string block_of(io::ByteReader& in, std::size_t n) { return in.text(n); }
+
+const uint8_t* bytes_of(const std::string& block) { return reinterpret_cast<const uint8_t*>(block.data()); }
+
+void read_width(Fields& in, GeomWidth& w) {
     w.WIDTH = in.r4();
     w.SS1 = in.r4();
     w.SS2 = in.r4();
@@ -110,11 +141,12 @@ bool decode_geom_counts(io::ByteReader& in, int32_t& np, int32_t& ne) {
     return true;
 }
 
-bool decode_geom_long_mesh(io::ByteReader& in, int32_t np, int32_t ne, GeomMesh& mesh) {
-    if (np < 0 || ne < 0 || !have(in, geom_long_mesh_bytes(np, ne))) return false;
-    mesh.nodes.assign(std::size_t(np), GeomNode{});
-    mesh.elements.assign(std::size_t(ne), GeomElement{});
-    mesh.widths.assign(std::size_t(np), GeomWidth{});
+bool decode_geom_long_mesh(const uint8_t* data, std::size_t size, int32_t np, int32_t ne, GeomMesh& mesh) {
+    if (np < 0 || ne < 0 || size < geom_long_mesh_bytes(np, ne)) return false;
+    mesh.nodes.resize(std::size_t(np));
+    mesh.elements.resize(std::size_t(ne));
+    mesh.widths.resize(std::size_t(np));
+    Fields in(data);
     for (GeomNode& n : mesh.nodes) {
         n.x = in.r8();
         n.y = in.r8();
@@ -131,12 +163,19 @@ bool decode_geom_long_mesh(io::ByteReader& in, int32_t np, int32_t ne, GeomMesh&
     return true;
 }
 
-bool decode_geom_short_body(io::ByteReader& in, GeomLayout layout, int32_t np, int32_t ne,
+bool decode_geom_long_mesh(io::ByteReader& in, int32_t np, int32_t ne, GeomMesh& mesh) {
+    if (np < 0 || ne < 0 || !have(in, geom_long_mesh_bytes(np, ne))) return false;
+    const std::string block = block_of(in, geom_long_mesh_bytes(np, ne));
+    return decode_geom_long_mesh(bytes_of(block), block.size(), np, ne, mesh);
+}
+
+bool decode_geom_short_body(const uint8_t* data, std::size_t size, GeomLayout layout, int32_t np, int32_t ne,
                             GeomMesh& mesh) {
-    if (np < 0 || ne < 0 || !have(in, geom_short_body_bytes(layout, np, ne))) return false;
-    mesh.nodes.assign(std::size_t(np), GeomNode{});
-    mesh.elements.assign(std::size_t(ne), GeomElement{});
-    mesh.widths.assign(layout == GeomLayout::Regular ? 0 : std::size_t(np), GeomWidth{});
+    if (np < 0 || ne < 0 || size < geom_short_body_bytes(layout, np, ne)) return false;
+    mesh.nodes.resize(std::size_t(np));
+    mesh.elements.resize(std::size_t(ne));
+    mesh.widths.resize(layout == GeomLayout::Regular ? 0 : std::size_t(np));
+    Fields in(data);
     for (GeomNode& n : mesh.nodes) {
         n.x = double(in.r4());
         n.y = double(in.r4());
@@ -151,6 +190,13 @@ bool decode_geom_short_body(io::ByteReader& in, GeomLayout layout, int32_t np, i
     }
     for (GeomWidth& w : mesh.widths) read_width(in, w);
     return true;
+}
+
+bool decode_geom_short_body(io::ByteReader& in, GeomLayout layout, int32_t np, int32_t ne,
+                            GeomMesh& mesh) {
+    if (np < 0 || ne < 0 || !have(in, geom_short_body_bytes(layout, np, ne))) return false;
+    const std::string block = block_of(in, geom_short_body_bytes(layout, np, ne));
+    return decode_geom_short_body(bytes_of(block), block.size(), layout, np, ne, mesh);
 }
 
 bool decode_geom_part2(io::ByteReader& in, int32_t np, std::vector<float>& P2A,
@@ -195,14 +241,15 @@ int element_node_count(const GeomElement& e) {
 }
 
 GeomFault element_fault(const GeomElement& e, std::size_t number, int32_t np, int32_t ne) {
-    const std::string of = " OF ELEMENT " + std::to_string(number);
-    if (e.ELORD < 0 || e.ELORD > ne) return {"ORDER ENTRY" + of, double(e.ELORD)};
+    // The name is built only for the element that has a fault.
+    const auto of = [number] { return " OF ELEMENT " + std::to_string(number); };
+    if (e.ELORD < 0 || e.ELORD > ne) return {"ORDER ENTRY" + of(), double(e.ELORD)};
     if (e.IMAT <= 0) return {};
     for (std::size_t k = 0; k < e.NOP.size(); ++k)
-        if (e.NOP[k] < 0 || e.NOP[k] > np) return {"NODE " + std::to_string(k + 1) + of, double(e.NOP[k])};
+        if (e.NOP[k] < 0 || e.NOP[k] > np) return {"NODE " + std::to_string(k + 1) + of(), double(e.NOP[k])};
     const int count = element_node_count(e);
     for (int k = 0; k < std::max(count, 1); k += 2)
-        if (e.NOP[std::size_t(k)] == 0) return {"CORNER " + std::to_string(k + 1) + of, 0.0};
+        if (e.NOP[std::size_t(k)] == 0) return {"CORNER " + std::to_string(k + 1) + of(), 0.0};
     return {};
 }
 
@@ -219,9 +266,11 @@ std::string GeomFault::text() const {
 GeomFault geom_mesh_fault(const GeomMesh& mesh) {
     if (mesh.nodes.empty()) return {"NODE COUNT", 0.0};
     for (std::size_t n = 0; n < mesh.nodes.size(); ++n) {
+        const double x = mesh.nodes[n].x, y = mesh.nodes[n].y;
+        if (std::isfinite(x) && std::isfinite(y)) continue;
         const std::string of = " OF NODE " + std::to_string(n + 1);
-        if (!std::isfinite(mesh.nodes[n].x)) return {"X" + of, mesh.nodes[n].x, true};
-        if (!std::isfinite(mesh.nodes[n].y)) return {"Y" + of, mesh.nodes[n].y, true};
+        if (!std::isfinite(x)) return {"X" + of, x, true};
+        return {"Y" + of, y, true};
     }
     if (mesh.elements.empty()) return {"ELEMENT COUNT", 0.0};
     const int32_t np = int32_t(mesh.nodes.size()), ne = int32_t(mesh.elements.size());

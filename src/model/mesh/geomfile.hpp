@@ -108,8 +108,14 @@ int geom_marker_kind(std::string_view marker);
 bool decode_geom_counts(io::ByteReader& in, int32_t& np, int32_t& ne);
 /// Reads the long-format mesh group of np nodes and ne elements into [out] mesh.
 bool decode_geom_long_mesh(io::ByteReader& in, int32_t np, int32_t ne, GeomMesh& mesh);
+/// As above, from the `size` bytes at `data` (a group read whole); [out] mesh keeps the
+/// capacity of its vectors.
+bool decode_geom_long_mesh(const uint8_t* data, std::size_t size, int32_t np, int32_t ne, GeomMesh& mesh);
 /// Reads the short-format (with widths) or regular (without) mesh group after its counts.
 bool decode_geom_short_body(io::ByteReader& in, GeomLayout layout, int32_t np, int32_t ne,
+                            GeomMesh& mesh);
+/// As above, from the `size` bytes at `data`.
+bool decode_geom_short_body(const uint8_t* data, std::size_t size, GeomLayout layout, int32_t np, int32_t ne,
                             GeomMesh& mesh);
 /// Reads the part-2 group: for each node P2A(n), P2B(n), into [out] P2A, P2B (np values).
 bool decode_geom_part2(io::ByteReader& in, int32_t np, std::vector<float>& P2A,

@@ -463,10 +463,9 @@ void GETGEO() {
         next_card();
     }
     // The 2-byte copy of the surface connectivity (low 16 bits of each node number).
-    for (int32_t e = 1; e <= BLK1.MAXE; ++e) {
-        if (BLKNOD.IMAT(e) <= 0) continue;
-        for (int32_t k = 1; k <= 8; ++k) BLKNOD.NOPS(e, k) = int32_t(int16_t(BLKNOD.NOP(e, k) & 0xFFFF));
-    }
+    for (int32_t k = 1; k <= 8; ++k)
+        for (int32_t e = 1; e <= BLK1.MAXE; ++e)
+            if (BLKNOD.IMAT(e) > 0) BLKNOD.NOPS(e, k) = int32_t(int16_t(BLKNOD.NOP(e, k) & 0xFFFF));
     element_scan(true);
     BLK1.NPSURF = BLK1.NP;
     BLK1.NESURF = BLK1.NE;

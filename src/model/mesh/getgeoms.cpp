@@ -1,5 +1,6 @@
 #include "model/mesh/getgeoms.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,6 +20,64 @@
 
 namespace model {
 namespace {
+
+// The mesh group decoded last, held with the bytes it came from and the fault the check found
+// in it. The decoded mesh and its fault depend on nothing but the layout, the counts and the
+// group's bytes, so a model call whose group has the same bytes takes the held mesh as it is.
+class DecodedMesh {
+public:
+    /// Decodes the mesh of `group` from byte `offset` on, or keeps the held mesh when `group` is
+    /// the one it came from (compared byte by byte). After a fresh decode `group` holds the bytes
+    /// held before (for their room only) and the decoded group is held instead.
+    bool decode(GeomLayout layout, int32_t np, int32_t ne, std::vector<uint8_t>& group, std::size_t offset) {
+        if (held_ && layout == layout_ && np == np_ && ne == ne_ && offset == offset_ && group == group_)
+            return true;
+        held_ = false;
+        const uint8_t* data = group.data() + offset;
+        const std::size_t size = group.size() - offset;
+        const bool ok = layout == GeomLayout::Long ? decode_geom_long_mesh(data, size, np, ne, mesh_)
+                                                   : decode_geom_short_body(data, size, layout, np, ne, mesh_);
+        if (!ok) return false;
+        group_.swap(group);
+        layout_ = layout;
+        np_ = np;
+        ne_ = ne;
+        offset_ = offset;
+        checked_ = false;
+        held_ = true;
+        return true;
+    }
+    const GeomMesh& mesh() const { return mesh_; }
+    /// geom_mesh_fault of the mesh, found once for each decoded mesh.
+    const GeomFault& fault() {
+        if (!checked_) {
+            fault_ = geom_mesh_fault(mesh_);
+            checked_ = true;
+        }
+        return fault_;
+    }
+
+private:
+    bool held_ = false;
+    GeomLayout layout_ = GeomLayout::Long;
+    int32_t np_ = 0, ne_ = 0;
+    std::size_t offset_ = 0;
+    std::vector<uint8_t> group_;
+    GeomMesh mesh_;
+    bool checked_ = false;
+    GeomFault fault_;
+};
+
+// The group buffer and the decoded mesh of the process, kept from one model call to the next.
+struct DecodeBuffers {
+    std::vector<uint8_t> bytes;
+    DecodedMesh decoded;
+};
+
+DecodeBuffers& decode_buffers() {
+    static DecodeBuffers buffers;
+    return buffers;
+}
 
 // Reads the geometry file group by group from its start. A framed file gives one record per
 // group (a record may be longer than its group); a raw stream gives the bytes asked for. A raw
@@ -44,19 +103,18 @@ public:
         return raw(n, bytes);
     }
     /// A group that starts with 8 count bytes (NP, NE) whose body size depends on them.
-    bool counted_group(GeomLayout layout, int32_t& np, int32_t& ne, GeomMesh& mesh) {
-        std::vector<uint8_t> bytes;
+    bool counted_group(GeomLayout layout, int32_t& np, int32_t& ne, std::vector<uint8_t>& bytes,
+                       DecodedMesh& mesh) {
         if (framed_) {
             if (!io::try_read_record(ch_, bytes)) return false;
             io::ByteReader in(bytes, ch_);
-            return decode_geom_counts(in, np, ne) && decode_geom_short_body(in, layout, np, ne, mesh);
+            return decode_geom_counts(in, np, ne) && mesh.decode(layout, np, ne, bytes, GEOM_COUNTS_BYTES);
         }
         if (!raw(GEOM_COUNTS_BYTES, bytes)) return false;
         io::ByteReader head(bytes, ch_);
         if (!decode_geom_counts(head, np, ne) || np < 0 || ne < 0) return false;
         if (!raw(geom_short_body_bytes(layout, np, ne), bytes)) return false;
-        io::ByteReader body(bytes, ch_);
-        return decode_geom_short_body(body, layout, np, ne, mesh);
+        return mesh.decode(layout, np, ne, bytes, 0);
     }
     /// The part-3 group: NCL, then NCL lines.
     bool part3(std::vector<GeomLine>& lines) {
@@ -128,13 +186,21 @@ void store_mesh(const GeomMesh& mesh, GeomLayout layout) {
         BLKNOD.ALFA(n) = g.ALFA;
         BLKNOD.AO(n) = g.AO;
     }
-    for (std::size_t i = 0; i < mesh.elements.size(); ++i) {
+    // The node slots column by column for a block of elements at a time: each slot's entries
+    // lie together in the tables, and the block's records stay in the cache for all eight.
+    const std::size_t ne = mesh.elements.size();
+    constexpr std::size_t BLOCK = 512;
+    for (std::size_t first = 0; first < ne; first += BLOCK) {
+        const std::size_t last = std::min(ne, first + BLOCK);
+        for (long k = 1; k <= 8; ++k) {
+            int32_t* nop = &BLKNOD.NOP(1, k);
+            for (std::size_t i = first; i < last; ++i) nop[i] = mesh.elements[i].NOP[std::size_t(k - 1)];
+            if (!wide) std::copy(nop + first, nop + last, &BLKNOD.NOPS(1, k) + first);
+        }
+    }
+    for (std::size_t i = 0; i < ne; ++i) {
         const long e = long(i) + 1;
         const GeomElement& g = mesh.elements[i];
-        for (long k = 1; k <= 8; ++k) {
-            if (!wide) BLKNOD.NOPS(e, k) = g.NOP[std::size_t(k - 1)];
-            BLKNOD.NOP(e, k) = g.NOP[std::size_t(k - 1)];
-        }
         BLKNOD.IMAT(e) = g.IMAT;
         BLKNOD.TH(e) = g.TH;
         if (!wide) BLKNOD.ELORD2(e) = g.ELORD;
@@ -179,7 +245,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
 
     // Probe: the first six bytes (of the first record under framing) tell the long format
     // from the others.
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes = decode_buffers().bytes;
     const bool framed = io::channel_form(ch) == io::Form::Unformatted;
     const bool probed = framed ? io::try_read_record(ch, bytes) && bytes.size() >= GEOM_MAGIC_BYTES
                                : io::try_read_raw(ch, GEOM_MAGIC_BYTES, bytes);
@@ -187,7 +253,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
     const bool is_long =
         geom_is_long_magic(std::string_view(reinterpret_cast<const char*>(bytes.data()), GEOM_MAGIC_BYTES));
 
-    GeomMesh mesh;
+    DecodedMesh& decoded = decode_buffers().decoded;
     GeomLayout layout = is_long ? GeomLayout::Long : GeomLayout::Short;
     bool read_ok = false;
     io::rewind(ch);
@@ -210,15 +276,13 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
                     io::write_free(io::CONSOLE_OUT, {std::string_view(" Number of elements in geo file = "), NEF});
                 }
                 if (np_over || ne_over) io::stop_text_error("Subroutine GETGEOMS");
-                if (file.group(geom_long_mesh_bytes(NPF, NEF), bytes)) {
-                    io::ByteReader body(bytes, ch);
-                    read_ok = decode_geom_long_mesh(body, NPF, NEF, mesh);
-                }
+                if (file.group(geom_long_mesh_bytes(NPF, NEF), bytes))
+                    read_ok = decoded.decode(GeomLayout::Long, NPF, NEF, bytes, 0);
             }
         }
     } else {
         free_line(ECHO_CHANNEL, "READING SHORT FORMAT ");
-        read_ok = file.counted_group(GeomLayout::Short, NPF, NEF, mesh);
+        read_ok = file.counted_group(GeomLayout::Short, NPF, NEF, bytes, decoded);
     }
 
     std::vector<float> p2a, p2b;
@@ -230,8 +294,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
         free_line(io::CONSOLE_OUT, " Error reading alternate binary geometry file");
         free_line(io::CONSOLE_OUT, " Read of regular file will be attempted");
         layout = GeomLayout::Regular;
-        mesh = GeomMesh{};
-        if (!file.counted_group(GeomLayout::Regular, NPF, NEF, mesh)) error_exit();
+        if (!file.counted_group(GeomLayout::Regular, NPF, NEF, bytes, decoded)) error_exit();
     } else {
         // Optional sections: part-2 and/or part-3, each after its 8-byte marker.
         int kind = 0;
@@ -263,11 +326,11 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
 
     // A mesh that would send the model outside its node or element tables, or gives it
     // nothing to compute on, ends the run here.
-    const GeomFault fault = geom_mesh_fault(mesh);
+    const GeomFault& fault = decoded.fault();
     constexpr InputSite site{"GETGEOMS", "GEOMETRY FILE"};
     if (!fault.what.empty() && fault.real) range_stop(site, fault.what, float(fault.value));
     if (!fault.what.empty()) range_stop(site, fault.what, int32_t(fault.value));
-    store_mesh(mesh, layout);
+    store_mesh(decoded.mesh(), layout);
     if (has_part2) {
         for (int32_t n = 1; n <= NPF; ++n) {
             BLKNOD.P2A(n) = p2a[std::size_t(n - 1)];

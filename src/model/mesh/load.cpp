@@ -1,7 +1,9 @@
 #include "model/mesh/load.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "io/channels.hpp"
 #include "io/format.hpp"
@@ -149,10 +151,17 @@ void column_profiles() {
         if (!heads_column(n)) continue;
         for (int32_t j = BLKNOD.NBELOW(n) + 1; j <= BLKNOD.NBELOW(n) + BLKNOD.NDEP(n) - 1; ++j) BLKNOD.NBC(j) = 0;
     }
-    for (int32_t n = 1; n <= np; ++n) {
-        for (int32_t k = 1; k <= BLK1.NQAL; ++k) {
-            BLKNOD.VDFAC(n, k) = 1.0f;
-            BLKSAV.VWGT(k, n) = 1.0f;
+    if (np > 0) {
+        const int32_t nqal = BLK1.NQAL;
+        for (int32_t k = 1; k <= nqal; ++k) std::fill_n(&BLKNOD.VDFAC(1, k), np, 1.0f);
+        // A node whose weights hold 1 already (every node after a run without columns) is only
+        // read: its slots share cache lines with the slots past NQAL.
+        constexpr uint32_t ONE = std::bit_cast<uint32_t>(1.0f);
+        for (int32_t n = 1; n <= np; ++n) {
+            float* w = &BLKSAV.VWGT(1, n);
+            uint32_t differ = 0;
+            for (int32_t k = 0; k < nqal; ++k) differ |= std::bit_cast<uint32_t>(w[k]) ^ ONE;
+            if (differ != 0) std::fill_n(w, nqal, 1.0f);
         }
     }
     for (int32_t n = 1; n <= np; ++n) {

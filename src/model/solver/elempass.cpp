@@ -1,8 +1,10 @@
 #include "model/solver/elempass.hpp"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "model/common/blk1.hpp"
+#include "model/common/blkcon.hpp"
 #include "model/common/blknod.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
@@ -92,12 +94,18 @@ void ElementPass::call(int32_t N) {
         WorkerPool::instance().wait();
         running_ = false;
     }
-    // The results were written on another processor: fetch those of the element after next
-    // of this piece (already run) while this one is stored.
+    // The results were written on another processor: fetch what the store reads of the element
+    // after next of this piece (already run) while this one is stored.
     const std::size_t ahead = i + 2;
     if (ahead % PIECE >= 2 && ahead < order_.size()) {
-        const char* r = reinterpret_cast<const char*>(&ring()[ahead % slots_]);
-        for (std::size_t b = 0; b < sizeof(Coef2Result); b += 64) tuned::prefetch(r + b);
+        const Coef2Result& r = ring()[ahead % slots_];
+        const auto fetch = [](const void* from, std::size_t bytes) {
+            const char* p = static_cast<const char*>(from);
+            for (std::size_t b = 0; b < bytes; b += 64) tuned::prefetch(p + b);
+        };
+        fetch(&r, offsetof(Coef2Result, f));
+        fetch(&r.f[0][0], std::size_t(BLKCON.NQG) * sizeof r.f[0]);
+        fetch(&r.mass[0], std::size_t(BLK1.NQAL) * sizeof r.mass[0]);
     }
     const Coef2Result& out = ring()[i % slots_];
     if (out.stops) {

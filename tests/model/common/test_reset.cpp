@@ -2,6 +2,7 @@
 // exactly what carries over.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "io/channels.hpp"
@@ -133,6 +134,29 @@ TEST(Reset, FirstCallPresetsNoConstituentColumn) {
     EXPECT_EQ(count_not(BLKNOD.VDFAC, MARK), 0);
     EXPECT_EQ(count_not(BLKEST.BCV, MARK), 0);
     EXPECT_EQ(count_not(BLKBED.BCFLAG, 0), 0);
+}
+
+// A table left as it is where it holds its default already must still get the default's own
+// bits where it holds a value equal to it (-0.0) or no number (NaN), across block ends.
+TEST(Reset, DefaultsAreSetBitForBit) {
+    fill_as_after_a_call(1);
+    reset_file_channels();
+    reset_mesh_arrays();
+    BLKNOD.WIDTH(1024) = -0.0f;
+    BLKNOD.WIDTH(1025) = -0.0f;
+    BLKNOD.AO(int32_t(MNP)) = std::nanf("");
+    BLKXYZ.CORD(7, 3) = -0.0;
+    BLKNOD.VDFAC(3000, 1) = std::nextafter(1.0f, 2.0f);
+    BLKSED.TAUB(1) = -0.0f;
+    reset_mesh_arrays();
+    reset_sediment_bed(int32_t(MNP));
+    EXPECT_FALSE(std::signbit(BLKNOD.WIDTH(1024)));
+    EXPECT_FALSE(std::signbit(BLKNOD.WIDTH(1025)));
+    EXPECT_EQ(BLKNOD.AO(int32_t(MNP)), 0.0f);
+    EXPECT_FALSE(std::signbit(BLKXYZ.CORD(7, 3)));
+    EXPECT_EQ(BLKNOD.VDFAC(3000, 1), 1.0f);
+    EXPECT_FALSE(std::signbit(BLKSED.TAUB(1)));
+    EXPECT_EQ(count_not(BLKNOD.WIDTH, 0.0f), 0);
 }
 
 TEST(Reset, LimitsBelowTheDimensionsResetOnlyTheirRange) {

@@ -22,6 +22,7 @@
 #include "model/control/filcon.hpp"
 #include "model/control/getinit.hpp"
 #include "model/control/results.hpp"
+#include "model/solver/tuned.hpp"
 
 namespace {
 
@@ -189,6 +190,58 @@ TEST_F(GetinitTest, UniformFormVariants) {
         EXPECT_EQ(BLKSND.SEDIS(NODES), cs.sand);
         EXPECT_EQ(BLKSND.BEDEL(NODES), BLKNOD.AO(NODES) + cs.sand);
     }
+}
+
+// A mesh of more nodes than one piece of the node loops, on one thread and on several: every
+// node up to NP gets the card values (and its bed starts empty), the constituent slots past
+// NQAL and the nodes past NP keep what they held, on either side of every piece boundary.
+TEST_F(GetinitTest, LargeMeshFilledAlikeOnAnyThreadCount) {
+    constexpr int32_t NP = 20000;
+    const int32_t saved_threads = tuned::threads();
+    for (int threads : {1, 4}) {
+        for (bool node_form : {false, true}) {
+            SCOPED_TRACE(std::to_string(threads) + (node_form ? " threads, node form" : " threads, uniform form"));
+            tuned::set_threads(threads);
+            next_case();
+            BLK1.NP = BLK1.NPSURF = NP;
+            BLK1.NQAL = 3;
+            BLK1.IIC = node_form ? 100 : -100;
+            for (int32_t n = 1; n <= NP + 1; ++n) {
+                BLKNOD.AO(n) = -float(n % 7);
+                BLKSED.BLTAU(n, 3) = 9.0f;
+                BLKSED.THKLAY(n, 17) = 9.0f;
+                BLKSED.USTAR(n) = 9.0f;
+            }
+            const std::string cards = node_form ? card("IC", {"8193", "1", "2", "3"})
+                                                : card("IC", {"0", "1", "2", "3"});
+            control(crlf_text({cards, "ENDINIT"}));
+            GETINIT();
+            io::close(CONTROL);
+            long bad = 0;
+            for (int32_t n = 1; n <= NP + 1; ++n) {
+                const bool named = !node_form || n == 8193;
+                for (int32_t k = 1; k <= int32_t(MQL); ++k) {
+                    // Past NP the uniform form leaves the node as it was; the node form starts
+                    // every node of the tables from zero.
+                    const float held = node_form ? 0.0f : 9.0f;
+                    const bool set = n <= NP && k <= 3;
+                    const float conc = set ? (named ? float(k) : 0.0f) : held;
+                    bad += BLKNOD.CONC(k, n) != conc || BLKNOD.VOLD(k, n) != conc;
+                    bad += BLKNOD.VDOT(k, n) != (set ? 0.0f : held) || BLKNOD.VDOTO(k, n) != (set ? 0.0f : held);
+                    const float bed = set && !node_form ? float(k) : held;
+                    bad += BLKNOD.CONB(k, n) != bed || BLKNOD.VOLDB(k, n) != bed;
+                    bad += BLKNOD.VDOTB(k, n) != (set ? 0.0f : held) || BLKNOD.VDOTOB(k, n) != (set ? 0.0f : held);
+                }
+                const float bed_left = n <= NP ? 0.0f : 9.0f;
+                bad += BLKSED.BLTAU(n, 3) != bed_left || BLKSED.THKLAY(n, 17) != bed_left ||
+                       BLKSED.USTAR(n) != bed_left;
+                if (n <= NP) bad += BLKSND.SEDIS(n) != 0.0f || BLKSND.BEDEL(n) != BLKNOD.AO(n);
+            }
+            EXPECT_EQ(bad, 0);
+            if (node_form) EXPECT_EQ(BLKNOD.CONC(1, int32_t(MNP)), 0.0f);
+        }
+    }
+    tuned::set_threads(saved_threads);
 }
 
 TEST_F(GetinitTest, CardFailures) {

@@ -406,6 +406,94 @@ TEST_F(GetgeomsTest, DamagedMeshStops) {
             }
 }
 
+// What a read leaves in the blocks for the nodes and elements of a small mesh (and one past
+// them), every field as a double.
+std::vector<double> mesh_blocks() {
+    std::vector<double> v;
+    for (long n = 1; n <= 6; ++n)
+        for (double x : {BLKXYZ.CORD(n, 1), BLKXYZ.CORD(n, 2), double(BLKNOD.XY4(1, n)), double(BLKNOD.XY4(2, n)),
+                         double(BLKNOD.ALFA(n)), double(BLKNOD.AO(n)), double(BLKNOD.WIDTH(n)), double(BLKNOD.SS1(n)),
+                         double(BLKNOD.SS2(n)), double(BLKNOD.WIDS(n))})
+            v.push_back(x);
+    for (long e = 1; e <= 3; ++e) {
+        for (long k = 1; k <= 8; ++k) {
+            v.push_back(BLKNOD.NOP(e, k));
+            v.push_back(BLKNOD.NOPS(e, k));
+        }
+        for (double x : {double(BLKNOD.IMAT(e)), double(BLKNOD.TH(e)), double(BLKNOD.ELORD(e)), double(BLKNOD.ELORD2(e))})
+            v.push_back(x);
+    }
+    return v;
+}
+
+// Model calls in turn on the same file, a changed one, a damaged one and the first again: each
+// call gives the blocks, messages and stop that its file gives after a different file, and the
+// changed fields are the changed file's own.
+TEST_F(GetgeomsTest, EachCallReadsItsOwnFile) {
+    enum class Change { None, Moved, Damaged, Other };
+    struct Step {
+        const char* name;
+        GeomLayout layout;
+        bool framed;
+        Change change;
+    };
+    const Step steps[] = {
+        {"long", GeomLayout::Long, false, Change::None},
+        {"long again", GeomLayout::Long, false, Change::None},
+        {"long moved", GeomLayout::Long, false, Change::Moved},
+        {"long damaged", GeomLayout::Long, false, Change::Damaged},
+        {"long damaged again", GeomLayout::Long, false, Change::Damaged},
+        {"long framed", GeomLayout::Long, true, Change::None},
+        {"short", GeomLayout::Short, false, Change::None},
+        {"short again", GeomLayout::Short, false, Change::None},
+        {"short framed", GeomLayout::Short, true, Change::None},
+        {"short framed again", GeomLayout::Short, true, Change::None},
+        {"long last", GeomLayout::Long, false, Change::None},
+    };
+    struct Result {
+        bool stopped;
+        std::string console, echo;
+        std::vector<double> blocks;
+    };
+    const auto call = [this](GeomLayout layout, bool framed, Change change) {
+        SetUp();
+        GeomFile f = small_mesh(layout);
+        f.has_part2 = true;
+        f.P2A = {1, 2, 3, 4, 5};
+        f.P2B = {5, 4, 3, 2, 1};
+        if (change == Change::Moved) {
+            f.mesh.nodes[3].x += 0.5;
+            f.mesh.elements[1].IMAT = 4;
+        }
+        if (change == Change::Damaged) f.mesh.elements[0].NOP[2] = 0;
+        if (change == Change::Other) f.mesh.nodes[0].y = 7.0;
+        open_file(f, framed);
+        const Outcome o = read();
+        return Result{o.stopped, console.str(), echo(), mesh_blocks()};
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        const Result turn = call(st.layout, st.framed, st.change);
+        const double x4 = 4000.4 + (st.change == Change::Moved ? 0.5 : 0.0);
+        if (st.change == Change::Damaged) {
+            EXPECT_TRUE(turn.stopped);
+            EXPECT_NE(turn.console.find("CORNER 3 OF ELEMENT 1 OUT OF RANGE"), std::string::npos);
+        } else {
+            ASSERT_FALSE(turn.stopped) << turn.console;
+            EXPECT_EQ(BLKXYZ.CORD(4, 1), st.layout == GeomLayout::Long ? x4 : double(float(x4)));
+            EXPECT_EQ(BLKNOD.IMAT(2), st.change == Change::Moved ? 4 : -3);
+            EXPECT_EQ(BLKNOD.P2B(1), 5.0f);
+        }
+        EXPECT_NE(turn.echo.find(" reading part 2\r\n"), std::string::npos);
+        (void)call(GeomLayout::Long, false, Change::Other);
+        const Result after_other = call(st.layout, st.framed, st.change);
+        EXPECT_EQ(turn.stopped, after_other.stopped);
+        EXPECT_EQ(turn.console, after_other.console);
+        EXPECT_EQ(turn.echo, after_other.echo);
+        EXPECT_EQ(turn.blocks, after_other.blocks);
+    }
+}
+
 // No geometry file named: nothing read, nothing changed.
 TEST_F(GetgeomsTest, NoFileNamed) {
     BLK1.IGEO = 0;
