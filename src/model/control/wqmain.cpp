@@ -1,8 +1,10 @@
 #include "model/control/wqmain.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "io/channels.hpp"
@@ -117,17 +119,46 @@ namespace wqmain_steps {
 
 SolverCall solver_hook = nullptr;
 
-void keep_start_of_step() {
-    const int32_t np = BLK1.NP;
-    const int32_t nqal = BLK1.NQAL;
+namespace {
+
+// The start-of-step copies of constituents 1..K of nodes first..last. A fixed K lets the
+// compiler copy the few values of a node in place instead of calling a library copy four times
+// a node.
+template <int32_t K> void keep_constituents(int32_t first, int32_t last, int32_t nqal) {
+    const int32_t kn = K > 0 ? K : nqal;
     auto& B = BLKNOD;
-    for (int32_t n = 1; n <= np; ++n)
-        for (int32_t k = 1; k <= nqal; ++k) {
+    for (int32_t n = first; n <= last; ++n)
+        for (int32_t k = 1; k <= kn; ++k) {
             B.VOLD(k, n) = B.CONC(k, n);
             B.VDOTO(k, n) = B.VDOT(k, n);
             B.VOLDB(k, n) = B.CONB(k, n);
             B.VDOTOB(k, n) = B.VDOTB(k, n);
         }
+}
+
+template <std::size_t... K> constexpr auto keep_table(std::index_sequence<K...>) {
+    return std::array<void (*)(int32_t, int32_t, int32_t), sizeof...(K)>{&keep_constituents<int32_t(K)>...};
+}
+
+// Nodes per piece of the start-of-step copies on the worker threads.
+constexpr int32_t KEEP_NODES_PER_PIECE = 8192;
+
+}  // namespace
+
+void keep_start_of_step() {
+    const int32_t np = BLK1.NP;
+    const int32_t nqal = BLK1.NQAL;
+    // Entry 0 takes any count; entries 1..MQL a fixed one.
+    static constexpr auto table = keep_table(std::make_index_sequence<MQL + 1>());
+    const auto keep = table[nqal >= 1 && nqal <= int32_t(MQL) ? std::size_t(nqal) : 0];
+    // The copies are bound by memory, which several threads reach faster than one.
+    const int32_t pieces = np > 0 ? (np + KEEP_NODES_PER_PIECE - 1) / KEEP_NODES_PER_PIECE : 0;
+    WorkerPool& pool = WorkerPool::instance();
+    pool.start(pieces, [&](int32_t p) {
+        const int32_t first = 1 + p * KEEP_NODES_PER_PIECE;
+        keep(first, std::min(np, first + KEEP_NODES_PER_PIECE - 1), nqal);
+    });
+    pool.wait();
 }
 
 void set_time_terms() {

@@ -305,6 +305,43 @@ TEST_F(WqmainStepTest, PredictorKeepsStartValuesWhereItWouldGoNegative) {
     }
 }
 
+TEST_F(WqmainStepTest, StartOfStepKeepsEveryCarriedValueAndNothingElse) {
+    // Node counts across the pieces the copies are cut into on several threads, constituent
+    // counts of a fixed and of the general kind: the carried values are kept, the others untouched.
+    const int saved = tuned::threads();
+    tuned::set_threads(4);
+    auto& B = BLKNOD;
+    for (const int32_t np : {1, 8192, 8193, 20001}) {
+        for (const int32_t nqal : {0, 1, 5, int32_t(MQL)}) {
+            BLK1.NP = np;
+            BLK1.NQAL = nqal;
+            for (int32_t n = 1; n <= np + 1; ++n)
+                for (int32_t k = 1; k <= int32_t(MQL); ++k) {
+                    const float v = float(n) + 0.01f * float(k);
+                    B.CONC(k, n) = v;
+                    B.VDOT(k, n) = -v;
+                    B.CONB(k, n) = 2.0f * v;
+                    B.VDOTB(k, n) = -2.0f * v;
+                    B.VOLD(k, n) = B.VDOTO(k, n) = B.VOLDB(k, n) = B.VDOTOB(k, n) = 0.5f;
+                }
+            wqmain_steps::keep_start_of_step();
+            int32_t wrong = 0;
+            for (int32_t n = 1; n <= np + 1; ++n)
+                for (int32_t k = 1; k <= int32_t(MQL); ++k) {
+                    const bool kept = n <= np && k <= nqal;
+                    wrong += (B.VOLD(k, n) != (kept ? B.CONC(k, n) : 0.5f)) + (B.VDOTO(k, n) != (kept ? B.VDOT(k, n) : 0.5f)) +
+                             (B.VOLDB(k, n) != (kept ? B.CONB(k, n) : 0.5f)) +
+                             (B.VDOTOB(k, n) != (kept ? B.VDOTB(k, n) : 0.5f));
+                }
+            EXPECT_EQ(wrong, 0) << "NP " << np << ", NQAL " << nqal;
+        }
+    }
+    tuned::set_threads(saved);
+    for (auto* a : {&B.CONC, &B.VDOT, &B.CONB, &B.VDOTB, &B.VOLD, &B.VDOTO, &B.VOLDB, &B.VDOTOB})
+        for (int32_t n = 1; n <= 20002; ++n)
+            for (int32_t k = 1; k <= int32_t(MQL); ++k) (*a)(k, n) = 0.0f;
+}
+
 TEST_F(WqmainStepTest, TimeTermsOfSteadyAndTransientSteps) {
     BLK1.TET = 10.0f;
     BLK1.THOURS = 4.0f;
