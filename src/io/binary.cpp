@@ -47,14 +47,18 @@ int64_t bytes_left(std::FILE* f) {
 // When the file is known to hold them, the bytes are read in one piece.
 bool read_bytes(std::FILE* f, std::size_t n, std::vector<uint8_t>& bytes) {
     constexpr std::size_t CHUNK = std::size_t(1) << 20;
-    bytes.clear();
     if (n > CHUNK) {
         const int64_t left = bytes_left(f);
         if (left >= 0 && uint64_t(left) >= n) {
+            // The read overwrites the buffer's old bytes: a buffer reused at its size is not
+            // cleared first. What a short read leaves unread is zero, as in a new buffer.
             bytes.resize(n);
-            return std::fread(bytes.data(), 1, n, f) == n;
+            const std::size_t got = std::fread(bytes.data(), 1, n, f);
+            std::fill(bytes.begin() + std::ptrdiff_t(got), bytes.end(), uint8_t(0));
+            return got == n;
         }
     }
+    bytes.clear();
     std::size_t got = 0;
     while (got < n) {
         const std::size_t part = std::min(n - got, CHUNK);
