@@ -86,17 +86,15 @@ void read_results_file(std::string_view name, Results& res) {
         io::pause(PAUSE_PROMPT);
         io::stop_code(11);
     }
-    res.CRES = Table<float>(res.NPR, res.NQ, 0.0f);
-    // The constituent arrays follow one another; the file may end early.
+    // A table of the same shape as the last one is filled anew in its own room.
+    if (res.CRES.rows() != res.NPR || res.CRES.cols() != res.NQ) res.CRES = Table<float>(res.NPR, res.NQ, 0.0f);
+    // The constituent arrays follow one another; the file may end early (the rest is 0).
     const std::size_t wanted = std::size_t(res.NPR) * std::size_t(res.NQ);
     const std::size_t held = std::size_t(size - int64_t(offset) - int64_t(STEP_HEAD_BYTES)) / 4;
     const std::size_t n = std::min(wanted, held);
-    if (n > 0) {
-        std::vector<uint8_t> values = io::read_raw(RESULTS_CHANNEL, 4 * n);
-        io::ByteReader in(values, RESULTS_CHANNEL, name);
-        float* out = res.CRES.column(1);
-        for (std::size_t i = 0; i < n; ++i) out[i] = in.r4();
-    }
+    float* const values = res.CRES.column(1);
+    if (n > 0) io::read_raw_r4s(RESULTS_CHANNEL, values, n);
+    if (wanted > n) std::fill(values + n, values + wanted, 0.0f);
     io::close(RESULTS_CHANNEL);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "io/channel_table.hpp"
 #include "io/format_impl.hpp"
@@ -33,10 +34,30 @@ Channel* binary_channel(int channel, Form form) {
     return c;
 }
 
+// Bytes from the current position to the end of a regular file (-1 for another kind of file).
+int64_t bytes_left(std::FILE* f) {
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const long pos = std::ftell(f);
+    return pos < 0 ? -1 : int64_t(st.st_size) - int64_t(pos);
+}
+
 // Reads n bytes into `bytes`, growing it as data arrive, so that a damaged count in a file
 // cannot make the reader claim more memory than the file holds. False when fewer remain.
+// When the file is known to hold them, the bytes are read in one piece.
 bool read_bytes(std::FILE* f, std::size_t n, std::vector<uint8_t>& bytes) {
     constexpr std::size_t CHUNK = std::size_t(1) << 20;
+    if (n > CHUNK) {
+        const int64_t left = bytes_left(f);
+        if (left >= 0 && uint64_t(left) >= n) {
+            // The read overwrites the buffer's old bytes: a buffer reused at its size is not
+            // cleared first. What a short read leaves unread is zero, as in a new buffer.
+            bytes.resize(n);
+            const std::size_t got = std::fread(bytes.data(), 1, n, f);
+            std::fill(bytes.begin() + std::ptrdiff_t(got), bytes.end(), uint8_t(0));
+            return got == n;
+        }
+    }
     bytes.clear();
     std::size_t got = 0;
     while (got < n) {
@@ -64,24 +85,27 @@ ByteWriter& ByteWriter::r4(float v) {
     put_le(bytes_, u, 4);
     return *this;
 }
-ByteWriter& ByteWriter::r4s(const float* v, std::size_t n, std::size_t stride) {
+ByteWriter& ByteWriter::r4s(const float* v, std::size_t n, std::size_t stride, std::size_t arrays,
+                            std::size_t array_stride) {
     const std::size_t at = bytes_.size();
-    bytes_.resize(at + 4 * n);
-    uint8_t* p = bytes_.data() + at;
-    if constexpr (std::endian::native == std::endian::little) {
-        // The host's own bytes are the file's.
-        if (stride == 1) {
-            if (n > 0) std::memcpy(p, v, 4 * n);
+    bytes_.resize(at + 4 * n * arrays);
+    uint8_t* const p = bytes_.data() + at;
+    const auto put = [](uint8_t* to, const float* from) {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(to, from, 4);   // the host's own bytes are the file's
         } else {
-            for (std::size_t i = 0; i < n; ++i, p += 4) std::memcpy(p, v + i * stride, 4);
-        }
-    } else {
-        for (std::size_t i = 0; i < n; ++i, p += 4) {
             uint32_t u;
-            std::memcpy(&u, v + i * stride, 4);
-            for (int b = 0; b < 4; ++b) p[b] = static_cast<uint8_t>(u >> (8 * b));
+            std::memcpy(&u, from, 4);
+            for (int b = 0; b < 4; ++b) to[b] = static_cast<uint8_t>(u >> (8 * b));
         }
+    };
+    if (std::endian::native == std::endian::little && stride == 1 && arrays == 1) {
+        if (n > 0) std::memcpy(p, v, 4 * n);
+        return *this;
     }
+    // Value i of every array in turn: v is read once, front to back, when the arrays interleave.
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < arrays; ++j) put(p + 4 * (j * n + i), v + i * stride + j * array_stride);
     return *this;
 }
 ByteWriter& ByteWriter::r8(double v) {
@@ -98,32 +122,12 @@ ByteWriter& ByteWriter::text(std::string_view s) {
 ByteReader::ByteReader(const uint8_t* data, std::size_t size, int channel, std::string_view file)
     : data_(data), size_(size), channel_(channel), file_(file) {}
 
-const uint8_t* ByteReader::need(std::size_t n) {
-    if (n > size_ - pos_) error_termination(IoError::EndOfFile, channel_, file_);
-    const uint8_t* p = data_ + pos_;
-    pos_ += n;
-    return p;
-}
+void ByteReader::past_end() const { error_termination(IoError::EndOfFile, channel_, file_); }
 
-int32_t ByteReader::i2() { return static_cast<int16_t>(static_cast<uint16_t>(get_le(need(2), 2))); }
-int32_t ByteReader::i4() { return static_cast<int32_t>(static_cast<uint32_t>(get_le(need(4), 4))); }
-float ByteReader::r4() {
-    uint32_t u = static_cast<uint32_t>(get_le(need(4), 4));
-    float v;
-    std::memcpy(&v, &u, 4);
-    return v;
-}
-double ByteReader::r8() {
-    uint64_t u = get_le(need(8), 8);
-    double v;
-    std::memcpy(&v, &u, 8);
-    return v;
-}
 std::string ByteReader::text(std::size_t n) {
     const uint8_t* p = need(n);
     return std::string(reinterpret_cast<const char*>(p), n);
 }
-void ByteReader::skip(std::size_t n) { need(n); }
 
 void write_record(int channel, const std::vector<uint8_t>& bytes) {
     Channel* c = binary_channel(channel, Form::Unformatted);
@@ -166,6 +170,24 @@ bool try_read_raw(int channel, std::size_t n, std::vector<uint8_t>& bytes) {
     if (!c || c->form != Form::Binary) return false;
     begin_read(*c);
     return read_bytes(c->f, n, bytes);
+}
+
+void read_raw_r4s(int channel, float* out, std::size_t n) {
+    Channel* c = binary_channel(channel, Form::Binary);
+    begin_read(*c);
+    bool read = true;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The file's bytes are the host's own.
+        read = std::fread(out, 4, n, c->f) == n;
+    } else {
+        std::vector<uint8_t> bytes;
+        read = read_bytes(c->f, 4 * n, bytes);
+        if (read) {
+            ByteReader in(bytes);
+            for (std::size_t i = 0; i < n; ++i) out[i] = in.r4();
+        }
+    }
+    if (!read) error_termination(IoError::EndOfFile, channel, c->name);
 }
 
 std::vector<uint8_t> read_raw(int channel, std::size_t n) {

@@ -16,8 +16,11 @@ public:
     ByteWriter& i2(int32_t v);   ///< 2-byte two's complement (value must fit)
     ByteWriter& i4(int32_t v);
     ByteWriter& r4(float v);
-    /// n 4-byte reals v[0], v[stride], ... (the same bytes as r4 of each in turn)
-    ByteWriter& r4s(const float* v, std::size_t n, std::size_t stride = 1);
+    /// n 4-byte reals v[0], v[stride], ... (the same bytes as r4 of each in turn); with
+    /// `arrays` > 1, that many such arrays one after the other, array j starting at
+    /// v[j * array_stride] (the values taken in one pass over v).
+    ByteWriter& r4s(const float* v, std::size_t n, std::size_t stride = 1, std::size_t arrays = 1,
+                    std::size_t array_stride = 1);
     ByteWriter& r8(double v);
     ByteWriter& text(std::string_view s);   ///< bytes without terminator or length
     const std::vector<uint8_t>& bytes() const { return bytes_; }
@@ -34,16 +37,39 @@ public:
     ByteReader(const uint8_t* data, std::size_t size, int channel = 0, std::string_view file = {});
     explicit ByteReader(const std::vector<uint8_t>& b, int channel = 0, std::string_view file = {})
         : ByteReader(b.data(), b.size(), channel, file) {}
-    int32_t i2();
-    int32_t i4();
-    float r4();
-    double r8();
+    // The fields are taken inline: a decoder takes them one by one in long loops.
+    int32_t i2() { return static_cast<int16_t>(static_cast<uint16_t>(le(need(2), 2))); }
+    int32_t i4() { return static_cast<int32_t>(static_cast<uint32_t>(le(need(4), 4))); }
+    float r4() {
+        const uint32_t u = static_cast<uint32_t>(le(need(4), 4));
+        float v;
+        std::memcpy(&v, &u, 4);
+        return v;
+    }
+    double r8() {
+        const uint64_t u = le(need(8), 8);
+        double v;
+        std::memcpy(&v, &u, 8);
+        return v;
+    }
     std::string text(std::size_t n);
-    void skip(std::size_t n);
+    void skip(std::size_t n) { need(n); }
     std::size_t remaining() const { return size_ - pos_; }
     std::size_t position() const { return pos_; }
 private:
-    const uint8_t* need(std::size_t n);
+    const uint8_t* need(std::size_t n) {
+        if (n > size_ - pos_) past_end();
+        const uint8_t* p = data_ + pos_;
+        pos_ += n;
+        return p;
+    }
+    [[noreturn]] void past_end() const;
+    // The n bytes at p, least significant first.
+    static uint64_t le(const uint8_t* p, int n) {
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i) v |= uint64_t(p[i]) << (8 * i);
+        return v;
+    }
     const uint8_t* data_;
     std::size_t size_;
     std::size_t pos_ = 0;
@@ -64,6 +90,9 @@ void write_raw(int channel, const std::vector<uint8_t>& bytes);
 /// Reads exactly n bytes from the current position of a raw stream; end of file ends the run
 /// with error 24.
 std::vector<uint8_t> read_raw(int channel, std::size_t n);
+/// Reads n little-endian 4-byte reals from the current position of a raw stream straight into
+/// out[0..n-1]; end of file ends the run with error 24.
+void read_raw_r4s(int channel, float* out, std::size_t n);
 /// As read_raw, returning false when fewer than n bytes remain.
 bool try_read_raw(int channel, std::size_t n, std::vector<uint8_t>& bytes);
 

@@ -97,8 +97,21 @@ bool next_channel_line(void* ctx, std::string& line) {
 
 thread_local std::vector<std::string> out_lines;
 
+bool is_console(int channel) { return channel == CONSOLE_OUT || channel == CONSOLE_IN; }
+
+// The open text channel that lines go to (a channel never opened gets "fort.N").
+Channel& output_channel(int channel) {
+    Channel& c = text_channel(channel);
+    if (c.form != Form::Text) {
+        ErrorScope scope(channel, c.name);
+        fail(IoError::FormatItemMismatch);
+    }
+    begin_write(c);
+    return c;
+}
+
 void emit(int channel, const std::vector<std::string>& lines) {
-    if (channel == CONSOLE_OUT || channel == CONSOLE_IN) {
+    if (is_console(channel)) {
         std::ostream& o = cout_();
         for (const std::string& l : lines) {
             o.write(l.data(), static_cast<std::streamsize>(l.size()));
@@ -106,16 +119,17 @@ void emit(int channel, const std::vector<std::string>& lines) {
         }
         return;
     }
-    Channel& c = text_channel(channel);
-    if (c.form != Form::Text) {
-        ErrorScope scope(channel, c.name);
-        fail(IoError::FormatItemMismatch);
-    }
-    begin_write(c);
+    Channel& c = output_channel(channel);
     for (const std::string& l : lines) {
         std::fwrite(l.data(), 1, l.size(), c.f);
         std::fwrite("\r\n", 1, 2, c.f);
     }
+}
+
+// Writes text that already has the destination's line ends.
+void emit_text(int channel, std::string_view text) {
+    if (is_console(channel)) cout_().write(text.data(), static_cast<std::streamsize>(text.size()));
+    else std::fwrite(text.data(), 1, text.size(), output_channel(channel).f);
 }
 
 }  // namespace
@@ -229,7 +243,21 @@ void backspace(int channel) {
 void write(int channel, const Format& f, const Items& items) {
     Channel* c = channel >= 0 ? &text_channel(channel) : nullptr;
     ErrorScope scope(channel, c ? std::string_view(c->name) : std::string_view());
-    format_into(f.impl(), items.list(), out_lines);
+    // The lines are formatted with the destination's line ends and written in one piece.
+    thread_local TextLines text;
+    text.clear();
+    text.end = is_console(channel) ? "\n" : "\r\n";
+    format_text(f.impl(), items.list(), text);
+    emit_text(channel, text.text);
+}
+
+void write_lines(int channel, const TextLines& lines) {
+    if (lines.end == (is_console(channel) ? "\n" : "\r\n")) {
+        emit_text(channel, lines.text);
+        return;
+    }
+    out_lines.resize(lines.count());
+    for (std::size_t i = 0; i < lines.count(); ++i) out_lines[i].assign(lines.line(i));
     emit(channel, out_lines);
 }
 

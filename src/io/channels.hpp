@@ -47,6 +47,8 @@ void write(int channel, const Format& f, const Items& items = {});
 void write_free(int channel, const Items& items);
 /// Writes one line exactly as given (CR LF added on file).
 void write_line(int channel, std::string_view line);
+/// Writes lines formatted ahead by append_lines, as write would have written them.
+void write_lines(int channel, const TextLines& lines);
 
 /// Reads fields by `f` from the next line(s). End of file ends the run with error 24; a
 /// conversion error with error 64.

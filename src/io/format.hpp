@@ -45,6 +45,8 @@ public:
         return *this;
     }
     template <class T> Items& add(const T* values, std::size_t n) { return add(std::span<const T>(values, n)); }
+    /// Room for n items in all.
+    void reserve(std::size_t n) { items_.reserve(n); }
     const std::vector<Item>& list() const { return items_; }
 private:
     std::vector<Item> items_;
@@ -84,6 +86,29 @@ enum class ReadStatus { Ok, EndOfFile, Error };
 
 /// Formats items into text lines (without line ends); one string per output line.
 std::vector<std::string> format_lines(const Format& f, const Items& items);
+
+/// Formatted lines held in one text, each line followed by `end` (CR LF: as on file).
+struct TextLines {
+    std::string text;                 ///< the lines, each with its line end
+    std::vector<std::size_t> starts;  ///< where each line starts in `text`
+    std::string_view end = "\r\n";    ///< the line end after each line
+
+    std::size_t count() const { return starts.size(); }
+    /// Line i without its line end.
+    std::string_view line(std::size_t i) const {
+        const std::size_t stop = i + 1 < starts.size() ? starts[i + 1] : text.size();
+        return std::string_view(text).substr(starts[i], stop - starts[i] - end.size());
+    }
+    /// No lines (the text keeps its room).
+    void clear() {
+        text.clear();
+        starts.clear();
+    }
+};
+
+/// Appends the lines of items formatted by `f` to `out`: the lines io::write would write,
+/// formatted ahead (on any thread) for a later io::write_lines.
+void append_lines(const Format& f, const Items& items, TextLines& out);
 
 /// Internal write into a text variable of `length` characters: the line padded with blanks;
 /// a line longer than `length` ends the run with error 66; more than one line likewise.

@@ -76,6 +76,8 @@ void put_general(std::string& out, double x, int w, int d, int k);
 void put_free_real4(std::string& out, float x);
 void put_free_real8(std::string& out, double x);
 
+/// Appends the lines of items formatted by a parsed description to `out`.
+void format_text(const Format::Impl& f, std::span<const Item> items, TextLines& out);
 /// Formats items by a parsed description into lines (without line ends); `lines` is cleared
 /// first, its strings reused.
 void format_into(const Format::Impl& f, std::span<const Item> items, std::vector<std::string>& lines);

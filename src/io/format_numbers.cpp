@@ -1,8 +1,10 @@
 // Numbers written into fixed fields: I, F, E, G and the free-format number fields.
 // Rounding is to nearest from the exact binary value, ties away from zero.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "io/format_impl.hpp"
 
@@ -18,8 +20,10 @@ void justify(std::string& out, std::string_view text, int w) {
         stars(out, w);
         return;
     }
-    out.append(static_cast<std::size_t>(w) - text.size(), ' ');
-    out.append(text);
+    // One blank-filled field, the text copied into its right end.
+    const std::size_t at = out.size();
+    out.append(static_cast<std::size_t>(w), ' ');
+    std::memcpy(out.data() + at + (static_cast<std::size_t>(w) - text.size()), text.data(), text.size());
 }
 
 // Whether ax * 10^k (ax > 0, finite) lies exactly halfway between two integers.
@@ -80,6 +84,89 @@ int fixed_digits(double ax, int d, char* buf) {
     if (d == 0) p[n++] = '.';
     if (p != buf) std::memmove(buf, p, static_cast<std::size_t>(n));
     return n;
+}
+
+// Powers of five, and the largest odd mantissa whose product with each stays within 2^63.
+constexpr uint64_t POW5[] = {1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull, 390625ull, 1953125ull};
+constexpr int MAX_FAST_D = int(std::size(POW5)) - 1;
+constexpr auto MAX_ODD = [] {
+    std::array<uint64_t, std::size(POW5)> m{};
+    for (std::size_t d = 0; d < m.size(); ++d) m[d] = (uint64_t(1) << 63) / POW5[d];
+    return m;
+}();
+
+// |x| * 10^d rounded to an integer (ties away from zero) computed exactly in integers, for
+// finite x whose result is below 2^63; false (nothing computed) otherwise. With |x| = M * 2^e,
+// M odd, the product is M * 5^d * 2^(e+d): a shift of an exact integer.
+bool scaled_units(double x, int d, uint64_t& units) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = int(bits >> 52 & 0x7ff);
+    uint64_t m = bits & ((uint64_t(1) << 52) - 1);
+    if (biased == 0x7ff) return false;   // NaN or infinity
+    if (m == 0 && biased == 0) {
+        units = 0;
+        return true;
+    }
+    int e = biased == 0 ? -1074 : biased - 1075;
+    if (biased != 0) m |= uint64_t(1) << 52;
+    const int tz = __builtin_ctzll(m);
+    m >>= tz;
+    e += tz;
+    if (m > MAX_ODD[std::size_t(d)]) return false;
+    const uint64_t a = m * POW5[std::size_t(d)];
+    const int s = e + d;
+    if (s >= 0) {
+        if (s >= 63 || (a >> (63 - s)) != 0) return false;
+        units = a << s;
+        return true;
+    }
+    const int sh = -s;
+    if (sh >= 64) {
+        units = (sh == 64 && (a >> 63) != 0) ? 1 : 0;   // a <= 2^63: below one half, or a tie
+        return true;
+    }
+    const uint64_t half = uint64_t(1) << (sh - 1);
+    units = (a >> sh) + ((a & (2 * half - 1)) >= half ? 1 : 0);
+    return true;
+}
+
+// Appends the field of w columns of units / 10^d with d decimals ("12.50", "0.3"; "7." for
+// d = 0) as the exact formatting writes it, a '-' in front when neg. The digits are written
+// straight into the blank field from its right end.
+void fixed_field(std::string& out, uint64_t units, int d, bool neg, int w) {
+    const std::size_t at = out.size();
+    out.append(static_cast<std::size_t>(w), ' ');
+    char* const f = out.data() + at;
+    int room = w;
+    if (d + 1 > room) {
+        std::memset(f, '*', static_cast<std::size_t>(w));
+        return;
+    }
+    for (int i = 0; i < d; ++i) {
+        f[--room] = char('0' + units % 10);
+        units /= 10;
+    }
+    f[--room] = '.';
+    const int sign = neg ? 1 : 0;
+    if (units == 0) {
+        // The zero before the point only where there is room for it.
+        if (room >= 1 + sign) f[--room] = '0';
+    } else {
+        do {
+            if (room == 0) {
+                std::memset(f, '*', static_cast<std::size_t>(w));
+                return;
+            }
+            f[--room] = char('0' + units % 10);
+            units /= 10;
+        } while (units != 0);
+    }
+    if (room < sign) {
+        std::memset(f, '*', static_cast<std::size_t>(w));
+        return;
+    }
+    if (neg) f[--room] = '-';
 }
 
 // ax >= 0 finite, rounded to p >= 1 significant digits: digits D (p characters, no point) and
@@ -184,24 +271,37 @@ int exp_text(char* t, bool neg, const char* D, int p, int e10, bool zero, int k,
 }  // namespace
 
 void put_int(std::string& out, int64_t v, int w, int m) {
-    char b[40];
-    int n = 0;
+    // The digits are written straight into the blank field from its right end.
+    const std::size_t at = out.size();
+    out.append(static_cast<std::size_t>(w), ' ');
+    char* const f = out.data() + at;
+    int room = w;
+    const auto put = [&](char c) {
+        if (room == 0) return false;
+        f[--room] = c;
+        return true;
+    };
+    bool fits = true;
     uint64_t a = v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    char digs[24];
     int nd = 0;
     if (!(m == 0 && a == 0)) {
         do {
-            digs[nd++] = static_cast<char>('0' + a % 10);
+            fits = put(static_cast<char>('0' + a % 10));
             a /= 10;
-        } while (a != 0);
+            ++nd;
+        } while (fits && a != 0);
     }
-    while (m > 0 && nd < m && nd < 24) digs[nd++] = '0';
-    if (v < 0) b[n++] = '-';
-    while (nd > 0) b[n++] = digs[--nd];
-    justify(out, std::string_view(b, static_cast<std::size_t>(n)), w);
+    for (; fits && m > 0 && nd < m && nd < 24; ++nd) fits = put('0');
+    if (fits && v < 0) fits = put('-');
+    if (!fits) std::memset(f, '*', static_cast<std::size_t>(w));
 }
 
 void put_fixed(std::string& out, double x, int w, int d) {
+    uint64_t units = 0;
+    if (d >= 0 && d <= MAX_FAST_D && scaled_units(x, d, units)) {
+        fixed_field(out, units, d, x < 0, w);
+        return;
+    }
     if (special(out, x, w)) return;
     if (d > MAXD) d = MAXD;
     double ax = std::fabs(x);

@@ -10,9 +10,7 @@ namespace {
 
 class Writer {
 public:
-    Writer(std::span<const Item> items, std::vector<std::string>& lines) : items_(items), lines_(lines) {
-        start_line();
-    }
+    Writer(std::span<const Item> items, TextLines& out) : items_(items), out_(out) { start_line(); }
 
     // Returns false when the items ran out at a data code.
     bool run(const std::vector<Code>& codes, std::size_t from) {
@@ -48,27 +46,32 @@ public:
     }
 
     bool items_left() const { return next_ < items_.size(); }
-    void end_line() { start_line(); }
-    /// Drops strings left over from an earlier use of the line vector.
-    void finish() { lines_.resize(used_); }
+    void end_line() {
+        out_.text.append(out_.end);
+        start_line();
+    }
+    /// Ends the last line.
+    void finish() { out_.text.append(out_.end); }
 
 private:
     void start_line() {
-        if (used_ < lines_.size()) lines_[used_].clear();
-        else lines_.emplace_back();
-        line_ = &lines_[used_++];
+        line_ = out_.text.size();
+        out_.starts.push_back(line_);
         pos_ = 0;
     }
 
+    std::size_t line_size() const { return out_.text.size() - line_; }
+
     // Writes text at the current position (overwriting what a T move went back over).
     void place(std::string_view t) {
-        std::string& L = *line_;
-        if (pos_ >= L.size()) {
-            L.append(pos_ - L.size(), ' ');
+        std::string& L = out_.text;
+        const std::size_t size = line_size();
+        if (pos_ >= size) {
+            L.append(pos_ - size, ' ');
             L.append(t);
         } else {
-            std::size_t over = std::min(t.size(), L.size() - pos_);
-            L.replace(pos_, over, t.substr(0, over));
+            std::size_t over = std::min(t.size(), size - pos_);
+            L.replace(line_ + pos_, over, t.substr(0, over));
             L.append(t.substr(over));
         }
         pos_ += t.size();
@@ -76,10 +79,9 @@ private:
 
     // Fast path: appending at the end of the line (the usual case) formats in place.
     template <class F> void put(F&& fmt) {
-        std::string& L = *line_;
-        if (pos_ == L.size()) {
-            fmt(L);
-            pos_ = L.size();
+        if (pos_ == line_size()) {
+            fmt(out_.text);
+            pos_ = line_size();
             return;
         }
         scratch_.clear();
@@ -143,9 +145,8 @@ private:
     }
 
     std::span<const Item> items_;
-    std::vector<std::string>& lines_;
-    std::size_t used_ = 0;
-    std::string* line_ = nullptr;
+    TextLines& out_;
+    std::size_t line_ = 0;   // where the current line starts in the text
     std::size_t pos_ = 0;
     std::size_t next_ = 0;
     int scale_ = 0;
@@ -154,8 +155,8 @@ private:
 
 }  // namespace
 
-void format_into(const Format::Impl& f, std::span<const Item> items, std::vector<std::string>& lines) {
-    Writer w(items, lines);
+void format_text(const Format::Impl& f, std::span<const Item> items, TextLines& out) {
+    Writer w(items, out);
     if (w.run(f.codes, 0) && w.items_left()) {
         if (!f.has_data) fail(IoError::FormatItemMismatch);
         while (w.items_left()) {
@@ -166,11 +167,21 @@ void format_into(const Format::Impl& f, std::span<const Item> items, std::vector
     w.finish();
 }
 
+void format_into(const Format::Impl& f, std::span<const Item> items, std::vector<std::string>& lines) {
+    thread_local TextLines text;
+    text.clear();
+    format_text(f, items, text);
+    lines.resize(text.count());
+    for (std::size_t i = 0; i < text.count(); ++i) lines[i].assign(text.line(i));
+}
+
 std::vector<std::string> format_lines(const Format& f, const Items& items) {
     std::vector<std::string> lines;
     format_into(f.impl(), items.list(), lines);
     return lines;
 }
+
+void append_lines(const Format& f, const Items& items, TextLines& out) { format_text(f.impl(), items.list(), out); }
 
 std::string write_text(const Format& f, const Items& items, int length) {
     ErrorScope scope(0, {});

@@ -100,6 +100,15 @@ TEST_F(ResultsReader, FileEndingInAColumnLeavesTheRestZeroAndASecondCallReplaces
     expect_column(4, 1, 100, true);
     expect_column(5, 1, 100, true);
 
+    // The same shape again, ending sooner: nothing of the first file is left behind.
+    bytes.resize(16 + 4 * 30);
+    drvtest::write_bytes("w0.brs", bytes);
+    driver::read_torveqfile(res);
+    expect_column(1, 1, 30, false);
+    expect_column(1, 31, 100, true);
+    expect_column(2, 1, 100, true);
+    expect_column(3, 1, 100, true);
+
     drvtest::write_bytes("w0.brs", results(2, 7, 2));
     driver::read_torveqfile(res);
     EXPECT_EQ(res.CRES.rows(), 7);

@@ -2,6 +2,8 @@
 // reads at end of file, scratch files, framed and raw binary records.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "io/binary.hpp"
 #include "io/channels.hpp"
 #include "io/platform.hpp"
@@ -42,6 +44,37 @@ TEST_F(ChannelTest, TextLinesEndCrLfAndUnknownEndsAfterLastRecord) {
     EXPECT_FALSE(io::read_line(11, l));
     io::close(11, true);
     EXPECT_FALSE(io::file_exists("r.txt"));
+}
+
+TEST_F(ChannelTest, LinesFormattedAheadAreWrittenAsWriteWritesThem) {
+    // Several lines from one description (a literal, a new line per reversion, a T move back
+    // over written text), appended twice, written on a file and on the console.
+    static const io::Format f("'A', I3, T2, 'xy', /, (2F6.2)");
+    const io::Items items{int32_t(7), 1.5f, -0.25, 2.0f, 3.0f, 4.0f};
+    io::write(20, f, items);
+    io::write(20, f, items);
+    io::close(20);
+    io::TextLines ahead;
+    io::append_lines(f, items, ahead);
+    io::append_lines(f, items, ahead);
+    ASSERT_EQ(ahead.count(), 8u);
+    EXPECT_EQ(ahead.line(0), "Axy7");
+    EXPECT_EQ(ahead.line(3), "  4.00");
+    EXPECT_EQ(ahead.line(7), "  4.00");
+    io::open(21, "ahead.txt", io::Status::New);
+    io::write_lines(21, ahead);
+    io::close(21);
+    EXPECT_EQ(read_file("ahead.txt"), read_file("fort.20"));
+    EXPECT_EQ(read_file("ahead.txt"), "Axy7\r\n  1.50 -0.25\r\n  2.00  3.00\r\n  4.00\r\n"
+                                      "Axy7\r\n  1.50 -0.25\r\n  2.00  3.00\r\n  4.00\r\n");
+    std::ostringstream console;
+    io::set_console(nullptr, &console);
+    io::write_lines(io::CONSOLE_OUT, ahead);
+    io::write(io::CONSOLE_OUT, f, items);
+    io::set_console(nullptr, nullptr);
+    EXPECT_EQ(console.str(), "Axy7\n  1.50 -0.25\n  2.00  3.00\n  4.00\n"
+                             "Axy7\n  1.50 -0.25\n  2.00  3.00\n  4.00\n"
+                             "Axy7\n  1.50 -0.25\n  2.00  3.00\n  4.00\n");
 }
 
 TEST_F(ChannelTest, CardsReadAsIdAndDataThenFields) {
@@ -189,8 +222,15 @@ TEST(ByteWriterTest, ArrayOfRealsGivesTheBytesOfEachRealInTurn) {
     for (int i = 0; i < 6; i += 2) one.r4(v[i]);
     bulk.r4s(v, 3, 2);
     bulk.r4s(v, 0);
+    // Interleaved arrays (a table of 3 nodes by 2 values): the first values, then the second.
+    for (int i = 0; i < 6; i += 2) one.r4(v[i]);
+    for (int i = 1; i < 6; i += 2) one.r4(v[i]);
+    bulk.r4s(v, 3, 2, 2, 1);
+    // Two arrays of two values, the second starting three further on: v[0], v[1], then v[3], v[4].
+    one.r4(v[0]).r4(v[1]).r4(v[3]).r4(v[4]);
+    bulk.r4s(v, 2, 1, 2, 3);
     EXPECT_EQ(bulk.bytes(), one.bytes());
-    ASSERT_EQ(bulk.bytes().size(), std::size_t(2 + 4 * 9));
+    ASSERT_EQ(bulk.bytes().size(), std::size_t(2 + 4 * 19));
     EXPECT_EQ(bulk.bytes()[2 + 3], 0x3f);   // 1.5f = 0x3fc00000, most significant byte last
     EXPECT_EQ(bulk.bytes()[2 + 4 + 3], 0x80);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/binary.hpp"
 #include "io/channels.hpp"
@@ -23,6 +24,7 @@
 #include "model/control/sedinit.hpp"
 #include "model/mesh/getgeo.hpp"
 #include "model/mesh/threed.hpp"
+#include "model/solver/coef2.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/elgeom.hpp"
 #include "model/solver/setlayr.hpp"
@@ -607,8 +609,20 @@ void mark_curved_elements() {
     }
 }
 
-// Every element routine in geometry mode.
+// Every element routine in geometry mode; a mesh of COEF2 elements alone has their areas
+// computed side by side (they are independent of each other).
 void geometry_pass() {
+    std::vector<int32_t> plane;
+    bool only_plane = true;
+    for (int32_t N = 1; N <= BLK1.NE && only_plane; ++N) {
+        if (BLKNOD.IMAT(N) <= 0) continue;
+        only_plane = is_coef2_element(N);
+        plane.push_back(N);
+    }
+    if (only_plane && !plane.empty()) {
+        coef2_areas(plane);
+        return;
+    }
     int32_t mode = 0;
     for (int32_t N = 1; N <= BLK1.NE; ++N) element_coefs(N, mode);
 }

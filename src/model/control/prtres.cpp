@@ -119,8 +119,12 @@ void results_heading(float T) {
 
 // Rows of a table are formatted a piece at a time on the solver's worker threads (each piece by
 // one write's description with exactly one row's codes, which starts a new line for each row as
-// it starts again), then written in order; on one thread each piece is written as it is made.
+// it starts again), and each piece is written, in order, as soon as it is ready; on one thread
+// each piece is written as it is made.
 constexpr std::size_t ROWS_PER_PIECE = 1024;
+
+// The text of the pieces, kept from table to table so that its room is reused.
+std::vector<io::TextLines> piece_text;
 
 // The row description "I5, 2F8.2, F8.2, 15F8.3" cut to the codes of `items` items (the codes
 // after a row's last item write nothing), for items = 1..20.
@@ -140,13 +144,14 @@ const io::Format& row_codes(int32_t items) {
 // Writes one line per row; row(items, n) adds the items of node n (reading only).
 template <class Row>
 void write_rows(int32_t lout, const std::vector<int32_t>& rows, int32_t per_row, const Row& row) {
-    static const io::Format line("A");
     const io::Format& f = row_codes(per_row);
     const std::size_t pieces = (rows.size() + ROWS_PER_PIECE - 1) / ROWS_PER_PIECE;
     const auto piece_items = [&](std::size_t p) {
         const std::size_t first = p * ROWS_PER_PIECE;
+        const std::size_t last = std::min(rows.size(), first + ROWS_PER_PIECE);
         io::Items items;
-        for (std::size_t r = first; r < std::min(rows.size(), first + ROWS_PER_PIECE); ++r) row(items, rows[r]);
+        items.reserve((last - first) * std::size_t(per_row));
+        for (std::size_t r = first; r < last; ++r) row(items, rows[r]);
         return items;
     };
     WorkerPool& pool = WorkerPool::instance();
@@ -154,14 +159,17 @@ void write_rows(int32_t lout, const std::vector<int32_t>& rows, int32_t per_row,
         for (std::size_t p = 0; p < pieces; ++p) io::write(lout, f, piece_items(p));
         return;
     }
-    std::vector<std::vector<std::string>> text(pieces);
-    pool.start(int32_t(pieces), [&](int32_t p) { text[std::size_t(p)] = io::format_lines(f, piece_items(std::size_t(p))); });
-    pool.wait();
-    for (const std::vector<std::string>& lines : text) {
-        io::Items items;
-        for (const std::string& l : lines) items << std::string_view(l);
-        io::write(lout, line, items);
+    if (piece_text.size() < pieces) piece_text.resize(pieces);
+    pool.start(int32_t(pieces), [&](int32_t p) {
+        io::TextLines& text = piece_text[std::size_t(p)];
+        text.clear();
+        io::append_lines(f, piece_items(std::size_t(p)), text);
+    });
+    for (std::size_t p = 0; p < pieces; ++p) {
+        pool.wait_for(int32_t(p));
+        io::write_lines(lout, piece_text[p]);
     }
+    pool.wait();
 }
 
 // The velocity, depth and concentration table, with a second part for constituents past the

@@ -31,8 +31,8 @@ void node_array(io::ByteWriter& w, const float* v, int32_t np) {
 void hydro_arrays(io::ByteWriter& w, int32_t np) {
     if (np > 0) {
         const std::size_t stride = std::size_t(&BLKNOD.VEL(1, 2) - &BLKNOD.VEL(1, 1));
-        w.r4s(&BLKNOD.VEL(1, 1), std::size_t(np), stride);
-        w.r4s(&BLKNOD.VEL(2, 1), std::size_t(np), stride);
+        const std::size_t component = std::size_t(&BLKNOD.VEL(2, 1) - &BLKNOD.VEL(1, 1));
+        w.r4s(&BLKNOD.VEL(1, 1), std::size_t(np), stride, 2, component);
     }
     node_array(w, BLKNOD.DEP.data(), np);
     node_array(w, BLKNOD.X3.data(), np);
@@ -41,7 +41,8 @@ void hydro_arrays(io::ByteWriter& w, int32_t np) {
 void concentration_arrays(io::ByteWriter& w, int32_t np, int32_t nqal) {
     if (np <= 0) return;
     const std::size_t stride = std::size_t(&BLKNOD.CONC(1, 2) - &BLKNOD.CONC(1, 1));
-    for (int32_t k = 1; k <= nqal; ++k) w.r4s(&BLKNOD.CONC(k, 1), std::size_t(np), stride);
+    const std::size_t constituent = std::size_t(&BLKNOD.CONC(2, 1) - &BLKNOD.CONC(1, 1));
+    if (nqal > 0) w.r4s(&BLKNOD.CONC(1, 1), std::size_t(np), stride, std::size_t(nqal), constituent);
 }
 
 // A layer column of THKLAY, or 0 for a column the table does not have.
@@ -58,7 +59,7 @@ void emit(int channel, const std::vector<uint8_t>& bytes, bool raw) {
 
 float record_time() { return (BLKTIM.DAYOFY - 1.0f) * 24.0f + BLK1.TET; }
 
-std::vector<uint8_t> results_step_bytes(float T) {
+void results_step_bytes(float T, io::ByteWriter& w) {
     const int32_t np = BLK1.NP;
     const int32_t nqal = BLK1.NQAL;
     const Layout lay = layout();
@@ -69,7 +70,7 @@ std::vector<uint8_t> results_step_bytes(float T) {
     case Layout::ConcOnly: count = nqal + (BLKCON.ISVBED == 1 ? BLKCON.NBEDQ : 0); break;
     case Layout::Default: count = nqal + 3; break;
     }
-    io::ByteWriter w;
+    w.clear();
     if (count > 0 && np > 0) w.reserve(16 + 4 * std::size_t(count) * std::size_t(np));
     w.r4(T).i4(count).i4(np).i4(BLKTIM.IYR);
     if (lay != Layout::ConcOnly) hydro_arrays(w, np);
@@ -89,13 +90,15 @@ std::vector<uint8_t> results_step_bytes(float T) {
         for (int32_t l = 1; l <= nlayt; ++l)
             for (int32_t n = 1; n <= np; ++n) w.r4(thklay(n, l));
     }
-    return w.bytes();
 }
 
 void write_results_record(float T) {
     const int ch = BLK1.IRESU;
     const bool raw = BLKCHR.IBINRS == 1;
-    emit(ch, results_step_bytes(T), raw);
+    // One writer for every step: its room is reused.
+    static io::ByteWriter step;
+    results_step_bytes(T, step);
+    emit(ch, step.bytes(), raw);
     if (layout() == Layout::ConcOnly && BLKCON.ISVBED == 1) {
         const int32_t np = BLK1.NP;
         for (int32_t k = 1; k <= BLK1.NQAL; ++k) {

@@ -5,14 +5,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "io/binary.hpp"
+
 namespace model {
 
 /// Model time of the records, hours from the start of the year: (`DAYOFY` - 1) * 24 + `TET`.
 float record_time();
 
-/// Bytes of the results step record at time T: T, the count word, `NP`, `IYR`, then the node
-/// arrays of the layout (sand, sediment, concentrations only, default).
-std::vector<uint8_t> results_step_bytes(float T);
+/// Puts into `w` (cleared first) the bytes of the results step record at time T: T, the count
+/// word, `NP`, `IYR`, then the node arrays of the layout (sand, sediment, concentrations only,
+/// default).
+void results_step_bytes(float T, io::ByteWriter& w);
 
 /// Writes one results record at time T on `IRESU`: the step record, and in the
 /// concentrations-only layout with an "SVWQBED" card one further write of `CONB`(k, 1..NP) per

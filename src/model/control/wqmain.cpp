@@ -1,8 +1,11 @@
 #include "model/control/wqmain.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
@@ -26,6 +29,7 @@
 #include "model/solver/front.hpp"
 #include "model/solver/resol.hpp"
 #include "model/solver/richdif.hpp"
+#include "model/solver/workers.hpp"
 
 namespace model {
 
@@ -115,17 +119,46 @@ namespace wqmain_steps {
 
 SolverCall solver_hook = nullptr;
 
-void keep_start_of_step() {
-    const int32_t np = BLK1.NP;
-    const int32_t nqal = BLK1.NQAL;
+namespace {
+
+// The start-of-step copies of constituents 1..K of nodes first..last. A fixed K lets the
+// compiler copy the few values of a node in place instead of calling a library copy four times
+// a node.
+template <int32_t K> void keep_constituents(int32_t first, int32_t last, int32_t nqal) {
+    const int32_t kn = K > 0 ? K : nqal;
     auto& B = BLKNOD;
-    for (int32_t n = 1; n <= np; ++n)
-        for (int32_t k = 1; k <= nqal; ++k) {
+    for (int32_t n = first; n <= last; ++n)
+        for (int32_t k = 1; k <= kn; ++k) {
             B.VOLD(k, n) = B.CONC(k, n);
             B.VDOTO(k, n) = B.VDOT(k, n);
             B.VOLDB(k, n) = B.CONB(k, n);
             B.VDOTOB(k, n) = B.VDOTB(k, n);
         }
+}
+
+template <std::size_t... K> constexpr auto keep_table(std::index_sequence<K...>) {
+    return std::array<void (*)(int32_t, int32_t, int32_t), sizeof...(K)>{&keep_constituents<int32_t(K)>...};
+}
+
+// Nodes per piece of the start-of-step copies on the worker threads.
+constexpr int32_t KEEP_NODES_PER_PIECE = 8192;
+
+}  // namespace
+
+void keep_start_of_step() {
+    const int32_t np = BLK1.NP;
+    const int32_t nqal = BLK1.NQAL;
+    // Entry 0 takes any count; entries 1..MQL a fixed one.
+    static constexpr auto table = keep_table(std::make_index_sequence<MQL + 1>());
+    const auto keep = table[nqal >= 1 && nqal <= int32_t(MQL) ? std::size_t(nqal) : 0];
+    // The copies are bound by memory, which several threads reach faster than one.
+    const int32_t pieces = np > 0 ? (np + KEEP_NODES_PER_PIECE - 1) / KEEP_NODES_PER_PIECE : 0;
+    WorkerPool& pool = WorkerPool::instance();
+    pool.start(pieces, [&](int32_t p) {
+        const int32_t first = 1 + p * KEEP_NODES_PER_PIECE;
+        keep(first, std::min(np, first + KEEP_NODES_PER_PIECE - 1), nqal);
+    });
+    pool.wait();
 }
 
 void set_time_terms() {
@@ -184,7 +217,6 @@ int32_t apply_corrections(int32_t nps) {
     const bool transient = BLKTIM.TRANS > 0.5f;
     const int32_t iter = BLK1.ITER;
     const bool relax = delt == 0.0f && BLK1.NITN > 20 && iter < 20;
-    auto& B = BLKNOD;
     const int32_t nqg = std::min<int32_t>(BLKCON.NQG, int32_t(MQL));
     int32_t member[MQL];
     float conv[MQL];
@@ -195,22 +227,39 @@ int32_t apply_corrections(int32_t nps) {
         clip[j - 1] = member[j - 1] != BLKCON.ITEMP;
     }
     // Node by node, the members in their order: each value sees the same updates in the same
-    // order as member by member, and the concentrations of a node are read once.
-    int32_t iconv = 0;
-    for (int32_t n = 1; n <= np; ++n) {
-        const int32_t e = B.NBC(n);
-        if (e <= 0 || e > int32_t(MEQ)) continue;
-        for (int32_t j = 1; j <= nqg; ++j) {
-            const int32_t m = member[j - 1];
-            float d = BLKSOL.R1(e, j);
-            if (std::fabs(d) > conv[j - 1]) ++iconv;
-            if (clip[j - 1] && B.CONC(m, n) + d < 0.0f) d = -B.CONC(m, n);
-            if (transient)
-                B.VDOT(m, n) = (B.CONC(m, n) - B.VOLD(m, n) + d) * alpha / delt - (alpha - 1.0f) * B.VDOTO(m, n);
-            if (relax) d = d * float(iter) / 20.0f;
-            B.CONC(m, n) = B.CONC(m, n) + d;
+    // order as member by member, and the concentrations of a node are read once. Nodes are
+    // independent of each other, so ranges of them go to the worker threads; the count of
+    // corrections above their tolerance is a sum of whole numbers.
+    const auto correct = [&](int32_t first, int32_t last) {
+        auto& B = BLKNOD;
+        int32_t iconv = 0;
+        for (int32_t n = first; n <= last; ++n) {
+            const int32_t e = B.NBC(n);
+            if (e <= 0 || e > int32_t(MEQ)) continue;
+            for (int32_t j = 1; j <= nqg; ++j) {
+                const int32_t m = member[j - 1];
+                float d = BLKSOL.R1(e, j);
+                if (std::fabs(d) > conv[j - 1]) ++iconv;
+                if (clip[j - 1] && B.CONC(m, n) + d < 0.0f) d = -B.CONC(m, n);
+                if (transient)
+                    B.VDOT(m, n) = (B.CONC(m, n) - B.VOLD(m, n) + d) * alpha / delt - (alpha - 1.0f) * B.VDOTO(m, n);
+                if (relax) d = d * float(iter) / 20.0f;
+                B.CONC(m, n) = B.CONC(m, n) + d;
+            }
         }
-    }
+        return iconv;
+    };
+    constexpr int32_t NODES_PER_PIECE = 8192;
+    const int32_t pieces = np > 0 ? (np + NODES_PER_PIECE - 1) / NODES_PER_PIECE : 0;
+    std::vector<int32_t> counts(std::size_t(pieces), 0);
+    WorkerPool& pool = WorkerPool::instance();
+    pool.start(pieces, [&](int32_t p) {
+        const int32_t first = 1 + p * NODES_PER_PIECE;
+        counts[std::size_t(p)] = correct(first, std::min(np, first + NODES_PER_PIECE - 1));
+    });
+    pool.wait();
+    int32_t iconv = 0;
+    for (int32_t c : counts) iconv += c;
     return iconv;
 }
 

@@ -110,8 +110,11 @@ public:
             io::ByteReader in(bytes, ch_);
             return decode_geom_counts(in, np, ne) && mesh.decode(layout, np, ne, bytes, GEOM_COUNTS_BYTES);
         }
-        if (!raw(GEOM_COUNTS_BYTES, bytes)) return false;
-        io::ByteReader head(bytes, ch_);
+        // The counts in a buffer of their own: the body's buffer keeps its size from the call
+        // before, so reading the same size again does not clear it first.
+        std::vector<uint8_t> counts;
+        if (!raw(GEOM_COUNTS_BYTES, counts)) return false;
+        io::ByteReader head(counts, ch_);
         if (!decode_geom_counts(head, np, ne) || np < 0 || ne < 0) return false;
         if (!raw(geom_short_body_bytes(layout, np, ne), bytes)) return false;
         return mesh.decode(layout, np, ne, bytes, 0);

@@ -24,6 +24,7 @@
 #include "model/solver/coefs.hpp"
 #include "model/solver/shape2d.hpp"
 #include "model/solver/tuned.hpp"
+#include "model/solver/workers.hpp"
 
 namespace model {
 
@@ -219,15 +220,15 @@ template <int32_t NC>
 constexpr int32_t points_of() { return NC == 6 ? 7 : 9; }
 
 // The shape tables of the 6-node and 8-node rules as SHAPE2D leaves them, for the element
-// routines on worker threads (SHAPE2D itself writes BLKSHP2 and runs on the calling thread).
+// routines on worker threads (SHAPE2D itself writes BLKSHP2 and runs on the calling thread);
+// making them leaves BLKSHP2 alone.
 BlkShp2 g_tables[2];
 bool g_tables_made = false;
 
-// The geometry pass: the plan area only.
+// The geometry pass: the plan area only, from the shape tables shp of the element's rule.
 template <int32_t NC>
-void coef2_area(int32_t N) {
+void coef2_area(int32_t N, const BlkShp2& shp) {
     constexpr int32_t NGP = points_of<NC>();
-    const BlkShp2& shp = BLKSHP2;
     const Blkxyz& xyz = BLKXYZ;
     const double* wgt = NC == 6 ? GWT7.data() : GWT9.data();
     float x[NC];
@@ -644,9 +645,9 @@ void coef2_into(int32_t N, int32_t MODE, const RhsTarget& rhs) {
         for (int32_t j = 1; j <= ncn; ++j) std::fill_n(est.ESTIFM.column(j), ncn, 0.0f);
         SHAPE2D(ncn, ncn == 6 ? points_of<6>() : points_of<8>());
         if (ncn == 6)
-            coef2_area<6>(N);
+            coef2_area<6>(N, BLKSHP2);
         else
-            coef2_area<8>(N);
+            coef2_area<8>(N, BLKSHP2);
         return;
     }
     static Coef2Result out;
@@ -656,10 +657,8 @@ void coef2_into(int32_t N, int32_t MODE, const RhsTarget& rhs) {
 
 void coef2_prepare() {
     if (g_tables_made) return;
-    SHAPE2D(6, points_of<6>());
-    g_tables[0] = BLKSHP2;
-    SHAPE2D(8, points_of<8>());
-    g_tables[1] = BLKSHP2;
+    g_tables[0] = shape2d_tables(6, points_of<6>());
+    g_tables[1] = shape2d_tables(8, points_of<8>());
     g_tables_made = true;
 }
 
@@ -693,6 +692,45 @@ void coef2_store(int32_t N, const Coef2Result& out, const RhsTarget& rhs) {
         for (int32_t i = 0; i < ncn; ++i) f[i] = out.f[K][i];
     }
     scatter_rhs(N, rhs);
+}
+
+void coef2_areas(const std::vector<int32_t>& elements) {
+    if (elements.empty()) return;
+    coef2_prepare();
+    // Each element writes only its own areas.
+    constexpr std::size_t PIECE = 1024;
+    const std::size_t pieces = (elements.size() + PIECE - 1) / PIECE;
+    WorkerPool& pool = WorkerPool::instance();
+    pool.start(int32_t(pieces), [&elements](int32_t p) {
+        const std::size_t lo = std::size_t(p) * PIECE;
+        const std::size_t hi = std::min(elements.size(), lo + PIECE);
+        for (std::size_t i = lo; i < hi; ++i) {
+            const int32_t N = elements[i];
+            if (nodes_of(N) == 6)
+                coef2_area<6>(N, g_tables[0]);
+            else
+                coef2_area<8>(N, g_tables[1]);
+        }
+    });
+    pool.wait();
+    // What the calls leave besides the areas: the last element's node count, F and ESTIFM
+    // cleared over every node count met, and the work tables of the last request over those of
+    // the other node count's last one.
+    bool six = false, eight = false;
+    for (int32_t N : elements) (nodes_of(N) == 6 ? six : eight) = true;
+    const int32_t last = nodes_of(elements.back());
+    const int32_t most = eight ? 8 : 6;
+    BLK1.NCN = last;
+    Blkest& est = BLKEST;
+    for (int32_t K = 1; K <= BLKCON.NQG; ++K) std::fill_n(est.F.column(K), most, 0.0f);
+    for (int32_t j = 1; j <= most; ++j) std::fill_n(est.ESTIFM.column(j), most, 0.0f);
+    if (six && eight) {
+        if (last == 6)
+            SHAPE2D(8, points_of<8>());
+        else
+            SHAPE2D(6, points_of<6>());
+    }
+    SHAPE2D(last, last == 6 ? points_of<6>() : points_of<8>());
 }
 
 bool coef2_may_run_apart() {

@@ -3,6 +3,7 @@
 // triangles, 8-node quadrilaterals).
 
 #include <cstdint>
+#include <vector>
 
 #include "model/common/param.hpp"
 #include "model/solver/coefs.hpp"
@@ -39,6 +40,10 @@ struct Coef2Result {
 void coef2_prepare();
 void coef2_compute(int32_t N, int32_t MODE, Coef2Result& out, bool quiet);
 void coef2_store(int32_t N, const Coef2Result& out, const RhsTarget& rhs);
+
+/// COEF2 in geometry mode (MODE 0) for each element of `elements` in turn (each a COEF2 element,
+/// each once), the areas computed on the worker threads: leaves what those calls leave.
+void coef2_areas(const std::vector<int32_t>& elements);
 
 /// Whether the element routines of the current constituents may run on worker threads: their
 /// source terms keep to the point values of their own thread.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "model/common/blk1.hpp"
 #include "model/common/blknod.hpp"
@@ -13,7 +14,29 @@
 
 namespace model {
 
+namespace {
+
+// The elements ELGEOM takes, when every one of them is a COEF2 element (none is empty).
+std::vector<int32_t> area_elements() {
+    std::vector<int32_t> v;
+    for (int32_t N = 1; N <= BLK1.NE; ++N) {
+        const int32_t imat = BLKNOD.IMAT(N);
+        if (imat == 0 || std::abs(imat) > 900) continue;
+        if (BLKNOD.NCORN(N) < 6) return {};
+        v.push_back(N);
+    }
+    return v;
+}
+
+}  // namespace
+
 void ELGEOM() {
+    // Plane elements alone: their areas are independent of each other.
+    const std::vector<int32_t> plane = area_elements();
+    if (!plane.empty()) {
+        coef2_areas(plane);
+        return;
+    }
     int32_t mode = 0;
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
         const int32_t imat = BLKNOD.IMAT(N);

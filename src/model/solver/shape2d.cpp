@@ -169,8 +169,10 @@ void corner_functions(int32_t ncn, const float* n, const double* nx, const doubl
 
 }  // namespace
 
-void SHAPE2D(int32_t NCN, int32_t NGP) {
-    assert(NCN <= 8 && NGP <= 16);
+namespace {
+
+// The rule of a request, its values computed on its first request.
+const BuildTable& built_rule(int32_t NCN, int32_t NGP) {
     const Rule r = choose_rule(NCN, NGP);
     const RuleDef& d = RULE_DEFS[r];
     BuildTable& t = g_build[r];
@@ -192,13 +194,11 @@ void SHAPE2D(int32_t NCN, int32_t NGP) {
         for (int j = 0; j < 16; ++j) corner_functions(t.ncn, t.v[j], t.dx[j], t.de[j], t.l[j], t.lx[j], t.le[j]);
         t.built = true;
     }
+    return t;
+}
 
-    // The same request again: the work tables already hold what the copy would write.
-    if (NCN == g_last_ncn && NGP == g_last_ngp) return;
-    g_last_ncn = NCN;
-    g_last_ngp = NGP;
-
-    BlkShp2& w = BLKSHP2;
+// Writes the work tables of a request into w.
+void copy_tables(const BuildTable& t, int32_t NCN, int32_t NGP, BlkShp2& w) {
     // A request with the build's (even) node count copies the stored corner functions; another
     // count combines the rows of the work tables.
     const bool stored_corners = NCN == t.ncn && NCN % 2 == 0;
@@ -225,6 +225,25 @@ void SHAPE2D(int32_t NCN, int32_t NGP) {
             corner_functions(NCN, n, nx, ne, l, lx, le);
         }
     }
+}
+
+}  // namespace
+
+void SHAPE2D(int32_t NCN, int32_t NGP) {
+    assert(NCN <= 8 && NGP <= 16);
+    const BuildTable& t = built_rule(NCN, NGP);
+    // The same request again: the work tables already hold what the copy would write.
+    if (NCN == g_last_ncn && NGP == g_last_ngp) return;
+    g_last_ncn = NCN;
+    g_last_ngp = NGP;
+    copy_tables(t, NCN, NGP, BLKSHP2);
+}
+
+BlkShp2 shape2d_tables(int32_t NCN, int32_t NGP) {
+    assert(NCN <= 8 && NGP <= 16);
+    BlkShp2 w = BLKSHP2;
+    copy_tables(built_rule(NCN, NGP), NCN, NGP, w);
+    return w;
 }
 
 }  // namespace model

@@ -66,6 +66,10 @@ double SHP2DETA(int32_t family, int32_t k, double xi, double eta);
 /// one leaves the tables as they are (they hold that copy already): nothing else may write them.
 void SHAPE2D(int32_t NCN, int32_t NGP);
 
+/// The work tables that SHAPE2D(NCN, NGP) would leave, in a copy of BLKSHP2 (which stays as it
+/// is): for element routines on other threads.
+BlkShp2 shape2d_tables(int32_t NCN, int32_t NGP);
+
 /// Integration points of the rule that SHAPE2D(NCN, NGP) selects: `count` points, point p
 /// (0-based) at (xi_eta[p][0], xi_eta[p][1]).
 struct RulePoints {

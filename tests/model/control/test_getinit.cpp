@@ -238,7 +238,9 @@ TEST_F(GetinitTest, LargeMeshFilledAlikeOnAnyThreadCount) {
                 if (n <= NP) bad += BLKSND.SEDIS(n) != 0.0f || BLKSND.BEDEL(n) != BLKNOD.AO(n);
             }
             EXPECT_EQ(bad, 0);
-            if (node_form) EXPECT_EQ(BLKNOD.CONC(1, int32_t(MNP)), 0.0f);
+            if (node_form) {
+                EXPECT_EQ(BLKNOD.CONC(1, int32_t(MNP)), 0.0f);
+            }
         }
     }
     tuned::set_threads(saved_threads);

@@ -15,6 +15,7 @@
 #include "model/reference_run.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/keptfactor.hpp"
+#include "model/solver/tuned.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -150,6 +151,59 @@ TEST_F(WqmainStepTest, ConvergenceCountsTheCorrectionBeforeClipping) {
     EXPECT_FALSE(std::signbit(BLKNOD.CONC(2, 1)));
 }
 
+// The corrections of a large mesh are applied in ranges of nodes on the worker threads: every
+// value and the count of corrections above their tolerance are those of one thread.
+TEST_F(WqmainStepTest, CorrectionsOfALargeMeshAreTheSameOnAnyThreadCount) {
+    constexpr int32_t np = 30000;  // several ranges
+    BLK1.NP = np;
+    BLKCON.NQG = 2;
+    BLK1.DELT = 900.0f;
+    BLKTIM.TRANS = 1.0f;
+    struct Result {
+        int32_t count;
+        std::vector<float> conc, vdot;
+    };
+    int32_t expected = 0;
+    const auto run = [&](int threads) {
+        const int32_t saved = tuned::threads();
+        tuned::set_threads(threads);
+        int32_t eq = 0;
+        expected = 0;
+        for (int32_t n = 1; n <= np; ++n) {
+            BLKNOD.NBC(n) = n % 7 == 0 ? 0 : ++eq;
+            for (int32_t k = 1; k <= 2; ++k) {
+                BLKNOD.CONC(k, n) = float(n % 11) * 0.01f;
+                BLKNOD.VOLD(k, n) = 0.02f;
+                BLKNOD.VDOTO(k, n) = 1e-6f * float(k);
+            }
+            if (BLKNOD.NBC(n) == 0) continue;
+            for (int32_t j = 1; j <= 2; ++j) {
+                const float d = float((n * 13 + j * 5) % 17 - 8) * 0.0003f;
+                BLKSOL.R1(eq, j) = d;
+                expected += std::fabs(d) > 0.001f;
+            }
+        }
+        Result r;
+        r.count = wqmain_steps::apply_corrections(1);
+        for (int32_t n = 1; n <= np; ++n)
+            for (int32_t k = 1; k <= 2; ++k) {
+                r.conc.push_back(BLKNOD.CONC(k, n));
+                r.vdot.push_back(BLKNOD.VDOT(k, n));
+            }
+        tuned::set_threads(saved);
+        return r;
+    };
+    const Result one = run(1);
+    const Result several = run(4);
+    EXPECT_EQ(one.count, expected);
+    EXPECT_EQ(several.count, expected);
+    EXPECT_EQ(std::memcmp(one.conc.data(), several.conc.data(), one.conc.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(one.vdot.data(), several.vdot.data(), one.vdot.size() * sizeof(float)), 0);
+    // A node of the last range, member 1 (constituent 2): 0.07 + 0.0003 * ((29999 * 13 + 5) % 17 - 8).
+    const int32_t n = 29999;
+    EXPECT_FLOAT_EQ(one.conc[std::size_t(n - 1) * 2 + 1], float(n % 11) * 0.01f + float((n * 13 + 5) % 17 - 8) * 0.0003f);
+}
+
 TEST_F(WqmainStepTest, ClippingAppliesToEveryConstituentButTemperature) {
     struct Case {
         int32_t itemp;
@@ -249,6 +303,43 @@ TEST_F(WqmainStepTest, PredictorKeepsStartValuesWhereItWouldGoNegative) {
         EXPECT_EQ(BLKNOD.CONC(1, 3), c.conc) << c.name << ": node without equation";
         EXPECT_EQ(BLKNOD.VDOT(1, 3), c.vdot) << c.name << ": node without equation";
     }
+}
+
+TEST_F(WqmainStepTest, StartOfStepKeepsEveryCarriedValueAndNothingElse) {
+    // Node counts across the pieces the copies are cut into on several threads, constituent
+    // counts of a fixed and of the general kind: the carried values are kept, the others untouched.
+    const int saved = tuned::threads();
+    tuned::set_threads(4);
+    auto& B = BLKNOD;
+    for (const int32_t np : {1, 8192, 8193, 20001}) {
+        for (const int32_t nqal : {0, 1, 5, int32_t(MQL)}) {
+            BLK1.NP = np;
+            BLK1.NQAL = nqal;
+            for (int32_t n = 1; n <= np + 1; ++n)
+                for (int32_t k = 1; k <= int32_t(MQL); ++k) {
+                    const float v = float(n) + 0.01f * float(k);
+                    B.CONC(k, n) = v;
+                    B.VDOT(k, n) = -v;
+                    B.CONB(k, n) = 2.0f * v;
+                    B.VDOTB(k, n) = -2.0f * v;
+                    B.VOLD(k, n) = B.VDOTO(k, n) = B.VOLDB(k, n) = B.VDOTOB(k, n) = 0.5f;
+                }
+            wqmain_steps::keep_start_of_step();
+            int32_t wrong = 0;
+            for (int32_t n = 1; n <= np + 1; ++n)
+                for (int32_t k = 1; k <= int32_t(MQL); ++k) {
+                    const bool kept = n <= np && k <= nqal;
+                    wrong += (B.VOLD(k, n) != (kept ? B.CONC(k, n) : 0.5f)) + (B.VDOTO(k, n) != (kept ? B.VDOT(k, n) : 0.5f)) +
+                             (B.VOLDB(k, n) != (kept ? B.CONB(k, n) : 0.5f)) +
+                             (B.VDOTOB(k, n) != (kept ? B.VDOTB(k, n) : 0.5f));
+                }
+            EXPECT_EQ(wrong, 0) << "NP " << np << ", NQAL " << nqal;
+        }
+    }
+    tuned::set_threads(saved);
+    for (auto* a : {&B.CONC, &B.VDOT, &B.CONB, &B.VDOTB, &B.VOLD, &B.VDOTO, &B.VOLDB, &B.VDOTOB})
+        for (int32_t n = 1; n <= 20002; ++n)
+            for (int32_t k = 1; k <= int32_t(MQL); ++k) (*a)(k, n) = 0.0f;
 }
 
 TEST_F(WqmainStepTest, TimeTermsOfSteadyAndTransientSteps) {

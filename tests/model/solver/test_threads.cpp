@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,7 +18,10 @@
 #include "model/common/blocks.hpp"
 #include "model/common/getcard.hpp"
 #include "model/control/wqmain.hpp"
+#include "model/solver/coef2.hpp"
+#include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
+#include "model/solver/shape2d.hpp"
 #include "model/solver/keptfactor.hpp"
 #include "model/solver/tuned.hpp"
 #include "reference_calls.hpp"
@@ -30,6 +34,7 @@ using referencecalls::Grid;
 using referencecalls::model_call;
 
 constexpr int SEVERAL = 4;
+
 
 const std::vector<Grid>& GRIDS = referencecalls::grids();
 
@@ -237,6 +242,74 @@ TEST(SolverThreads, AFactorisationKeptPartWayGivesWhatAFreshEliminationGives) {
     for (int d = 1; d <= 3; ++d) {
         BLKNOD.DIFF(m, d) = diff[d - 1];
         BLKNOD.DMIN(m, d) = dmin[d - 1];
+    }
+    io::set_console(nullptr, nullptr);
+}
+
+// What COEF2 in geometry mode leaves: the areas of every element, the node count, the element
+// matrix and right-hand sides, and the shape work tables, as bits.
+std::vector<uint32_t> geometry_state() {
+    std::vector<uint32_t> v;
+    for (int32_t N = 1; N <= BLK1.NE; ++N) {
+        v.push_back(std::bit_cast<uint32_t>(BLKNOD.AREA(N)));
+        v.push_back(std::bit_cast<uint32_t>(BLKLOD.AREA2(N)));
+        v.push_back(std::bit_cast<uint32_t>(BLKLOD.EVOL(N, 0)));
+    }
+    v.push_back(uint32_t(BLK1.NCN));
+    for (float x : BLKEST.ESTIFM.v) v.push_back(std::bit_cast<uint32_t>(x));
+    for (float x : BLKEST.F.v) v.push_back(std::bit_cast<uint32_t>(x));
+    const auto* w = reinterpret_cast<const unsigned char*>(&BLKSHP2);
+    v.insert(v.end(), w, w + sizeof(BLKSHP2));
+    return v;
+}
+
+// The geometry-mode areas of a list of COEF2 elements computed side by side leave what the
+// calls one after the other leave, whichever node count comes last, on one thread and several.
+TEST(SolverThreads, GeometryAreasLeaveWhatTheCallsInTurnLeave) {
+    std::ostringstream console;
+    io::set_console(nullptr, &console);
+    for (const Grid& g : GRIDS) {
+        testsupport::ScratchDir dir("threads_areas_" + g.name);
+        dir.enter();
+        driver::CardImages cards;
+        prepare(g, dir, cards);
+        driver::write_control_file(cards, 1, g.stations);
+        WQMAIN();
+        std::vector<int32_t> plane;
+        for (int32_t N = 1; N <= BLK1.NE; ++N)
+            if (is_coef2_element(N)) plane.push_back(N);
+        // The list with a six-node element last, and with an eight-node one last.
+        std::vector<int32_t> six_last, eight_last;
+        for (int32_t N : plane) (BLKNOD.NOP(N, 7) == 0 ? six_last : eight_last).push_back(N);
+        ASSERT_FALSE(six_last.empty()) << g.name;
+        const bool mixed = !eight_last.empty();
+        std::vector<int32_t> a = eight_last, b = six_last;
+        a.insert(a.end(), six_last.begin(), six_last.end());
+        b.insert(b.end(), eight_last.begin(), eight_last.end());
+        // Every run starts from the same areas, arrays and work tables: the six-node tables
+        // requested last, every other entry a value no request writes.
+        const auto from_start = [&] {
+            SHAPE2D(8, 9);
+            std::memset(static_cast<void*>(&BLKSHP2), 0x5a, sizeof(BLKSHP2));
+            SHAPE2D(6, 7);
+            for (int32_t N = 1; N <= BLK1.NE; ++N) BLKNOD.AREA(N) = BLKLOD.AREA2(N) = BLKLOD.EVOL(N, 0) = -1.0f;
+            BLKEST.ESTIFM.fill(3.0f);
+            BLKEST.F.fill(3.0f);
+            BLK1.NCN = 3;
+        };
+        for (const std::vector<int32_t>* list : {&a, &b}) {
+            if (!mixed && list == &a) continue;
+            from_start();
+            int32_t mode = 0;
+            for (int32_t N : *list) COEF2(N, mode);
+            const std::vector<uint32_t> in_turn = geometry_state();
+            for (int n : {1, SEVERAL}) {
+                Threads threads(n);
+                from_start();
+                coef2_areas(*list);
+                EXPECT_TRUE(geometry_state() == in_turn) << g.name << ", " << n << " threads";
+            }
+        }
     }
     io::set_console(nullptr, nullptr);
 }
