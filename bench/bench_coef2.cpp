@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "io/platform.hpp"
 #include "model/common/blocks.hpp"
 #include "model/solver/coef2.hpp"
 
@@ -20,6 +21,8 @@ constexpr int NQAL = 5;
 int node_at(int i, int j) { return i * ROWS + j + 1; }
 
 void common_state() {
+    // The numerical mode of the program (flush-to-zero, denormals-are-zero).
+    io::set_numerical_mode();
     BLK1.NQAL = NQAL;
     BLKCON.NQG = NQAL;
     BLKCON.NPS = 1;
@@ -105,12 +108,32 @@ void run(benchmark::State& state, int (*grid)(), int32_t mode) {
     state.counters["elements"] = ne;
 }
 
+// The computation alone, as a worker thread of an element pass runs it (nothing is stored).
+void compute(benchmark::State& state, int (*grid)(), int32_t mode) {
+    const int ne = grid();
+    coef2_prepare();
+    static Coef2Result out;
+    for (auto _ : state) {
+        for (int32_t N = 1; N <= ne; ++N) {
+            coef2_compute(N, mode, out, true);
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    state.counters["elements"] = ne;
+}
+
 void BM_Coef2TrianglesMatrix(benchmark::State& s) { run(s, triangles, 1); }
 void BM_Coef2TrianglesRhs(benchmark::State& s) { run(s, triangles, 2); }
 void BM_Coef2QuadsMatrix(benchmark::State& s) { run(s, quadrilaterals, 1); }
+void BM_Coef2ComputeTrianglesMatrix(benchmark::State& s) { compute(s, triangles, 1); }
+void BM_Coef2ComputeTrianglesRhs(benchmark::State& s) { compute(s, triangles, 2); }
+void BM_Coef2ComputeQuadsMatrix(benchmark::State& s) { compute(s, quadrilaterals, 1); }
 
 }  // namespace
 
 BENCHMARK(BM_Coef2TrianglesMatrix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Coef2TrianglesRhs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Coef2QuadsMatrix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Coef2ComputeTrianglesMatrix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Coef2ComputeTrianglesRhs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Coef2ComputeQuadsMatrix)->Unit(benchmark::kMillisecond);

@@ -114,72 +114,106 @@ VORDELMAX_BODY Diffusion diffusion_coefficients(int32_t idiff, int32_t m, int32_
     io::stop_code(7511);
 }
 
-template <int32_t NC>
-struct PointRefs {
-    const float* snp;
-    const double* dnx;
-    const double* dny;
-    const float (*cn)[MQL];
-    const float (*cdn)[MQL];
-    const float (*cbn)[MQL];
-    float* cpt;
-    double* cx;
-    double* cy;
-    float* cdot;
-    float* cbp;
+// Vectors of the compiler's vector extension: every lane is an IEEE operation of its own, so a
+// lane holds the bits of the same scalar expression. The unaligned forms read and write them at
+// any address of their element type.
+using d4 = double __attribute__((vector_size(32)));
+using f4 = float __attribute__((vector_size(16)));
+using f8 = float __attribute__((vector_size(32)));
+using d4u = double __attribute__((vector_size(32), aligned(8), may_alias));
+using f4u = float __attribute__((vector_size(16), aligned(4), may_alias));
+using f8u = float __attribute__((vector_size(32), aligned(4), may_alias));
+
+// Four 4-byte lanes as 8-byte reals and back, each lane converted as a scalar is (the lane-wise
+// construction compiles to one conversion of all four). The helpers are always inlined: no call
+// passes or returns a vector, so the note on the vector calling convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+VORDELMAX_BODY d4 widen(const f4& v) { return d4{v[0], v[1], v[2], v[3]}; }
+VORDELMAX_BODY f4 narrow(const d4& v) { return f4{float(v[0]), float(v[1]), float(v[2]), float(v[3])}; }
+
+VORDELMAX_BODY const d4u& as_d4(const double* p) { return *reinterpret_cast<const d4u*>(p); }
+VORDELMAX_BODY d4u& as_d4(double* p) { return *reinterpret_cast<d4u*>(p); }
+VORDELMAX_BODY const f4u& as_f4(const float* p) { return *reinterpret_cast<const f4u*>(p); }
+VORDELMAX_BODY f4u& as_f4(float* p) { return *reinterpret_cast<f4u*>(p); }
+VORDELMAX_BODY const f8u& as_f8(const float* p) { return *reinterpret_cast<const f8u*>(p); }
+VORDELMAX_BODY f8u& as_f8(float* p) { return *reinterpret_cast<f8u*>(p); }
+
+// Lanes of the node values at a point: eight; those of a six-node element past its nodes read
+// the unused rows of the shape tables and hold values that nothing reads.
+constexpr int32_t NODE_LANES = 8;
+
+// Constituent lanes of an element: at least NQAL, NQG and every member, in fours, so that the
+// loops over constituents and members have a fixed length. The lanes past them read the unused
+// slots of the node arrays (within MQL) and hold values that nothing reads.
+constexpr int32_t FEW_LANES = 8;
+constexpr int32_t ALL_LANES = int32_t(MQL);
+static_assert(ALL_LANES % 4 == 0);
+
+// What an element's nodes hold, gathered once per element in the lanes the point sums run in.
+template <int32_t NC, int32_t L>
+struct NodalValues {
+    alignas(32) float cn[NC][L];   // concentrations divided by their vertical weights, per constituent
+    alignas(32) float cbn[NC][L];  // bed concentrations, per constituent (when a source term reads them)
+    alignas(32) double cm[NC][L];  // cn of the members, as 8-byte reals, per member
+    alignas(32) float cdm[NC][L];  // time derivatives divided by the weights, per member
+    alignas(32) float h4[NC][8];   // depth, bed, the two depth factors, u, v (4-byte sums with N)
+    alignas(32) double hx[NC][4];  // depth, bed, u, relative density (8-byte sums with dN/dx)
+    alignas(32) double hy[NC][4];  // depth, bed, v, relative density (8-byte sums with dN/dy)
 };
 
-// G nodal values: concentrations and time derivatives divided by their vertical weights.
-template <int32_t G>
-inline void divide_group(const float* conc, const float* vdot, const float* vw, float* cn, float* cdn) {
-    for (int32_t q = 0; q < G; ++q) {
-        cn[q] = conc[q] / vw[q];
-        cdn[q] = vdot[q] / vw[q];
-    }
-}
+// Values at one integration point, each summed over the nodes in node order.
+template <int32_t L>
+struct PointSums {
+    alignas(32) float c[L];    // concentration, per constituent
+    alignas(32) float cb[L];   // bed concentration, per constituent (when read)
+    alignas(32) double cx[L];  // concentration gradient, per member
+    alignas(32) double cy[L];
+    alignas(32) float cd[L];   // time derivative, per member
+    alignas(32) float h4[8];   // as NodalValues::h4
+    alignas(32) double hx[4];  // as NodalValues::hx
+    alignas(32) double hy[4];  // as NodalValues::hy
+};
 
-// Point values of constituents k0 .. k0 + G - 1 (0-based), each summed over the nodes in node
-// order; the bed values only when BED.
-template <int32_t NC, int32_t G, bool BED>
-VORDELMAX_BODY void point_group(int32_t k0, const PointRefs<NC>& r) {
-    float c4[G] = {}, cd4[G] = {}, cb4[G] = {};
-    double gx4[G] = {}, gy4[G] = {};
+// The point sums of the hydrodynamics and the constituents: one sum per lane, in node order.
+template <int32_t NC, int32_t L>
+VORDELMAX_BODY void point_sums(const NodalValues<NC, L>& v, const float* snp, const double* dnx,
+                               const double* dny, bool bed, PointSums<L>& s) {
+    f8 h4 = {};
+    d4 hx = {};
+    d4 hy = {};
+    f4 c[L / 4] = {};
+    f4 cd[L / 4] = {};
+    d4 cx[L / 4] = {};
+    d4 cy[L / 4] = {};
     for (int32_t j = 0; j < NC; ++j) {
-        const float nj = r.snp[j];
-        const double xj = r.dnx[j];
-        const double yj = r.dny[j];
-        const float* c = r.cn[j] + k0;
-        const float* cd = r.cdn[j] + k0;
-        for (int32_t q = 0; q < G; ++q) {
-            c4[q] += nj * c[q];
-            gx4[q] += xj * c[q];
-            gy4[q] += yj * c[q];
-            cd4[q] += nj * cd[q];
-        }
-        if (BED) {
-            const float* cb = r.cbn[j] + k0;
-            for (int32_t q = 0; q < G; ++q) cb4[q] += nj * cb[q];
+        const float nj = snp[j];
+        const double xj = dnx[j];
+        const double yj = dny[j];
+        h4 += nj * as_f8(v.h4[j]);
+        hx += xj * as_d4(v.hx[j]);
+        hy += yj * as_d4(v.hy[j]);
+        for (int32_t g = 0; g < L / 4; ++g) {
+            c[g] += nj * as_f4(v.cn[j] + 4 * g);
+            const d4 cm = as_d4(v.cm[j] + 4 * g);
+            cx[g] += xj * cm;
+            cy[g] += yj * cm;
+            cd[g] += nj * as_f4(v.cdm[j] + 4 * g);
         }
     }
-    for (int32_t q = 0; q < G; ++q) {
-        r.cpt[k0 + q] = c4[q];
-        r.cx[k0 + q] = gx4[q];
-        r.cy[k0 + q] = gy4[q];
-        r.cdot[k0 + q] = cd4[q];
-        if (BED) r.cbp[k0 + q] = cb4[q];
+    as_f8(s.h4) = h4;
+    as_d4(s.hx) = hx;
+    as_d4(s.hy) = hy;
+    for (int32_t g = 0; g < L / 4; ++g) {
+        as_f4(s.c + 4 * g) = c[g];
+        as_f4(s.cd + 4 * g) = cd[g];
+        as_d4(s.cx + 4 * g) = cx[g];
+        as_d4(s.cy + 4 * g) = cy[g];
     }
-}
-
-// Point values of constituents 1..nqal in groups of four, then two, then one.
-template <int32_t NC, bool BED>
-VORDELMAX_BODY void point_constituents(int32_t nqal, const PointRefs<NC>& r) {
-    int32_t k0 = 0;
-    for (; k0 + 4 <= nqal; k0 += 4) point_group<NC, 4, BED>(k0, r);
-    if (k0 + 2 <= nqal) {
-        point_group<NC, 2, BED>(k0, r);
-        k0 += 2;
-    }
-    if (k0 < nqal) point_group<NC, 1, BED>(k0, r);
+    if (!bed) return;
+    f4 cb[L / 4] = {};
+    for (int32_t j = 0; j < NC; ++j)
+        for (int32_t g = 0; g < L / 4; ++g) cb[g] += snp[j] * as_f4(v.cbn[j] + 4 * g);
+    for (int32_t g = 0; g < L / 4; ++g) as_f4(s.cb + 4 * g) = cb[g];
 }
 
 template <int32_t NC>
@@ -216,15 +250,18 @@ void coef2_area(int32_t N, const BlkShp2& shp) {
     BLKLOD.EVOL(N, 0) = area;
 }
 
-// The body for an element of NC nodes (6 or 8) in a solution pass: fixed loop lengths let the
-// compiler unroll the node loops. Nodal data are gathered once per element, and the matrix,
-// right-hand sides and masses are summed in local arrays and left in `out`; every sum keeps its
-// order and precision, so the results are those of a point-by-point update of the global
-// arrays. It writes nothing global but the point values of the source terms (of this thread).
-// A condition that stops the run sets `out.stops` when `quiet` (a worker thread), else stops.
-template <int32_t NC>
+// The body for an element of NC nodes (6 or 8) in a solution pass, with L constituent lanes:
+// fixed loop lengths let the compiler unroll the node loops, and the node values, members and
+// constituents of a point are worked on side by side, lane by lane. Nodal data are gathered
+// once per element, and the matrix, right-hand sides and masses are summed in local arrays and
+// left in `out`; every value keeps its operations, their order and precision, so the results are
+// those of a point-by-point update of the global arrays. It writes nothing global but the point
+// values of the source terms (of this thread). A condition that stops the run sets `out.stops`
+// when `quiet` (a worker thread), else stops.
+template <int32_t NC, int32_t L>
 VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
     constexpr int32_t NGP = points_of<NC>();
+    constexpr int32_t G = L / 4;
     const Blk1& b1 = BLK1;
     const Blknod& nod = BLKNOD;
     Blkcon& con = BLKCON;
@@ -279,52 +316,73 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
     // The bed values are interpolated only when a source term reads them.
     const bool uses_cb = g_src.uses_cb;
 
-    // Members of the pass and their element loads and sources.
-    int32_t member[MQL];
-    float eload[MQL];
-    float esrc[MQL];
-    for (int32_t K = 1; K <= nqg; ++K) {
-        const int32_t k = std::abs(con.IQLST(con.NPS, K));
-        member[K - 1] = k;
-        eload[K - 1] = lod.ELLOAD(N, k);
-        esrc[K - 1] = lod.EVOL(N, k);
+    // Members of the pass (0-based constituents) and their element loads and sources.
+    int32_t member[L];
+    alignas(32) float eload[L] = {};
+    alignas(32) float esrc[L] = {};
+    bool in_order = true;
+    for (int32_t K = 0; K < nqg; ++K) {
+        const int32_t k = std::abs(con.IQLST(con.NPS, K + 1));
+        member[K] = k - 1;
+        eload[K] = lod.ELLOAD(N, k);
+        esrc[K] = lod.EVOL(N, k);
+        if (k != K + 1) in_order = false;
     }
 
     // Nodal values: concentrations and time derivatives divided by their vertical weights, the
     // hydrodynamics and the bed.
-    float cn[NC][MQL];
-    float cdn[NC][MQL];
-    float cbn[NC][MQL];
-    float dep[NC], ao[NC], dfac[NC], dfc2[NC], un[NC], vn[NC];
+    NodalValues<NC, L> v;
     for (int32_t j = 0; j < NC; ++j) {
         const int32_t n = node[j];
         const float* conc = nod.CONC.column(n);
         const float* vdot = nod.VDOT.column(n);
-        const float* conb = nod.CONB.column(n);
         const float* vw = BLKSAV.VWGT.column(n);
-        // Groups of four, two and one: fixed lengths let the divisions go four at a time.
-        int32_t k0 = 0;
-        for (; k0 + 4 <= nqal; k0 += 4) divide_group<4>(conc + k0, vdot + k0, vw + k0, cn[j] + k0, cdn[j] + k0);
-        if (k0 + 2 <= nqal) {
-            divide_group<2>(conc + k0, vdot + k0, vw + k0, cn[j] + k0, cdn[j] + k0);
-            k0 += 2;
+        alignas(32) float cdn[L];
+        for (int32_t g = 0; g < G; ++g) {
+            const f4 w = as_f4(vw + 4 * g);
+            as_f4(v.cn[j] + 4 * g) = as_f4(conc + 4 * g) / w;
+            as_f4(cdn + 4 * g) = as_f4(vdot + 4 * g) / w;
         }
-        if (k0 < nqal) divide_group<1>(conc + k0, vdot + k0, vw + k0, cn[j] + k0, cdn[j] + k0);
-        if (uses_cb)
-            for (int32_t k = 0; k < nqal; ++k) cbn[j][k] = conb[k];
-        dep[j] = nod.DEP(n);
-        ao[j] = nod.AO(n);
-        dfac[j] = nod.DEPFAC(n);
-        dfc2[j] = nod.DEPFC2(n);
-        un[j] = nod.VEL(1, n);
-        vn[j] = nod.VEL(2, n);
+        if (in_order) {
+            // The members are constituents 1..NQG: their lanes are those of the constituents.
+            for (int32_t g = 0; g < G; ++g) {
+                as_d4(v.cm[j] + 4 * g) = widen(as_f4(v.cn[j] + 4 * g));
+                as_f4(v.cdm[j] + 4 * g) = as_f4(cdn + 4 * g);
+            }
+        } else {
+            for (int32_t K = 0; K < L; ++K) {
+                v.cm[j][K] = 0.0;
+                v.cdm[j][K] = 0.0f;
+            }
+            for (int32_t K = 0; K < nqg; ++K) {
+                v.cm[j][K] = v.cn[j][member[K]];
+                v.cdm[j][K] = cdn[member[K]];
+            }
+        }
+        if (uses_cb) {
+            const float* conb = nod.CONB.column(n);
+            for (int32_t k = 0; k < L; ++k) v.cbn[j][k] = conb[k];
+        }
+        const float h4[8] = {nod.DEP(n), nod.AO(n), nod.DEPFAC(n), nod.DEPFC2(n),
+                             nod.VEL(1, n), nod.VEL(2, n), 0.0f, 0.0f};
+        for (int32_t l = 0; l < 8; ++l) v.h4[j][l] = h4[l];
+        v.hx[j][0] = v.hy[j][0] = h4[0];
+        v.hx[j][1] = v.hy[j][1] = h4[1];
+        v.hx[j][2] = h4[4];
+        v.hy[j][2] = h4[5];
+        v.hx[j][3] = v.hy[j][3] = rho[j];
     }
 
     float area = 0.0f;
-    double* mass = out.mass;
-    for (int32_t k = 0; k < nqal; ++k) mass[k] = lod.EMASS(N, k + 1);
-    float em[NC][NC] = {};   // em[j][i]: ESTIFM(i + 1, j + 1)
-    float fl[MQL][NC] = {};  // fl[K - 1][i]: F(i + 1, K)
+    d4 mass[G] = {};
+    for (int32_t k = 0; k < nqal; ++k) mass[k / 4][k % 4] = lod.EMASS(N, k + 1);
+    // em[j][i]: ESTIFM(i + 1, j + 1); fl[K][i]: F(i + 1, K + 1); lanes i past NC unused.
+    alignas(32) float em[NC][NODE_LANES] = {};
+    alignas(32) float fl[L][NODE_LANES] = {};
+    // Values of the members at a point (the lanes past NQG stay zero).
+    alignas(32) float cK[L] = {};
+    alignas(32) float srcK[L] = {};
+    alignas(32) float dkrK[L] = {};
 
     for (int32_t p = 1; p <= NGP; ++p) {
         const float* sn = shp.SHN2.column(p);
@@ -334,58 +392,36 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
         const Jacobian J = jacobian<NC>(sx, se, x, y);
         const double j11 = J.j11, j12 = J.j12, j21 = J.j21, j22 = J.j22;
         const double det = J.det();
-        double dnx[NC];
-        double dny[NC];
-        float snp[NC];
-        double snd[NC];  // the same values as 8-byte reals for the 8-byte terms
-        for (int32_t j = 0; j < NC; ++j) {
-            dnx[j] = (j22 * sx[j] - j12 * se[j]) / det;
-            dny[j] = (j11 * se[j] - j21 * sx[j]) / det;
-            snp[j] = sn[j];
-            snd[j] = sn[j];
+        // Shape functions (also as 8-byte reals for the 8-byte terms) and their derivatives.
+        alignas(32) double dnx[NODE_LANES];
+        alignas(32) double dny[NODE_LANES];
+        alignas(32) double snd[NODE_LANES];
+        for (int32_t h = 0; h < NODE_LANES; h += 4) {
+            const d4 sxh = as_d4(sx + h);
+            const d4 seh = as_d4(se + h);
+            as_d4(dnx + h) = (j22 * sxh - j12 * seh) / det;
+            as_d4(dny + h) = (j11 * seh - j21 * sxh) / det;
+            as_d4(snd + h) = widen(as_f4(sn + h));
         }
         const double A = det * wgt[p - 1];
         area = float(area + A);
 
-        // Point values of the hydrodynamics and the bed.
-        float H = 0.0f, b = 0.0f, q1 = 0.0f, q2 = 0.0f, U = 0.0f, V = 0.0f;
-        double hx = 0.0, hy = 0.0, bx = 0.0, by = 0.0, ux = 0.0, vy = 0.0, rx = 0.0, ry = 0.0;
-        for (int32_t j = 0; j < NC; ++j) {
-            H += snp[j] * dep[j];
-            hx += dnx[j] * dep[j];
-            hy += dny[j] * dep[j];
-            b += snp[j] * ao[j];
-            bx += dnx[j] * ao[j];
-            by += dny[j] * ao[j];
-            q1 += snp[j] * dfac[j];
-            q2 += snp[j] * dfc2[j];
-            U += snp[j] * un[j];
-            V += snp[j] * vn[j];
-            ux += dnx[j] * un[j];
-            vy += dny[j] * vn[j];
-            rx += dnx[j] * rho[j];
-            ry += dny[j] * rho[j];
-        }
+        // Point values of the hydrodynamics, the bed and the constituents.
+        PointSums<L> s;
+        point_sums<NC, L>(v, sn, dnx, dny, uses_cb, s);
+        float H = s.h4[0];
+        const float b = s.h4[1], q1 = s.h4[2], q2 = s.h4[3], U = s.h4[4], V = s.h4[5];
+        const double hx = s.hx[0], bx = s.hx[1], ux = s.hx[2], rx = s.hx[3];
+        const double hy = s.hy[0], by = s.hy[1], vy = s.hy[2], ry = s.hy[3];
         if (H < 0.001f) H = 0.001f;
-
-        // Point values of the constituents, summed node by node for all constituents at once
-        // (each constituent's sum in node order).
-        float cpt[MQL];
-        float cdot[MQL];
-        float cbp[MQL];
-        double cx[MQL];
-        double cy[MQL];
-        const PointRefs<NC> pr{snp, dnx, dny, cn, cdn, cbn, cpt, cx, cy, cdot, cbp};
+        // (A loop of fixed length: the compiler stores the lanes in place rather than call a copy.)
+        for (int32_t k = 0; k < L; ++k)
+            if (k < nqal) g_c(k + 1) = s.c[k];
+        for (int32_t g = 0; g < G; ++g)
+            mass[g] += widen(as_f4(s.c + 4 * g)) * A * double(H);
         if (uses_cb)
-            point_constituents<NC, true>(nqal, pr);
-        else
-            point_constituents<NC, false>(nqal, pr);
-        for (int32_t k = 0; k < nqal; ++k) {
-            g_c(k + 1) = cpt[k];
-            mass[k] += double(cpt[k]) * A * double(H);
-        }
-        if (uses_cb)
-            for (int32_t k = 0; k < nqal; ++k) g_cb(k + 1) = cbp[k];
+            for (int32_t k = 0; k < L; ++k)
+                if (k < nqal) g_cb(k + 1) = s.cb[k];
 
         // Diffusion tensor.
         const Diffusion dc = diffusion_coefficients(idiff, m, NC, x, y, U, V, H);
@@ -409,8 +445,8 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
             float hp = H < 15.0f ? H : 15.0f;
             float ubar = 0.0f, vbar = 0.0f;
             for (int32_t j = 0; j < NC; ++j) {
-                ubar += snp[j] * den.UAVG(node[j]);
-                vbar += snp[j] * den.VAVG(node[j]);
+                ubar += sn[j] * den.UAVG(node[j]);
+                vbar += sn[j] * den.VAVG(node[j]);
             }
             const float frx = float(rx);
             const float fry = float(ry);
@@ -429,8 +465,8 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
         if (con.ISAND > 0) {
             float setv = 0.0f, sedsrc = 0.0f;
             for (int32_t j = 0; j < NC; ++j) {
-                setv += snp[j] * BLKSND.SNDSET(node[j]);
-                sedsrc += snp[j] * BLKSND.SNDSRC(node[j]);
+                setv += sn[j] * BLKSND.SNDSET(node[j]);
+                sedsrc += sn[j] * BLKSND.SNDSRC(node[j]);
             }
             con.SETV = setv;
             con.SEDSRC = sedsrc;
@@ -439,8 +475,8 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
             float setv = 0.0f, sedsrc = 0.0f;
             for (int32_t j = 0; j < NC; ++j) {
                 const int32_t n = node[j];
-                setv += snp[j] * BLKSED.VDEPR(n);
-                sedsrc += snp[j] * (BLKSED.ERATE1(n) + BLKSED.ERATE2(n));
+                setv += sn[j] * BLKSED.VDEPR(n);
+                sedsrc += sn[j] * (BLKSED.ERATE1(n) + BLKSED.ERATE2(n));
             }
             con.SETV = setv;
             con.SEDSRC = sedsrc;
@@ -456,21 +492,25 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
             if (einfl != 0.0f) q = einfl / H;
         }
 
+        const double dH = H, dU = U, dV = V;
+        const double dxxd = dxx, dxyd = dxy, dyyd = dyy;
         if (matrix) {
             const float dkr1 = first < 0 ? con.DKR(-first) : 0.0f;
             const float sigma = altm * trans + q - dkr1;
             // Per unknown j: the storage-and-advection part that multiplies N_i, and the
             // diffusive flux D grad N_j that multiplies grad N_i.
-            double rowN[NC];
-            double fx[NC];
-            double fy[NC];
+            alignas(32) double rowN[NODE_LANES];
+            alignas(32) double fx[NODE_LANES];
+            alignas(32) double fy[NODE_LANES];
             double scale;
             if (inotr == 1) {
                 const double s0 = double(sigma) * H + evapr;
-                for (int32_t j = 0; j < NC; ++j) {
-                    rowN[j] = snd[j] * s0 + double(H) * (U * dnx[j] + V * dny[j]);
-                    fx[j] = double(H) * (dxx * dnx[j] + dxy * dny[j]);
-                    fy[j] = double(H) * (dxy * dnx[j] + dyy * dny[j]);
+                for (int32_t h = 0; h < NODE_LANES; h += 4) {
+                    const d4 x4 = as_d4(dnx + h);
+                    const d4 y4 = as_d4(dny + h);
+                    as_d4(rowN + h) = as_d4(snd + h) * s0 + dH * (dU * x4 + dV * y4);
+                    as_d4(fx + h) = dH * (dxxd * x4 + dxyd * y4);
+                    as_d4(fy + h) = dH * (dxyd * x4 + dyyd * y4);
                 }
                 scale = A;
             } else {
@@ -478,54 +518,65 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
                 const double s0 = double(sigma) * H;
                 const double ax = double(U) * H - (dxx * bx + dxy * by) * H / Z;
                 const double ay = double(V) * H - (dxy * bx + dyy * by) * H / Z;
-                for (int32_t j = 0; j < NC; ++j) {
-                    rowN[j] = snd[j] * s0 + ax * dnx[j] + ay * dny[j];
-                    fx[j] = double(H) * (dxx * dnx[j] + dxy * dny[j]);
-                    fy[j] = double(H) * (dxy * dnx[j] + dyy * dny[j]);
+                for (int32_t h = 0; h < NODE_LANES; h += 4) {
+                    const d4 x4 = as_d4(dnx + h);
+                    const d4 y4 = as_d4(dny + h);
+                    as_d4(rowN + h) = as_d4(snd + h) * s0 + ax * x4 + ay * y4;
+                    as_d4(fx + h) = dH * (dxxd * x4 + dxyd * y4);
+                    as_d4(fy + h) = dH * (dxyd * x4 + dyyd * y4);
                 }
                 scale = A * Z;
             }
-            double wn[NC];
-            double wx[NC];
-            double wy[NC];
-            for (int32_t i = 0; i < NC; ++i) {
-                wn[i] = scale * snd[i];
-                wx[i] = scale * dnx[i];
-                wy[i] = scale * dny[i];
+            d4 wn[2], wx[2], wy[2];
+            for (int32_t r = 0; r < 2; ++r) {
+                wn[r] = scale * as_d4(snd + 4 * r);
+                wx[r] = scale * as_d4(dnx + 4 * r);
+                wy[r] = scale * as_d4(dny + 4 * r);
             }
             for (int32_t j = 0; j < NC; ++j)
-                for (int32_t i = 0; i < NC; ++i)
-                    em[j][i] = float(em[j][i] + (wn[i] * rowN[j] + wx[i] * fx[j] + wy[i] * fy[j]));
+                for (int32_t r = 0; r < 2; ++r) {
+                    f4u& e = as_f4(em[j] + 4 * r);
+                    e = narrow(widen(e) + (wn[r] * rowN[j] + wx[r] * fx[j] + wy[r] * fy[j]));
+                }
         }
 
-        // Right-hand sides: minus the weighted residual of each member.
-        for (int32_t K = 1; K <= nqg; ++K) {
-            const int32_t k = member[K - 1];
-            const int32_t k0 = k - 1;
-            const double c = g_c(k);
-            const double dcx = dxx * cx[k0] + dxy * cy[k0];
-            const double dcy = dxy * cx[k0] + dyy * cy[k0];
-            double r0;
-            double scale;
-            double hf;
-            const double local = double(cdot[k0]) * trans - con.SRC(k) - eload[K - 1] / H +
-                                 (double(q) - con.DKR(k)) * c + U * cx[k0] + V * cy[k0];
-            if (inotr == 1) {
-                r0 = (local - esrc[K - 1]) * H - c * evapr;
-                hf = H;
-                scale = A;
-            } else {
-                const float Z = elev - b;
-                r0 = local - (dcx * bx + dcy * by) / Z;
-                hf = 1.0;
-                scale = A * Z * H;
-            }
-            const double gx = hf * dcx;
-            const double gy = hf * dcy;
-            float* f = fl[K - 1];
-            for (int32_t i = 0; i < NC; ++i)
-                f[i] = float(f[i] - scale * (snd[i] * r0 + dnx[i] * gx + dny[i] * gy));
+        // Right-hand sides: minus the weighted residual of each member, the members side by side.
+        for (int32_t K = 0; K < nqg; ++K) {
+            const int32_t k = member[K] + 1;
+            cK[K] = g_c(k);
+            srcK[K] = con.SRC(k);
+            dkrK[K] = con.DKR(k);
         }
+        alignas(32) double r0[L];
+        alignas(32) double gx[L];
+        alignas(32) double gy[L];
+        const float Z = elev - b;
+        for (int32_t g = 0; g < G; ++g) {
+            const d4 c = widen(as_f4(cK + 4 * g));
+            const d4 cx = as_d4(s.cx + 4 * g);
+            const d4 cy = as_d4(s.cy + 4 * g);
+            const d4 dcx = dxxd * cx + dxyd * cy;
+            const d4 dcy = dxyd * cx + dyyd * cy;
+            const d4 local = widen(as_f4(s.cd + 4 * g)) * double(trans) - widen(as_f4(srcK + 4 * g)) -
+                             widen(as_f4(eload + 4 * g) / H) + (double(q) - widen(as_f4(dkrK + 4 * g))) * c +
+                             dU * cx + dV * cy;
+            if (inotr == 1) {
+                as_d4(r0 + 4 * g) = (local - widen(as_f4(esrc + 4 * g))) * dH - c * double(evapr);
+                as_d4(gx + 4 * g) = dH * dcx;
+                as_d4(gy + 4 * g) = dH * dcy;
+            } else {
+                as_d4(r0 + 4 * g) = local - (dcx * bx + dcy * by) / double(Z);
+                as_d4(gx + 4 * g) = dcx;
+                as_d4(gy + 4 * g) = dcy;
+            }
+        }
+        const double scale = inotr == 1 ? A : A * Z * H;
+        for (int32_t K = 0; K < nqg; ++K)
+            for (int32_t r = 0; r < 2; ++r) {
+                f4u& f = as_f4(fl[K] + 4 * r);
+                f = narrow(widen(f) - scale * (as_d4(snd + 4 * r) * r0[K] + as_d4(dnx + 4 * r) * gx[K] +
+                                               as_d4(dny + 4 * r) * gy[K]));
+            }
     }
 
     out.area = area;
@@ -533,14 +584,32 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
         for (int32_t i = 0; i < NC; ++i) out.em[j][i] = matrix ? em[j][i] : 0.0f;
     for (int32_t K = 0; K < nqg; ++K)
         for (int32_t i = 0; i < NC; ++i) out.f[K][i] = fl[K][i];
+    for (int32_t k = 0; k < nqal; ++k) out.mass[k] = mass[k / 4][k % 4];
+}
+
+// Whether the constituents, the members and their slots fit in FEW_LANES lanes.
+bool few_lanes() {
+    const Blkcon& con = BLKCON;
+    if (BLK1.NQAL > FEW_LANES || con.NQG > FEW_LANES) return false;
+    for (int32_t K = 1; K <= con.NQG; ++K)
+        if (std::abs(con.IQLST(con.NPS, K)) > FEW_LANES) return false;
+    return true;
 }
 
 // The body in each instruction-set variant (the same bits either way).
 VORDELMAX_BODY void coef2_body(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
-    if (BLKNOD.NOP(N, 7) == 0)
-        coef2_element<6>(N, MODE, shp, out, quiet);
-    else
-        coef2_element<8>(N, MODE, shp, out, quiet);
+    const bool few = few_lanes();
+    if (BLKNOD.NOP(N, 7) == 0) {
+        if (few)
+            coef2_element<6, FEW_LANES>(N, MODE, shp, out, quiet);
+        else
+            coef2_element<6, ALL_LANES>(N, MODE, shp, out, quiet);
+    } else {
+        if (few)
+            coef2_element<8, FEW_LANES>(N, MODE, shp, out, quiet);
+        else
+            coef2_element<8, ALL_LANES>(N, MODE, shp, out, quiet);
+    }
 }
 
 VORDELMAX_WIDE void coef2_wide(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {

@@ -419,14 +419,17 @@ TEST(Coef2, OnlyTheFlaggedFirstMembersRateEntersTheMatrix) {
 }
 
 TEST(Coef2, EachMemberGetsWhatItWouldGetAlone) {
-    // Seven constituents with their own fields and vertical weights, members of the pass in a
-    // shuffled order: each member's right-hand side and each constituent's mass are bitwise those
-    // of a pass of that constituent alone, in slot 1.
-    constexpr int NQ = 7;
-    const int32_t order[NQ] = {7, 2, 5, 1, 6, 3, 4};
+    // Seven, then thirteen constituents (more than eight take the wider set of lanes) with their
+    // own fields and vertical weights, members of the pass in a shuffled order: each member's
+    // right-hand side and each constituent's mass are bitwise those of a pass of that constituent
+    // alone, in slot 1.
+    const std::vector<std::vector<int32_t>> orders = {{7, 2, 5, 1, 6, 3, 4},
+                                                      {13, 2, 9, 5, 11, 1, 7, 12, 3, 8, 6, 10, 4}};
     auto field = [](int k, int n) { return float(1.0 + 0.37 * k + 0.11 * n * n - 0.05 * k * n); };
     auto weight = [](int k, int n) { return float(0.5 + 0.1 * ((k + n) % 4)); };
+    for (const std::vector<int32_t>& order : orders)
     for (bool quad : {false, true}) {
+        const int NQ = int(order.size());
         const int ncn = quad ? 8 : 6;
         auto setup = [&](int nqal) {
             reset_state(nqal);
@@ -450,8 +453,8 @@ TEST(Coef2, EachMemberGetsWhatItWouldGetAlone) {
                 BLKSAV.VWGT(k, n) = weight(k, n);
             }
         coef2(1, 1);
-        float together[NQ][8];
-        double mass[NQ];
+        float together[MQL][8];
+        double mass[MQL];
         for (int K = 1; K <= NQ; ++K)
             for (int i = 1; i <= ncn; ++i) together[K - 1][i - 1] = BLKEST.F(i, K);
         for (int k = 1; k <= NQ; ++k) mass[k - 1] = BLKLOD.EMASS(1, k);
@@ -466,8 +469,9 @@ TEST(Coef2, EachMemberGetsWhatItWouldGetAlone) {
             }
             coef2(1, 1);
             for (int i = 1; i <= ncn; ++i)
-                EXPECT_EQ(together[K - 1][i - 1], BLKEST.F(i, 1)) << ncn << " nodes, member " << K << ", node " << i;
-            EXPECT_EQ(mass[k - 1], BLKLOD.EMASS(1, 1)) << ncn << " nodes, constituent " << k;
+                EXPECT_EQ(together[K - 1][i - 1], BLKEST.F(i, 1))
+                    << NQ << " constituents, " << ncn << " nodes, member " << K << ", node " << i;
+            EXPECT_EQ(mass[k - 1], BLKLOD.EMASS(1, 1)) << NQ << " constituents, " << ncn << " nodes, constituent " << k;
         }
     }
 }
