@@ -70,6 +70,16 @@ void prepare(const Grid& g, const testsupport::ScratchDir& dir, driver::CardImag
     driver::BLDCTL(cards, "grid.bin");
 }
 
+// One model call on grid g in dir with the console going to `console`: the blocks then hold
+// the grid's model as the station-weights program leaves it.
+void model_call_on(const Grid& g, const testsupport::ScratchDir& dir, std::ostringstream& console) {
+    driver::CardImages cards;
+    prepare(g, dir, cards);
+    io::set_console(nullptr, &console);
+    driver::write_control_file(cards, 1, g.stations);
+    WQMAIN();
+}
+
 TEST(SolverThreads, ModelCallsGiveTheSameFilesOnOneThreadAndOnSeveral) {
     std::ostringstream console;
     io::set_console(nullptr, &console);
@@ -124,12 +134,8 @@ TEST(SolverThreads, AnElementThatStopsThePassStopsItAsOnOneThread) {
     const Grid& g = GRIDS[0];
     testsupport::ScratchDir dir("threads_stop");
     dir.enter();
-    driver::CardImages cards;
-    prepare(g, dir, cards);
     std::ostringstream console;
-    io::set_console(nullptr, &console);
-    driver::write_control_file(cards, 1, g.stations);
-    WQMAIN();
+    model_call_on(g, dir, console);
     io::set_console(nullptr, nullptr);
 
     // Diffusion as given, below its minimum for one material type, which two elements deep in
@@ -197,12 +203,8 @@ TEST(SolverThreads, AFactorisationKeptPartWayGivesWhatAFreshEliminationGives) {
     const Grid& g = GRIDS[0];
     testsupport::ScratchDir dir("threads_partway");
     dir.enter();
-    driver::CardImages cards;
-    prepare(g, dir, cards);
     std::ostringstream console;
-    io::set_console(nullptr, &console);
-    driver::write_control_file(cards, 1, g.stations);
-    WQMAIN();
+    model_call_on(g, dir, console);
     BLKCON.NPS = 1;
     BLKTIM.IDIFF = 0;
 
@@ -267,14 +269,10 @@ std::vector<uint32_t> geometry_state() {
 // calls one after the other leave, whichever node count comes last, on one thread and several.
 TEST(SolverThreads, GeometryAreasLeaveWhatTheCallsInTurnLeave) {
     std::ostringstream console;
-    io::set_console(nullptr, &console);
     for (const Grid& g : GRIDS) {
         testsupport::ScratchDir dir("threads_areas_" + g.name);
         dir.enter();
-        driver::CardImages cards;
-        prepare(g, dir, cards);
-        driver::write_control_file(cards, 1, g.stations);
-        WQMAIN();
+        model_call_on(g, dir, console);
         std::vector<int32_t> plane;
         for (int32_t N = 1; N <= BLK1.NE; ++N)
             if (is_coef2_element(N)) plane.push_back(N);
