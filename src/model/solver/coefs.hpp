@@ -85,6 +85,9 @@ RhsTarget r1_target();
 /// (`NBC` <= 0).
 void scatter_rhs(int32_t N);
 void scatter_rhs(int32_t N, const RhsTarget& t);
+/// The same from the values f (local node j, member K at f[(K - 1) * ld + j - 1]) of an element
+/// of ncn nodes, nqg members.
+void scatter_rhs(int32_t N, const RhsTarget& t, int ncn, const float* f, std::size_t ld, int32_t nqg);
 
 /// Echo-file line of a low diffusion coefficient of a one-dimensional element:
 /// "  Low diffusion for Elem ", N, "  Time = ", TET, " DIFX = ", difx.

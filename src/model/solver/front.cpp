@@ -95,7 +95,7 @@ public:
     }
     // Adds held element idx (recorded element N) into the rows.
     void add(std::size_t idx, int32_t N, int32_t nqg) const {
-        rowstore::add_element(N, ncn_[idx], f_.data() + idx * stride_, std::size_t(ncn_[idx]), nqg);
+        scatter_rhs(N, rowstore::target(nqg), ncn_[idx], f_.data() + idx * stride_, std::size_t(ncn_[idx]), nqg);
     }
 
 private:
@@ -156,7 +156,7 @@ bool follow_kept(Call& c, int32_t& from) {
     const auto back_to_r1 = [&](bool called, int32_t N) {
         if (!rows) return;
         relay.finish(int32_t(idx));
-        if (called) rowstore::add_element(N, BLK1.NCN, BLKEST.F.data(), MEU, c.nqg);
+        if (called) scatter_rhs(N, rowstore::target(c.nqg));
         rowstore::store(nszf, c.nqg);
         c.elements.set_target(r1_target());
     };

@@ -216,18 +216,6 @@ int32_t reduce(int32_t m0, int32_t m1, int32_t ipt, int32_t nszf, int32_t nqg) {
     return reduce_equations<false>(m0, m1, ipt, nqg, nszf + 1);
 }
 
-void add_element(int32_t N, int ncn, const float* f, std::size_t ld, int32_t nqg) {
-    const std::size_t S = std::size_t(lanes(nqg));
-    for (int32_t j = 1; j <= ncn; ++j) {
-        const int32_t n = BLKNOD.NOP(N, j);
-        if (n == 0) continue;
-        const int32_t eq = BLKNOD.NBC(n < 0 ? -n : n);
-        if (eq <= 0) continue;
-        float* row = g_x + std::size_t(eq) * S;
-        for (int32_t k = 0; k < nqg; ++k) row[k] += f[std::size_t(k) * ld + std::size_t(j - 1)];
-    }
-}
-
 int32_t reduce_dropping(int32_t m0, int32_t m1, int32_t ipt, int32_t nqg) {
     return reduce_equations<true>(m0, m1, ipt, nqg, 0);
 }

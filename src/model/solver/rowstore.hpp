@@ -29,11 +29,6 @@ RhsTarget target(int32_t nqg);
 /// the word after equation m1.
 int32_t reduce(int32_t m0, int32_t m1, int32_t ipt, int32_t nszf, int32_t nqg);
 
-/// Adds element N's right-hand sides into the rows as `scatter_rhs` adds `F` into `R1`: the
-/// value of local node j = 1..ncn and member K at f[(K - 1) * ld + j - 1] into the equation
-/// `NBC`(`NOP`(N, j)) of each node that has one.
-void add_element(int32_t N, int ncn, const float* f, std::size_t ld, int32_t nqg);
-
 /// Reduction by the stored equations m0..m1 in turn (m0's entries from word ipt on) as the
 /// elimination reduces `R1`: the pivot equation's values divided by the pivot, then every other
 /// equation whose pivot-column entry is not below 1e-29 in magnitude less the quotient (0 when

@@ -94,25 +94,21 @@ void WorkerPool::wait_for(int32_t p) {
 void WorkerPool::wait() {
     std::unique_lock lock(mutex_);
     run_own(lock, count_ - 1);
-    awaited_ = count_;
-    done_.wait(lock, [this] { return finished_ == count_; });
-    awaited_ = -1;
-    piece_ = nullptr;
+    end_batch(lock);
 }
 
 void WorkerPool::cancel() {
     std::unique_lock lock(mutex_);
     count_ = next_;
     limit_ = std::min(limit_, count_);
+    end_batch(lock);
+}
+
+void WorkerPool::end_batch(std::unique_lock<std::mutex>& lock) {
     awaited_ = count_;
     done_.wait(lock, [this] { return finished_ == count_; });
     awaited_ = -1;
     piece_ = nullptr;
-}
-
-bool WorkerPool::busy() {
-    std::lock_guard lock(mutex_);
-    return piece_ != nullptr;
 }
 
 void WorkerPool::serve(std::stop_token stop) {

@@ -48,12 +48,12 @@ public:
     void wait();
     /// Ends the batch without the pieces not taken yet: returns once those running have run.
     void cancel();
-    /// Whether a batch has been started and not yet waited for or cancelled.
-    bool busy();
 
 private:
     void serve(std::stop_token stop);
     void run_own(std::unique_lock<std::mutex>& lock, int32_t upto);
+    // Returns once every piece taken has run, and ends the batch.
+    void end_batch(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
     std::condition_variable wake_;   // pieces may be taken, or the pool closes
