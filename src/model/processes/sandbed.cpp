@@ -50,8 +50,8 @@ void exchange(int32_t b, float h, float ws, float rhob) {
         return;
     }
     const float T = V < 1.0e-20f ? delt : s.CLERO * h / V;
-    // No erosion time (CLERO = 0) relaxes fully within a transient step; a steady step then
-    // has no time scale at all.
+    // Without an erosion time (CLERO = 0) a transient step relaxes fully (f = 1); a steady
+    // step then has no time scale and exchanges nothing.
     const float f = T > 0.0f ? std::min(1.0f, delt / T) : (delt > 0.0f ? 1.0f : 0.0f);
     d = d * f;
     if ((s.SEDIS(b) - reserve) + h * d / (d + q) < 0.0f) {
