@@ -1,4 +1,5 @@
 // BEDSHR: shear velocity and bed shear stress from the current by the log laws.
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -48,10 +49,14 @@ float depth_mean_speed(int32_t n) {
     return float(std::sqrt(u * u + v * v));
 }
 
+/// The rough law u* = V / (5.75 log10(12.27 h / ZROUGH)). Water shallower than the roughness
+/// height is taken as that height: towards h = ZROUGH / 12.27 the shear grows without bound,
+/// and below it the law turns negative.
 float rough_ustar(float V, int32_t b) {
     float& dep = BLKNOD.DEP(b);
     if (dep <= 0.0f) dep = DEPTH_FLOOR;
-    return V / (5.75f * std::log10(12.27f * dep / BLKSED.ZROUGH));
+    const float h = std::max(dep, BLKSED.ZROUGH);
+    return V / (5.75f * std::log10(12.27f * h / BLKSED.ZROUGH));
 }
 
 /// Solves V = 5.75 u log10(3.32 h u / nu) for u by the damped iteration; a listing line names

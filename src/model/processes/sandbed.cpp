@@ -50,7 +50,9 @@ void exchange(int32_t b, float h, float ws, float rhob) {
         return;
     }
     const float T = V < 1.0e-20f ? delt : s.CLERO * h / V;
-    const float f = T > 0.0f ? std::min(1.0f, delt / T) : 0.0f;
+    // Without an erosion time (CLERO = 0) a transient step relaxes fully (f = 1); a steady
+    // step then has no time scale and exchanges nothing.
+    const float f = T > 0.0f ? std::min(1.0f, delt / T) : (delt > 0.0f ? 1.0f : 0.0f);
     d = d * f;
     if ((s.SEDIS(b) - reserve) + h * d / (d + q) < 0.0f) {
         // The bed cannot supply the step's erosion: the capacity drops to what it can, or,
@@ -118,8 +120,9 @@ void SANDBED() {
     for (int32_t n = 1; n <= b1.NPSURF; ++n) {
         const int32_t b = bottom_node(n);
         const float h = nod.DEP(b);
-        // A dry line has no water to exchange with: no rate, and none to carry to the next step.
-        if (h <= BLKLOD.DSET) {
+        // A line without water has no rate per depth: none now, and none to carry to the next
+        // step. Shallow lines above it are computed and listed.
+        if (h <= 0.0f) {
             nod.ISNDR1(b) = 0.0f;
             s.previous_sand_rate(b) = 0.0f;
             continue;
@@ -130,7 +133,8 @@ void SANDBED() {
             b1.ICYC == 1 ? (s.SNDSET(b) * nod.VOLD(k, b) + s.SNDSRC(b)) / (h * 1000.0f) : s.previous_sand_rate(b);
         const float R = rnew / alpha + c * rold;
         const float x = b1.DELT * R;
-        const float delta = x >= 0.0f ? -h * x / (rhob - x) : -h * x / rhob;
+        // An erosion of x = rhob would divide by zero: that step changes the bed by nothing.
+        const float delta = x < 0.0f ? -h * x / rhob : (rhob - x != 0.0f ? -h * x / (rhob - x) : 0.0f);
         nod.ISNDR1(b) = R * h / rhob;
         if (h - delta <= 0.0f) io::write(lout, warning, io::Items{b, delta});
         s.SEDR(b) += delta;

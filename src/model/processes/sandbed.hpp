@@ -12,12 +12,13 @@ namespace model {
 /// below DSET) keep their coefficients.
 void SANDRELX();
 
-/// Bed change of the step at every wet bottom node: the exchange rate weighted by ALPHA
+/// Bed change of the step at every bottom node with water: the exchange rate weighted by ALPHA
 /// between the last step's rate and this step's, integrated over DELT into the bed change
 /// added to SEDR, BEDEL and SEDIS [in,out]; ISNDR1 [out] the rate as a thickness per second.
-/// The first step of a run takes the exchange at its start as the last step's rate. Dry lines
-/// are left out (rate 0). At print steps the change table goes to the listing; a deposit
-/// deeper than the water is warned about.
+/// The first step of a run takes the exchange at its start as the last step's rate. Lines of
+/// depth 0 or less are left out (rate 0); an erosion x = DELT R equal to the bed density
+/// changes nothing. At print steps the change table goes to the listing; a deposit deeper than
+/// the water is warned about.
 void SANDBED();
 
 }  // namespace model

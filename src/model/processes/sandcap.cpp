@@ -23,7 +23,9 @@ float grain_size(float d, float nu) {
 
 /// The pass-1 total of `capacity` at diameter d1 (m); with several classes each class slot j
 /// gets `capacity` at its own diameter, scaled so that the classes add up to the total. A sum
-/// of zero leaves every class at 0. Every capacity is capped by SCAPMX.
+/// of zero leaves every class at 0. Every capacity is capped by SCAPMX: the total, each class
+/// as it is computed (so the classes share the total in the ratio of their capped values), and
+/// each scaled class.
 template <class Capacity>
 float passes(float d1, Capacity capacity) {
     Blksnd& s = BLKSND;
@@ -35,7 +37,7 @@ float passes(float d1, Capacity capacity) {
     }
     float sum = 0.0f;
     for (int32_t j = first; j <= last; ++j) {
-        s.SANDCAP(j) = capacity(s.DSAND(j) / 1000.0f);
+        s.SANDCAP(j) = std::min(s.SCAPMX, capacity(s.DSAND(j) / 1000.0f));
         sum += s.SANDCAP(j);
     }
     const float scale = sum > 0.0f ? total / sum : 0.0f;

@@ -35,6 +35,8 @@ void settling_law() {
     // other value would be listed as the one and used as the other.
     verify_index(LINE1, "SETTLING LAW", s.IWSOPT, 1, 2);
     if (s.IWSOPT == 2) {
+        // K = W1 / C1^n has no value for C1 = 0.
+        if (s.WSC1 == 0.0f) range_stop(LINE1, "CONCENTRATION C1", s.WSC1);
         s.WSK = s.WSW1 / std::pow(s.WSC1, s.WSEXP);
         s.WSW2 = s.WSK * std::pow(s.WSC2, s.WSEXP);
         static const io::Format head(

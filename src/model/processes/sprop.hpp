@@ -9,9 +9,9 @@ namespace model {
 /// then the WAVED lines of wind and wave data per material type; lists them. Derives WSK and
 /// WSW2 (law 2), DWTOP, DRYL and THKL. Returns with the file stepped back over the first line
 /// after the WAVED lines, which is left in CARDID/CARDBUF. More than 7 layers stop with 8110;
-/// a settling law other than 1 or 2, fewer than 1 layer, a layer or material number outside its
-/// table, densities that give no positive dry density and a bottom layer without a positive
-/// critical shear stop with "ERROR -- ...".
+/// a settling law other than 1 or 2, law 2 with C1 = 0, fewer than 1 layer, a layer or material
+/// number outside its table, densities that give no positive dry density and a bottom layer
+/// without a positive critical shear stop with "ERROR -- ...".
 void SPROP();
 
 /// Fills the kinematic viscosity VISCN(1..NP) [out], m2/s, from the temperature constituent

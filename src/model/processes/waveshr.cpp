@@ -124,7 +124,8 @@ void WAVESHR() {
         if (!(ub > 0.001f)) continue;
         float tau = 0.25f * s.RHOW * w.FW(n) * ub * ub;
         if (tau >= 0.6f && d.DEP(n) <= 2.0f) tau = 0.6f;
-        s.TAUB(n) += tau * std::min(1.0f, d.DEP(n) / 0.1f);
+        // The wave shear fades out in water shallower than 0.1 m, and adds nothing without water.
+        s.TAUB(n) += tau * std::max(0.0f, std::min(1.0f, d.DEP(n) / 0.1f));
     }
 }
 

@@ -5,7 +5,8 @@ usage: sandcap_check.py < CASES
   (m/s), depth (m), Manning coefficient, d35, d50, d90 (mm), specific gravity, viscosity (m2/s),
   gravity, and the class diameters (mm) when there are several classes.
 Prints per line: the total capacity, the shear velocity and the class capacities scaled to the
-total, or "stop N" for the van Rijn grain-size stops. Porosity 0.4 caps every capacity.
+total, or "stop N" for the van Rijn grain-size stops. Porosity 0.4 caps every capacity: the
+total, each class before the classes are summed, and each scaled class.
 """
 import math
 import sys
@@ -112,7 +113,7 @@ def main():
             first = d35 if formula == "AW" else d50
             total, ustar = capacity(formula, U, h, n, first, d35, d50, d90, s, g, nu)
             total = min(cap, total)
-            parts = [capacity(formula, U, h, n, d, d35, d50, d90, s, g, nu)[0] for d in classes]
+            parts = [min(cap, capacity(formula, U, h, n, d, d35, d50, d90, s, g, nu)[0]) for d in classes]
         except Stop as e:
             print("stop %d" % e.args[0])
             continue

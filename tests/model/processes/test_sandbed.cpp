@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "io/channels.hpp"
 #include "model/common/blk1.hpp"
@@ -148,6 +150,37 @@ TEST_F(SandBed, TheBedLimitsErosionAndDryLinesKeepTheirValues) {
     EXPECT_EQ(listing(), " we must be here!\r\n we must be here!\r\n");
 }
 
+TEST_F(SandBed, WithoutAnErosionTimeATransientStepRelaxesWithinTheStep) {
+    // CLERO = 0: the erosion time is 0, so below capacity the concentration relaxes fully
+    // within a transient step (f = 1, T' = DELT). Node 1's bed is short of sand (A' = 1e-5
+    // left to supply), so its capacity is lowered to what the bed can give; node 2's bed is
+    // ample. A steady step has no time scale and exchanges nothing.
+    Blksnd& s = BLKSND;
+    s.CLERO = 0.0f;
+    const double C = 40.0, K = 100.0, h = 2.0, q = 1590.0 - C / 1000.0, A = 1.0e-5;
+    s.SEDIS(1) = float(A + std::pow(C / K, 0.3333) * 0.12);
+    for (float delt : {600.0f, 60.0f}) {
+        SCOPED_TRACE(delt);
+        BLK1.DELT = delt;
+        s.SNDREL(1) = s.SNDREL(2) = 100.0f;
+        SANDRELX();
+        const double k1 = C + A * q / (1.0 * (A + h)) * 1000.0;
+        ASSERT_LT(k1, K);
+        EXPECT_NEAR(s.SNDREL(1), k1, 2e-3 * (k1 - C));
+        EXPECT_NEAR(net(1), (s.SNDREL(1) - C) * h / delt, 1e-6 * (k1 - C) * h / delt);
+        EXPECT_LT(net(1), (K - C) * h / delt);
+        EXPECT_GT(net(1), 0.0f);
+        EXPECT_EQ(s.SNDREL(2), 100.0f);
+        EXPECT_NEAR(net(2), (K - C) * h / delt, 1e-6 * (K - C) * h / delt);
+    }
+    BLK1.DELT = 0.0f;
+    SANDRELX();
+    for (int32_t n : {1, 2}) {
+        EXPECT_EQ(s.SNDSET(n), 0.0f) << n;
+        EXPECT_EQ(s.SNDSRC(n), 0.0f) << n;
+    }
+}
+
 TEST_F(SandBed, LayeredMeshDefaultsToDepositionAndExchangesAtTheBottomNode) {
     // Surface node 1 heads a line of 3 nodes (2, 3, 4 below it: bottom node 4); nodes 2 and 3
     // keep the deposition-only default.
@@ -227,6 +260,67 @@ TEST_F(SandBed, ListingOfAPrintStepWithADryLineAndADeepDeposit) {
     EXPECT_EQ(BLKNOD.ISNDR1(3), 0.0f);
     EXPECT_EQ(s.previous_sand_rate(3), 0.0f);
     EXPECT_EQ(listing(), testsupport::read_file(testsupport::data_path("model/sand/sandbed.out")));
+}
+
+TEST_F(SandBed, ShallowLinesAreComputedAndListedALineWithoutWaterIsNot) {
+    // Nodes 1 and 2 lie at and below the drying depth (0.05 and 0.02 m) but hold water: their
+    // bed changes as any other's and they are listed. Node 3 has no water: skipped, not listed.
+    Blksnd& s = BLKSND;
+    BLK1.ICYC = 5;
+    const double rhob = 0.6 * 1000.0 * 2.65;
+    const float depth[4] = {0.05f, 0.02f, 0.0f, 2.0f};
+    for (int32_t n = 1; n <= 4; ++n) {
+        BLKNOD.DEP(n) = depth[n - 1];
+        s.SNDSET(n) = -1.0e-4f;
+        s.SNDSRC(n) = 0.0f;
+        s.previous_sand_rate(n) = -2.0e-6f;
+    }
+    BLKNOD.ISNDR1(3) = 5.0f;
+    s.previous_sand_rate(3) = 5.0f;
+    SANDBED();
+    for (int32_t n : {1, 2, 4}) {
+        const double h = depth[n - 1];
+        const double rnew = -1.0e-4 * 40.0 / (h * 1000.0);
+        const double R = (rnew + -2.0e-6) / 2.0;
+        // Deposition: the bed rises by the mass the water loses over the bed density.
+        EXPECT_NEAR(s.SEDR(n), -h * 600.0 * R / rhob, 1e-5 * std::fabs(h * 600.0 * R / rhob)) << n;
+        EXPECT_GT(s.SEDR(n), 0.0f) << n;
+        EXPECT_NEAR(BLKNOD.ISNDR1(n), R * h / rhob, 1e-5 * std::fabs(R * h / rhob)) << n;
+        EXPECT_FLOAT_EQ(s.previous_sand_rate(n), float(rnew)) << n;
+    }
+    EXPECT_EQ(s.SEDR(3), 0.0f);
+    EXPECT_EQ(s.BEDEL(3), -2.0f);
+    EXPECT_EQ(BLKNOD.ISNDR1(3), 0.0f);
+    EXPECT_EQ(s.previous_sand_rate(3), 0.0f);
+    // The table's lines, by node number after the head.
+    const std::string lst = listing();
+    const std::string head = "    N    E/D(OLD)    E/D(NEW)      DELBED     ELEVB       THICK      USTAR\r\n";
+    const std::size_t at = lst.find(head);
+    ASSERT_NE(at, std::string::npos);
+    std::vector<int> listed;
+    std::istringstream table(lst.substr(at + head.size()));
+    for (std::string l; std::getline(table, l);) listed.push_back(std::stoi(l.substr(0, 5)));
+    EXPECT_EQ(listed, (std::vector<int>{1, 2, 4}));
+}
+
+TEST_F(SandBed, AnErosionOfTheWholeBedDensityChangesNothing) {
+    // x = DELT R equal to the bed density makes the erosion law -h x / (rhob - x) divide by
+    // zero; that step leaves the bed as it is. Step 1 s, ALPHA 1: R is this step's rate.
+    Blksnd& s = BLKSND;
+    const float rhob = (1.0f - 0.4f) * 1000.0f * 2.65f;
+    ASSERT_EQ(rhob, 1590.0f);
+    BLK1.DELT = 1.0f;
+    BLKTIM.ALPHA = 1.0f;
+    for (int32_t n = 1; n <= 4; ++n) s.SNDSET(n) = s.SNDSRC(n) = 0.0f;
+    s.SNDSRC(1) = rhob * 2.0f * 1000.0f;  // depth 2 m
+    s.SNDSRC(2) = 0.5f * rhob * 2.0f * 1000.0f;
+    SANDBED();
+    EXPECT_EQ(s.SEDR(1), 0.0f);
+    EXPECT_EQ(s.BEDEL(1), -2.0f);
+    EXPECT_EQ(s.SEDIS(1), 1.0f);
+    EXPECT_FLOAT_EQ(BLKNOD.ISNDR1(1), 2.0f);  // the rate itself stands: R h / rhob
+    // Half of it erodes 2 (rhob / 2) / (rhob / 2) = 2 m of bed.
+    EXPECT_FLOAT_EQ(s.SEDR(2), -2.0f);
 }
 
 TEST_F(SandBed, ProcessPhasesRunTheSandRoutines) {

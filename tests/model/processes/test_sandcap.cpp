@@ -131,6 +131,8 @@ TEST(SandCapacity, FormulasMatchAnIndependentEvaluation) {
         {"BR", 0.2f, 2.0f, 0.02f, 0.18f, 0.2f, 0.4f, {}},
         {"BR", 1.0f, 2.0f, 0.0f, 0.18f, 0.2f, 0.4f, {}},
         {"BR", 1.0f, 2.0f, 0.02f, 0.18f, 0.2f, 0.4f, two},
+        // Brownlie in a torrent: the total and both class capacities over the cap.
+        {"BR", 20.0f, 0.5f, 0.05f, 0.18f, 0.2f, 0.4f, two},
     };
     const auto want = independent(cases);
     ASSERT_EQ(want.size(), cases.size());
@@ -177,6 +179,34 @@ TEST(SandCapacity, TwoClassesShareThePassOneTotal) {
     EXPECT_EQ(capacity(still, ustar), 0.0f);
     EXPECT_EQ(BLKSND.SANDCAP(1), 0.0f);
     EXPECT_EQ(BLKSND.SANDCAP(2), 0.0f);
+}
+
+TEST(SandCapacity, ClassesOverTheCapShareTheCappedTotalEqually) {
+    // Two Brownlie classes in a torrent: each class formula gives far more than the cap, so
+    // each class is capped before the classes share the (capped) total, which they then share
+    // equally; scaled by their uncapped values the finer class would take the larger share.
+    const Sand c{"BR", 20.0f, 0.5f, 0.05f, 0.18f, 0.2f, 0.4f, {0.15f, 0.3f}};
+    set_sand(c);
+    float ustar;
+    const float total = capacity(c, ustar);
+    const float cap = BLKSND.SCAPMX;
+    EXPECT_EQ(total, cap);
+    // Each class on its own, uncapped (the same d90/d50, so the same deviation): well over the
+    // cap, and not equal.
+    float alone[2];
+    for (int j = 0; j < 2; ++j) {
+        const float d = c.classes[std::size_t(j)];
+        const Sand one{"BR", c.U, c.h, c.n, c.d35, d, 2.0f * d, {}};
+        set_sand(one);
+        BLKSND.SCAPMX = 1.0e30f;
+        alone[j] = capacity(one, ustar);
+        EXPECT_GT(alone[j], 10.0f * cap) << j;
+    }
+    EXPECT_GT(alone[0], 1.05f * alone[1]);
+    set_sand(c);
+    capacity(c, ustar);
+    EXPECT_FLOAT_EQ(BLKSND.SANDCAP(1), 0.5f * cap);
+    EXPECT_FLOAT_EQ(BLKSND.SANDCAP(2), 0.5f * cap);
 }
 
 TEST(SandCapacity, VanRijnStopsOnGrainSizesOutsideItsRange) {

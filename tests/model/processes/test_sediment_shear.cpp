@@ -2,6 +2,7 @@
 // shear put back into its log law, still water, the dispersion relation and the caps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -74,7 +75,9 @@ TEST_F(ShearTest, RoughBedShearSatisfiesItsLogLawAndStillWaterHasNone) {
     for (int32_t n : {1, 2, 3, 5}) {
         const double V = std::hypot(BLKNOD.VEL(1, n), BLKNOD.VEL(2, n));
         const double u = s.USTAR(n);
-        EXPECT_NEAR(5.75 * u * std::log10(12.27 * BLKNOD.DEP(n) / 0.01), V, 2e-6 * V) << n;
+        // Water shallower than the roughness height (node 5's 1 mm) is taken as that height.
+        const double h = std::max(double(BLKNOD.DEP(n)), 0.01);
+        EXPECT_NEAR(5.75 * u * std::log10(12.27 * h / 0.01), V, 2e-6 * V) << n;
         EXPECT_NEAR(s.TAUB(n), 1000.0 * u * u, 1e-5 * s.TAUB(n)) << n;
         EXPECT_EQ(s.TAUBI(n), s.TAUB(n)) << n;
     }
@@ -85,6 +88,35 @@ TEST_F(ShearTest, RoughBedShearSatisfiesItsLogLawAndStillWaterHasNone) {
     s.TAUBI(1) = -1.0f;
     BEDSHR();
     EXPECT_EQ(s.TAUBI(1), -1.0f);
+}
+
+TEST_F(ShearTest, RoughLawInWaterShallowerThanItsRoughnessIsThatOfTheRoughnessHeight) {
+    // At h = ZROUGH / 12.27 the law divides by log10(1) = 0 and below it turns negative; a depth
+    // below ZROUGH is taken as ZROUGH, so the shear there is that of h = ZROUGH. From ZROUGH on
+    // nothing changes. Current 0.5 m/s over roughness heights 0.02 and 0.01227 m.
+    Blksed& s = BLKSED;
+    const double V = 0.5;
+    for (const float z : {0.02f, 0.01227f}) {
+        SCOPED_TRACE(z);
+        s.ZROUGH = z;
+        const float depth[] = {z / 20.0f, z / 12.27f, 0.001f, z, 2.0f * z, 1.0f};
+        const int32_t N = 6;
+        surface_nodes(N);
+        for (int32_t n = 1; n <= N; ++n) current(n, 0.5f, 0.0f, depth[n - 1]);
+        BEDSHR();
+        const double at_roughness = V / (5.75 * std::log10(12.27));
+        for (int32_t n = 1; n <= N; ++n) {
+            const double h = std::max(double(depth[n - 1]), double(z));
+            const double want = V / (5.75 * std::log10(12.27 * h / z));
+            EXPECT_TRUE(std::isfinite(s.TAUB(n))) << n;
+            EXPECT_GT(s.USTAR(n), 0.0f) << n;
+            EXPECT_NEAR(s.USTAR(n), want, 2e-6 * want) << n;
+            EXPECT_LE(s.USTAR(n), at_roughness * (1.0 + 2e-6)) << n;
+            EXPECT_EQ(BLKNOD.DEP(n), depth[n - 1]) << n;  // the depth itself is left as it is
+        }
+        // From ZROUGH on, the law as it stands: 2 ZROUGH gives V / (5.75 log10 24.54).
+        EXPECT_NEAR(s.USTAR(5), V / (5.75 * std::log10(24.54)), 1e-6);
+    }
 }
 
 // The root of V = 5.75 u log10(3.32 h u / nu) by bisection.
@@ -261,10 +293,17 @@ TEST_F(ShearTest, WaveShearKeepsTheLargerWaveAndIsCappedInShallowWater) {
     EXPECT_FLOAT_EQ(s.TAUB(10), 0.3f);
     // Deeper than 2 m the shear is not capped.
     EXPECT_GT(s.TAUB(11), 0.6f);
-    // The wave shear adds to the current's.
+    // The wave shear adds to the current's; at a negative depth (a node fallen dry) it adds
+    // nothing, so the bed shear never falls below the current's.
+    BLKNOD.DEP(10) = -0.05f;
     for (int32_t n = 1; n <= 11; ++n) s.TAUB(n) = 1.0f;
     WAVESHR();
     EXPECT_FLOAT_EQ(s.TAUB(4), 1.6f);
+    EXPECT_FLOAT_EQ(s.TAUB(9), 1.6f);
+    EXPECT_EQ(s.TAUB(10), 1.0f);
+    BLKNOD.DEP(10) = 0.0f;
+    WAVESHR();
+    EXPECT_EQ(s.TAUB(10), 1.0f);
 }
 
 }  // namespace
