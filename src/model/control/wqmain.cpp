@@ -267,7 +267,7 @@ int32_t apply_corrections(int32_t nps) {
 
 void check_finite(int32_t nps) {
     const int32_t np = BLK1.NP;
-    const int32_t nqg = std::min<int32_t>(BLKCON.NQG, int32_t(MQL));
+    const int32_t nqg = std::min<int32_t>(BLKCON.NQGL(nps), int32_t(MQL));
     int32_t member[MQL];
     for (int32_t j = 1; j <= nqg; ++j) member[j - 1] = std::abs(BLKCON.IQLST(nps, j));
     const auto& B = BLKNOD;
