@@ -193,7 +193,8 @@ TEST_F(BadInput, DamagedGridIsRefusedWhenRead) {
 }
 
 // A grid whose x coordinates were all lost (every x 0) makes every element flat, and the
-// model's tracers are not numbers: the run stops before they reach the weights file.
+// model's tracers are not numbers: the first model run stops on them, before they reach the
+// weights file.
 TEST_F(BadInput, WeightThatIsNotANumberNeverReachesTheWeightsFile) {
     model::GeomFile grid;
     const std::string bytes = testsupport::read_file(at("grid.bin"));
@@ -201,8 +202,12 @@ TEST_F(BadInput, WeightThatIsNotANumberNeverReachesTheWeightsFile) {
     for (model::GeomNode& n : grid.mesh.nodes) n.x = 0.0;
     drvtest::write_bytes(at("grid.bin").string(), model::encode_geom_raw(grid));
     testsupport::write_file(at("weights.out"), "an earlier weights file\n");
-    expect_refused(run(), "WEIGHT OF POLYGON 1 FOR STATION 1 (STATION_LONGNAME1) IS NOT A NUMBER");
-    EXPECT_EQ(model_runs(), 3);
+    const testsupport::RunResult r = run();
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("\n ERROR -- ARB AT NODE 1 IS NOT A NUMBER AFTER STEP 1\n STOP in WQMAIN\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(model_runs(), 1);
     EXPECT_EQ(testsupport::read_file(at("weights.out")), "an earlier weights file\n");
 }
 

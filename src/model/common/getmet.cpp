@@ -1,5 +1,6 @@
 #include "model/common/getmet.hpp"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -275,7 +276,7 @@ void read_series_values() {
 void read_series_record() {
     Blkmet& met = BLKMET;
     MetSeries& s = met.SERIES;
-    const int32_t nmat = BLK1.NMAT;
+    const int32_t nmat = met_types();
     s.TE = s.DNEXT * 24.0f + s.HNEXT;
     static const io::Format date_format("A8, 10F8.4");
     std::string id(8, ' ');
@@ -315,7 +316,7 @@ void from_series(float hour, int32_t IYR) {
         echo_position(hour, IYR);
     }
     const float f = met_fraction(IYR, T.DAYOFY * 24.0f + hour, s.TE, s.DNEXT * 24.0f + s.HNEXT, s.YNEXT);
-    const int32_t nmat = BLK1.NMAT;
+    const int32_t nmat = met_types();
     for (int32_t m = 1; m <= nmat; ++m) {
         set_values(m, m, 9, f);
         T.AE(m) = interpolate(m, 7, f);
@@ -327,6 +328,8 @@ void from_series(float hour, int32_t IYR) {
 }
 
 }  // namespace
+
+int32_t met_types() { return std::min(BLK1.NMAT, int32_t(MMAT)); }
 
 float met_fraction(int32_t IYR, float t, float te, float tl, int32_t year_latest) {
     if (tl < te) {
@@ -353,7 +356,7 @@ void GETMET(float HOUR, int32_t IYR) {
         from_met_file(HOUR, IYR);
     else
         from_series(HOUR, IYR);
-    for (int32_t m = 1; m <= BLK1.NMAT; ++m) BLKMET.IHBPRT(m) = 0;
+    for (int32_t m = 1; m <= met_types(); ++m) BLKMET.IHBPRT(m) = 0;
 }
 
 }  // namespace model

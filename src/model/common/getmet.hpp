@@ -17,6 +17,10 @@ namespace model {
 /// line.
 void GETMET(float HOUR, int32_t IYR);
 
+/// The element types that have met values and energies: 1..min(NMAT, 100). A material type
+/// above 100 takes those of its type modulo 100.
+int32_t met_types();
+
 /// The interpolation fraction of the current time t (hours into the current year IYR) between
 /// an earlier record at T_e and the latest at T_l of year `year_latest`; a latest record that
 /// lies before the earlier one in hours lies in the next year. Kept within 0..1 (no

@@ -70,6 +70,10 @@ float channel_inflow(int32_t e, int i, int32_t m, float u, float v) {
 
 int32_t BNDINFL(int32_t n) {
     if (BLKNOD.IFIXBC(n) == -1) return 1;
+    // A column node is held with its surface node when that one is held whatever the flow: no
+    // card gives the nodes below it values of their own.
+    const int32_t top = std::abs(BLKNOD.NSURF(n));
+    if (top != 0 && top != n && BLKNOD.IFIXBC(top) == -1) return 1;
 
     // The flow at the bed is taken from the node above it. A node outside any column (no
     // network data) is its own surface node.

@@ -1,6 +1,7 @@
 #pragma once
 // Whether the boundary value of a node is imposed this step: always for a node given with a
-// negative number, otherwise only while the net flow through the node's boundary is inward.
+// negative number and for the nodes of its column, otherwise only while the net flow through
+// the node's boundary is inward.
 
 #include <cstdint>
 

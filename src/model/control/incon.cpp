@@ -120,11 +120,13 @@ void reset_definitions() {
     BLKBED.BEDTHK.fill(0.0f);
     c.ALPH0 = c.ALPH5 = c.ALPH6 = c.PREFN = 0.0f;
     c.ALPHA14.fill(0.0f);
-    c.THALG.fill(0.0f);
-    c.THNIT.fill(0.0f);
-    c.THPHO.fill(0.0f);
-    c.THDOB.fill(0.0f);
-    c.THCOL.fill(0.0f);
+    // A temperature coefficient whose line the file lacks is 1, as a blank field on its line
+    // is: no temperature dependence (0 would give 0^(T - 20), infinite below 20 degrees).
+    c.THALG.fill(1.0f);
+    c.THNIT.fill(1.0f);
+    c.THPHO.fill(1.0f);
+    c.THDOB.fill(1.0f);
+    c.THCOL.fill(1.0f);
     c.THARBS.fill(0.0f);
     c.THARBB.fill(0.0f);
     c.THARBC.fill(0.0f);

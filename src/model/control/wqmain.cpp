@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "model/control/file.hpp"
 #include "model/control/filcon.hpp"
 #include "model/common/getcard.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/control/getvel.hpp"
 #include "model/control/hooks.hpp"
 #include "model/control/input.hpp"
@@ -263,6 +265,27 @@ int32_t apply_corrections(int32_t nps) {
     return iconv;
 }
 
+void check_finite(int32_t nps) {
+    const int32_t np = BLK1.NP;
+    const int32_t nqg = std::min<int32_t>(BLKCON.NQGL(nps), int32_t(MQL));
+    int32_t member[MQL];
+    for (int32_t j = 1; j <= nqg; ++j) member[j - 1] = std::abs(BLKCON.IQLST(nps, j));
+    const auto& B = BLKNOD;
+    for (int32_t n = 1; n <= np; ++n) {
+        for (int32_t j = 0; j < nqg; ++j) {
+            const int32_t m = member[j];
+            if (std::isfinite(B.CONC(m, n))) continue;
+            const std::string& label = BLKCHR.CNAME(m);
+            const std::size_t first = label.find_first_not_of(' ');
+            const std::string name = first == std::string::npos
+                                         ? std::string()
+                                         : label.substr(first, label.find_last_not_of(' ') - first + 1);
+            input_error("WQMAIN", name + " AT NODE " + std::to_string(n) + " IS NOT A NUMBER AFTER STEP " +
+                                      std::to_string(BLK1.ICYC));
+        }
+    }
+}
+
 void run_pass(int32_t nps) {
     BLKCON.NPS = nps;
     BLK1.NITNC = BLK1.NITN;
@@ -285,6 +308,7 @@ void run_pass(int32_t nps) {
         }
         break;
     }
+    check_finite(nps);
 }
 
 void average_junctions() {

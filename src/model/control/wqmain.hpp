@@ -30,8 +30,14 @@ void set_time_terms();
 void predictor();
 /// `R1SAVE`(i, k) := `R1`(i, k) for the step's loads of every constituent.
 void keep_loads();
-/// One solution pass `nps` with its iterations (solver choice, update, convergence test).
+/// One solution pass `nps` with its iterations (solver choice, update, convergence test), then
+/// check_finite.
 void run_pass(int32_t nps);
+/// Ends the run at the first concentration of a member of pass nps that is not a finite
+/// number (nodes 1..NP in order, the members in pass order at each node): the line
+/// " ERROR -- <name> AT NODE n IS NOT A NUMBER AFTER STEP s" and "STOP in WQMAIN", exit
+/// status 1. Results of earlier steps were written already; this step's are not.
+void check_finite(int32_t nps);
 /// The solver of the current iteration of pass nps; after FRONT(1), `IRESL`(nps) := `ICYC`
 /// unless it is -1.
 Solver choose_solver(int32_t nps);

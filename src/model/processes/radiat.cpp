@@ -95,7 +95,7 @@ float short_wave(int32_t m, float t1, float t2, float ea) {
 // Energies of every element type over the part [t1, t2] of the step.
 void part_energies(float t1, float t2) {
     Blktim& T = BLKTIM;
-    const int32_t nmat = BLK1.NMAT;
+    const int32_t nmat = met_types();
     const float len = t2 - t1;
     for (int32_t m = 1; m <= nmat; ++m) {
         const float ea = T.VAPRPRES(m) != -1.0f ? T.VAPRPRES(m) : wet_bulb_vapour_pressure(m);
@@ -146,7 +146,7 @@ float sine_altitude_hours(float phi, float decl, float ub, float ue) {
 
 void RADIAT() {
     Blktim& T = BLKTIM;
-    const int32_t nmat = BLK1.NMAT;
+    const int32_t nmat = met_types();
     for (int32_t m = 1; m <= nmat; ++m) {
         T.SOLARRAD(m) = -1.0f;
         T.VAPRPRES(m) = -1.0f;

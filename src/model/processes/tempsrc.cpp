@@ -87,8 +87,17 @@ void TEMPSRC(int32_t k, const PointValues& C, const PointValues& CB, float H, in
         }
         return;
     }
-    // The surface terms need the met values of an element type 1..100.
-    if ((b != 1 && b != 3 && b != 4) || m < 1) return;
+    if (b != 1 && b != 3 && b != 4) return;
+    // The surface terms need the met values of an element type 1..100; a whole hundred (type 0)
+    // has none, but the whole column's exchange with the bed needs no met data.
+    if (m < 1) {
+        if (b == 3 && thick > 0.0f) {
+            const float Xh = BLK1.RATEB(k, 1, m) / H;
+            con.SRC(k) = CB(k) * Xh;
+            con.DKR(k) = -Xh;
+        }
+        return;
+    }
 
     const bool metric = T.METSW == 1;
     const float dh = delt / 3600.0f;

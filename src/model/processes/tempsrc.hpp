@@ -12,7 +12,8 @@ namespace model {
 /// (back radiation, evaporation, conduction) linearised around the point's temperature with
 /// the step's short and long wave, inside the column (4) the short wave absorbed at the point's
 /// depth `ZDEP`; the exchange with the bed temperature at the bed face (2), over the column (3)
-/// and in bed mode (5, bed-coupled only). A steady step has no temperature terms. Writes the
+/// and in bed mode (5, bed-coupled only); a material type 0 (a whole hundred), which has no met
+/// data, has only the bed exchange. A steady step has no temperature terms. Writes the
 /// diagnostic line of the element type to channel `LHEAT` once per step.
 void TEMPSRC(int32_t k, const PointValues& C, const PointValues& CB, float H, int32_t m, int32_t b);
 

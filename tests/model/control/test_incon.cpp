@@ -474,7 +474,7 @@ TEST_F(InconTest, SecondCallReadsItsOwnFileNotAMix) {
                                               });
     run(second);
     for (int t = 0; t <= 4; ++t) EXPECT_EQ(BLK1.RATEQ(1, 1, t), 0.0f) << t;
-    EXPECT_EQ(BLKCON.THNIT(1), 0.0f);
+    EXPECT_EQ(BLKCON.THNIT(1), 1.0f);  // no NITRO line: 1, not the first file's 1.05
     EXPECT_EQ(BLKCON.THARBS(1), 1.0f);
     EXPECT_EQ(BLKCON.THARBC(1, 1), 0.0f);
     EXPECT_EQ(BLKCON.ICOUPL(1, 2), 0);
@@ -483,6 +483,34 @@ TEST_F(InconTest, SecondCallReadsItsOwnFileNotAMix) {
     EXPECT_EQ(BLKSND.ISANDC(2), 1);
     EXPECT_FLOAT_EQ(BLKSND.DSAND(1), 0.2f);
     EXPECT_EQ(BLKSND.DSAND(2), 0.0f);
+}
+
+TEST_F(InconTest, TemperatureCoefficientsWithoutTheirLinesAreOne) {
+    // A file without ALGAE1, NITRO, PHOS, DO-BOD and COLIF lines, read after one that gave them
+    // all other values: every coefficient is 1, as a blank field on its line makes it.
+    BLK1.NQAL = 1;
+    BLK1.NMAT = 1;
+    Head h;
+    h.type = "Type     3";
+    h.pass = "Pass     1";
+    const std::string given = head_text(h) + crlf_text({
+                                                 card("ALGAE1", {"", "", "", "", "", "", "1.1", "1.2", "1.3"}),
+                                                 card("NITRO", {"", "", "", "1.1", "1.2", "1.3", "1.4", "1.5"}),
+                                                 card("PHOS", {"", "1.1", "1.2", "1.3"}),
+                                                 card("DO-BOD", {"", "1.1", "1.2", "1.3", "1.4"}),
+                                                 card("COLIF", {"1.1", "1.2"}),
+                                                 "ENDGLOBA",
+                                                 "ENDDATA",
+                                             });
+    run(given);
+    io::close(ZQK);
+    EXPECT_FLOAT_EQ(BLKCON.THDOB(4), 1.4f);
+    run(head_text(h) + crlf_text({"ENDGLOBA", "ENDDATA"}));
+    for (long i = 1; i <= 3; ++i) EXPECT_EQ(BLKCON.THALG(i), 1.0f) << i;
+    for (long i = 1; i <= 5; ++i) EXPECT_EQ(BLKCON.THNIT(i), 1.0f) << i;
+    for (long i = 1; i <= 3; ++i) EXPECT_EQ(BLKCON.THPHO(i), 1.0f) << i;
+    for (long i = 1; i <= 4; ++i) EXPECT_EQ(BLKCON.THDOB(i), 1.0f) << i;
+    for (long i = 1; i <= 2; ++i) EXPECT_EQ(BLKCON.THCOL(i), 1.0f) << i;
 }
 
 // ---------------------------------------------------------------------------------------------

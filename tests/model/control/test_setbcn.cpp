@@ -198,12 +198,39 @@ TEST_F(Column, ColumnDerivativesFollowTheStepLength) {
 }
 
 TEST_F(Column, ColumnNodeWithoutInflowIsFreed) {
-    BLKNOD.IFIXBC(12) = 0;  // the bed node looks at the flow of the node above it: none
+    // Under a surface node given with a positive number every node takes the flow test: the
+    // surface node and the bed node (which looks at the flow of the node above it) have none;
+    // node 11 is held by a value of its own.
+    BLKNOD.IFIXBC(1) = 1;
+    BLKNOD.IFIXBC(12) = 0;
     BLKNOD.NFIX(12) = 1;
     BLKEST.BCV(1, 1) = 4.0f;
     SETBCN(1);
+    EXPECT_EQ(BLKNOD.NFIX(1), 0);
     EXPECT_EQ(BLKNOD.NFIX(11), 1);
     EXPECT_EQ(BLKNOD.NFIX(12), 0);
+}
+
+TEST_F(Column, ColumnOfAnAlwaysHeldSurfaceNodeIsHeldWithIt) {
+    // No card gives the column nodes values of their own (IFIXBC 0) and nothing flows: the
+    // column follows its surface node, held whatever the flow (-1) or free by the flow test (1).
+    BLKNOD.IFIXBC(11) = 0;
+    BLKNOD.IFIXBC(12) = 0;
+    BLKEST.BCV(1, 1) = 4.0f;
+    for (const int32_t fix : {-1, 1}) {
+        SCOPED_TRACE(fix);
+        BLKNOD.IFIXBC(1) = fix;
+        for (int32_t j : {1, 11, 12}) {
+            BLKNOD.NFIX(j) = 1 - (fix == -1 ? 1 : 0);
+            BLKNOD.CONC(1, j) = 0.5f;
+        }
+        SETBCN(1);
+        const int32_t held = fix == -1 ? 1 : 0;
+        for (int32_t j : {1, 11, 12}) {
+            EXPECT_EQ(BLKNOD.NFIX(j), held) << j;
+            EXPECT_EQ(BLKNOD.CONC(1, j), held ? 4.0f : 0.5f) << j;
+        }
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // averaging and the results-step rule.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -138,6 +140,44 @@ TEST_F(WqmainStepTest, SolverSequenceOfAPass) {
         EXPECT_EQ(BLKCON.NQG, 2);
         script = Script{};
     }
+}
+
+TEST_F(WqmainStepTest, FirstValueThatIsNotANumberStopsTheRun) {
+    // Members 2 and 1 (in that order). Not finite: constituent 1 at node 3 (held, no equation)
+    // and constituent 2 at node 3 and 4: the first in node order, the members in pass order at
+    // a node, is constituent 2 at node 3. Finite values everywhere let the pass go on.
+    BLKCHR.CNAME(1) = "    ARB ";
+    BLKCHR.CNAME(2) = "     DO ";
+    BLK1.LOUT = 0;
+    std::istringstream in;
+    std::ostringstream out;
+    io::set_console(&in, &out);
+    wqmain_steps::check_finite(1);
+    EXPECT_EQ(out.str(), "");
+    struct Case {
+        std::vector<std::array<int, 2>> bad;  // constituent, node
+        float value;
+        const char* message;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : {Case{{{1, 3}, {2, 3}, {2, 4}}, nan, " ERROR -- DO AT NODE 3 IS NOT A NUMBER AFTER STEP 5\n"},
+                          Case{{{2, 4}, {1, 3}}, -inf, " ERROR -- ARB AT NODE 3 IS NOT A NUMBER AFTER STEP 5\n"},
+                          Case{{{1, 1}}, inf, " ERROR -- ARB AT NODE 1 IS NOT A NUMBER AFTER STEP 5\n"}}) {
+        SetUp();
+        for (const auto& [k, n] : c.bad) BLKNOD.CONC(k, n) = c.value;
+        out.str("");
+        const testsupport::Outcome o = testsupport::outcome_of([] { wqmain_steps::check_finite(1); });
+        EXPECT_TRUE(o.stopped) << c.message;
+        EXPECT_EQ(o.status, 1) << c.message;
+        EXPECT_EQ(out.str(), std::string(c.message) + " STOP in WQMAIN\n");
+    }
+    // A constituent outside the pass is not checked.
+    SetUp();
+    BLKCON.NQGL(1) = 1;
+    BLKNOD.CONC(1, 2) = nan;
+    EXPECT_FALSE(testsupport::outcome_of([] { wqmain_steps::check_finite(1); }).stopped);
+    io::set_console(nullptr, nullptr);
 }
 
 TEST_F(WqmainStepTest, ConvergenceCountsTheCorrectionBeforeClipping) {

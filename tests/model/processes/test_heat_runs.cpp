@@ -234,4 +234,88 @@ TEST_F(HeatRun, NitrogenIsConservedWhileAlgaeGrowOnAmmoniaAndNitrate) {
                 figure(rec.back().values[0][0]).c_str(), figure(worst, 2).c_str());
 }
 
+TEST_F(HeatRun, AMaterialTypeAbove100WithoutElementsChangesNoByte) {
+    // DF cards for types 1 and 101 (NMAT 101), no element of type 101: the met values and
+    // energies exist for 100 types, and the results are those of the run with type 1 only.
+    const Air a;
+    const std::vector<std::string> met = {
+        "air over the basin", card("ET", {"1"}), card("EV", {field(a.ae), field(a.be)}),
+        "MET    1" + card("", {"0.", "0.", field(a.cloud), field(a.drybulb), field(a.wetblb), field(a.atmpr),
+                               field(a.wind), field(a.solarrad), field(a.vaprpres)})
+                         .substr(8),
+        "ENDDATA"};
+    testsupport::write_file(dir.path() / "air.met", testsupport::crlf_text(met));
+    std::string brs[2];
+    for (int r = 0; r < 2; ++r) {
+        ConstituentFile f;
+        f.types = {11};
+        f.pass = {1};
+        f.conv = 1e-6f;
+        ControlDeck d;
+        d.files = {"METFIL  air.met"};
+        d.materials = r == 0 ? std::vector<int32_t>{1} : std::vector<int32_t>{1, 101};
+        d.day = 172;
+        d.hour = 6.0f;
+        d.nitn = 6;
+        d.ic = {20.0};
+        d.steps = std::vector<double>(4, 1.0);
+        ASSERT_EQ(run_ok(f, d).size(), 4u);
+        brs[r] = testsupport::read_file(dir.path() / "w0.brs");
+    }
+    EXPECT_EQ(brs[1].size(), brs[0].size());
+    EXPECT_TRUE(brs[1] == brs[0]);
+    EXPECT_EQ(model::BLKTIM.DRYBULB(1), float(a.drybulb));
+}
+
+TEST_F(HeatRun, ATemperatureThatIsNotANumberStopsTheRunAndKeepsTheEarlierRecords) {
+    // A bed temperature coefficient given per day (0.5, as its listing label says) is taken
+    // per second: the water of 2 m exchanges with the bed at 0.25 per second, and steps of 36
+    // seconds with one iteration overshoot further each step until the values overflow. The
+    // run stops at the first step whose temperature is not a number.
+    ConstituentFile f;
+    f.types = {11};
+    f.pass = {1};
+    f.conv = 1e-6f;
+    f.element = {card("BTEMP", {".5", ".1"})};
+    f.met = met_series(Air{});
+    ControlDeck d;
+    d.day = 172;
+    d.nitn = 1;
+    d.ic = {20.0};
+    d.icb = {10.0};
+    d.steps = std::vector<double>(40, 0.01);
+    write_files(constituent_lines(f), control_lines(d));
+    const Outcome o = run();
+    EXPECT_TRUE(o.stopped);
+    EXPECT_EQ(o.status, 1);
+    const std::string out = console.str();
+    const std::string head = " ERROR -- TEMP AT NODE ";
+    const std::size_t at = out.find(head);
+    ASSERT_NE(at, std::string::npos) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+    int node = 0, step = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + at + head.size(), "%d IS NOT A NUMBER AFTER STEP %d", &node, &step), 2);
+    const std::string line = " ERROR -- TEMP AT NODE " + std::to_string(node) + " IS NOT A NUMBER AFTER STEP " +
+                             std::to_string(step) + "\n STOP in WQMAIN\n";
+    EXPECT_TRUE(at == 0 || out[at - 1] == '\n');
+    EXPECT_EQ(out.substr(at), line);
+    // The listing ends with the same two lines (its lines end with CR LF).
+    const std::vector<std::string> lst = testsupport::crlf_lines(testsupport::read_file(dir.path() / "wq.out"));
+    ASSERT_GE(lst.size(), 2u);
+    EXPECT_EQ(lst[lst.size() - 2] + "\n" + lst.back() + "\n", line);
+    ASSERT_GE(step, 2);
+    ASSERT_LT(step, 40);
+
+    // The records of the steps before it are whole, finite, and those of the same run that ends
+    // just before that step.
+    const std::string stopped = testsupport::read_file(dir.path() / "w0.brs");
+    const std::vector<Record> rec = results();
+    ASSERT_EQ(rec.size(), std::size_t(step - 1));
+    for (const Record& r : rec)
+        for (float v : r.values[0]) EXPECT_TRUE(std::isfinite(v)) << r.time;
+    d.steps.resize(std::size_t(step - 1));
+    ASSERT_EQ(run_ok(f, d).size(), std::size_t(step - 1));
+    EXPECT_TRUE(testsupport::read_file(dir.path() / "w0.brs") == stopped);
+    std::printf("[ figure ] stopped at step %d, node %d\n", step, node);
+}
+
 }  // namespace

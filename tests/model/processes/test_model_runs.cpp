@@ -110,6 +110,50 @@ TEST_F(ProcessRun, SteadyOxygenReachesSaturationWithoutAndWithSalt) {
     }
 }
 
+// The saturation formula at T degrees and one atmosphere, fresh water, in 8-byte reals.
+double saturation(double T) {
+    const double Tk = 273.0 + T;
+    return std::exp(-139.3441 + 157570.1 / Tk - 66423080.0 / (Tk * Tk) + 1.2438e10 / (Tk * Tk * Tk) -
+                    8.621949e11 / (Tk * Tk * Tk * Tk));
+}
+
+TEST_F(ProcessRun, SteadyOxygenTakesTheSaturationOfTheTemperatureOfTheVelocityCard) {
+    // The "IV" card carries a temperature (with a slight current, so that the model adds it as
+    // a constituent): the reaeration runs at that temperature. Without a DO-BOD line its
+    // coefficient is 1; with one, the rate changes but not the steady value.
+    for (const double T : {11.0, 27.5}) {
+        std::vector<float> first;
+        for (const bool dobod : {false, true}) {
+            SCOPED_TRACE(testing::Message() << T << (dobod ? " with DO-BOD" : " without DO-BOD"));
+            ConstituentFile f;
+            f.types = {3};
+            f.pass = {-1};
+            f.global = {card("REAER", {"2", "2."})};
+            if (dobod) f.global.push_back(card("DO-BOD", {"", "1.047", "1.02", "1.065", "1.024"}));
+            f.element = {card("DO", {"0."})};
+            ControlDeck d;
+            d.ic = {5.0};
+            d.nitn = 5;
+            std::vector<std::string> c = control_lines(d);
+            for (std::string& l : c)
+                if (l.rfind("IV", 0) == 0) l = card("IV", {"0", ".01", "0.", "0.", field(d.depth), "0.", field(T)});
+            write_files(constituent_lines(f), c);
+            const Outcome o = run();
+            ASSERT_FALSE(o.stopped) << o.status << " " << o.message << "\n" << console.str().substr(0, 2000);
+            const std::vector<Record> rec = results();
+            ASSERT_EQ(rec.size(), 1u);
+            ASSERT_EQ(rec[0].count, 2);  // DO and the temperature of the velocity card
+            EXPECT_EQ(uniform(rec[0], 1), float(T));
+            const float v = uniform(rec[0], 0);
+            EXPECT_NEAR(v, saturation(T), 1e-3);
+            if (first.empty()) first = rec[0].values[0];
+            else
+                for (std::size_t n = 0; n < first.size(); ++n) EXPECT_NEAR(rec[0].values[0][n], first[n], 1e-5) << n;
+            RecordProperty("saturation_" + figure(T) + (dobod ? "_dobod" : ""), figure(v, 8));
+        }
+    }
+}
+
 TEST_F(ProcessRun, OxygenDeficitFollowsStreeterPhelps) {
     // BOD decays at k = 0.3 per day, reaeration K2 = XKLMIN / H = 0.5 per day. With the
     // deficit D = Cs - DO: D(t) = k L0 / (K2 - k) (e^-kt - e^-K2t) + D0 e^-K2t.

@@ -346,6 +346,26 @@ TEST_F(Tempsrc, SurfaceColumnInteriorAndBedTermsFollowTheHeatBudget) {
     }
 }
 
+TEST_F(Tempsrc, AWholeHundredHasOnlyTheExchangeWithTheBed) {
+    // Material 100 reads type 0, which has no met values: no surface exchange and no short wave,
+    // but the whole column and the bed face still exchange with the bed, as type 1 does.
+    struct Case {
+        int32_t netyp;
+        float src, dkr;
+    };
+    for (const Case c : {Case{16, 12.0f * 0.15f, -0.15f}, Case{6, 12.0f * 0.15f, -0.15f}, Case{12, 12.0f * 0.2f, -0.2f},
+                         Case{11, 0.0f, 0.0f}, Case{21, 0.0f, 0.0f}}) {
+        setup({11}, c.netyp);
+        BLKNOD.IMAT(1) = 100;
+        BLK1.RATEB(1, 1, 0) = 0.3f;
+        BLK1.RATEB(1, 2, 0) = 1.5f;
+        BLK1.ZDEP = 0.5f;
+        const wqsrctest::Out o = wqsrctest::call(wqsrctest::values({20.0f}), wqsrctest::values({12.0f}), 2.0f);
+        EXPECT_FLOAT_EQ(o.src[0], c.src) << c.netyp;
+        EXPECT_FLOAT_EQ(o.dkr[0], c.dkr) << c.netyp;
+    }
+}
+
 TEST_F(Tempsrc, EnglishUnitsGiveTheRatesOfTheSameStateInMetricUnits) {
     // The same water and air in English units (degrees F, inches of mercury, BTU/ft2, a wind
     // function in ft/h per inch of mercury) give the same rates in degrees C per second (and

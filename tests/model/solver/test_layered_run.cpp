@@ -81,10 +81,15 @@ class LayeredRun : public ModelRunTest {
 protected:
     Box box = layered_box();
 
+    /// How the ends are held: every column node by "SN"/"SD" column cards, or the surface nodes
+    /// by "BN" cards with negative node numbers (held whatever the flow), or at x = 0 with a
+    /// positive number (held only while water flows in: in still water, never).
+    enum class Held { Columns, NegativeBN, PositiveBNAtStart };
+
     /// One steady step of one conservative tracer, held at 1 at x = 0 and 0 at x = L, with
     /// diffusion option `idiff`; with `layered` the corner nodes get their layers from LD2 cards
     /// (two layers: 30 % and 70 % of the depth).
-    void run_box(bool layered, int32_t idiff = 2) {
+    void run_box(bool layered, int32_t idiff = 2, Held how = Held::Columns) {
         write_grid(box.mesh);
         ConstituentFile f;
         f.types = {1};
@@ -118,10 +123,17 @@ protected:
             const double x = box.mesh.nodes[n].x;
             if (x != 0.0 && x != L) continue;
             const std::string value = x == 0.0 ? "1." : "0.";
+            if (how != Held::Columns) {
+                const bool positive = how == Held::PositiveBNAtStart && x == 0.0;
+                const int32_t node = int32_t(n + 1);
+                held.push_back(card("BN", {std::to_string(positive ? node : -node), value}));
+                continue;
+            }
             held.push_back(card("SN", {std::to_string(n + 1), value}));
             const int32_t below = !layered ? 0 : box.layers.count(int32_t(n + 1)) ? 4 : 2;
             for (int32_t i = 0; i < below; ++i) held.push_back(card("SD", {"", value}));
         }
+        // "BN" cards come before the column cards, in node order as the box lists its nodes.
         c.insert(at("DT") + 1, held.begin(), held.end());
         write_files(constituent_lines(f), c);
         const Outcome o = run();
@@ -161,6 +173,37 @@ TEST_F(LayeredRun, EveryNodeOfEveryFamilyHoldsTheLinearProfile) {
         diff = std::max(diff, std::fabs(double(layered_surface[std::size_t(n - 1)]) - model::BLKNOD.CONC(1, n)));
     EXPECT_LT(diff, 1e-5);
     RecordProperty("surface_difference", figure(diff));
+}
+
+TEST_F(LayeredRun, SurfaceNodesHeldWhateverTheFlowHoldTheirColumns) {
+    // "BN" cards with negative numbers at both ends in still water: every node below a held
+    // surface node is held with it, and the profile holds at every node of the network.
+    run_box(true, 2, Held::NegativeBN);
+    const int32_t np = model::BLK1.NP;
+    ASSERT_GT(np, int32_t(box.mesh.nodes.size()));
+    int32_t held_below = 0;
+    for (int32_t n = 1; n <= np; ++n) {
+        const double x = model::BLKXYZ.CORD(n, 1);
+        const bool end = x == 0.0 || x == L;
+        EXPECT_EQ(model::BLKNOD.NFIX(n), end ? 1 : 0) << "node " << n << " x " << x;
+        if (end && n > int32_t(box.mesh.nodes.size())) ++held_below;
+    }
+    // Each end: two corner columns of four nodes below the surface and a mid-side one of two.
+    EXPECT_EQ(held_below, 2 * (4 + 4 + 2));
+    const double err = worst(np);
+    EXPECT_LT(err, 1e-5);
+    RecordProperty("held_by_bn_worst_error", figure(err));
+
+    // A positive number at x = 0 holds there only while water flows in, and nothing flows: the
+    // surface node and its whole column are free, and the box takes the value 0 of the other
+    // end everywhere.
+    run_box(true, 2, Held::PositiveBNAtStart);
+    ASSERT_EQ(model::BLK1.NP, np);
+    for (int32_t n = 1; n <= np; ++n) {
+        const double x = model::BLKXYZ.CORD(n, 1);
+        EXPECT_EQ(model::BLKNOD.NFIX(n), x == L ? 1 : 0) << "node " << n << " x " << x;
+        EXPECT_NEAR(model::BLKNOD.CONC(1, n), 0.0f, 1e-5f) << "node " << n;
+    }
 }
 
 TEST_F(LayeredRun, OptionFourTakesTheDiffusivityOfTheVerticalLines) {
