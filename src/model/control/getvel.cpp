@@ -510,6 +510,11 @@ void final_processing() {
 
 }  // namespace
 
+bool velocity_input_reads_file() {
+    const int32_t mode = BLK1.MBAND < 0 ? BLK1.MBAND : BLK1.MBAND % 100;
+    return mode == 0 || mode == 1;
+}
+
 velfile::Request velocity_file_request() {
     return velfile::Request{file_layout(), year_flag() == 1};
 }
