@@ -40,11 +40,13 @@ void element_coefs(int32_t& N, int32_t& MODE) {
     } else if (family == 1) {
         if (imat < 900) {
             COEF2(N, MODE);
-        } else if (imat >= 904 && imat <= 997 && (MODE == 1 || MODE == 3)) {
-            // The frontal solver assembles junctions with their own dispersion; the other
-            // passes treat them as vertical elements.
-            int32_t one = 1;
-            COEFJ(N, one);
+        } else if (imat >= 904 && imat <= 997 && MODE != 0 && BLKNOD.NETYP(N) != 17) {
+            // Junctions take their own dispersion in the frontal solver and their right-hand
+            // sides in the re-solution too. A short special element (five nodes or fewer) has
+            // no junction's node slots and goes on to the vertical slices' routine, which gives
+            // it nothing.
+            int32_t mode = MODE == 2 ? 2 : 1;
+            COEFJ(N, mode);
         } else {
             COEFV(N, MODE);
         }
