@@ -139,8 +139,10 @@ void no_diffusion_material(std::string_view routine, int32_t N) {
 
 float node_width(int32_t n) {
     const Blknod& nod = BLKNOD;
-    return nod.WIDTH(n) +
-           (nod.SS1(n) + nod.SS2(n)) * (float(BLKXYZ.ZNODE(n)) - nod.AO(n)) * nod.DEP(n) / (BLK1.ELEV - nod.AO(n));
+    // The reference depth at the node is taken as at least 0.001 (a bed at the reference surface).
+    float zr = BLK1.ELEV - nod.AO(n);
+    if (zr < 0.001f) zr = 0.001f;
+    return nod.WIDTH(n) + (nod.SS1(n) + nod.SS2(n)) * (float(BLKXYZ.ZNODE(n)) - nod.AO(n)) * nod.DEP(n) / zr;
 }
 
 float water_density(int32_t n) {

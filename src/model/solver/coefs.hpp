@@ -107,7 +107,8 @@ int32_t material_of(int32_t N);
 
 /// Channel width of a one-dimensional column node at its height: the trapezoid of the reference
 /// column (bed to `ELEV`) mapped onto the present depth,
-/// `WIDTH` + (`SS1` + `SS2`) (z - `AO`) `DEP` / (`ELEV` - `AO`) (m).
+/// `WIDTH` + (`SS1` + `SS2`) (z - `AO`) `DEP` / (`ELEV` - `AO`) (m), the reference depth
+/// `ELEV` - `AO` taken as at least 0.001.
 float node_width(int32_t n);
 
 /// Water density of node n (kg/m3): `DENSAL2` of the salinity constituent when there is one,

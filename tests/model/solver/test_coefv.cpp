@@ -156,6 +156,27 @@ TEST(Coefv, MatrixIsTheLinearisationOfTheResidual) {
         }
 }
 
+// A dry slice (no depth at its corners) and one whose bed lies at the reference surface:
+// matrix and right-hand sides stay finite, both depths taken as at least 0.001.
+TEST(Coefv, DrySlicesStayFinite) {
+    for (int c = 0; c < 2; ++c) {
+        reset_state();
+        const int ncn = slice(false);
+        for (int n = 1; n <= ncn; ++n) {
+            BLKNOD.CONC(1, n) = float(1 + n);
+            BLKNOD.VEL(1, n) = 0.1f;
+            if (c == 0) BLKNOD.DEP(n) = 0.0f;
+            else BLKNOD.AO(n) = BLK1.ELEV;
+        }
+        coefv(1, 1);
+        for (int i = 1; i <= ncn; ++i) {
+            EXPECT_TRUE(std::isfinite(BLKEST.F(i, 1))) << c << " node " << i;
+            for (int j = 1; j <= ncn; ++j) EXPECT_TRUE(std::isfinite(BLKEST.ESTIFM(i, j))) << c;
+        }
+        for (int k = 1; k <= 1; ++k) EXPECT_TRUE(std::isfinite(BLKLOD.EMASS(1, k))) << c;
+    }
+}
+
 TEST(Coefv, WidthWeightedAreaIsTheTrapezoidsSectionTimesLength) {
     // Bottom width 3, top width 6, depth 2, 10 m long: AREA2 = 10 x 9; with C = 1, EMASS too.
     for (int32_t imat : {5001, 5101}) {
