@@ -439,6 +439,38 @@ TEST(Coef3, OptionFourTakesTheVerticalDiffusivityOfTheNodes) {
     }
 }
 
+TEST(Coef3, OptionFourTakesTheElementsOwnMaterialCoefficient) {
+    // The lines' diffusivity is formed with the coefficient of the first active element
+    // (material 1, DIFF3 0.05): unstratified it is 0.05 Zr. A brick of material 2 (DIFF3 0.25)
+    // then gets its own DIFF3 Zr / H under option 4, as under option 5, not material 1's.
+    auto run = [](int32_t idiff) {
+        aligned_brick(0.0f, 0.0f);
+        for (int32_t j = 1; j <= 20; ++j) BLKNOD.NOP(2, j) = BLKNOD.NOP(1, j);
+        BLKNOD.IMAT(2) = 2;
+        BLKNOD.NCORN(2) = 20;
+        BLKNOD.NETYP(2) = 21;
+        BLKTIM.IDIFF = idiff;
+        for (int32_t m : {1, 2}) {
+            BLKNOD.DIFF(m, 1) = 0.1f;  // option 4: 2 x 0.1 / 3.2808 stays below DMIN1
+            BLKNOD.DIFF(m, 2) = 0.3f;
+            BLKNOD.DMIN(m, 1) = 0.5f;
+            BLKNOD.DMIN(m, 2) = 0.0f;
+        }
+        BLKNOD.DIFF(1, 3) = 0.05f;
+        BLKNOD.DIFF(2, 3) = 0.25f;
+        for (int32_t n = 1; n <= 20; ++n) BLKNOD.EZ(n) = 0.05f * 1.0f;
+        coef3(2, 1);
+        return matrix(20);
+    };
+    const Matrix K4 = run(4);
+    const Matrix K5 = run(5);
+    const double scale = largest(K5);
+    for (int32_t i = 0; i < 20; ++i)
+        for (int32_t j = 0; j < 20; ++j)
+            EXPECT_NEAR(K4[std::size_t(i)][std::size_t(j)], K5[std::size_t(i)][std::size_t(j)], 2e-6 * scale)
+                << i + 1 << "," << j + 1;
+}
+
 TEST(Coef3, MassesOnThePresentDepthAndADryColumn) {
     // EMASS adds C dV H / Zr: uniform C = 0.8 in a brick of volume 2 (Zr 1) holds 0.8 x 2 x H.
     // A dry column keeps a depth of 0.001: its vertical coefficient stays finite, and so do the
