@@ -177,6 +177,35 @@ TEST(Coefv, DrySlicesStayFinite) {
     }
 }
 
+// Short-wave heating: 60 % of the step's short-wave energy Q, attenuated as exp(-k depth), over
+// the heat capacity 4178.127 and the step, absorbed where the channel widens upwards. Summed over
+// the nodes, the slice's right-hand sides gain the heat over the section between the bed and the
+// surface: (0.6 Q / (4178.127 dt)) (SS1 + SS2) L (1 - exp(-k D)) / k (D for k = 0), with the
+// side slopes 0.5 + 1, length 10 and depth 2 of the level slice. A steady step (the heating
+// then spread over a day) leaves the heat budget's own terms out.
+TEST(Coefv, ShortWaveHeatingMatchesItsFormula) {
+    const double Q = 1.2e6, dt = 86400.0, D = 2.0, L = 10.0, slopes = 1.5;
+    for (float k : {0.0f, 0.5f}) {
+        double sums[2] = {0.0, 0.0};
+        for (int with_sun = 0; with_sun < 2; ++with_sun) {
+            reset_state(1);
+            const int ncn = slice(false);
+            BLKCON.ITYPQ(1) = 11;
+            BLKCON.ITEMP = 1;
+            BLKTIM.METSW = 1;
+            BLKCON.EXTSOL = k;
+            BLKTIM.SOLARQ(1) = with_sun ? float(Q) : 0.0f;
+            BLK1.DELT = 0.0f;
+            for (int n = 1; n <= ncn; ++n) BLKNOD.CONC(1, n) = 15.0f;
+            coefv(1, 2);
+            for (int i = 1; i <= ncn; ++i) sums[with_sun] += BLKEST.F(i, 1);
+        }
+        const double depth_part = k == 0.0f ? D : (1.0 - std::exp(-double(k) * D)) / double(k);
+        const double expected = 0.6 * Q / (4178.127 * dt) * slopes * L * depth_part;
+        EXPECT_NEAR(sums[1] - sums[0], expected, 2e-3 * expected) << "extinction " << k;
+    }
+}
+
 TEST(Coefv, WidthWeightedAreaIsTheTrapezoidsSectionTimesLength) {
     // Bottom width 3, top width 6, depth 2, 10 m long: AREA2 = 10 x 9; with C = 1, EMASS too.
     for (int32_t imat : {5001, 5101}) {
