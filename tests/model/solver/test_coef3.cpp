@@ -471,6 +471,49 @@ TEST(Coef3, OptionFourTakesTheElementsOwnMaterialCoefficient) {
                 << i + 1 << "," << j + 1;
 }
 
+TEST(Coef3, ShearedFlowOverASlopingBedKeepsAUniformConcentration) {
+    // A brick over a bed falling along x, its present depth 1.3 times the reference depth, in a
+    // horizontal current that grows with the present elevation: u = 0.2 + 0.1 z. The current
+    // has no divergence, so under the continuity switch a uniform concentration has no residual
+    // in either form; the transformed slopes of the present elevations carry the whole balance
+    // (without them, or with their sign turned, the volume change is 2 u_z z_x Zr).
+    const double ratio = 1.3;
+    const auto bed = [](double x) { return -1.0 - 0.25 * x; };
+    for (int32_t inotr : {1, 0}) {
+        reset_solid_state(1);
+        set_solid(1, 20, [&](const P3& r) {
+            const double x = 1.0 + r[0];
+            return P3{x, 0.5 + 0.5 * r[1], bed(x) + 0.5 * (r[2] + 1.0) * (0.0 - bed(x))};
+        });
+        BLK1.ELEV = 0.0f;
+        BLKTIM.INOTR = inotr;
+        BLKTIM.ICNSV = 1;
+        BLKTIM.IDIFF = 0;
+        BLKNOD.DIFF(1, 1) = 1.0f;
+        BLKNOD.DIFF(1, 2) = 1.0f;
+        BLKNOD.DIFF(1, 3) = 0.05f;
+        BLKNOD.DMIN(1, 1) = 0.0f;
+        double largest_q = 0.0;
+        for (int32_t n = 1; n <= 20; ++n) {
+            const double x = BLKXYZ.CORD(n, 1), z = BLKXYZ.CORD(n, 3), a = bed(x);
+            BLKNOD.AO(n) = float(a);
+            BLKNOD.DEP(n) = float(ratio * (0.0 - a));
+            const double zp = a + (z - a) * ratio;  // the node's present elevation
+            BLKNOD.VEL(1, n) = float(0.2 + 0.1 * zp);
+            BLKNOD.CONC(1, n) = 2.0f;
+            // The term a wrong slope would leave: 2 u_z z_x Zr, with u_z = 0.1 ratio along the
+            // reference column and z_x = -0.25 (1 - ratio).
+            largest_q = std::max(largest_q, std::fabs(2.0 * 0.1 * ratio * -0.25 * (1.0 - ratio) * (0.0 - a)));
+        }
+        coef3(1, 1);
+        double worst = 0.0;
+        for (int32_t i = 1; i <= 20; ++i) worst = std::max(worst, double(std::fabs(BLKEST.F(i, 1))));
+        // Far below what a thousandth of that term would leave.
+        EXPECT_LT(worst, 1e-3 * largest_q * 2.0) << "inotr " << inotr;
+        EXPECT_GT(largest_q, 0.01);
+    }
+}
+
 TEST(Coef3, MassesOnThePresentDepthAndADryColumn) {
     // EMASS adds C dV H / Zr: uniform C = 0.8 in a brick of volume 2 (Zr 1) holds 0.8 x 2 x H.
     // A dry column keeps a depth of 0.001: its vertical coefficient stays finite, and so do the
