@@ -1,6 +1,7 @@
 // Element matrices and right-hand sides of the width-averaged vertical slices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -175,6 +176,53 @@ TEST(Coefv, DrySlicesStayFinite) {
         }
         for (int k = 1; k <= 1; ++k) EXPECT_TRUE(std::isfinite(BLKLOD.EMASS(1, k))) << c;
     }
+}
+
+// A slice over a bed falling from 2 to 3 m below the reference surface, its present depth 1.3
+// times the reference depth, in a current that follows the stretched levels: along the slice
+// U = 0.3 and upwards W = U z_x, z_x = b_x (1 - 1.3) the slope of every present level. The
+// relative vertical velocity W* is then 0, and a concentration that varies only with the
+// reference elevation is carried along its own levels: without diffusion or sources it has no
+// residual (with the slope term's sign turned, W* = 2 U Zr z_x carries it across them).
+TEST(Coefv, CurrentAlongTheStretchedLevelsCarriesNothingAcrossThem) {
+    const double ratio = 1.3, U = 0.3, ao1 = -2.0, ao2 = -3.0;
+    const double bx = (ao2 - ao1) / 10.0, zx = bx * (1.0 - ratio);
+    reset_state(1);
+    BLK1.ELEV = 0.0f;
+    const auto node = [&](int n, double X, double depth_share) {
+        const double ao = ao1 + (ao2 - ao1) * X / 10.0;
+        slice_node(n, X, ao * depth_share, float(ao), float(ratio * -ao));
+    };
+    node(1, 0, 0.0);
+    node(2, 0, 0.5);
+    node(3, 0, 1.0);
+    node(4, 5, 1.0);
+    node(5, 10, 1.0);
+    node(6, 10, 0.5);
+    node(7, 10, 0.0);
+    node(8, 5, 0.0);
+    for (int j = 1; j <= 8; ++j) BLKNOD.NOP(1, j) = j;
+    BLKNOD.IMAT(1) = 5001;
+    BLKNOD.NETYP(1) = 15;
+    BLKNOD.NCORN(1) = 8;
+    coefv(1, 0);
+    BLKTIM.IDIFF = 0;
+    BLKTIM.ICNSV = 0;
+    BLKNOD.DIFF(1, 1) = 0.0f;
+    BLKNOD.DIFF(1, 3) = 0.0f;
+    BLKNOD.DMIN(1, 1) = 0.0f;
+    for (int n = 1; n <= 8; ++n) {
+        BLKNOD.VEL(1, n) = float(U * std::cos(TH));
+        BLKNOD.VEL(2, n) = float(U * std::sin(TH));
+        BLKNOD.VEL(3, n) = float(U * zx);
+        BLKNOD.CONC(1, n) = float(1.0 + 0.3 * BLKXYZ.CORD(n, 3));
+    }
+    coefv(1, 2);
+    double worst = 0.0;
+    for (int i = 1; i <= 8; ++i) worst = std::max(worst, double(std::fabs(BLKEST.F(i, 1))));
+    // W* C_z integrated over the slice, were W* 2 U Zr z_x: about 2 x 0.3 x 2.5 x 0.03 x 0.3 x 25.
+    const double wrong = 2.0 * U * 2.5 * std::fabs(zx) * 0.3 * 25.0;
+    EXPECT_LT(worst, 1e-4 * wrong);
 }
 
 // Short-wave heating: 60 % of the step's short-wave energy Q, attenuated as exp(-k depth), over
