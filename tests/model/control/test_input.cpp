@@ -324,9 +324,11 @@ TEST_F(InputTest, OptionalCardRounds) {
         {"IOP -1.0", {card("IOP", {"-1.0"})}, 0, -1},
         {"IOP -1.50", {card("IOP", {"-1.50"})}, 0, -1},
         {"IOP 2.999", {card("IOP", {"2.999"})}, 0, 3},
-        {"IOP then SP", {card("SVWQBED"), card("IOP", {"3."}), timew, card("IOV"), card("SP", {"7", "3", "0", "5"}),
-                         card("SP", {"8", "12"})},
-         1, 3},
+        {"IOP then SP",
+         {card("SVWQBED"), card("IOP", {"3."}), timew, card("IOV"), card("SP", {"7", "3", "0", "5"}),
+          card("SP", {"8", "12"})},
+         1,
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -187,8 +187,9 @@ TEST_F(FrontSimulation, AnEquationThatNeverLeavesStopsTheRun) {
     // The two error-stream lines first; then NE, front size, largest front, sum (an 8-byte
     // real), position after the last element: the free-format line continues on a second line
     // after 80 columns.
-    EXPECT_EQ(console.str(), "  UNSATISFIED ELIMINATION ERROR STOP\n   LCOL =    1\n"
-                             " ne,lcol,lcmax=           2           1           3   26.0000000000000     \n            3\n");
+    EXPECT_EQ(console.str(),
+              "  UNSATISFIED ELIMINATION ERROR STOP\n   LCOL =    1\n"
+              " ne,lcol,lcmax=           2           1           3   26.0000000000000     \n            3\n");
 }
 
 // ---- start vertices and numbering ----

@@ -20,17 +20,14 @@ TEST(ElementDispatch, ChoosesTheRoutineByMaterialCodeTypeAndMode) {
         const char* routine;  // "" when the element is skipped
     };
     const Case cases[] = {
-        {0, 16, 1, ""},          {-3, 16, 1, ""},
-        {1001, 1, 1, "COEFST"},  {4999, 13, 2, "COEFST"}, {2005, 12, 0, "COEFST"},
-        {1000, 16, 1, "COEFV"},  {5000, 15, 1, "COEFV"},  {5001, 15, 0, "COEFV"},
-        {1, 21, 1, "COEF3"},     {5001, 22, 2, "COEF3"},
-        {1, 16, 1, "COEF2"},     {899, 16, 2, "COEF2"},   {101, 16, 0, "COEF2"},
-        {904, 18, 1, "COEFJ"},   {997, 18, 3, "COEFJ"},   {950, 18, 2, "COEFJ"},
-        {950, 18, 0, "COEFV"},   {900, 16, 1, "COEFV"},   {998, 17, 1, "COEFV"},
-        {903, 17, 1, "COEFV"},   {904, 17, 1, "COEFV"},   {950, 17, 2, "COEFV"},
-        {997, 17, 3, "COEFV"},
-        {1, 6, 1, "COEF1"},      {950, 8, 1, "COEF1"},    {950, 8, 2, "COEF1"},
-        {1, 6, 0, "COEF1"},      {950, 8, 0, ""},         {950, 7, 0, ""},
+        {0, 16, 1, ""},          {-3, 16, 1, ""},        {1001, 1, 1, "COEFST"}, {4999, 13, 2, "COEFST"},
+        {2005, 12, 0, "COEFST"}, {1000, 16, 1, "COEFV"}, {5000, 15, 1, "COEFV"}, {5001, 15, 0, "COEFV"},
+        {1, 21, 1, "COEF3"},     {5001, 22, 2, "COEF3"}, {1, 16, 1, "COEF2"},    {899, 16, 2, "COEF2"},
+        {101, 16, 0, "COEF2"},   {904, 18, 1, "COEFJ"},  {997, 18, 3, "COEFJ"},  {950, 18, 2, "COEFJ"},
+        {950, 18, 0, "COEFV"},   {900, 16, 1, "COEFV"},  {998, 17, 1, "COEFV"},  {903, 17, 1, "COEFV"},
+        {904, 17, 1, "COEFV"},   {950, 17, 2, "COEFV"},  {997, 17, 3, "COEFV"},  {1, 6, 1, "COEF1"},
+        {950, 8, 1, "COEF1"},    {950, 8, 2, "COEF1"},   {1, 6, 0, "COEF1"},     {950, 8, 0, ""},
+        {950, 7, 0, ""},
     };
     for (const Case& c : cases) {
         reset_solid_state();
@@ -121,8 +118,8 @@ TEST(ElementDispatch, ShortSpecialElementsWithJunctionCodesContributeNothing) {
                 BLKLOD.ELLOAD(1, 1) = 0.5f;
                 int32_t n = 1, m = mode;
                 element_coefs(n, m);
-                const std::string what = "NCORN " + std::to_string(ncorn) + " IMAT " + std::to_string(imat) +
-                                         " mode " + std::to_string(mode);
+                const std::string what = "NCORN " + std::to_string(ncorn) + " IMAT " + std::to_string(imat) + " mode " +
+                                         std::to_string(mode);
                 for (int32_t i = 1; i <= 8; ++i) {
                     for (int32_t K = 1; K <= 2; ++K) {
                         EXPECT_EQ(BLKSOL.R1(i, K), 0.0f) << what << " node " << i;
