@@ -2,6 +2,7 @@
 // and the operator pause.
 #include "io/stop.hpp"
 
+#include <iostream>
 #include <string>
 
 #include "io/channels.hpp"
@@ -13,6 +14,8 @@ namespace io {
 namespace {
 
 thread_local ErrorContext error_context;
+
+std::ostream* error_stream = nullptr;
 
 const char* short_text(IoError kind) {
     switch (kind) {
@@ -42,6 +45,14 @@ void stop_code(int code) {
     if (status == 0) status = 255;
     throw Stop(status, std::to_string(code));
 }
+
+void write_error_line(std::string_view line) {
+    std::ostream& err = error_stream != nullptr ? *error_stream : std::cerr;
+    err << line << '\n';
+    err.flush();
+}
+
+void set_error_stream(std::ostream* err) { error_stream = err; }
 
 void stop_text(std::string_view text) { throw Stop(0, std::string(text)); }
 void stop_text_error(std::string_view text) { throw Stop(1, std::string(text)); }

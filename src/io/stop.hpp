@@ -3,6 +3,7 @@
 // A stop is thrown as io::Stop and caught only in main (and by tests, in-process).
 
 #include <exception>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,13 @@ enum class IoError : int {
 /// text, channel, file name) on the error stream, exit status = the number.
 /// `channel` 0 with an empty name for a text variable.
 [[noreturn]] void error_termination(IoError kind, int channel, std::string_view file_name);
+
+/// Writes a line on the error stream at once, ahead of anything written later (the console's
+/// pending lines go first, the stream being tied to it).
+void write_error_line(std::string_view line);
+/// Replaces the error stream of write_error_line (tests capture it); nullptr restores the
+/// standard one. What main writes of a stop's message is not affected.
+void set_error_stream(std::ostream* err);
 
 /// Operator pause: writes `prompt` on the console and reads console lines until an empty line
 /// or end of input. Other lines are ignored (nothing goes to a command shell); the prompt repeats.

@@ -11,8 +11,9 @@
 // - the members of KEPT (kept.hpp): the origin of the elapsed-time clock, WQMAIN's INITDN,
 //   the first-call switches of FILCON and LOAD;
 // - the tidal averaging's state TIDAL (tidal.hpp) with its members of BLKDEN;
-// - the count of velocity snapshots read since channel 88 was rewound (GETVEL's state in
-//   model/control/getvel.cpp, the rest of which GETVEL clears at every run's first step);
+// - the count of velocity snapshots read since channel 88 was rewound and the step that wrote
+//   each snapshot (GETVEL's state in model/control/getvel.cpp, the rest of which GETVEL clears
+//   at every run's first step);
 // - the element-order cache file "OPTM_TMP" of the reordering, on disk;
 // - the geometry reader's last decoded mesh group with its bytes and its check (GETGEOMS in
 //   model/mesh/getgeoms.cpp), taken again only for a group of exactly the same bytes;

@@ -1,6 +1,7 @@
 #include "model/control/avgvel.hpp"
 
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "io/binary.hpp"
@@ -36,28 +37,36 @@ velfile::Read read_next(bool probe_year = false) {
     return r;
 }
 
+/// Ends the run: the set-up cannot read the first two records of the velocity file.
+[[noreturn]] void unreadable_start() {
+    const std::string name(io::trim_right(BLKCON.VELFNM));
+    input_error("AVGVEL", "CANNOT READ THE FIRST TWO RECORDS OF THE VELOCITY FILE " + name);
+}
+
 /// Opens the velocity file again and takes the first window's start from its first two
-/// records; false when they cannot be read (the next call tries again).
-bool set_up() {
+/// records; the run ends when they cannot be read.
+void set_up() {
     Blkden& den = BLKDEN;
     // Only the raw binary file's name is kept for the second reading.
     if (BLK1.IVEL <= 0 || io::channel_form(BLK1.IVEL) != io::Form::Binary)
         input_error("AVGVEL", "DGRAV CARDS NEED THE VELOCITY FILE NAMED ON A VELBNFIL CARD");
     io::open(AVERAGING_VELOCITY_CHANNEL, BLKCON.VELFNM, io::Status::Old, io::Form::Binary);
     den.IUAVG = AVERAGING_VELOCITY_CHANNEL;
-    // The records are read as the velocity input reads them, with its retry without the year.
-    const velfile::Request as_input = velocity_file_request();
-    state.short_layout = as_input.layout == velfile::Layout::Short;
-    state.with_year = as_input.with_year;
-    velfile::Read r = read_next(state.with_year);
-    if (r == velfile::Read::InputError && state.with_year) {
+    // A file that the velocity input reads is read as it reads it, with its retry without the
+    // year; any other is read in the short layout with the year.
+    const bool as_input = velocity_input_reads_file();
+    const velfile::Request rq = velocity_file_request();
+    state.short_layout = !as_input || rq.layout == velfile::Layout::Short;
+    state.with_year = !as_input || rq.with_year;
+    velfile::Read r = read_next(as_input && state.with_year);
+    if (r == velfile::Read::InputError && as_input && state.with_year) {
         io::rewind(AVERAGING_VELOCITY_CHANNEL);
         state.with_year = false;
         r = read_next();
     }
-    if (r != velfile::Read::Ok) return false;
+    if (r != velfile::Read::Ok) unreadable_start();
     const float T1 = record.T;
-    if (read_next() != velfile::Read::Ok) return false;
+    if (read_next() != velfile::Read::Ok) unreadable_start();
     const float T2 = record.T;
     den.NPAVG = record.NP;
     den.TIM_AVG = 0.0f;
@@ -65,7 +74,6 @@ bool set_up() {
     den.TIM_LAST = T1 - (T2 - T1);
     io::rewind(AVERAGING_VELOCITY_CHANNEL);
     io::open(AVERAGING_OUTPUT_CHANNEL, "avg.vrs", io::Status::Unknown, io::Form::Binary);
-    return true;
 }
 
 /// Keeps what the output record needs of the record just read and adds its speeds.
@@ -97,7 +105,7 @@ void write_output() {
 
 void AVGVEL(float& T) {
     Blkden& den = BLKDEN;
-    if (!state.started && !set_up()) return;
+    if (!state.started) set_up();
     static const io::Format log("A, 5F10.3");
     io::write(AVERAGING_LOG_CHANNEL, log,
               io::Items{std::string_view(" Current Time, Tim_Avg, Tim_first, Tim_last"), T, den.TIM_AVG,

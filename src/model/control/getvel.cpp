@@ -1,5 +1,6 @@
 #include "model/control/getvel.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -51,6 +52,10 @@ struct VelState {
     int32_t year_flag_long = 1, year_flag_short = 1;  // 1 with the year, 2 without
 };
 VelState state;
+
+// The step that wrote each record of channel 88, in file order: a re-use step writes none, so a
+// snapshot is found by its step, not by its place. Kept with the file, as the count is.
+std::vector<int32_t> snapshot_steps;
 
 // The "previous" and "next" record buffers of mode 0; mode 1 reads into the next one.
 Record buffers[2];
@@ -363,6 +368,7 @@ void write_snapshot() {
     if (!state.snapshot_open) {
         io::open(SNAPSHOT_CHANNEL, "", io::Status::Scratch, io::Form::Unformatted);
         state.snapshot_open = true;
+        snapshot_steps.clear();
     } else if (!state.snapshot_written) {
         // After a re-use step: append, so that no saved snapshot is overwritten.
         while (io::try_read_record(SNAPSHOT_CHANNEL, skipped)) ++state.snapshots;
@@ -378,6 +384,7 @@ void write_snapshot() {
     w.r4s(&d.X3(1), std::size_t(b.NP));
     w.r4s(&d.DEPFAC(1), std::size_t(b.NP));
     io::write_record(SNAPSHOT_CHANNEL, w.bytes());
+    snapshot_steps.push_back(b.ICYC);
 }
 
 /// Reads one snapshot record into VEL, DEP, X3 and DEPFAC; false on a read error.
@@ -407,17 +414,17 @@ void reuse_snapshot() {
     if (want < 1) range_stop({"GETVEL", "RS CARD"}, "STEP TO RE-USE", want);
     const auto fail = [] { io::stop_text_error("  Error reading generated velocity file"); };
     if (!io::is_open(SNAPSHOT_CHANNEL)) fail();
-    if (state.snapshot_written) {
-        // Snapshots were appended since the count was taken: count from the start again.
+    // The place of the snapshot that step `want` wrote (its last, should it have written two).
+    const auto at = std::find(snapshot_steps.rbegin(), snapshot_steps.rend(), want);
+    if (at == snapshot_steps.rend()) fail();
+    const int32_t place = int32_t(snapshot_steps.rend() - at);  // 1-based
+    if (state.snapshot_written || place <= state.snapshots) {
+        // Snapshots were appended since the count was taken, or the wanted one lies behind.
         io::rewind(SNAPSHOT_CHANNEL);
         state.snapshots = 0;
         state.snapshot_written = false;
     }
-    while (want - state.snapshots < 1) {
-        io::rewind(SNAPSHOT_CHANNEL);
-        state.snapshots = 0;
-    }
-    while (state.snapshots < want) {
+    while (state.snapshots < place) {
         if (!read_snapshot()) fail();
         ++state.snapshots;
     }
@@ -509,6 +516,11 @@ void final_processing() {
 }
 
 }  // namespace
+
+bool velocity_input_reads_file() {
+    const int32_t mode = BLK1.MBAND < 0 ? BLK1.MBAND : BLK1.MBAND % 100;
+    return mode == 0 || mode == 1;
+}
 
 velfile::Request velocity_file_request() {
     return velfile::Request{file_layout(), year_flag() == 1};

@@ -21,6 +21,9 @@ namespace model {
 /// ISALIN, CNAME, CUNIT, IPASSK) and copies its values into CONC.
 void GETVEL();
 
+/// Whether the velocity input reads the velocity file itself (modes 0 and 1 of MBAND).
+bool velocity_input_reads_file();
+
 /// How the velocity input reads the records of its file now: the layout of MBAND, with or
 /// without the year as the run's first record showed.
 velfile::Request velocity_file_request();

@@ -230,8 +230,10 @@ void optional_cards() {
             read_card(fmt, {&opt});
             if (opt == 0.0f) opt = 1.0f;
             BLKSED.OPIOP = opt;
-            // Rounded to the nearest integer: a negative option must stay negative.
-            BLKSED.IREORD = int32_t(std::lround(opt));
+            // The whole part of the magnitude + 0.001 with the value's sign: -1.0 stays -1 and
+            // 1.50 (a "150" typed without a point) stays 1.
+            const float whole = std::trunc(std::fabs(opt) + 0.001f);
+            BLKSED.IREORD = int32_t(opt < 0.0f ? -whole : whole);
             next_card();
             BLKSED.IOPDON = 0;
         } else {

@@ -342,8 +342,9 @@ void PRTRES(float& T) {
 
     if (BLKSP.ISPU == 0) BLKSP.ISPU = BLK1.LOUT;
     if (selected_time_due()) store_selected(T);
-    // A run without steps has no last step and writes no summaries.
-    if (BLK1.NCYC >= 1 && BLK1.ICYC == BLK1.NCYC && selected_count() > 0) write_summaries();
+    // The summaries' headings are written at the last step whether or not nodes are selected
+    // (only the series needs them); a run without steps has no last step and writes none.
+    if (BLK1.NCYC >= 1 && BLK1.ICYC == BLK1.NCYC) write_summaries();
 }
 
 }  // namespace model

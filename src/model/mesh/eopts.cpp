@@ -25,10 +25,11 @@ int32_t vertex_of(int32_t node) { return node > 0 ? BLKNOD.NBC(node) : 0; }
 
 [[noreturn]] void unsatisfied(int32_t ne, int32_t lcol, int32_t lcmax, double sum) {
     static const io::Format lcol_line("'   LCOL =', I5");
-    // The two report lines go to the error stream, ahead of the stop's text.
-    const std::string err = "  UNSATISFIED ELIMINATION ERROR STOP\n" + io::format_lines(lcol_line, io::Items{lcol}).at(0);
+    // The two report lines go to the error stream before the console line.
+    io::write_error_line("  UNSATISFIED ELIMINATION ERROR STOP");
+    io::write_error_line(io::format_lines(lcol_line, io::Items{lcol}).at(0));
     io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("ne,lcol,lcmax="), ne, lcol, lcmax, sum, ne + 1});
-    io::stop_text_error(err + "\nUnsatisfied elimination error in EOPTS");
+    io::stop_text_error("Unsatisfied elimination error in EOPTS");
 }
 
 }  // namespace

@@ -273,7 +273,10 @@ void COEF1(int32_t& N, int32_t& MODE) {
         const Section x = cross_section(H, b, W, WS, slopes, PA, PB);
         lod.EVOL(N, 0) += a * x.B;
         const float Hm = x.A / x.B;
-        const float Z = b1.ELEV - b;
+        // The reference depth that the transformed form divides by, at least 0.001 (a surface at
+        // the bed would give 0/0).
+        float Z = b1.ELEV - b;
+        if (Z < 0.001f) Z = 0.001f;
         for (int32_t k = 1; k <= nqal; ++k) lod.EMASS(N, k) += double(g_c(k)) * a * x.A;
 
         WQSRC(g_c, g_cb, U, 0.0f, Hm, N, g_ws, 0);

@@ -19,6 +19,7 @@
 #include "model/common/blkxyz.hpp"
 #include "model/processes/wqsrc.hpp"
 #include "model/solver/coefs.hpp"
+#include "model/solver/richdif.hpp"
 #include "model/solver/shape2d.hpp"
 #include "model/solver/shape3.hpp"
 
@@ -505,12 +506,15 @@ Conc point_conc(const Element& e, const Point& pt, int32_t k) {
 
 // Vertical diffusion coefficient before its floors: the material's Z coefficient scaled to the
 // present depth and reduced by stratification, or under option 4 the nodes' diffusivity from
-// the Richardson numbers of the vertical lines.
+// the Richardson numbers of the vertical lines, which the lines form with one material's
+// coefficient: scaled to the element's own (unless that one is 0).
 float vertical_diffusion(const Element& e, const Point& pt, const Column& col, int32_t idiff, int32_t m) {
     if (idiff == 4) {
         float ez = 0.0f;
         for (int32_t k = 0; k < e.ncn; ++k) ez += pt.n[k] * BLKNOD.EZ(e.node[k]);
-        return ez / col.H;
+        const float difz = ez / col.H;
+        const float d3 = richdif_coefficient();
+        return d3 != 0.0f ? difz * (BLKNOD.DIFF(m, 3) / d3) : difz;
     }
     float f = 1.0f;
     if (idiff < 4 && (BLKCON.ITEMP > 0 || BLKCON.ISALIN > 0)) f = stratification_factor_8(col.rhoz / col.rho);

@@ -21,7 +21,9 @@ namespace model {
 /// `ZDEP`, `SETV` and `SEDSRC` for the source terms. Form by `INOTR` (1 untransformed, any other
 /// value transformed). Vertical diffusion: `DIFF`(m, 3) Zr/H, under options 0-3 times the
 /// stratification factor of the point's density gradient; under option 4 the nodes' `EZ`
-/// interpolated and divided by H; the depth H is at least 0.001. Stops with 7521 on `IDIFF`
+/// interpolated, divided by H and scaled by `DIFF`(m, 3) over the coefficient the lines' `EZ`
+/// was formed with (taken as it is when that is 0), which is `DIFF`(m, 3) Zr/H for every
+/// material in unstratified water; the depth H is at least 0.001. Stops with 7521 on `IDIFF`
 /// outside 0..5 and 7522 on an along-flow coefficient below `DMIN`(m, 1).
 void COEF3(int32_t& N, int32_t& MODE);
 

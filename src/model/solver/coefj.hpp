@@ -7,7 +7,7 @@
 namespace model {
 
 /// Element matrix and right-hand sides of junction element N (6 or 8 nodes), called by the
-/// frontal solver with MODE 1. Area into `AREA`(N) and `AREA2`(N) (MODE 0 stops there).
+/// frontal solver with MODE 1 and by the re-solution with MODE 2 (right-hand sides only). Area into `AREA`(N) and `AREA2`(N) (MODE 0 stops there).
 /// The dispersion comes from `DIFF`(IMAT, 1..2) and `DMIN`(IMAT, 1..2) of the element's full
 /// material code: along the flow `DIFF`(IMAT, 1) times the speed (200 when it is 0.1 or
 /// less), across it `DIFF`(IMAT, 2) times that (0.2 when it is 0.01 or less), each at least

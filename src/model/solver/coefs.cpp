@@ -40,11 +40,13 @@ void element_coefs(int32_t& N, int32_t& MODE) {
     } else if (family == 1) {
         if (imat < 900) {
             COEF2(N, MODE);
-        } else if (imat >= 904 && imat <= 997 && (MODE == 1 || MODE == 3)) {
-            // The frontal solver assembles junctions with their own dispersion; the other
-            // passes treat them as vertical elements.
-            int32_t one = 1;
-            COEFJ(N, one);
+        } else if (imat >= 904 && imat <= 997 && MODE != 0 && BLKNOD.NETYP(N) != 17) {
+            // Junctions take their own dispersion in the frontal solver and their right-hand
+            // sides in the re-solution too. A short special element (five nodes or fewer) has
+            // no junction's node slots and goes on to the vertical slices' routine, which gives
+            // it nothing.
+            int32_t mode = MODE == 2 ? 2 : 1;
+            COEFJ(N, mode);
         } else {
             COEFV(N, MODE);
         }
@@ -137,8 +139,10 @@ void no_diffusion_material(std::string_view routine, int32_t N) {
 
 float node_width(int32_t n) {
     const Blknod& nod = BLKNOD;
-    return nod.WIDTH(n) +
-           (nod.SS1(n) + nod.SS2(n)) * (float(BLKXYZ.ZNODE(n)) - nod.AO(n)) * nod.DEP(n) / (BLK1.ELEV - nod.AO(n));
+    // The reference depth at the node is taken as at least 0.001 (a bed at the reference surface).
+    float zr = BLK1.ELEV - nod.AO(n);
+    if (zr < 0.001f) zr = 0.001f;
+    return nod.WIDTH(n) + (nod.SS1(n) + nod.SS2(n)) * (float(BLKXYZ.ZNODE(n)) - nod.AO(n)) * nod.DEP(n) / zr;
 }
 
 float water_density(int32_t n) {

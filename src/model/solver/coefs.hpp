@@ -18,8 +18,9 @@ namespace model {
 /// input, 1 or 3 the frontal solver, 2 the re-solution. Elements with `IMAT`(N) <= 0 are skipped,
 /// as are elements of the geometry pass with `NETYP`(N)/10 not 1 or 2 and `IMAT`(N) >= 900.
 /// Order of the tests: faces (1000 < IMAT < 5000) COEFST; NETYP/10 = 2 COEF3; NETYP/10 = 1 with
-/// IMAT < 900 COEF2; NETYP/10 = 1 with 904 <= IMAT <= 997 COEFJ(N, 1) in modes 1 and 3, COEFV
-/// otherwise; NETYP/10 = 1 otherwise COEFV; any other NETYP COEF1.
+/// IMAT < 900 COEF2; NETYP/10 = 1 with 904 <= IMAT <= 997 and NETYP not 17 COEFJ(N, 1) in modes
+/// 1 and 3, COEFJ(N, 2) in mode 2, COEFV in mode 0; NETYP/10 = 1 otherwise (short special
+/// elements, NETYP 17, included) COEFV, which gives special codes nothing; any other NETYP COEF1.
 void element_coefs(int32_t& N, int32_t& MODE);
 
 /// Whether element_coefs calls COEF2 for element N (in a mode other than 0).
@@ -106,7 +107,8 @@ int32_t material_of(int32_t N);
 
 /// Channel width of a one-dimensional column node at its height: the trapezoid of the reference
 /// column (bed to `ELEV`) mapped onto the present depth,
-/// `WIDTH` + (`SS1` + `SS2`) (z - `AO`) `DEP` / (`ELEV` - `AO`) (m).
+/// `WIDTH` + (`SS1` + `SS2`) (z - `AO`) `DEP` / (`ELEV` - `AO`) (m), the reference depth
+/// `ELEV` - `AO` taken as at least 0.001.
 float node_width(int32_t n);
 
 /// Water density of node n (kg/m3): `DENSAL2` of the salinity constituent when there is one,

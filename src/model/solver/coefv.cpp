@@ -232,7 +232,10 @@ void COEFV(int32_t& N, int32_t& MODE) {
             hx += mx * nod.DEP(n);
             q1 += mv * nod.DEPFAC(n);
         }
-        const float Zr = elev - b;
+        // The present and reference depths divide the terms: each at least 0.001.
+        if (H < 0.001f) H = 0.001f;
+        float Zr = elev - b;
+        if (Zr < 0.001f) Zr = 0.001f;
         b1.ZDEP = (elev - zp) * H / Zr;
         for (int32_t k = 1; k <= nqal; ++k) lod.EMASS(N, k) += double(g_c(k)) * A * w * H / Zr;
 

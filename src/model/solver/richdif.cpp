@@ -13,9 +13,9 @@ namespace {
 
 constexpr double GRAVITY = 9.81;
 
-// Z diffusion coefficient of the material of the first active element: one value serves every
-// vertical line.
-float line_diffusion() {
+}  // namespace
+
+float richdif_coefficient() {
     const Blknod& nod = BLKNOD;
     for (int32_t e = 1; e <= BLK1.NE; ++e) {
         if (nod.IMAT(e) <= 0) continue;
@@ -25,6 +25,8 @@ float line_diffusion() {
     }
     return 0.0f;
 }
+
+namespace {
 
 // Richardson number at a line node from the differences between its neighbours u (upper) and
 // l (lower), scaled by s from the reference column to the present one.
@@ -63,7 +65,7 @@ void line(int32_t n, float d3) {
 void RICHDIF() {
     Blknod& nod = BLKNOD;
     for (int32_t n = 1; n <= BLK1.NP; ++n) nod.RHO(n) = water_density(n);
-    const float d3 = line_diffusion();
+    const float d3 = richdif_coefficient();
     for (int32_t n = 1; n <= BLK1.NPSURF; ++n)
         if (nod.NBELOW(n) != 0) line(n, d3);
 }

@@ -15,4 +15,9 @@ namespace model {
 /// (at least 0.001); two neighbours at one elevation give Ri = 0. Other nodes keep their `EZ`.
 void RICHDIF();
 
+/// The Z diffusion coefficient D3 of RICHDIF's profile, one value for every line: `DIFF`(m, 3)
+/// of the material m = `IMAT` mod 100 of the first active element (0 without one); a material
+/// type 0 there ends the run.
+float richdif_coefficient();
+
 }  // namespace model

@@ -120,7 +120,10 @@ TEST_F(AvgvelTest, HourlyRecordsGiveWindowsOfATidalDay) {
 }
 
 TEST_F(AvgvelTest, RecordsWithoutTheYearAreReadAsTheVelocityInputReadsThem) {
+    // The velocity input reads the file itself (mode 1, short layout) and finds no year in it.
     records("vel.bin", hours_from(0.0f, 30), false);
+    BLK1.MBAND = 101;
+    GETVEL();
     average(0.5f);
     EXPECT_FALSE(TIDAL.with_year);
     EXPECT_EQ(BLKDEN.TIM_LAST, 24.0f);
@@ -146,13 +149,42 @@ TEST_F(AvgvelTest, RecordsAWindowApartGiveNoMeans) {
     EXPECT_TRUE(output_records().empty());
 }
 
-TEST_F(AvgvelTest, FileOfOneRecordNeverCompletesTheSetUp) {
-    records("vel.bin", {5.0f});
-    for (float T : {5.0f, 6.0f, 7.0f}) average(T);
-    EXPECT_FALSE(TIDAL.started);
-    EXPECT_EQ(BLKDEN.UAVG(1), 0.0f);
-    EXPECT_FALSE(testsupport::read_file("fort.124").size() > 0);
-    EXPECT_EQ(testsupport::read_file("avg.vrs"), "");
+// Where the velocity input does not read the file ("IV" cards, modes 2 and above, either
+// layout switch), the averaging reads it in the short layout with the year all the same.
+TEST_F(AvgvelTest, AFileTheVelocityInputDoesNotReadIsReadShortWithTheYear) {
+    for (int32_t mband : {-1, 2, 3, 102}) {
+        SCOPED_TRACE("MBAND " + std::to_string(mband));
+        next_case();
+        TIDAL = TidalAveraging{};
+        BLKDEN.UAVG.fill(0.0f);
+        BLK1.MBAND = mband;
+        records("vel.bin", hours_from(10.0f, 30));
+        average(10.0f);
+        EXPECT_TRUE(TIDAL.started);
+        EXPECT_EQ(BLKDEN.TIM_LAST, 34.0f);
+        EXPECT_FLOAT_EQ(BLKDEN.UAVG(1), 5.0f);
+        EXPECT_FLOAT_EQ(BLKDEN.UAVG(2), 12.0f);
+        EXPECT_FLOAT_EQ(BLKDEN.UAVG(3), 2.0f);
+    }
+}
+
+// A file whose first two records the set-up cannot read ends the run with a message (the
+// averages would otherwise stay 0 for the whole run without a word).
+TEST_F(AvgvelTest, AFileWithoutTwoReadableRecordsStopsTheRun) {
+    for (int records_in_file : {0, 1}) {
+        SCOPED_TRACE(std::to_string(records_in_file) + " records");
+        next_case();
+        TIDAL = TidalAveraging{};
+        records("vel.bin", records_in_file == 0 ? std::vector<float>{} : std::vector<float>{5.0f});
+        const testsupport::Outcome s = testsupport::outcome_of([this] { average(5.0f); });
+        ASSERT_TRUE(s.stopped);
+        EXPECT_EQ(s.status, 1);
+        EXPECT_NE(console_text().find(" ERROR -- CANNOT READ THE FIRST TWO RECORDS OF THE VELOCITY FILE vel.bin\n"
+                                      " STOP in AVGVEL\n"),
+                  std::string::npos)
+            << console_text();
+        EXPECT_EQ(BLKDEN.UAVG(1), 0.0f);
+    }
 }
 
 TEST_F(AvgvelTest, OnlyARawVelocityFileCanBeAveraged) {

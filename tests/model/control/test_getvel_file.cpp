@@ -361,6 +361,40 @@ TEST_F(GetvelFileTest, ReuseStepTakesTheHydrodynamicsSavedWithItsFactorisation) 
     }
 }
 
+// A re-use step writes no snapshot, so the snapshots are found by the step that saved them:
+// save at step 1, re-use it at step 2, save at step 3, then re-use step 3 and step 1 again.
+TEST_F(GetvelFileTest, ReuseFindsTheSnapshotOfItsStepAfterEarlierReuseSteps) {
+    hourly("vel.bin", {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f});
+    const auto save = [](bool yes) {
+        BLKSAV.ISAV(1) = yes ? 1 : 0;
+        BLKSAV.ISAVA(1) = yes ? 1 : 0;
+    };
+    float u[4] = {};
+    save(true);
+    step(1, 0.5f);
+    GETVEL();
+    u[1] = BLKNOD.VEL(1, 2);
+    save(false);
+    BLKSAV.IRESL(1) = 1;
+    step(2, 1.5f);
+    GETVEL();
+    EXPECT_EQ(BLKNOD.VEL(1, 2), u[1]);
+    save(true);
+    step(3, 2.5f);
+    GETVEL();
+    u[3] = BLKNOD.VEL(1, 2);
+    EXPECT_NE(u[3], u[1]);
+    save(false);
+    const int32_t reused[] = {3, 1, 3};
+    for (int32_t i = 0; i < 3; ++i) {
+        BLKSAV.IRESL(1) = reused[i];
+        step(4 + i, 3.5f + float(i));
+        const testsupport::Outcome o = testsupport::outcome_of([] { GETVEL(); });
+        ASSERT_FALSE(o.stopped) << "step " << 4 + i << ": " << o.message;
+        EXPECT_EQ(BLKNOD.VEL(1, 2), u[reused[i]]) << "step " << 4 + i;
+    }
+}
+
 TEST_F(GetvelFileTest, ModeOneKeepsTheFirstRecordWithItsProfileOnColumns) {
     one_column();
     BLK1.VMIN = 0.3f;

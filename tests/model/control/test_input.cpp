@@ -317,9 +317,18 @@ TEST_F(InputTest, OptionalCardRounds) {
     const std::vector<Case> cases = {
         {"IOP alone", {card("IOP", {"2."})}, 0, 2},
         {"IOP of 0", {card("IOP", {"0"})}, 0, 1},
-        {"IOP then SP", {card("SVWQBED"), card("IOP", {"3."}), timew, card("IOV"), card("SP", {"7", "3", "0", "5"}),
-                         card("SP", {"8", "12"})},
-         1, 3},
+        // The whole part of the magnitude + 0.001, with the value's sign: "150" without a point
+        // reads 1.50, which is option 1, not 2.
+        {"IOP 150 without a point", {card("IOP", {"150"})}, 0, 1},
+        {"IOP 0.50", {card("IOP", {"0.50"})}, 0, 0},
+        {"IOP -1.0", {card("IOP", {"-1.0"})}, 0, -1},
+        {"IOP -1.50", {card("IOP", {"-1.50"})}, 0, -1},
+        {"IOP 2.999", {card("IOP", {"2.999"})}, 0, 3},
+        {"IOP then SP",
+         {card("SVWQBED"), card("IOP", {"3."}), timew, card("IOV"), card("SP", {"7", "3", "0", "5"}),
+          card("SP", {"8", "12"})},
+         1,
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -165,7 +165,7 @@ protected:
         BLK1.NE = 0;
         BLK1.NP = BLK1.NPSURF = 0;
         BLK1.ICYC = 1;
-        BLK1.NCYC = 1;
+        BLK1.NCYC = 2;  // a step before the last: no summaries
         BLK1.NPRTF = 1;
         BLK1.IPRT = 0;
         BLK1.ISSPS = 0;
@@ -308,6 +308,33 @@ TEST_F(PrtresCall, OffPrintStepsWriteOnlyTheMassFileLine) {
     for (int k = 3; k <= 16; ++k) zeros += "0.0000E+00";
     const std::string masses = "0.1500E+010.3000E+07" + zeros + "\r\n   0.000   0.000\r\n";
     EXPECT_EQ(file("mass.out"), " 305.000   1.500" + masses + " 305.000   2.000" + masses);
+}
+
+// Without selected nodes the last step still writes the summaries' headings: the page heading
+// and title, again with the velocity heading (node 0) and its column line, and once more for the
+// masses, with no series lines; an earlier step writes none of them.
+TEST_F(PrtresCall, LastStepWritesTheSummaryHeadingsWithoutSelectedNodes) {
+    BLK1.NCYC = 3;
+    BLK1.NPRTF = 100000;
+    BLK1.ICYC = 2;
+    call(2.0f);
+    EXPECT_EQ(lines(), std::vector<std::string>{});
+    io::open(LISTING, "listing.out");
+    BLK1.ICYC = 3;
+    call(3.0f);
+    const std::vector<std::string> page = {"1",
+                                           "          FINITE ELEMENT METHOD FOR FLUID FLOW...PROGRAM TORVEQ",
+                                           "          THREE-DIMENSIONAL WATER QUALITY ",
+                                           "",
+                                           "",
+                                           "",
+                                           "          title" + std::string(70, ' ')};
+    std::vector<std::string> expected = page;
+    expected.insert(expected.end(), page.begin(), page.end());
+    expected.insert(expected.end(), {"  VELOCITY SUMMARIES FOR NODE       0", "", "",
+                                     "           TIME     X-VEL     Y-VEL     Z-VEL     DEPTH"});
+    expected.insert(expected.end(), page.begin(), page.end());
+    EXPECT_EQ(lines(), expected);
 }
 
 // The selected-node series holds at most 1500 times, and no more than 26000 concentrations:

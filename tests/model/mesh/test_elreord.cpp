@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "io/stop.hpp"
 #include "model/control/boundary_fixture.hpp"
 #include "model/mesh/elgraph.hpp"
 #include "model/mesh/elkeys.hpp"
@@ -177,12 +178,18 @@ TEST_F(FrontSimulation, AnEquationThatNeverLeavesStopsTheRun) {
     // nodes: node 5 gets no last element and stays in the front. Eliminations from fronts
     // 3, 2 | 3, 2.
     mesh({{1, 2, 3}, {3, 4, 0, 5}}, 5);
+    // The error stream and the console into one text, to see the order of their lines.
+    io::set_error_stream(&console);
     const Outcome s = outcome_of([] { simulate({1, 2}); });
+    io::set_error_stream(nullptr);
     EXPECT_EQ(s.status, 1);
-    EXPECT_EQ(s.message, "  UNSATISFIED ELIMINATION ERROR STOP\n   LCOL =    1\nUnsatisfied elimination error in EOPTS");
-    // NE, front size, largest front, sum (an 8-byte real), position after the last element;
-    // the free-format line continues on a second line after 80 columns.
-    EXPECT_EQ(console.str(), " ne,lcol,lcmax=           2           1           3   26.0000000000000     \n            3\n");
+    EXPECT_EQ(s.message, "Unsatisfied elimination error in EOPTS");
+    // The two error-stream lines first; then NE, front size, largest front, sum (an 8-byte
+    // real), position after the last element: the free-format line continues on a second line
+    // after 80 columns.
+    EXPECT_EQ(console.str(),
+              "  UNSATISFIED ELIMINATION ERROR STOP\n   LCOL =    1\n"
+              " ne,lcol,lcmax=           2           1           3   26.0000000000000     \n            3\n");
 }
 
 // ---- start vertices and numbering ----

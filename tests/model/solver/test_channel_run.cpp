@@ -33,11 +33,13 @@ protected:
     /// One steady step of a conservative tracer on the channel, diffusion option idiff with
     /// DIFF1 = diff, the current u along the channel, both ends held.
     /// layers(x): the layer count of the corner column at x along the channel (0: no layers).
+    /// inotr: the no-transform switch; bed_drop: how far the bed falls along the channel.
     template <class Layers>
     void run_channel(float width0, float width1, int32_t idiff, double diff, double u, Layers layers,
-                     float slopes = 0.0f) {
+                     float slopes = 0.0f, int inotr = 1, float bed_drop = 0.0f) {
         mesh = channel_line(NEL, DX, width0, width1);
         for (Node& n : mesh.nodes) n.ss1 = n.ss2 = slopes / 2.0f;
+        for (Node& n : mesh.nodes) n.AO -= bed_drop * float(n.x / LENGTH);
         write_grid(mesh);
         ConstituentFile f;
         f.types = {1};
@@ -59,7 +61,7 @@ protected:
             }
         }
         const std::string ndp = ld.empty() ? "0" : "-1";
-        *at("C1") = card("C1", {"1", "0", "-1", "0", "0", ndp, std::to_string(idiff), "0", "1"});
+        *at("C1") = card("C1", {"1", "0", "-1", "0", "0", ndp, std::to_string(idiff), "0", std::to_string(inotr)});
         c.insert(at("ENDGEO"), ld.begin(), ld.end());
         *at("DF") = card("DF", {"1", field(diff), field(diff), ".1", "1.", "1."});
         *at("IV") = card("IV", {"0", field(u), "0.", "0.", "2."});
@@ -126,6 +128,26 @@ TEST_F(ChannelRun, UniformCurrentGivesTheExponentialProfile) {
     record("exponential_error", err);
     EXPECT_LT(err, 1e-3);
     EXPECT_GT(std::fabs(double(model::BLKNOD.CONC(1, NEL + 1)) - 0.5), 0.4);
+}
+
+// The transformed form weights the channel's equation with the reference depth Z = ELEV - bed
+// and corrects its diffusion by the bed slope: over a bed falling from 2 to 6 m below the
+// reference surface it has the steady solution of the untransformed form (here the widening
+// channel's logarithmic profile with a current), not one shifted by the slope.
+TEST_F(ChannelRun, TransformedFormOnASlopingBedHasTheUntransformedSolution) {
+    run_channel(2.0f, 6.0f, 0, 100.0, 0.05, unlayered, 0.0f, 1, 4.0f);
+    std::vector<double> plain;
+    for (std::size_t i = 0; i < mesh.nodes.size(); ++i) plain.push_back(model::BLKNOD.CONC(1, long(i) + 1));
+    run_channel(2.0f, 6.0f, 0, 100.0, 0.05, unlayered, 0.0f, 0, 4.0f);
+    double worst = 0.0, spread = 0.0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        worst = std::max(worst, std::fabs(double(model::BLKNOD.CONC(1, long(i) + 1)) - plain[i]));
+        spread = std::max(spread, std::fabs(plain[i] - (1.0 - mesh.nodes[i].x / LENGTH)));
+    }
+    record("transformed_difference", worst);
+    EXPECT_LT(worst, 1e-4);
+    // The profile is far from the straight line the slope term's error would push it towards.
+    EXPECT_GT(spread, 0.05);
 }
 
 TEST_F(ChannelRun, LayeredTrapezoidalChannelIsLinearAtEverySliceNode) {

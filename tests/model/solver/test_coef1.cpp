@@ -115,6 +115,33 @@ TEST(Coef1, MatrixIsTheLinearisationOfTheResidual) {
     }
 }
 
+// The transformed form with the water surface at the bed (reference depth 0, as a blank no
+// transform switch gives): matrix and right-hand side stay finite, the reference depth being
+// taken as 0.001.
+TEST(Coef1, TransformedFormWithTheSurfaceAtTheBedStaysFinite) {
+    for (float bed_slope : {0.0f, 0.4f}) {
+        reset_state();
+        channel(40.0, 0.5);
+        BLKTIM.INOTR = 0;
+        BLK1.ELEV = 1.0f;
+        for (int n = 1; n <= 3; ++n) {
+            BLKNOD.AO(n) = 1.0f;
+            BLKNOD.DEP(n) = 0.5f;
+            BLKNOD.P2A(n) = 100.0f;
+            BLKNOD.VEL(1, n) = 0.2f;
+            BLKNOD.CONC(1, n) = float(n);
+        }
+        BLKNOD.AO(3) = 1.0f + bed_slope;  // above the surface there: also floored
+        coef1(1, 1);
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_TRUE(std::isfinite(BLKEST.F(i, 1))) << bed_slope << " node " << i;
+            for (int j = 1; j <= 3; ++j) EXPECT_TRUE(std::isfinite(BLKEST.ESTIFM(i, j))) << bed_slope;
+        }
+        // The floored depth scales the equation: not a zero row.
+        EXPECT_NE(BLKEST.ESTIFM(1, 1), 0.0f) << bed_slope;
+    }
+}
+
 TEST(Coef1, CurvedLengthInTheGeometryPassStraightElementAfter) {
     // The mid-node bowed by h off the chord of length L: the quadratic curve's arc length is
     // (sqrt(L^2 + a^2) + (L^2 / a) asinh(a / L)) / 2 with a = 4 h, whatever the direction

@@ -439,6 +439,81 @@ TEST(Coef3, OptionFourTakesTheVerticalDiffusivityOfTheNodes) {
     }
 }
 
+TEST(Coef3, OptionFourTakesTheElementsOwnMaterialCoefficient) {
+    // The lines' diffusivity is formed with the coefficient of the first active element
+    // (material 1, DIFF3 0.05): unstratified it is 0.05 Zr. A brick of material 2 (DIFF3 0.25)
+    // then gets its own DIFF3 Zr / H under option 4, as under option 5, not material 1's.
+    auto run = [](int32_t idiff) {
+        aligned_brick(0.0f, 0.0f);
+        for (int32_t j = 1; j <= 20; ++j) BLKNOD.NOP(2, j) = BLKNOD.NOP(1, j);
+        BLKNOD.IMAT(2) = 2;
+        BLKNOD.NCORN(2) = 20;
+        BLKNOD.NETYP(2) = 21;
+        BLKTIM.IDIFF = idiff;
+        for (int32_t m : {1, 2}) {
+            BLKNOD.DIFF(m, 1) = 0.1f;  // option 4: 2 x 0.1 / 3.2808 stays below DMIN1
+            BLKNOD.DIFF(m, 2) = 0.3f;
+            BLKNOD.DMIN(m, 1) = 0.5f;
+            BLKNOD.DMIN(m, 2) = 0.0f;
+        }
+        BLKNOD.DIFF(1, 3) = 0.05f;
+        BLKNOD.DIFF(2, 3) = 0.25f;
+        for (int32_t n = 1; n <= 20; ++n) BLKNOD.EZ(n) = 0.05f * 1.0f;
+        coef3(2, 1);
+        return matrix(20);
+    };
+    const Matrix K4 = run(4);
+    const Matrix K5 = run(5);
+    const double scale = largest(K5);
+    for (int32_t i = 0; i < 20; ++i)
+        for (int32_t j = 0; j < 20; ++j)
+            EXPECT_NEAR(K4[std::size_t(i)][std::size_t(j)], K5[std::size_t(i)][std::size_t(j)], 2e-6 * scale)
+                << i + 1 << "," << j + 1;
+}
+
+TEST(Coef3, ShearedFlowOverASlopingBedKeepsAUniformConcentration) {
+    // A brick over a bed falling along x, its present depth 1.3 times the reference depth, in a
+    // horizontal current that grows with the present elevation: u = 0.2 + 0.1 z. The current
+    // has no divergence, so under the continuity switch a uniform concentration has no residual
+    // in either form; the transformed slopes of the present elevations carry the whole balance
+    // (without them, or with their sign turned, the volume change is 2 u_z z_x Zr).
+    const double ratio = 1.3;
+    const auto bed = [](double x) { return -1.0 - 0.25 * x; };
+    for (int32_t inotr : {1, 0}) {
+        reset_solid_state(1);
+        set_solid(1, 20, [&](const P3& r) {
+            const double x = 1.0 + r[0];
+            return P3{x, 0.5 + 0.5 * r[1], bed(x) + 0.5 * (r[2] + 1.0) * (0.0 - bed(x))};
+        });
+        BLK1.ELEV = 0.0f;
+        BLKTIM.INOTR = inotr;
+        BLKTIM.ICNSV = 1;
+        BLKTIM.IDIFF = 0;
+        BLKNOD.DIFF(1, 1) = 1.0f;
+        BLKNOD.DIFF(1, 2) = 1.0f;
+        BLKNOD.DIFF(1, 3) = 0.05f;
+        BLKNOD.DMIN(1, 1) = 0.0f;
+        double largest_q = 0.0;
+        for (int32_t n = 1; n <= 20; ++n) {
+            const double x = BLKXYZ.CORD(n, 1), z = BLKXYZ.CORD(n, 3), a = bed(x);
+            BLKNOD.AO(n) = float(a);
+            BLKNOD.DEP(n) = float(ratio * (0.0 - a));
+            const double zp = a + (z - a) * ratio;  // the node's present elevation
+            BLKNOD.VEL(1, n) = float(0.2 + 0.1 * zp);
+            BLKNOD.CONC(1, n) = 2.0f;
+            // The term a wrong slope would leave: 2 u_z z_x Zr, with u_z = 0.1 ratio along the
+            // reference column and z_x = -0.25 (1 - ratio).
+            largest_q = std::max(largest_q, std::fabs(2.0 * 0.1 * ratio * -0.25 * (1.0 - ratio) * (0.0 - a)));
+        }
+        coef3(1, 1);
+        double worst = 0.0;
+        for (int32_t i = 1; i <= 20; ++i) worst = std::max(worst, double(std::fabs(BLKEST.F(i, 1))));
+        // Far below what a thousandth of that term would leave.
+        EXPECT_LT(worst, 1e-3 * largest_q * 2.0) << "inotr " << inotr;
+        EXPECT_GT(largest_q, 0.01);
+    }
+}
+
 TEST(Coef3, MassesOnThePresentDepthAndADryColumn) {
     // EMASS adds C dV H / Zr: uniform C = 0.8 in a brick of volume 2 (Zr 1) holds 0.8 x 2 x H.
     // A dry column keeps a depth of 0.001: its vertical coefficient stays finite, and so do the

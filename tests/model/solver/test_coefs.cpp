@@ -20,16 +20,14 @@ TEST(ElementDispatch, ChoosesTheRoutineByMaterialCodeTypeAndMode) {
         const char* routine;  // "" when the element is skipped
     };
     const Case cases[] = {
-        {0, 16, 1, ""},          {-3, 16, 1, ""},
-        {1001, 1, 1, "COEFST"},  {4999, 13, 2, "COEFST"}, {2005, 12, 0, "COEFST"},
-        {1000, 16, 1, "COEFV"},  {5000, 15, 1, "COEFV"},  {5001, 15, 0, "COEFV"},
-        {1, 21, 1, "COEF3"},     {5001, 22, 2, "COEF3"},
-        {1, 16, 1, "COEF2"},     {899, 16, 2, "COEF2"},   {101, 16, 0, "COEF2"},
-        {904, 18, 1, "COEFJ"},   {997, 18, 3, "COEFJ"},   {950, 18, 2, "COEFV"},
-        {950, 18, 0, "COEFV"},   {900, 16, 1, "COEFV"},   {998, 17, 1, "COEFV"},
-        {903, 17, 1, "COEFV"},
-        {1, 6, 1, "COEF1"},      {950, 8, 1, "COEF1"},    {950, 8, 2, "COEF1"},
-        {1, 6, 0, "COEF1"},      {950, 8, 0, ""},         {950, 7, 0, ""},
+        {0, 16, 1, ""},          {-3, 16, 1, ""},        {1001, 1, 1, "COEFST"}, {4999, 13, 2, "COEFST"},
+        {2005, 12, 0, "COEFST"}, {1000, 16, 1, "COEFV"}, {5000, 15, 1, "COEFV"}, {5001, 15, 0, "COEFV"},
+        {1, 21, 1, "COEF3"},     {5001, 22, 2, "COEF3"}, {1, 16, 1, "COEF2"},    {899, 16, 2, "COEF2"},
+        {101, 16, 0, "COEF2"},   {904, 18, 1, "COEFJ"},  {997, 18, 3, "COEFJ"},  {950, 18, 2, "COEFJ"},
+        {950, 18, 0, "COEFV"},   {900, 16, 1, "COEFV"},  {998, 17, 1, "COEFV"},  {903, 17, 1, "COEFV"},
+        {904, 17, 1, "COEFV"},   {950, 17, 2, "COEFV"},  {997, 17, 3, "COEFV"},  {1, 6, 1, "COEF1"},
+        {950, 8, 1, "COEF1"},    {950, 8, 2, "COEF1"},   {1, 6, 0, "COEF1"},     {950, 8, 0, ""},
+        {950, 7, 0, ""},
     };
     for (const Case& c : cases) {
         reset_solid_state();
@@ -89,6 +87,47 @@ TEST(ElementDispatch, ChoosesTheRoutineByMaterialCodeTypeAndMode) {
             ADD_FAILURE() << what << ": no check for " << routine;
         }
     }
+}
+
+// A special element of five nodes or fewer (NETYP 17) with a junction's material code has no
+// junction's node slots: in every solution mode it adds nothing to the matrix or R1, however
+// its nodes lie and move.
+TEST(ElementDispatch, ShortSpecialElementsWithJunctionCodesContributeNothing) {
+    for (int32_t ncorn : {3, 5})
+        for (int32_t imat : {904, 950, 997})
+            for (int32_t mode : {1, 2, 3}) {
+                reset_solid_state(2);
+                BLKCON.NQG = 2;
+                BLKCON.IQLST(1, 1) = 1;
+                BLKCON.IQLST(1, 2) = 2;
+                for (int32_t n = 1; n <= 8; ++n) {
+                    set_node(n, 10.0 * n, 3.0 * n * n);
+                    BLKNOD.DEP(n) = 2.0f + 0.5f * float(n);
+                    BLKNOD.VEL(1, n) = 0.3f * float(n);
+                    BLKNOD.VEL(2, n) = -0.2f;
+                    BLKNOD.CONC(1, n) = float(n);
+                    BLKNOD.CONC(2, n) = float(n * n);
+                }
+                BLKNOD.NOP.fill(0);
+                for (int32_t j = 1; j <= ncorn; ++j) BLKNOD.NOP(1, j) = j;
+                BLKNOD.IMAT(1) = imat;
+                BLKNOD.NETYP(1) = 17;
+                BLKNOD.NCORN(1) = ncorn;
+                BLKNOD.DIFF(imat, 1) = 2.0f;
+                BLKNOD.DIFF(imat, 2) = 0.3f;
+                BLKLOD.ELLOAD(1, 1) = 0.5f;
+                int32_t n = 1, m = mode;
+                element_coefs(n, m);
+                const std::string what = "NCORN " + std::to_string(ncorn) + " IMAT " + std::to_string(imat) + " mode " +
+                                         std::to_string(mode);
+                for (int32_t i = 1; i <= 8; ++i) {
+                    for (int32_t K = 1; K <= 2; ++K) {
+                        EXPECT_EQ(BLKSOL.R1(i, K), 0.0f) << what << " node " << i;
+                        EXPECT_EQ(BLKEST.F(i, K), 0.0f) << what << " node " << i;
+                    }
+                    for (int32_t j = 1; j <= 8; ++j) EXPECT_EQ(BLKEST.ESTIFM(i, j), 0.0f) << what;
+                }
+            }
 }
 
 TEST(ElementHelpers, FlowAngleKeepsAnAxisForEitherDirection) {

@@ -1,6 +1,7 @@
 // Element matrices and right-hand sides of the width-averaged vertical slices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -154,6 +155,103 @@ TEST(Coefv, MatrixIsTheLinearisationOfTheResidual) {
             expect_linearisation([] { coefv(1, 1); }, nodes_of(ncn), 1,
                                  std::string(six ? "6 nodes " : "8 nodes ") + names[s]);
         }
+}
+
+// A dry slice (no depth at its corners) and one whose bed lies at the reference surface:
+// matrix and right-hand sides stay finite, both depths taken as at least 0.001.
+TEST(Coefv, DrySlicesStayFinite) {
+    for (int c = 0; c < 2; ++c) {
+        reset_state();
+        const int ncn = slice(false);
+        for (int n = 1; n <= ncn; ++n) {
+            BLKNOD.CONC(1, n) = float(1 + n);
+            BLKNOD.VEL(1, n) = 0.1f;
+            if (c == 0) BLKNOD.DEP(n) = 0.0f;
+            else BLKNOD.AO(n) = BLK1.ELEV;
+        }
+        coefv(1, 1);
+        for (int i = 1; i <= ncn; ++i) {
+            EXPECT_TRUE(std::isfinite(BLKEST.F(i, 1))) << c << " node " << i;
+            for (int j = 1; j <= ncn; ++j) EXPECT_TRUE(std::isfinite(BLKEST.ESTIFM(i, j))) << c;
+        }
+        for (int k = 1; k <= 1; ++k) EXPECT_TRUE(std::isfinite(BLKLOD.EMASS(1, k))) << c;
+    }
+}
+
+// A slice over a bed falling from 2 to 3 m below the reference surface, its present depth 1.3
+// times the reference depth, in a current that follows the stretched levels: along the slice
+// U = 0.3 and upwards W = U z_x, z_x = b_x (1 - 1.3) the slope of every present level. The
+// relative vertical velocity W* is then 0, and a concentration that varies only with the
+// reference elevation is carried along its own levels: without diffusion or sources it has no
+// residual (with the slope term's sign turned, W* = 2 U Zr z_x carries it across them).
+TEST(Coefv, CurrentAlongTheStretchedLevelsCarriesNothingAcrossThem) {
+    const double ratio = 1.3, U = 0.3, ao1 = -2.0, ao2 = -3.0;
+    const double bx = (ao2 - ao1) / 10.0, zx = bx * (1.0 - ratio);
+    reset_state(1);
+    BLK1.ELEV = 0.0f;
+    const auto node = [&](int n, double X, double depth_share) {
+        const double ao = ao1 + (ao2 - ao1) * X / 10.0;
+        slice_node(n, X, ao * depth_share, float(ao), float(ratio * -ao));
+    };
+    node(1, 0, 0.0);
+    node(2, 0, 0.5);
+    node(3, 0, 1.0);
+    node(4, 5, 1.0);
+    node(5, 10, 1.0);
+    node(6, 10, 0.5);
+    node(7, 10, 0.0);
+    node(8, 5, 0.0);
+    for (int j = 1; j <= 8; ++j) BLKNOD.NOP(1, j) = j;
+    BLKNOD.IMAT(1) = 5001;
+    BLKNOD.NETYP(1) = 15;
+    BLKNOD.NCORN(1) = 8;
+    coefv(1, 0);
+    BLKTIM.IDIFF = 0;
+    BLKTIM.ICNSV = 0;
+    BLKNOD.DIFF(1, 1) = 0.0f;
+    BLKNOD.DIFF(1, 3) = 0.0f;
+    BLKNOD.DMIN(1, 1) = 0.0f;
+    for (int n = 1; n <= 8; ++n) {
+        BLKNOD.VEL(1, n) = float(U * std::cos(TH));
+        BLKNOD.VEL(2, n) = float(U * std::sin(TH));
+        BLKNOD.VEL(3, n) = float(U * zx);
+        BLKNOD.CONC(1, n) = float(1.0 + 0.3 * BLKXYZ.CORD(n, 3));
+    }
+    coefv(1, 2);
+    double worst = 0.0;
+    for (int i = 1; i <= 8; ++i) worst = std::max(worst, double(std::fabs(BLKEST.F(i, 1))));
+    // W* C_z integrated over the slice, were W* 2 U Zr z_x: about 2 x 0.3 x 2.5 x 0.03 x 0.3 x 25.
+    const double wrong = 2.0 * U * 2.5 * std::fabs(zx) * 0.3 * 25.0;
+    EXPECT_LT(worst, 1e-4 * wrong);
+}
+
+// Short-wave heating: 60 % of the step's short-wave energy Q, attenuated as exp(-k depth), over
+// the heat capacity 4178.127 and the step, absorbed where the channel widens upwards. Summed over
+// the nodes, the slice's right-hand sides gain the heat over the section between the bed and the
+// surface: (0.6 Q / (4178.127 dt)) (SS1 + SS2) L (1 - exp(-k D)) / k (D for k = 0), with the
+// side slopes 0.5 + 1, length 10 and depth 2 of the level slice. A steady step (the heating
+// then spread over a day) leaves the heat budget's own terms out.
+TEST(Coefv, ShortWaveHeatingMatchesItsFormula) {
+    const double Q = 1.2e6, dt = 86400.0, D = 2.0, L = 10.0, slopes = 1.5;
+    for (float k : {0.0f, 0.5f}) {
+        double sums[2] = {0.0, 0.0};
+        for (int with_sun = 0; with_sun < 2; ++with_sun) {
+            reset_state(1);
+            const int ncn = slice(false);
+            BLKCON.ITYPQ(1) = 11;
+            BLKCON.ITEMP = 1;
+            BLKTIM.METSW = 1;
+            BLKCON.EXTSOL = k;
+            BLKTIM.SOLARQ(1) = with_sun ? float(Q) : 0.0f;
+            BLK1.DELT = 0.0f;
+            for (int n = 1; n <= ncn; ++n) BLKNOD.CONC(1, n) = 15.0f;
+            coefv(1, 2);
+            for (int i = 1; i <= ncn; ++i) sums[with_sun] += BLKEST.F(i, 1);
+        }
+        const double depth_part = k == 0.0f ? D : (1.0 - std::exp(-double(k) * D)) / double(k);
+        const double expected = 0.6 * Q / (4178.127 * dt) * slopes * L * depth_part;
+        EXPECT_NEAR(sums[1] - sums[0], expected, 2e-3 * expected) << "extinction " << k;
+    }
 }
 
 TEST(Coefv, WidthWeightedAreaIsTheTrapezoidsSectionTimesLength) {
