@@ -29,7 +29,7 @@
 #include "model/solver/front.hpp"
 #include "model/solver/resol.hpp"
 #include "model/solver/richdif.hpp"
-#include "model/solver/workers.hpp"
+#include "model/solver/parallel/workers.hpp"
 
 namespace model {
 

@@ -10,7 +10,7 @@
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/buffiles.hpp"
-#include "model/solver/tuned.hpp"
+#include "model/solver/parallel/tuned.hpp"
 #include "model/solver/xwrt.hpp"
 
 namespace model {

@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "model/common/blocks.hpp"
-#include "model/solver/tuned.hpp"
+#include "model/solver/parallel/tuned.hpp"
 
 namespace model::rowstore {
 

@@ -22,7 +22,7 @@
 #include "model/control/filcon.hpp"
 #include "model/control/getinit.hpp"
 #include "model/control/results.hpp"
-#include "model/solver/tuned.hpp"
+#include "model/solver/parallel/tuned.hpp"
 
 namespace {
 

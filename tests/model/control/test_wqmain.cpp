@@ -15,7 +15,7 @@
 #include "model/reference_run.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/keptfactor.hpp"
-#include "model/solver/tuned.hpp"
+#include "model/solver/parallel/tuned.hpp"
 #include "test_support.hpp"
 
 namespace {

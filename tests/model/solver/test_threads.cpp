@@ -23,7 +23,7 @@
 #include "model/solver/front.hpp"
 #include "model/solver/shape2d.hpp"
 #include "model/solver/keptfactor.hpp"
-#include "model/solver/tuned.hpp"
+#include "model/solver/parallel/tuned.hpp"
 #include "reference_calls.hpp"
 #include "test_support.hpp"
 

@@ -13,7 +13,7 @@
 #include "model/common/getcard.hpp"
 #include "model/control/wqmain.hpp"
 #include "model/solver/keptfactor.hpp"
-#include "model/solver/tuned.hpp"
+#include "model/solver/parallel/tuned.hpp"
 #include "reference_calls.hpp"
 #include "test_support.hpp"
 #include "tuned_paths.hpp"

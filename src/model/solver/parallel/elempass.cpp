@@ -1,4 +1,4 @@
-#include "model/solver/elempass.hpp"
+#include "model/solver/parallel/elempass.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,8 +8,8 @@
 #include "model/common/blknod.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/tuned.hpp"
-#include "model/solver/workers.hpp"
+#include "model/solver/parallel/tuned.hpp"
+#include "model/solver/parallel/workers.hpp"
 
 namespace model {
 

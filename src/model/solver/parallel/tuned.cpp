@@ -1,4 +1,4 @@
-#include "model/solver/tuned.hpp"
+#include "model/solver/parallel/tuned.hpp"
 
 #include <charconv>
 #include <cstdlib>

@@ -23,8 +23,8 @@
 #include "model/processes/wqsrc.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/shape2d.hpp"
-#include "model/solver/tuned.hpp"
-#include "model/solver/workers.hpp"
+#include "model/solver/parallel/tuned.hpp"
+#include "model/solver/parallel/workers.hpp"
 
 namespace model {
 
