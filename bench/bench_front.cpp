@@ -119,7 +119,6 @@ void build_grid() {
     BLKSAV.ISAV(1) = -1;
     BLKSAV.ISAVA(1) = 1;
     BLKSAV.IRESL(1) = 0;
-    solver_element_hook = element_hook;
 }
 
 void clear_r1() {
@@ -139,13 +138,12 @@ std::string checksum() {
 // A full elimination at every call.
 void BM_Front(benchmark::State& state) {
     build_grid();
-    KEPT_FACTOR.set_reuse(false);
     int32_t mode = 1;
     for (auto _ : state) {
         clear_r1();
-        FRONT(mode);
+        KEPT_FACTOR.forget();
+        FRONT(mode, element_hook);
     }
-    KEPT_FACTOR.set_reuse(true);
     state.SetLabel("R1 " + checksum());
 }
 BENCHMARK(BM_Front)->Unit(benchmark::kMillisecond);
@@ -154,13 +152,13 @@ BENCHMARK(BM_Front)->Unit(benchmark::kMillisecond);
 // sides are reduced with it (the label's checksum equals BM_Front's).
 void BM_FrontKept(benchmark::State& state) {
     build_grid();
-    KEPT_FACTOR.set_reuse(true);
+    KEPT_FACTOR.forget();
     int32_t mode = 1;
     clear_r1();
-    FRONT(mode);
+    FRONT(mode, element_hook);
     for (auto _ : state) {
         clear_r1();
-        FRONT(mode);
+        FRONT(mode, element_hook);
     }
     state.SetLabel("R1 " + checksum() + (KEPT_FACTOR.last_reused() ? " kept" : " not kept"));
 }
@@ -170,11 +168,11 @@ void BM_Resol(benchmark::State& state) {
     build_grid();
     int32_t one = 1, two = 2;
     clear_r1();
-    FRONT(one);
+    FRONT(one, element_hook);
     BLKSAV.IRESL(1) = 1;
     for (auto _ : state) {
         clear_r1();
-        RESOL(two);
+        RESOL(two, element_hook);
     }
     state.SetLabel("R1 " + checksum());
     BLKSAV.IRESL(1) = 0;

@@ -35,16 +35,6 @@ namespace model {
 
 namespace {
 
-void call_solver(wqmain_steps::Solver which) {
-    if (wqmain_steps::solver_hook != nullptr) {
-        wqmain_steps::solver_hook(which);
-        return;
-    }
-    int32_t mode = static_cast<int32_t>(which);
-    if (which == wqmain_steps::Solver::Resol2) RESOL(mode);
-    else FRONT(mode);
-}
-
 void start_of_call() {
     if (KEPT.INITDN == 0) {
         INITHOOK();
@@ -117,7 +107,11 @@ void restore_loads(int32_t nps) {
 
 namespace wqmain_steps {
 
-SolverCall solver_hook = nullptr;
+void call_solver(Solver which) {
+    int32_t mode = static_cast<int32_t>(which);
+    if (which == Solver::Resol2) RESOL(mode);
+    else FRONT(mode);
+}
 
 namespace {
 
@@ -263,7 +257,7 @@ int32_t apply_corrections(int32_t nps) {
     return iconv;
 }
 
-void run_pass(int32_t nps) {
+void run_pass(int32_t nps, SolverCall solver) {
     BLKCON.NPS = nps;
     BLK1.NITNC = BLK1.NITN;
     BLKCON.NQG = BLKCON.NQGL(nps);
@@ -275,7 +269,7 @@ void run_pass(int32_t nps) {
         restore_loads(nps);
         clear_accumulators();
         const Solver which = choose_solver(nps);
-        call_solver(which);
+        solver(which);
         if (which == Solver::Front1 && BLKSAV.IRESL(nps) != -1) BLKSAV.IRESL(nps) = BLK1.ICYC;
         const int32_t iconv = apply_corrections(nps);
         ITERHOOK();

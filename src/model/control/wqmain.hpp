@@ -16,10 +16,11 @@ namespace wqmain_steps {
 /// Which solver an iteration calls.
 enum class Solver : int32_t { Front1 = 1, Resol2 = 2, Front3 = 3 };
 
-/// Stand-in for the solver call of an iteration; nullptr calls FRONT or RESOL.
-/// On return `R1`(e, j) must hold the correction of member j at the nodes of equation e.
+/// The solver call of an iteration: on return `R1`(e, j) holds the correction of member j at
+/// the nodes of equation e.
 using SolverCall = void (*)(Solver which);
-extern SolverCall solver_hook;
+/// The model's solver call: FRONT(1), RESOL(2) or FRONT(3).
+void call_solver(Solver which);
 
 /// Start of a step: `VOLD`, `VDOTO`, `VOLDB`, `VDOTOB` := `CONC`, `VDOT`, `CONB`, `VDOTB`.
 void keep_start_of_step();
@@ -30,8 +31,9 @@ void set_time_terms();
 void predictor();
 /// `R1SAVE`(i, k) := `R1`(i, k) for the step's loads of every constituent.
 void keep_loads();
-/// One solution pass `nps` with its iterations (solver choice, update, convergence test).
-void run_pass(int32_t nps);
+/// One solution pass `nps` with its iterations (solver choice, update, convergence test);
+/// `solver` solves each iteration (a test may stand in for the model's).
+void run_pass(int32_t nps, SolverCall solver = call_solver);
 /// The solver of the current iteration of pass nps; after FRONT(1), `IRESL`(nps) := `ICYC`
 /// unless it is -1.
 Solver choose_solver(int32_t nps);

@@ -1,13 +1,12 @@
+// COEF2 in vector lanes: the tuned body beside the reference body of coef2.cpp. Each lane does
+// the operations of the reference for one node, member or constituent, in the same order, so
+// that both give the same bits; the elements of a pass may run on worker threads.
 #include "model/solver/coef2.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 
-#include "io/channels.hpp"
-#include "io/format.hpp"
-#include "io/stop.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blkden.hpp"
@@ -19,12 +18,11 @@
 #include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/common/getcard.hpp"
 #include "model/processes/wqsrc.hpp"
+#include "model/solver/coef2_terms.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/shape2d.hpp"
 #include "model/solver/parallel/tuned.hpp"
-#include "model/solver/parallel/workers.hpp"
 
 namespace model {
 
@@ -37,82 +35,6 @@ thread_local Array1<float, MQL> g_cb;
 thread_local Array1<float, MQL> g_ws;
 // The source-term routine's element part, taken once per element.
 thread_local WqsrcElement g_src;
-
-// Along-flow and across-flow diffusion coefficients and the angle of the tensor.
-struct Diffusion {
-    float difa;
-    float difb;
-    float angle;
-};
-
-// Coefficients of diffusion option `idiff` at a point with velocity (U, V) and depth H.
-// x, y: local node coordinates (node 1 at the origin) for the element lengths of options 1 and 4.
-VORDELMAX_BODY Diffusion diffusion_coefficients(int32_t idiff, int32_t m, int32_t ncn,
-                                                               const float* x, const float* y,
-                                                               float U, float V, float H) {
-    const float diff1 = BLKNOD.DIFF(m, 1);
-    const float diff2 = BLKNOD.DIFF(m, 2);
-    const float dmin1 = BLKNOD.DMIN(m, 1);
-    const float dmin2 = BLKNOD.DMIN(m, 2);
-
-    // Option 0 (and a negative option, which names none): the coefficients as given.
-    if (idiff <= 0) return {diff1, diff2, 0.0f};
-
-    const float a = flow_angle(U, V);
-    const float S = std::sqrt(U * U + V * V);
-    float difa;
-    float dminb = dmin2;
-    if (idiff == 1 || idiff == 4 || idiff > 5) {
-        // Extent of the element along the flow: corners only for option 1, all nodes otherwise.
-        const float c = std::cos(a);
-        const float s = std::sin(a);
-        const int32_t step = idiff == 1 ? 2 : 1;
-        float pmin = 0.0f;
-        float pmax = 0.0f;
-        for (int32_t j = 0; j < ncn; j += step) {
-            const float p = x[j] * c + y[j] * s;
-            if (p < pmin) pmin = p;
-            if (p > pmax) pmax = p;
-        }
-        const float len = pmax - pmin;
-        difa = idiff == 1 ? S * diff1 * len : diff1 * len / 3.2808f;
-        if (dmin1 > difa) difa = dmin1;
-    } else if (idiff == 2) {
-        // Shallow water scales both minima down with the depth.
-        float d1 = dmin1;
-        if (H < 0.1f) {
-            d1 = dmin1 * (H / 0.1f);
-            dminb = dmin2 * (H / 0.1f);
-        }
-        difa = S * diff1;
-        if (d1 > difa) difa = d1;
-    } else {
-        // Options 3 and 5.
-        difa = S * diff1;
-        if (dmin1 > difa) difa = dmin1;
-    }
-    float difb = diff2 * difa;
-    if (dminb > difb) difb = dminb;
-    return {difa, difb, a};
-}
-
-// Material codes that are whole hundreds leave material number 0, which has no diffusion data.
-[[noreturn]] void no_material_stop(int32_t N) {
-    const std::string error = "ERROR -- element " + std::to_string(N) + " has material code " +
-                              std::to_string(BLKNOD.IMAT(N)) + ": material type 0 has no diffusion data";
-    for (int32_t ch : {int32_t(io::CONSOLE_OUT), ECHO_CHANNEL}) {
-        if (ch == ECHO_CHANNEL && !io::is_open(ch)) continue;
-        io::write_line(ch, error);
-        io::write_line(ch, "STOP in COEF2");
-    }
-    io::stop_plain_error();
-}
-
-[[noreturn]] void low_diffusion_stop(int32_t N, float difa, float difb) {
-    echo_low_diffusion(N, difa, difb);
-    io::write_free(io::CONSOLE_OUT, io::Items{"STOP in COEF2 - Low Diffusion Value"});
-    io::stop_code(7511);
-}
 
 // Vectors of the compiler's vector extension: every lane is an IEEE operation of its own, so a
 // lane holds the bits of the same scalar expression. The unaligned forms read and write them at
@@ -216,51 +138,17 @@ VORDELMAX_BODY void point_sums(const NodalValues<NC, L>& v, const float* snp, co
     for (int32_t g = 0; g < L / 4; ++g) as_f4(s.cb + 4 * g) = cb[g];
 }
 
-template <int32_t NC>
-constexpr int32_t points_of() { return NC == 6 ? 7 : 9; }
-
-// The shape tables of the 6-node and 8-node rules as SHAPE2D leaves them, for the element
-// routines on worker threads (SHAPE2D itself writes BLKSHP2 and runs on the calling thread);
-// making them leaves BLKSHP2 alone.
-BlkShp2 g_tables[2];
-bool g_tables_made = false;
-
-// The geometry pass: the plan area only, from the shape tables shp of the element's rule.
-template <int32_t NC>
-void coef2_area(int32_t N, const BlkShp2& shp) {
-    constexpr int32_t NGP = points_of<NC>();
-    const Blkxyz& xyz = BLKXYZ;
-    const double* wgt = NC == 6 ? GWT7.data() : GWT9.data();
-    float x[NC];
-    float y[NC];
-    const int32_t n1 = std::abs(BLKNOD.NOP(N, 1));
-    for (int32_t j = 0; j < NC; ++j) {
-        const int32_t n = std::abs(BLKNOD.NOP(N, j + 1));
-        x[j] = float(xyz.CORD(n, 1) - xyz.CORD(n1, 1));
-        y[j] = float(xyz.CORD(n, 2) - xyz.CORD(n1, 2));
-    }
-    float area = 0.0f;
-    for (int32_t p = 1; p <= NGP; ++p) {
-        const Jacobian J = jacobian<NC>(shp.SHDX2.column(p), shp.SHDE2.column(p), x, y);
-        const double det = J.det();
-        area = float(area + det * wgt[p - 1]);
-    }
-    BLKNOD.AREA(N) = area;
-    BLKLOD.AREA2(N) = area;
-    BLKLOD.EVOL(N, 0) = area;
-}
-
 // The body for an element of NC nodes (6 or 8) in a solution pass, with L constituent lanes:
 // fixed loop lengths let the compiler unroll the node loops, and the node values, members and
 // constituents of a point are worked on side by side, lane by lane. Nodal data are gathered
 // once per element, and the matrix, right-hand sides and masses are summed in local arrays and
 // left in `out`; every value keeps its operations, their order and precision, so the results are
-// those of a point-by-point update of the global arrays. It writes nothing global but the point
+// those of the reference body's point-by-point update of the global arrays. It writes nothing global but the point
 // values of the source terms (of this thread). A condition that stops the run sets `out.stops`
 // when `quiet` (a worker thread), else stops.
 template <int32_t NC, int32_t L>
 VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
-    constexpr int32_t NGP = points_of<NC>();
+    constexpr int32_t NGP = coef2_terms::points_of(NC);
     constexpr int32_t G = L / 4;
     const Blk1& b1 = BLK1;
     const Blknod& nod = BLKNOD;
@@ -307,7 +195,7 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
             out.stops = true;
             return;
         }
-        no_material_stop(N);
+        coef2_terms::no_material_stop(N);
     }
     const bool density_term = den.DGA(m) != 0.0f;
     const float dmin1 = nod.DMIN(m, 1);
@@ -424,13 +312,13 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
                 if (k < nqal) g_cb(k + 1) = s.cb[k];
 
         // Diffusion tensor.
-        const Diffusion dc = diffusion_coefficients(idiff, m, NC, x, y, U, V, H);
+        const coef2_terms::Diffusion dc = coef2_terms::diffusion_coefficients(idiff, m, NC, x, y, U, V, H);
         if (std::fabs(dc.difa) < dmin1 && H > 0.1f) {
             if (quiet) {
                 out.stops = true;
                 return;
             }
-            low_diffusion_stop(N, dc.difa, dc.difb);
+            coef2_terms::low_diffusion_stop(N, dc.difa, dc.difb);
         }
         // Angle 0 (no flow, or option 0) is the common case: cos 1 and sin 0 exactly.
         const bool turned = dc.angle != 0.0f;
@@ -596,7 +484,7 @@ bool few_lanes() {
     return true;
 }
 
-// The body in each instruction-set variant (the same bits either way).
+// The body in each compilation (the same bits either way).
 VORDELMAX_BODY void coef2_body(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
     const bool few = few_lanes();
     if (BLKNOD.NOP(N, 7) == 0) {
@@ -631,51 +519,20 @@ int32_t nodes_of(int32_t N) { return BLKNOD.NOP(N, 7) == 0 ? 6 : 8; }
 
 }  // namespace
 
-void COEF2(int32_t& N, int32_t& MODE) { coef2_into(N, MODE, r1_target()); }
-
-void coef2_into(int32_t N, int32_t MODE, const RhsTarget& rhs) {
-    const int32_t ncn = nodes_of(N);
-    BLKNOD.AREA(N) = 0.0f;
-    BLKLOD.AREA2(N) = 0.0f;
-    BLKLOD.EVOL(N, 0) = 0.0f;
-    BLK1.NCN = ncn;
-    if (MODE == 0) {
-        Blkest& est = BLKEST;
-        for (int32_t K = 1; K <= BLKCON.NQG; ++K) std::fill_n(est.F.column(K), ncn, 0.0f);
-        for (int32_t j = 1; j <= ncn; ++j) std::fill_n(est.ESTIFM.column(j), ncn, 0.0f);
-        SHAPE2D(ncn, ncn == 6 ? points_of<6>() : points_of<8>());
-        if (ncn == 6)
-            coef2_area<6>(N, BLKSHP2);
-        else
-            coef2_area<8>(N, BLKSHP2);
-        return;
-    }
-    static Coef2Result out;
-    coef2_compute(N, MODE, out, false);
-    coef2_store(N, out, rhs);
-}
-
-void coef2_prepare() {
-    if (g_tables_made) return;
-    g_tables[0] = shape2d_tables(6, points_of<6>());
-    g_tables[1] = shape2d_tables(8, points_of<8>());
-    g_tables_made = true;
-}
-
 void coef2_compute(int32_t N, int32_t MODE, Coef2Result& out, bool quiet) {
     const int32_t ncn = nodes_of(N);
     if (quiet) {
-        coef2_run(N, MODE, g_tables[ncn == 6 ? 0 : 1], out, true);
+        coef2_run(N, MODE, coef2_terms::worker_tables(ncn), out, true);
         return;
     }
-    SHAPE2D(ncn, ncn == 6 ? points_of<6>() : points_of<8>());
+    SHAPE2D(ncn, coef2_terms::points_of(ncn));
     coef2_run(N, MODE, BLKSHP2, out, false);
 }
 
 void coef2_store(int32_t N, const Coef2Result& out, const RhsTarget& rhs) {
     const int32_t ncn = out.ncn;
     // The work tables as this element's own call would have left them.
-    SHAPE2D(ncn, ncn == 6 ? points_of<6>() : points_of<8>());
+    SHAPE2D(ncn, coef2_terms::points_of(ncn));
     BLK1.NCN = ncn;
     BLKNOD.AREA(N) = out.area;
     BLKLOD.AREA2(N) = out.area;
@@ -692,55 +549,6 @@ void coef2_store(int32_t N, const Coef2Result& out, const RhsTarget& rhs) {
         for (int32_t i = 0; i < ncn; ++i) f[i] = out.f[K][i];
     }
     scatter_rhs(N, rhs);
-}
-
-void coef2_areas(const std::vector<int32_t>& elements) {
-    if (elements.empty()) return;
-    coef2_prepare();
-    // Each element writes only its own areas.
-    constexpr std::size_t PIECE = 1024;
-    const std::size_t pieces = (elements.size() + PIECE - 1) / PIECE;
-    WorkerPool& pool = WorkerPool::instance();
-    pool.start(int32_t(pieces), [&elements](int32_t p) {
-        const std::size_t lo = std::size_t(p) * PIECE;
-        const std::size_t hi = std::min(elements.size(), lo + PIECE);
-        for (std::size_t i = lo; i < hi; ++i) {
-            const int32_t N = elements[i];
-            if (nodes_of(N) == 6)
-                coef2_area<6>(N, g_tables[0]);
-            else
-                coef2_area<8>(N, g_tables[1]);
-        }
-    });
-    pool.wait();
-    // What the calls leave besides the areas: the last element's node count, F and ESTIFM
-    // cleared over every node count met, and the work tables of the last request over those of
-    // the other node count's last one.
-    bool six = false, eight = false;
-    for (int32_t N : elements) (nodes_of(N) == 6 ? six : eight) = true;
-    const int32_t last = nodes_of(elements.back());
-    const int32_t most = eight ? 8 : 6;
-    BLK1.NCN = last;
-    Blkest& est = BLKEST;
-    for (int32_t K = 1; K <= BLKCON.NQG; ++K) std::fill_n(est.F.column(K), most, 0.0f);
-    for (int32_t j = 1; j <= most; ++j) std::fill_n(est.ESTIFM.column(j), most, 0.0f);
-    if (six && eight) {
-        if (last == 6)
-            SHAPE2D(8, points_of<8>());
-        else
-            SHAPE2D(6, points_of<6>());
-    }
-    SHAPE2D(last, last == 6 ? points_of<6>() : points_of<8>());
-}
-
-bool coef2_may_run_apart() {
-    // The sediment terms hand their point values through SETV and SEDSRC; heat, algae and the
-    // later types of work are not known to keep to the point values of their own thread.
-    const Blkcon& con = BLKCON;
-    if (con.ISAND > 0 || con.ISSED > 0) return false;
-    for (int32_t k = 1; k <= BLK1.NQAL; ++k)
-        if (con.ITYPQ(k) > 9) return false;
-    return true;
 }
 
 }  // namespace model

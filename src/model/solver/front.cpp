@@ -18,8 +18,6 @@
 
 namespace model {
 
-ElementRoutine solver_element_hook = nullptr;
-
 namespace {
 
 // Block number of the first buffer block of this process; every factorisation that does not
@@ -215,15 +213,7 @@ void list_forward_section(float t_entry, const Call& c) {
 
 }  // namespace
 
-void solver_element(int32_t& N, int32_t& MODE) {
-    if (solver_element_hook != nullptr) {
-        solver_element_hook(N, MODE);
-        return;
-    }
-    element_coefs(N, MODE);
-}
-
-void FRONT(int32_t& MODE) {
+void FRONT(int32_t& MODE, ElementRoutine element) {
     float t_entry = 0.0f;
     ELAPSED(t_entry);
     KeptFactor& kept = KEPT_FACTOR;
@@ -234,7 +224,7 @@ void FRONT(int32_t& MODE) {
     kept.set_owner(FactorOwner{});
     kept.set_last_reused(false);
 
-    Call c{MODE, BLKCON.NPS, BLKCON.NQG, NBLK0, 0.0f, Front{}, ElementPass(MODE), false};
+    Call c{MODE, BLKCON.NPS, BLKCON.NQG, NBLK0, 0.0f, Front{}, ElementPass(MODE, element), false};
     const int32_t icyc = BLK1.ICYC;
     note_buffer_block(MODE, c.nps, icyc, c.nblk);
 

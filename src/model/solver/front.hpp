@@ -5,7 +5,12 @@
 
 #include <cstdint>
 
+#include "model/solver/coefs.hpp"
+
 namespace model {
+
+/// Element routine as the solver calls it: (element number, mode).
+using ElementRoutine = void (*)(int32_t& N, int32_t& MODE);
 
 /// Solves the linear system of the current pass `NPS` for its `NQG` right-hand sides.
 /// Calls the element routine of every element in the order `ELORD` with MODE, assembles
@@ -16,16 +21,8 @@ namespace model {
 /// A call whose elements give exactly the inputs of the kept factorisation keeps it and only
 /// reduces its right-hand sides (the same bits; see KeptFactor).
 /// Stops: 7801 (front wider than `MFRNT`), 7802 (unsatisfied elimination), 8140 (buffer).
-void FRONT(int32_t& MODE);
-
-/// Element routine as the solver calls it: (element number, mode).
-using ElementRoutine = void (*)(int32_t& N, int32_t& MODE);
-
-/// When set, FRONT and RESOL call this for every active element instead of the element
-/// dispatch (tests assemble systems of their own through it). nullptr: the dispatch.
-extern ElementRoutine solver_element_hook;
-
-/// One element as FRONT and RESOL assemble it: the hook when set, else the element dispatch.
-void solver_element(int32_t& N, int32_t& MODE);
+/// `element` is the routine called for each element: the element dispatch, or a system of a
+/// test's own.
+void FRONT(int32_t& MODE, ElementRoutine element = element_coefs);
 
 }  // namespace model

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "model/common/blocks.hpp"
+#include "model/solver/parallel/tuned.hpp"
 #include "model/solver/rowstore.hpp"
 
 namespace model {
@@ -24,13 +25,8 @@ void KeptFactor::forget() {
     reused_ = false;
 }
 
-void KeptFactor::set_reuse(bool on) {
-    enabled_ = on;
-    complete_ = false;
-}
-
 bool KeptFactor::may_serve() const {
-    if (!enabled_ || !complete_) return false;
+    if (!complete_ || !tuned::reuse_factorisation() || setting_ != tuned::setting()) return false;
     if (ne_ != BLK1.NE || nszf_ != BLK1.NSZF || words_ != buffer_words()) return false;
     return std::equal(lastel_.begin(), lastel_.end(), &BLKSOL.LASTEL(1));
 }
@@ -131,6 +127,7 @@ void KeptFactor::keep(const Front& f) {
     lpiv_ = BLKFRN.LPIV;
     pivot_ = BLKFRN.PIVOT;
     complete_ = true;
+    setting_ = tuned::setting();
 }
 
 Front KeptFactor::restore() const {

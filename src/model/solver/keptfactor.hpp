@@ -45,15 +45,13 @@ public:
     /// Forgets the owner and the record (as at the start of the process).
     void forget();
 
-    /// Lets FRONT keep the factorisation when a call assembles exactly the elements it was made
-    /// from (on, the default), or makes every call eliminate afresh; either way forgets the record.
-    void set_reuse(bool on);
     /// Whether the last FRONT call kept the factorisation instead of eliminating.
     bool last_reused() const { return reused_; }
     void set_last_reused(bool r) { reused_ = r; }
 
-    /// Whether the record is complete and was made for this system's size, buffer capacity
-    /// and last elements (`NE`, `NSZF`, `MBUF`, `LASTEL`).
+    /// Whether the record is complete, was made for this system's size, buffer capacity and
+    /// last elements (`NE`, `NSZF`, `MBUF`, `LASTEL`), and may serve: no Reference guard lives
+    /// now, and none started or ended since the record was made (tuned.hpp).
     bool may_serve() const;
     /// Elements in the record.
     std::size_t elements() const { return elem_.size(); }
@@ -95,9 +93,9 @@ public:
 
 private:
     FactorOwner made_;
-    bool enabled_ = true;
     bool reused_ = false;
     bool complete_ = false;
+    unsigned setting_ = 0;               // tuned::setting() when the record was made
     int32_t ne_ = 0, nszf_ = 0, words_ = 0;
     std::vector<int32_t> lastel_;        // LASTEL(1..nszf)
     std::vector<int32_t> elem_;          // elements assembled, in order

@@ -109,7 +109,7 @@ int32_t reduce_when_complete(Relay& relay, const std::vector<int32_t>& need, int
 
 }  // namespace
 
-void RESOL(int32_t& MODE) {
+void RESOL(int32_t& MODE, ElementRoutine element) {
     static const io::Format timing("20X,A32,F10.3");
 
     float t_entry = 0.0f;
@@ -132,7 +132,7 @@ void RESOL(int32_t& MODE) {
     // row store, and the companion thread reduces each stored equation as soon as its rows have
     // all their element contributions; each value sees the same operations in the same order
     // as when the reduction follows the loop.
-    ElementPass elements(MODE);
+    ElementPass elements(MODE, element);
     const bool overlap = usable && elements.direct() && is_loop_order(elements.order()) &&
                          fits_one_block(nszf, words);
     Relay relay;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -62,7 +63,6 @@ protected:
     Script script;
     void SetUp() override {
         g_script = &script;
-        wqmain_steps::solver_hook = scripted_solver;
         BLK1.NP = NP;
         BLK1.NE = 2;
         BLK1.NQAL = 2;
@@ -95,7 +95,6 @@ protected:
         }
     }
     void TearDown() override {
-        wqmain_steps::solver_hook = nullptr;
         g_script = nullptr;
     }
     // Same correction c for every member and equation, at every iteration.
@@ -126,7 +125,7 @@ TEST_F(WqmainStepTest, SolverSequenceOfAPass) {
         BLKSAV.IRESL(1) = c.iresl;
         BLK1.NITN = c.nitn;
         script.corrections = c.corr;
-        wqmain_steps::run_pass(1);
+        wqmain_steps::run_pass(1, scripted_solver);
         EXPECT_EQ(script.calls, c.calls) << c.name;
         EXPECT_EQ(BLKSAV.IRESL(1), c.iresl_after) << c.name;
         std::vector<int32_t> iters;
@@ -145,7 +144,7 @@ TEST_F(WqmainStepTest, ConvergenceCountsTheCorrectionBeforeClipping) {
     // a change below the tolerance, but the correction itself exceeds it: one more iteration.
     BLKNOD.CONC(2, 1) = 0.0005f;
     script.corrections = {{{-0.002f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}, {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}};
-    wqmain_steps::run_pass(1);
+    wqmain_steps::run_pass(1, scripted_solver);
     EXPECT_EQ(script.calls.size(), 2u);
     EXPECT_EQ(BLKNOD.CONC(2, 1), 0.0f);
     EXPECT_FALSE(std::signbit(BLKNOD.CONC(2, 1)));
@@ -164,9 +163,9 @@ TEST_F(WqmainStepTest, CorrectionsOfALargeMeshAreTheSameOnAnyThreadCount) {
         std::vector<float> conc, vdot;
     };
     int32_t expected = 0;
-    const auto run = [&](int threads) {
-        const int32_t saved = tuned::threads();
-        tuned::set_threads(threads);
+    const auto run = [&](bool reference) {
+        std::optional<tuned::Reference> one_thread;
+        if (reference) one_thread.emplace();
         int32_t eq = 0;
         expected = 0;
         for (int32_t n = 1; n <= np; ++n) {
@@ -190,11 +189,11 @@ TEST_F(WqmainStepTest, CorrectionsOfALargeMeshAreTheSameOnAnyThreadCount) {
                 r.conc.push_back(BLKNOD.CONC(k, n));
                 r.vdot.push_back(BLKNOD.VDOT(k, n));
             }
-        tuned::set_threads(saved);
         return r;
     };
-    const Result one = run(1);
-    const Result several = run(4);
+    const Result one = run(true);
+    const Result several = run(false);
+    EXPECT_GT(tuned::threads(), 1);
     EXPECT_EQ(one.count, expected);
     EXPECT_EQ(several.count, expected);
     EXPECT_EQ(std::memcmp(one.conc.data(), several.conc.data(), one.conc.size() * sizeof(float)), 0);
@@ -214,7 +213,7 @@ TEST_F(WqmainStepTest, ClippingAppliesToEveryConstituentButTemperature) {
         BLKCON.ITEMP = c.itemp;
         BLK1.NITN = 1;
         constant(-1.5f);
-        wqmain_steps::run_pass(1);
+        wqmain_steps::run_pass(1, scripted_solver);
         EXPECT_EQ(BLKNOD.CONC(1, 2), c.c1) << "ITEMP " << c.itemp;
         EXPECT_EQ(BLKNOD.CONC(2, 2), c.c2) << "ITEMP " << c.itemp;
         script = Script{};
@@ -233,7 +232,7 @@ TEST_F(WqmainStepTest, SteadyLongIterationsAreUnderRelaxed) {
         BLK1.DELT = c.delt;
         BLKTIM.TRANS = c.delt != 0.0f ? 1.0f : 0.0f;
         constant(1.0f);
-        wqmain_steps::run_pass(1);
+        wqmain_steps::run_pass(1, scripted_solver);
         ASSERT_EQ(script.calls.size(), std::size_t(c.nitn));
         script.conc_seen.push_back({0.0f, BLKNOD.CONC(1, 2)});
         // Increment of node 2, constituent 1, in each iteration.
@@ -256,7 +255,7 @@ TEST_F(WqmainStepTest, TransientUpdateSetsTheRateFromTheClippedCorrection) {
         BLKNOD.VDOTO(2, n) = 0.001f;
     }
     script.corrections = {{{0.3f, -5.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}};
-    wqmain_steps::run_pass(1);
+    wqmain_steps::run_pass(1, scripted_solver);
     // (C - Cold + D) * ALPHA / DELT - (ALPHA - 1) * rate at the start of the step
     EXPECT_NEAR(BLKNOD.VDOT(2, 1), 0.5 * 2.0 / 3600.0 - 0.001, 1e-9);
     EXPECT_NEAR(BLKNOD.CONC(2, 1), 1.5f, 1e-6);
@@ -271,7 +270,7 @@ TEST_F(WqmainStepTest, TransientUpdateSetsTheRateFromTheClippedCorrection) {
 TEST_F(WqmainStepTest, NodeWithoutEquationKeepsItsValueThroughThePass) {
     constant(0.25f);
     BLKNOD.CONC(1, 3) = 7.0f;
-    wqmain_steps::run_pass(1);
+    wqmain_steps::run_pass(1, scripted_solver);
     EXPECT_EQ(BLKNOD.CONC(1, 3), 7.0f);
     EXPECT_EQ(BLKNOD.CONC(1, 4), 1.75f);
 }
@@ -308,8 +307,7 @@ TEST_F(WqmainStepTest, PredictorKeepsStartValuesWhereItWouldGoNegative) {
 TEST_F(WqmainStepTest, StartOfStepKeepsEveryCarriedValueAndNothingElse) {
     // Node counts across the pieces the copies are cut into on several threads, constituent
     // counts of a fixed and of the general kind: the carried values are kept, the others untouched.
-    const int saved = tuned::threads();
-    tuned::set_threads(4);
+    EXPECT_GT(tuned::threads(), 1);
     auto& B = BLKNOD;
     for (const int32_t np : {1, 8192, 8193, 20001}) {
         for (const int32_t nqal : {0, 1, 5, int32_t(MQL)}) {
@@ -336,7 +334,6 @@ TEST_F(WqmainStepTest, StartOfStepKeepsEveryCarriedValueAndNothingElse) {
             EXPECT_EQ(wrong, 0) << "NP " << np << ", NQAL " << nqal;
         }
     }
-    tuned::set_threads(saved);
     for (auto* a : {&B.CONC, &B.VDOT, &B.CONB, &B.VDOTB, &B.VOLD, &B.VDOTO, &B.VOLDB, &B.VDOTOB})
         for (int32_t n = 1; n <= 20002; ++n)
             for (int32_t k = 1; k <= int32_t(MQL); ++k) (*a)(k, n) = 0.0f;
@@ -490,7 +487,10 @@ TEST_F(WqmainRunTest, KeptFactorisationGivesTheBytesOfFreshEliminations) {
         return kept;
     };
     auto calls = [&](bool reuse, std::vector<bool>& kept) {
-        model::KEPT_FACTOR.set_reuse(reuse);
+        // Either way the first call eliminates afresh; without reuse, every call does.
+        model::KEPT_FACTOR.forget();
+        std::optional<model::tuned::Reference> fresh;
+        if (!reuse) fresh.emplace();
         std::vector<std::string> out;
         for (int32_t run : runs) {
             driver::write_control_file(cards, run, twelve);
@@ -505,7 +505,6 @@ TEST_F(WqmainRunTest, KeptFactorisationGivesTheBytesOfFreshEliminations) {
     std::vector<bool> kept, fresh_kept;
     const std::vector<std::string> with = calls(true, kept);
     const std::vector<std::string> fresh = calls(false, fresh_kept);
-    model::KEPT_FACTOR.set_reuse(true);
     EXPECT_EQ(kept, (std::vector<bool>{false, true, true, true, true}));
     EXPECT_EQ(fresh_kept, (std::vector<bool>(runs.size(), false)));
     ASSERT_EQ(with.size(), fresh.size());

@@ -38,8 +38,6 @@ protected:
             BLKSAV.IRESL(pass) = 0;
         }
         KEPT_FACTOR.forget();
-        KEPT_FACTOR.set_reuse(true);
-        solver_element_hook = nullptr;
     }
 };
 

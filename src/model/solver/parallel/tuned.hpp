@@ -1,38 +1,68 @@
 #pragma once
-// Instruction-set variants of the solver's hot loops: the one speed mechanism of the model,
-// with the one hint that goes with it (a prefetch, which changes no value).
+// The solver's speed mechanisms in one place: which thread runs what, which body of a routine
+// runs, and the one switch that turns both off.
 //
-// A hot loop is written once, as a body marked VORDELMAX_BODY, and compiled twice by two thin
-// wrappers: a plain one for any x86-64 processor and a wide one, marked VORDELMAX_WIDE, that may
-// use the AVX2 instructions. Both perform the same IEEE operations in the same order (the build
-// forbids contraction and the wide set has no fused multiply-add), so both give the same bits;
-// the wide one only works on longer vectors. A call site takes the wide wrapper when
-// `tuned::use_wide()` says so.
+// Threads. The thread that calls the model runs everything, in the order of the one-thread
+// program, except these pieces, which the workers of WorkerPool::instance() (workers.hpp) take
+// while that thread goes on:
+// - the element routines of a solution pass whose elements are all COEF2's, when the processes
+//   of the constituents allow it (`sources_stay_on_thread`, wqsrc.hpp): the workers compute the
+//   elements ahead (`coef2_compute`) into a ring of results, and the calling thread stores and
+//   assembles each in element order (ElementPass, elempass.hpp);
+// - the plan areas of the COEF2 elements in the geometry pass (`coef2_areas`);
+// - the bulk node loops: the start-of-step copies and the corrections of a pass (WQMAIN), the
+//   initial conditions (GETINIT), the lines of the listing's node table (PRTRES).
+// The reductions of the right-hand sides beside the elimination (FRONT, RESOL) run on the one
+// worker of WorkerPool::companion(), handed on through a Relay.
+// What belongs to each thread: the values of the current integration point, `SRC`, `DKR`,
+// `SETV` and `SEDSRC` of BLKCON, and COEF2's point arrays (thread_local); a worker runs with the
+// caller's floating-point mode. Everything else a piece writes is its own slots of a shared
+// array; every sum keeps its order, so every result is the same bits on any number of threads.
 //
-// The element routines of a pass run on `tuned::threads()` threads (see WorkerPool); every
-// result is the same bits on any number of threads.
+// Bodies. A routine with a tuned body keeps a reference body beside it that does the same IEEE
+// operations in the same order, so that both give the same bits: COEF2's reference is the
+// scalar routine in coef2.cpp, its tuned body the vector lanes of coef2_lanes.cpp. A tuned loop
+// is written once (marked VORDELMAX_BODY) and compiled twice: for any x86-64 processor and,
+// marked VORDELMAX_WIDE, for processors with AVX2, which run the wide one. The build forbids
+// contraction and the wide set has no fused multiply-add, so both compilations give the same
+// bits too. The front update of the elimination and the reductions of the row store are such
+// loops, with plain scalar code (the row store's in short vectors of members); their reference
+// is the compilation for any processor. Under a Reference guard the reference bodies run.
 
 /// A body compiled into each variant that calls it.
 #define VORDELMAX_BODY [[gnu::always_inline]] inline
-/// The wide variant of a routine: the same source compiled for processors with AVX2.
+/// The tuned variant of a routine: compiled for processors with AVX2.
 #define VORDELMAX_WIDE [[gnu::target("avx2")]]
 
 namespace model::tuned {
 
-/// Whether the wide variants run: the processor has AVX2 and the plain path is not forced.
+/// Whether the tuned bodies run: no Reference guard lives.
+bool use_tuned();
+/// Whether the wide compilations run: the tuned bodies run and the processor has AVX2.
 bool use_wide();
 
-/// Forces the plain variants everywhere (on) or lets the processor decide (off, the default),
-/// so that tests can compare the two paths bit for bit.
-void force_plain(bool on);
-
-/// Threads that a pass may use: the machine's processors, or the positive count in the
-/// environment variable VORDELMAX_THREADS (a performance setting: 1 forces one thread), or the
-/// count set by `set_threads`.
+/// Threads that a pass may use: 1 while a Reference guard lives; else the machine's processors,
+/// or the positive count in the environment variable VORDELMAX_THREADS (a performance setting:
+/// 1 forces one thread).
 int threads();
 
-/// Sets the thread count for the passes that follow (tests compare one thread with several).
-void set_threads(int n);
+/// Whether a FRONT call may keep the stored factorisation of an earlier call (KeptFactor):
+/// not while a Reference guard lives.
+bool reuse_factorisation();
+/// Changes whenever a Reference guard starts or ends: a factorisation stored under one setting
+/// is not kept under another.
+unsigned setting();
+
+/// While it lives, the solver runs as plainly as it can: the reference bodies, one thread, and
+/// every FRONT call eliminates afresh. Its end restores the setting before it. Guards nest.
+/// Tests compare what the solver gives with and without one, bit for bit.
+class Reference {
+public:
+    Reference();
+    ~Reference();
+    Reference(const Reference&) = delete;
+    Reference& operator=(const Reference&) = delete;
+};
 
 /// Asks the processor to fetch the cache line at p ahead of its use (a loop that walks its
 /// data backwards defeats the hardware's own prefetch).
