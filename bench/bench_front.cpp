@@ -15,7 +15,7 @@
 #include "model/common/blocks.hpp"
 #include "model/common/getcard.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/keptfactor.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "model/solver/resol.hpp"
 
 namespace {
@@ -141,18 +141,18 @@ void BM_Front(benchmark::State& state) {
     int32_t mode = 1;
     for (auto _ : state) {
         clear_r1();
-        KEPT_FACTOR.forget();
+        STORED_FACTOR.forget();
         FRONT(mode, element_hook);
     }
     state.SetLabel("R1 " + checksum());
 }
 BENCHMARK(BM_Front)->Unit(benchmark::kMillisecond);
 
-// Calls that assemble the same elements again: the factorisation is kept, the right-hand
+// Calls that assemble the same elements again: the factorisation is reused, the right-hand
 // sides are reduced with it (the label's checksum equals BM_Front's).
-void BM_FrontKept(benchmark::State& state) {
+void BM_FrontReused(benchmark::State& state) {
     build_grid();
-    KEPT_FACTOR.forget();
+    STORED_FACTOR.forget();
     int32_t mode = 1;
     clear_r1();
     FRONT(mode, element_hook);
@@ -160,9 +160,9 @@ void BM_FrontKept(benchmark::State& state) {
         clear_r1();
         FRONT(mode, element_hook);
     }
-    state.SetLabel("R1 " + checksum() + (KEPT_FACTOR.last_reused() ? " kept" : " not kept"));
+    state.SetLabel("R1 " + checksum() + (STORED_FACTOR.last_reused() ? " reused" : " not reused"));
 }
-BENCHMARK(BM_FrontKept)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrontReused)->Unit(benchmark::kMillisecond);
 
 void BM_Resol(benchmark::State& state) {
     build_grid();

@@ -12,7 +12,7 @@
 #include "model/solver/parallel/elempass.hpp"
 #include "model/solver/elimination.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/keptfactor.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "model/solver/rowstore.hpp"
 #include "model/solver/parallel/workers.hpp"
 #include "model/solver/xwrt.hpp"
@@ -25,7 +25,7 @@ constexpr int32_t NMAX = int32_t(MFRNT);
 
 // Whether the factorisation in memory may serve pass nps for the step it asks to re-use.
 bool factor_is_usable(int32_t nps, int32_t iresl) {
-    if (!KEPT_FACTOR.serves(nps, iresl)) return false;
+    if (!STORED_FACTOR.serves(nps, iresl)) return false;
     // Within the saved-step table the recorded block must be the one in memory.
     if (iresl >= 1 && iresl <= int32_t(MSAVST)) return BLKXYZ.NBLKS == BLKSAV.NRECL(iresl, nps);
     return true;

@@ -15,7 +15,7 @@
 #include "model/control/wqmain.hpp"
 #include "model/reference_run.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/keptfactor.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "test_support.hpp"
 
@@ -474,9 +474,9 @@ TEST_F(WqmainRunTest, LaterCallsStartAfreshAndAnEmptyRunLeavesAnEmptyResultsFile
 }
 
 // Station runs of one process hold the same nodes with other values: every call after the
-// first keeps the factorisation of the call before it, and each call's results file, echo file
+// first reuses the factorisation of the call before it, and each call's results file, echo file
 // and listing (but for its timing values) are the bytes of a fresh elimination.
-TEST_F(WqmainRunTest, KeptFactorisationGivesTheBytesOfFreshEliminations) {
+TEST_F(WqmainRunTest, ReusedFactorisationGivesTheBytesOfFreshEliminations) {
     const std::vector<int32_t> twelve = {189, 725, 1787, 2687, 3627, 300, 901, 1501, 2101, 3001, 3301, 401};
     const std::vector<int32_t> runs = {1, 2, 3, 1, 3};
     auto without_times = [](const std::string& text) {
@@ -486,27 +486,27 @@ TEST_F(WqmainRunTest, KeptFactorisationGivesTheBytesOfFreshEliminations) {
             if (line.find("TIME IN") == std::string::npos) kept += line + "\n";
         return kept;
     };
-    auto calls = [&](bool reuse, std::vector<bool>& kept) {
+    auto calls = [&](bool reuse, std::vector<bool>& reused) {
         // Either way the first call eliminates afresh; without reuse, every call does.
-        model::KEPT_FACTOR.forget();
+        model::STORED_FACTOR.forget();
         std::optional<model::tuned::Reference> fresh;
         if (!reuse) fresh.emplace();
         std::vector<std::string> out;
         for (int32_t run : runs) {
             driver::write_control_file(cards, run, twelve);
             model::WQMAIN();
-            kept.push_back(model::KEPT_FACTOR.last_reused());
+            reused.push_back(model::STORED_FACTOR.last_reused());
             out.push_back(testsupport::read_file(dir.path() / "w0.brs"));
             out.push_back(testsupport::read_file(dir.path() / "MESSTORVEQ.DAT"));
             out.push_back(without_times(testsupport::read_file(dir.path() / "init_weights.OUT")));
         }
         return out;
     };
-    std::vector<bool> kept, fresh_kept;
-    const std::vector<std::string> with = calls(true, kept);
-    const std::vector<std::string> fresh = calls(false, fresh_kept);
-    EXPECT_EQ(kept, (std::vector<bool>{false, true, true, true, true}));
-    EXPECT_EQ(fresh_kept, (std::vector<bool>(runs.size(), false)));
+    std::vector<bool> reused, fresh_reused;
+    const std::vector<std::string> with = calls(true, reused);
+    const std::vector<std::string> fresh = calls(false, fresh_reused);
+    EXPECT_EQ(reused, (std::vector<bool>{false, true, true, true, true}));
+    EXPECT_EQ(fresh_reused, (std::vector<bool>(runs.size(), false)));
     ASSERT_EQ(with.size(), fresh.size());
     for (std::size_t i = 0; i < with.size(); ++i) {
         EXPECT_GT(with[i].size(), 100u) << "file " << i;

@@ -17,7 +17,7 @@
 #include "model/common/blocks.hpp"
 #include "model/common/getcard.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/keptfactor.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/resol.hpp"
 #include "solver_fixture.hpp"
@@ -404,11 +404,11 @@ FrontOutcome outcome(int nqg, const std::string& listing_text) {
     return o;
 }
 
-// A call that assembles the elements of the stored factorisation again keeps it; a call whose
+// A call that assembles the elements of the stored factorisation again reuses it; a call whose
 // elements differ anywhere eliminates afresh from there. Either way every result and every
-// array left behind is bitwise what a fresh elimination gives, also for a later call that keeps
+// array left behind is bitwise what a fresh elimination gives, also for a later call that reuses
 // a factorisation made partly from stored elements.
-TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
+TEST_F(FrontTest, ReusedFactorisationLeavesWhatAFreshEliminationLeaves) {
     // The strip with a copy of element 50 assembled just before it (it completes no equation,
     // so the later calls may skip it).
     System base = laplace_strip(30, 6);
@@ -423,7 +423,7 @@ TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
         const char* name;
         std::function<void(System&)> change;  // the second and third calls' system
         int nqg2;
-        bool kept;                            // the second call keeps the factorisation
+        bool reused;                          // the second call reuses the factorisation
         bool skip_copy = false;               // the later calls skip the copy of element 50
     };
     auto nudge = [](System& s, std::size_t e) {
@@ -447,9 +447,9 @@ TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
         for (int k = 1; k <= nqg; ++k)
             for (int q = 1; q <= BLK1.NSZF; ++q) BLKSOL.R1(q, k) = float((q * 7 + k * 3) % 13) * 0.125f - shift;
     };
-    auto sequence = [&](const Case& c, bool reuse, std::vector<bool>& kept) {
+    auto sequence = [&](const Case& c, bool reuse, std::vector<bool>& reused) {
         // Either way the first call eliminates afresh; without reuse, every call does.
-        KEPT_FACTOR.forget();
+        STORED_FACTOR.forget();
         std::optional<tuned::Reference> fresh;
         if (!reuse) fresh.emplace();
         // Arrays that outlive a call start from the same contents in both sequences.
@@ -474,24 +474,24 @@ TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
         load(first, 3);
         seed_rhs(3, 0.5f);
         FRONT(mode, element_hook);
-        kept.push_back(KEPT_FACTOR.last_reused());
+        reused.push_back(STORED_FACTOR.last_reused());
         out.push_back(outcome(3, listing()));
         for (float shift : {0.25f, 1.5f}) {
             load(later, c.nqg2);
             if (c.skip_copy) BLKNOD.IMAT(copy) = 0;
             seed_rhs(c.nqg2, shift);
             FRONT(mode, element_hook);
-            kept.push_back(KEPT_FACTOR.last_reused());
+            reused.push_back(STORED_FACTOR.last_reused());
             out.push_back(outcome(c.nqg2, listing()));
         }
         return out;
     };
     for (const Case& c : cases) {
-        std::vector<bool> kept, fresh_kept;
-        const std::vector<FrontOutcome> with = sequence(c, true, kept);
-        const std::vector<FrontOutcome> fresh = sequence(c, false, fresh_kept);
-        EXPECT_EQ(kept, (std::vector<bool>{false, c.kept, true})) << c.name;
-        EXPECT_EQ(fresh_kept, (std::vector<bool>{false, false, false})) << c.name;
+        std::vector<bool> reused, fresh_reused;
+        const std::vector<FrontOutcome> with = sequence(c, true, reused);
+        const std::vector<FrontOutcome> fresh = sequence(c, false, fresh_reused);
+        EXPECT_EQ(reused, (std::vector<bool>{false, c.reused, true})) << c.name;
+        EXPECT_EQ(fresh_reused, (std::vector<bool>{false, false, false})) << c.name;
         for (std::size_t i = 0; i < with.size(); ++i) {
             EXPECT_TRUE(with[i].r1 == fresh[i].r1) << c.name << ", call " << i + 1;
             EXPECT_TRUE(with[i].buffer == fresh[i].buffer) << c.name << ", call " << i + 1;
@@ -668,7 +668,7 @@ TEST_F(FrontTest, UnsatisfiedEliminationStopsWithItsReport) {
         EXPECT_NE(text.find("  UNSATISFIED ELIMINATION ERROR STOP\r\n   LCOL ="), std::string::npos) << c.name;
         EXPECT_NE(text.find("  CONTENTS OF LHED ARE\r\n"), std::string::npos) << c.name;
         EXPECT_NE(text.find("  NBC ARRAY IS \r\n       1       1\r\n"), std::string::npos) << c.name;
-        EXPECT_FALSE(KEPT_FACTOR.owner().valid);
+        EXPECT_FALSE(STORED_FACTOR.owner().valid);
     }
 }
 
@@ -761,7 +761,7 @@ TEST_F(FrontTest, BufferCapacityAndSaveRequestsStop8140) {
         int32_t mode = c.mode;
         EXPECT_EQ(stop_status([&] { FRONT(mode, element_hook); }), 8140) << c.name;
         EXPECT_EQ(console.str(), " STOP in  XWRT - increase buffer size\n") << c.name;
-        EXPECT_FALSE(KEPT_FACTOR.owner().valid) << c.name;
+        EXPECT_FALSE(STORED_FACTOR.owner().valid) << c.name;
     }
     // The words used stop the run as soon as they reach the capacity less one front.
     System s = long_chain(2000);
@@ -789,7 +789,7 @@ TEST_F(FrontTest, ResolutionRefusesFactorsThatAreNotThisPassesOrStep) {
     };
     for (const Case& c : cases) {
         load(s, 1);
-        KEPT_FACTOR.forget();
+        STORED_FACTOR.forget();
         BLKSAV.IRESL(1) = 1;
         BLKSAV.IRESL(2) = 0;
         c.before();

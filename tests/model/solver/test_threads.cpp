@@ -1,4 +1,4 @@
-// The solver on several threads (its tuned bodies, the kept factorisation reused) and under a
+// The solver on several threads (its tuned bodies, the stored factorisation reused) and under a
 // Reference guard (its reference bodies on one thread, every elimination afresh): whole model
 // calls as the station-weights program makes them on the two reference grids, and an element
 // that stops the run in the middle of a pass. Every output file must be the same bytes either way.
@@ -24,7 +24,7 @@
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/shape2d.hpp"
-#include "model/solver/keptfactor.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "reference_calls.hpp"
 #include "test_support.hpp"
@@ -45,16 +45,16 @@ struct Setting {
     std::optional<tuned::Reference> guard;
 };
 
-// Two model calls with the same stations: the first eliminates afresh, the second keeps its
+// Two model calls with the same stations: the first eliminates afresh, the second reuses its
 // factorisation unless `reference`. The files of both calls, in order.
 std::vector<std::string> two_calls(bool reference, const driver::CardImages& cards, const Grid& g,
                                    const std::filesystem::path& dir) {
     const Setting setting(reference);
-    KEPT_FACTOR.forget();
+    STORED_FACTOR.forget();
     std::vector<std::string> files = model_call(cards, g.stations, dir);
-    EXPECT_FALSE(KEPT_FACTOR.last_reused()) << g.name;
+    EXPECT_FALSE(STORED_FACTOR.last_reused()) << g.name;
     for (std::string& f : model_call(cards, g.stations, dir)) files.push_back(std::move(f));
-    EXPECT_EQ(KEPT_FACTOR.last_reused(), !reference) << g.name;
+    EXPECT_EQ(STORED_FACTOR.last_reused(), !reference) << g.name;
     return files;
 }
 
@@ -103,7 +103,7 @@ struct Stopped {
 
 Stopped stopping_front(bool reference) {
     const Setting setting(reference);
-    KEPT_FACTOR.forget();
+    STORED_FACTOR.forget();
     io::open(3, "listing.txt");
     io::open(ECHO_CHANNEL, "echo.txt");
     BLK1.LOUT = 3;
@@ -160,12 +160,12 @@ struct Solved {
     std::vector<uint32_t> r1, buffer;
 };
 
-// One FRONT call from the same right-hand sides, keeping the factorisation when its elements
+// One FRONT call from the same right-hand sides, reusing the factorisation when its elements
 // allow it, or eliminating afresh (`fresh`), with the reference bodies on one thread
 // (`reference`, which eliminates afresh too) or the tuned ones on several.
 Solved front_call(bool fresh, bool reference) {
     const Setting setting(reference);
-    if (fresh) KEPT_FACTOR.forget();
+    if (fresh) STORED_FACTOR.forget();
     io::open(3, "listing.txt");
     io::open(ECHO_CHANNEL, "echo.txt");
     BLK1.LOUT = 3;
@@ -176,7 +176,7 @@ Solved front_call(bool fresh, bool reference) {
     io::close(3);
     io::close(ECHO_CHANNEL);
     Solved s;
-    s.reused = KEPT_FACTOR.last_reused();
+    s.reused = STORED_FACTOR.last_reused();
     for (int k = 1; k <= BLKCON.NQG; ++k)
         for (int q = 1; q <= BLK1.NSZF; ++q) s.r1.push_back(std::bit_cast<uint32_t>(BLKSOL.R1(q, k)));
     const auto& B = BLKBUF;
@@ -190,10 +190,10 @@ Solved front_call(bool fresh, bool reference) {
     return s;
 }
 
-// A FRONT call whose elements differ from those of the kept factorisation from some element
-// on keeps it up to there and eliminates the rest afresh: its solution and stored equations
+// A FRONT call whose elements differ from those of the stored factorisation from some element
+// on reuses it up to there and eliminates the rest afresh: its solution and stored equations
 // are those of a fresh elimination, on one thread and on several.
-TEST(SolverThreads, AFactorisationKeptPartWayGivesWhatAFreshEliminationGives) {
+TEST(SolverThreads, AFactorisationReusedPartWayGivesWhatAFreshEliminationGives) {
     const Grid& g = GRIDS[0];
     testsupport::ScratchDir dir("threads_partway");
     dir.enter();
@@ -218,24 +218,24 @@ TEST(SolverThreads, AFactorisationKeptPartWayGivesWhatAFreshEliminationGives) {
         const char* name;
         int32_t from;  // 0: no element changes
     };
-    const Case cases[] = {{"as kept", 0}, {"from the middle of the order", BLK1.NE / 2}, {"from the first element", 1}};
+    const Case cases[] = {{"as stored", 0}, {"from the middle of the order", BLK1.NE / 2}, {"from the first element", 1}};
     for (const Case& c : cases) {
         restore();
-        front_call(false, false);  // the factorisation of the grid's own elements is kept
+        front_call(false, false);  // the factorisation of the grid's own elements is stored
         for (int32_t i = c.from; c.from > 0 && i <= BLK1.NE; ++i) {
             const int32_t N = BLKNOD.ELORD(i);
             if (N > 0 && BLKNOD.IMAT(N) > 0) BLKNOD.IMAT(N) = m;
         }
-        const Solved kept = front_call(false, false);
+        const Solved reused = front_call(false, false);
         const Solved fresh = front_call(true, false);
         const Solved reference = front_call(true, true);
-        EXPECT_EQ(kept.reused, c.from == 0) << c.name;
+        EXPECT_EQ(reused.reused, c.from == 0) << c.name;
         EXPECT_FALSE(fresh.reused);
         EXPECT_FALSE(reference.reused);
-        EXPECT_TRUE(kept.r1 == fresh.r1) << c.name;
-        EXPECT_TRUE(kept.buffer == fresh.buffer) << c.name;
-        EXPECT_TRUE(kept.r1 == reference.r1) << c.name;
-        EXPECT_TRUE(kept.buffer == reference.buffer) << c.name;
+        EXPECT_TRUE(reused.r1 == fresh.r1) << c.name;
+        EXPECT_TRUE(reused.buffer == fresh.buffer) << c.name;
+        EXPECT_TRUE(reused.r1 == reference.r1) << c.name;
+        EXPECT_TRUE(reused.buffer == reference.buffer) << c.name;
     }
     restore();
     for (int d = 1; d <= 3; ++d) {

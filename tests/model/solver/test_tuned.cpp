@@ -13,7 +13,7 @@
 #include "model/common/blocks.hpp"
 #include "model/common/getcard.hpp"
 #include "model/control/wqmain.hpp"
-#include "model/solver/keptfactor.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "reference_calls.hpp"
 #include "test_support.hpp"
@@ -37,9 +37,9 @@ TEST(TunedPaths, ReferenceGridsGiveTheSameBitsOnEitherPath) {
         driver::WRTZQKFIL();
         driver::BLDCTL(cards, "grid.bin");
 
-        // Each call eliminates afresh (the guard keeps the reference call from keeping the tuned
-        // one's factors).
-        KEPT_FACTOR.forget();
+        // Each call eliminates afresh (under the guard the reference call does not reuse the
+        // tuned one's factors).
+        STORED_FACTOR.forget();
         const std::vector<std::string> wide = model_call(cards, g.stations, dir.path());
         std::optional<tuned::Reference> reference(std::in_place);
         const std::vector<std::string> plain = model_call(cards, g.stations, dir.path());

@@ -10,7 +10,7 @@
 #include "model/common/blocks.hpp"
 #include "model/solver/coef2.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/keptfactor.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "model/solver/resol.hpp"
 #include "model/solver/parallel/tuned.hpp"
 
@@ -49,7 +49,7 @@ inline void clear_r1() {
 inline PathBits run_path(bool reference) {
     std::optional<tuned::Reference> guard;
     if (reference) guard.emplace();
-    KEPT_FACTOR.forget();  // FRONT eliminates afresh
+    STORED_FACTOR.forget();  // FRONT eliminates afresh
     PathBits bits;
     const int32_t nps = BLKCON.NPS;
     const int32_t nqg = BLKCON.NQG;

@@ -46,11 +46,11 @@ bool use_wide();
 /// 1 forces one thread).
 int threads();
 
-/// Whether a FRONT call may keep the stored factorisation of an earlier call (KeptFactor):
+/// Whether a FRONT call may reuse the stored factorisation of an earlier call (StoredFactor):
 /// not while a Reference guard lives.
 bool reuse_factorisation();
 /// Changes whenever a Reference guard starts or ends: a factorisation stored under one setting
-/// is not kept under another.
+/// is not reused under another.
 unsigned setting();
 
 /// While it lives, the solver runs as plainly as it can: the reference bodies, one thread, and

@@ -1,7 +1,7 @@
 #pragma once
-// The factorisation kept between solver calls, and its one owner.
+// The factorisation stored by FRONT for later solver calls, and its one owner.
 //
-// What is kept between calls (FRONT calls, and model calls of the same process):
+// What lasts from one call to the next (FRONT calls, and model calls of the same process):
 // - the factorisation itself, in the buffer of eliminated equations of the block BLKBUF;
 // - who made it (the owner): the pass, the step and the equation count; RESOL checks it before it
 //   reduces with the stored equations;
@@ -9,7 +9,7 @@
 //   (element number, node count, signed equations, matrix bits), the eliminations that followed
 //   each element, and the front as the elimination left it. The elimination reads nothing else
 //   (the right-hand sides never steer it), so a FRONT call whose elements give exactly these
-//   inputs would repeat it bit for bit: such a call keeps the stored equations and only reduces
+//   inputs would repeat it bit for bit: such a call reuses the stored equations and only reduces
 //   its right-hand sides with them.
 // - the last pivot choice, in the block BLKFRN (`LPIV`, `PIVOT`).
 // Everything else of the solver (the front counters, the row store, element work arrays) lives
@@ -32,8 +32,8 @@ struct FactorOwner {
     int32_t neq = 0;      ///< equations stored (`NEQB` at the end of the forward section)
 };
 
-/// Owner of the kept factorisation: its maker and the record that lets a later FRONT call keep it.
-class KeptFactor {
+/// Owner of the stored factorisation: its maker and the record that lets a later FRONT call reuse it.
+class StoredFactor {
 public:
     /// Who made the factorisation in the buffer.
     const FactorOwner& owner() const { return made_; }
@@ -45,7 +45,7 @@ public:
     /// Forgets the owner and the record (as at the start of the process).
     void forget();
 
-    /// Whether the last FRONT call kept the factorisation instead of eliminating.
+    /// Whether the last FRONT call reused the factorisation instead of eliminating.
     bool last_reused() const { return reused_; }
     void set_last_reused(bool r) { reused_ = r; }
 
@@ -80,9 +80,9 @@ public:
     /// a call that goes on with elements of its own.
     void replay(std::size_t matched, Front& f, int32_t nps, int32_t& nblk);
 
-    /// Keeps the front as the forward section left it and the sizes it was made for: the
+    /// Records the front as the forward section left it and the sizes it was made for: the
     /// record is complete.
-    void keep(const Front& f);
+    void close_record(const Front& f);
     /// Puts the front back as the recorded forward section left it (every entry it wrote).
     Front restore() const;
 
@@ -118,7 +118,7 @@ private:
     float pivot_ = 0.0f;
 };
 
-/// The solver's kept factorisation.
-extern KeptFactor KEPT_FACTOR;
+/// The solver's stored factorisation.
+extern StoredFactor STORED_FACTOR;
 
 }  // namespace model
