@@ -21,13 +21,14 @@
 //
 // Bodies. A routine with a tuned body keeps a reference body beside it that does the same IEEE
 // operations in the same order, so that both give the same bits: COEF2's reference is the
-// scalar routine in coef2.cpp, its tuned body the vector lanes of coef2_lanes.cpp. A tuned loop
-// is written once (marked VORDELMAX_BODY) and compiled twice: for any x86-64 processor and,
-// marked VORDELMAX_WIDE, for processors with AVX2, which run the wide one. The build forbids
-// contraction and the wide set has no fused multiply-add, so both compilations give the same
-// bits too. The front update of the elimination and the reductions of the row store are such
-// loops, with plain scalar code (the row store's in short vectors of members); their reference
-// is the compilation for any processor. Under a Reference guard the reference bodies run.
+// scalar routine in coef2.cpp, its tuned body the vector lanes of coef2_lanes.cpp; the row
+// store's reductions and back-substitution have scalar references beside their lanes
+// (rowstore.cpp). A tuned loop is written once (marked VORDELMAX_BODY) and compiled twice: for
+// any x86-64 processor and, marked VORDELMAX_WIDE, for processors with AVX2, which run the wide
+// one. The build forbids contraction and the wide set has no fused multiply-add, so both
+// compilations give the same bits too. The front update of the elimination is such a loop in
+// plain scalar code: its reference is its compilation for any processor. Under a Reference
+// guard the reference bodies run.
 
 /// A body compiled into each variant that calls it.
 #define VORDELMAX_BODY [[gnu::always_inline]] inline
