@@ -15,8 +15,8 @@
 #include "model/common/blocks.hpp"
 #include "model/common/getcard.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/storedfactor.hpp"
 #include "model/solver/resol.hpp"
+#include "model/solver/storedfactor.hpp"
 
 namespace {
 

@@ -18,8 +18,6 @@
 #include "model/common/blklod.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blksav.hpp"
-#include "model/common/blksed.hpp"
-#include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/common/getcard.hpp"
@@ -214,58 +212,13 @@ void coef2_solution(int32_t N, int32_t MODE) {
         // Diffusion tensor: along and across the flow, turned by the flow angle.
         const coef2_terms::Diffusion dc = coef2_terms::diffusion_coefficients(tim.IDIFF, m, ncn, x, y, U, V, H);
         if (std::fabs(dc.difa) < nod.DMIN(m, 1) && H > 0.1f) coef2_terms::low_diffusion_stop(N, dc.difa, dc.difb);
-        // Angle 0 (no flow, or option 0): cos 1 and sin 0 exactly.
-        const bool turned = dc.angle != 0.0f;
-        const float ca = turned ? std::cos(dc.angle) : 1.0f;
-        const float sa = turned ? std::sin(dc.angle) : 0.0f;
-        float dxx = dc.difa * ca * ca + dc.difb * sa * sa;
-        float dyy = dc.difa * sa * sa + dc.difb * ca * ca;
-        float dxy = (dc.difa - dc.difb) * 0.5f * (turned ? std::sin(2.0f * dc.angle) : 0.0f);
-
-        if (den.DGA(m) != 0.0f) {
-            // Extra dispersion along the density gradient and a share of it across.
-            const float hp = H < 15.0f ? H : 15.0f;
-            float ubar = 0.0f, vbar = 0.0f;
-            for (int32_t j = 0; j < ncn; ++j) {
-                ubar += sn[j] * den.UAVG(node[j]);
-                vbar += sn[j] * den.VAVG(node[j]);
-            }
-            const float frx = float(rx);
-            const float fry = float(ry);
-            const float G = std::sqrt(frx * frx + fry * fry);
-            const float D = density_gradient_dispersion(m, G, hp, std::sqrt(ubar * ubar + vbar * vbar));
-            const float DT = den.DGT(m) * D;
-            const float g = flow_angle(frx, fry);
-            const float cg = std::cos(g);
-            const float sg = std::sin(g);
-            dxx += D * cg * cg + DT * sg * sg;
-            dyy += DT * cg * cg + D * sg * sg;
-            dxy += (D - DT) * 0.5f * std::sin(2.0f * g);
-        }
+        coef2_terms::Tensor d = coef2_terms::turned_tensor(dc);
+        if (den.DGA(m) != 0.0f) coef2_terms::add_density_dispersion(m, H, rx, ry, sn, node, ncn, d);
+        const float dxx = d.dxx, dyy = d.dyy, dxy = d.dxy;
 
         // Sediment exchange at the point, then the sources and rates of every constituent.
-        if (con.ISAND > 0) {
-            float setv = 0.0f, sedsrc = 0.0f;
-            for (int32_t j = 0; j < ncn; ++j) {
-                setv += sn[j] * BLKSND.SNDSET(node[j]);
-                sedsrc += sn[j] * BLKSND.SNDSRC(node[j]);
-            }
-            con.SETV = setv;
-            con.SEDSRC = sedsrc;
-        }
-        if (con.ISSED > 0) {
-            float setv = 0.0f, sedsrc = 0.0f;
-            for (int32_t j = 0; j < ncn; ++j) {
-                const int32_t n = node[j];
-                setv += sn[j] * BLKSED.VDEPR(n);
-                sedsrc += sn[j] * (BLKSED.ERATE1(n) + BLKSED.ERATE2(n));
-            }
-            con.SETV = setv;
-            con.SEDSRC = sedsrc;
-        }
-        int32_t mode0 = 0;
-        int32_t n = N;
-        WQSRC(g_c, g_cb, U, V, H, n, g_ws, mode0);
+        coef2_terms::sediment_exchange(sn, node, ncn);
+        WQSRC(g_c, g_cb, U, V, H, N, g_ws, 0);
 
         // Volume-change coefficient.
         float q = 0.0f;
@@ -306,9 +259,9 @@ void coef2_solution(int32_t N, int32_t MODE) {
             }
             for (int32_t j = 0; j < ncn; ++j)
                 for (int32_t i = 0; i < ncn; ++i)
-                    est.ESTIFM(i + 1, j + 1) = float(est.ESTIFM(i + 1, j + 1) + ((scale * sn[i]) * rowN[j] +
-                                                                                 (scale * dnx[i]) * fx[j] +
-                                                                                 (scale * dny[i]) * fy[j]));
+                    est.ESTIFM(i + 1, j + 1) =
+                        float(est.ESTIFM(i + 1, j + 1) +
+                              ((scale * sn[i]) * rowN[j] + (scale * dnx[i]) * fx[j] + (scale * dny[i]) * fy[j]));
         }
 
         // Right-hand sides: minus the weighted residual of each member.

@@ -14,15 +14,13 @@
 #include "model/common/blklod.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blksav.hpp"
-#include "model/common/blksed.hpp"
-#include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/processes/wqsrc.hpp"
 #include "model/solver/coef2_terms.hpp"
 #include "model/solver/coefs.hpp"
-#include "model/solver/shape2d.hpp"
 #include "model/solver/parallel/tuned.hpp"
+#include "model/solver/shape2d.hpp"
 
 namespace model {
 
@@ -320,55 +318,12 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
             }
             coef2_terms::low_diffusion_stop(N, dc.difa, dc.difb);
         }
-        // Angle 0 (no flow, or option 0) is the common case: cos 1 and sin 0 exactly.
-        const bool turned = dc.angle != 0.0f;
-        const float ca = turned ? std::cos(dc.angle) : 1.0f;
-        const float sa = turned ? std::sin(dc.angle) : 0.0f;
-        float dxx = dc.difa * ca * ca + dc.difb * sa * sa;
-        float dyy = dc.difa * sa * sa + dc.difb * ca * ca;
-        float dxy = (dc.difa - dc.difb) * 0.5f * (turned ? std::sin(2.0f * dc.angle) : 0.0f);
-
-        if (density_term) {
-            // Extra dispersion along the density gradient and a share of it across.
-            float hp = H < 15.0f ? H : 15.0f;
-            float ubar = 0.0f, vbar = 0.0f;
-            for (int32_t j = 0; j < NC; ++j) {
-                ubar += sn[j] * den.UAVG(node[j]);
-                vbar += sn[j] * den.VAVG(node[j]);
-            }
-            const float frx = float(rx);
-            const float fry = float(ry);
-            const float G = std::sqrt(frx * frx + fry * fry);
-            const float D = density_gradient_dispersion(m, G, hp, std::sqrt(ubar * ubar + vbar * vbar));
-            const float DT = den.DGT(m) * D;
-            const float g = flow_angle(frx, fry);
-            const float cg = std::cos(g);
-            const float sg = std::sin(g);
-            dxx += D * cg * cg + DT * sg * sg;
-            dyy += DT * cg * cg + D * sg * sg;
-            dxy += (D - DT) * 0.5f * std::sin(2.0f * g);
-        }
+        coef2_terms::Tensor d = coef2_terms::turned_tensor(dc);
+        if (density_term) coef2_terms::add_density_dispersion(m, H, rx, ry, sn, node, NC, d);
+        const float dxx = d.dxx, dyy = d.dyy, dxy = d.dxy;
 
         // Sediment exchange at the point, then the sources and rates of every constituent.
-        if (con.ISAND > 0) {
-            float setv = 0.0f, sedsrc = 0.0f;
-            for (int32_t j = 0; j < NC; ++j) {
-                setv += sn[j] * BLKSND.SNDSET(node[j]);
-                sedsrc += sn[j] * BLKSND.SNDSRC(node[j]);
-            }
-            con.SETV = setv;
-            con.SEDSRC = sedsrc;
-        }
-        if (con.ISSED > 0) {
-            float setv = 0.0f, sedsrc = 0.0f;
-            for (int32_t j = 0; j < NC; ++j) {
-                const int32_t n = node[j];
-                setv += sn[j] * BLKSED.VDEPR(n);
-                sedsrc += sn[j] * (BLKSED.ERATE1(n) + BLKSED.ERATE2(n));
-            }
-            con.SETV = setv;
-            con.SEDSRC = sedsrc;
-        }
+        coef2_terms::sediment_exchange(sn, node, NC);
         wqsrc_point(g_src, g_c, g_cb, U, V, H, g_ws);
 
         // Volume-change coefficient.

@@ -1,13 +1,17 @@
 #pragma once
 // What COEF2's reference body (coef2.cpp) and its lane body (coef2_lanes.cpp) share: the
-// diffusion coefficients at a point, the stops, the integration rules and the shape tables of
-// the worker threads.
+// scalar terms of one point (diffusion tensor, density-gradient dispersion, sediment exchange),
+// the stops, the integration rules and the shape tables of the worker threads.
 
 #include <cmath>
 #include <cstdint>
 
+#include "model/common/blkcon.hpp"
+#include "model/common/blkden.hpp"
 #include "model/common/blknod.hpp"
+#include "model/common/blksed.hpp"
 #include "model/common/blkshp2.hpp"
+#include "model/common/blksnd.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/parallel/tuned.hpp"
 
@@ -26,8 +30,8 @@ struct Diffusion {
 /// Coefficients of diffusion option `idiff` of material m at a point with velocity (U, V) and
 /// depth H. x, y: local node coordinates of the ncn nodes (node 1 at the origin) for the
 /// element lengths of options 1 and 4.
-VORDELMAX_BODY Diffusion diffusion_coefficients(int32_t idiff, int32_t m, int32_t ncn, const float* x,
-                                                const float* y, float U, float V, float H) {
+VORDELMAX_BODY Diffusion diffusion_coefficients(int32_t idiff, int32_t m, int32_t ncn, const float* x, const float* y,
+                                                float U, float V, float H) {
     const float diff1 = BLKNOD.DIFF(m, 1);
     const float diff2 = BLKNOD.DIFF(m, 2);
     const float dmin1 = BLKNOD.DMIN(m, 1);
@@ -72,6 +76,71 @@ VORDELMAX_BODY Diffusion diffusion_coefficients(int32_t idiff, int32_t m, int32_
     float difb = diff2 * difa;
     if (dminb > difb) difb = dminb;
     return {difa, difb, a};
+}
+
+/// The diffusion tensor in x and y: the coefficients along and across the flow turned by its
+/// angle.
+struct Tensor {
+    float dxx, dyy, dxy;
+};
+VORDELMAX_BODY Tensor turned_tensor(const Diffusion& dc) {
+    // Angle 0 (no flow, or option 0) is the common case: cos 1 and sin 0 exactly.
+    const bool turned = dc.angle != 0.0f;
+    const float ca = turned ? std::cos(dc.angle) : 1.0f;
+    const float sa = turned ? std::sin(dc.angle) : 0.0f;
+    return {dc.difa * ca * ca + dc.difb * sa * sa, dc.difa * sa * sa + dc.difb * ca * ca,
+            (dc.difa - dc.difb) * 0.5f * (turned ? std::sin(2.0f * dc.angle) : 0.0f)};
+}
+
+/// Adds to d the dispersion of material m along the density gradient (rx, ry) at a point of
+/// depth H, and a share of it across; sn: the shape functions of the ncn nodes `node` at the
+/// point, for the tidally averaged velocities there.
+VORDELMAX_BODY void add_density_dispersion(int32_t m, float H, double rx, double ry, const float* sn,
+                                           const int32_t* node, int32_t ncn, Tensor& d) {
+    const Blkden& den = BLKDEN;
+    const float hp = H < 15.0f ? H : 15.0f;
+    float ubar = 0.0f, vbar = 0.0f;
+    for (int32_t j = 0; j < ncn; ++j) {
+        ubar += sn[j] * den.UAVG(node[j]);
+        vbar += sn[j] * den.VAVG(node[j]);
+    }
+    const float frx = float(rx);
+    const float fry = float(ry);
+    const float G = std::sqrt(frx * frx + fry * fry);
+    const float D = density_gradient_dispersion(m, G, hp, std::sqrt(ubar * ubar + vbar * vbar));
+    const float DT = den.DGT(m) * D;
+    const float g = flow_angle(frx, fry);
+    const float cg = std::cos(g);
+    const float sg = std::sin(g);
+    d.dxx += D * cg * cg + DT * sg * sg;
+    d.dyy += DT * cg * cg + D * sg * sg;
+    d.dxy += (D - DT) * 0.5f * std::sin(2.0f * g);
+}
+
+/// The sediment exchange at a point (sn: the shape functions of the ncn nodes `node` there):
+/// the settling velocity `SETV` and the source `SEDSRC` of the sand, or of the cohesive
+/// sediment, at the point (values of the calling thread).
+VORDELMAX_BODY void sediment_exchange(const float* sn, const int32_t* node, int32_t ncn) {
+    Blkcon& con = BLKCON;
+    if (con.ISAND > 0) {
+        float setv = 0.0f, sedsrc = 0.0f;
+        for (int32_t j = 0; j < ncn; ++j) {
+            setv += sn[j] * BLKSND.SNDSET(node[j]);
+            sedsrc += sn[j] * BLKSND.SNDSRC(node[j]);
+        }
+        con.SETV = setv;
+        con.SEDSRC = sedsrc;
+    }
+    if (con.ISSED > 0) {
+        float setv = 0.0f, sedsrc = 0.0f;
+        for (int32_t j = 0; j < ncn; ++j) {
+            const int32_t n = node[j];
+            setv += sn[j] * BLKSED.VDEPR(n);
+            sedsrc += sn[j] * (BLKSED.ERATE1(n) + BLKSED.ERATE2(n));
+        }
+        con.SETV = setv;
+        con.SEDSRC = sedsrc;
+    }
 }
 
 /// Ends the run for element N, whose material code is a whole hundred: material type 0 has no

@@ -9,11 +9,11 @@
 #include "model/common/elapsed.hpp"
 #include "model/common/getcard.hpp"
 #include "model/solver/coefs.hpp"
-#include "model/solver/parallel/elempass.hpp"
 #include "model/solver/elimination.hpp"
-#include "model/solver/storedfactor.hpp"
-#include "model/solver/rowstore.hpp"
+#include "model/solver/parallel/elempass.hpp"
 #include "model/solver/parallel/workers.hpp"
+#include "model/solver/rowstore.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "model/solver/xwrt.hpp"
 
 namespace model {

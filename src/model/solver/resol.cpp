@@ -9,12 +9,12 @@
 #include "model/common/blocks.hpp"
 #include "model/common/channel_numbers.hpp"
 #include "model/common/elapsed.hpp"
-#include "model/solver/parallel/elempass.hpp"
 #include "model/solver/elimination.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/storedfactor.hpp"
-#include "model/solver/rowstore.hpp"
+#include "model/solver/parallel/elempass.hpp"
 #include "model/solver/parallel/workers.hpp"
+#include "model/solver/rowstore.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "model/solver/xwrt.hpp"
 
 namespace model {

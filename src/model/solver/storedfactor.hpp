@@ -26,10 +26,10 @@ namespace model {
 
 /// Who made the factorisation held in the buffer.
 struct FactorOwner {
-    bool valid = false;   ///< a complete factorisation is in the buffer
-    int32_t pass = 0;     ///< the pass `NPS` that FRONT factorised
-    int32_t step = 0;     ///< the step `ICYC` of that call
-    int32_t neq = 0;      ///< equations stored (`NEQB` at the end of the forward section)
+    bool valid = false;  ///< a complete factorisation is in the buffer
+    int32_t pass = 0;    ///< the pass `NPS` that FRONT factorised
+    int32_t step = 0;    ///< the step `ICYC` of that call
+    int32_t neq = 0;     ///< equations stored (`NEQB` at the end of the forward section)
 };
 
 /// Owner of the stored factorisation: its maker and the record that lets a later FRONT call reuse it.
@@ -95,22 +95,22 @@ private:
     FactorOwner made_;
     bool reused_ = false;
     bool complete_ = false;
-    unsigned setting_ = 0;               // tuned::setting() when the record was made
+    unsigned setting_ = 0;  // tuned::setting() when the record was made
     int32_t ne_ = 0, nszf_ = 0, words_ = 0;
-    std::vector<int32_t> lastel_;        // LASTEL(1..nszf)
-    std::vector<int32_t> elem_;          // elements assembled, in order
-    std::vector<int32_t> ncn_;           // their node counts
-    std::vector<std::size_t> nk_at_;     // start of each element's NK in nk_
-    std::vector<std::size_t> est_at_;    // start of each element's matrix in est_
-    std::vector<int32_t> nk_;            // signed equations of the element nodes
-    std::vector<uint32_t> est_;          // ESTIFM(1..ncn, 1..ncn) bits, column by column
-    std::vector<int32_t> nelim_;         // eliminations that followed each element
+    std::vector<int32_t> lastel_;      // LASTEL(1..nszf)
+    std::vector<int32_t> elem_;        // elements assembled, in order
+    std::vector<int32_t> ncn_;         // their node counts
+    std::vector<std::size_t> nk_at_;   // start of each element's NK in nk_
+    std::vector<std::size_t> est_at_;  // start of each element's matrix in est_
+    std::vector<int32_t> nk_;          // signed equations of the element nodes
+    std::vector<uint32_t> est_;        // ESTIFM(1..ncn, 1..ncn) bits, column by column
+    std::vector<int32_t> nelim_;       // eliminations that followed each element
     // The front at the end of the forward section.
     Front end_;
     int32_t neqb_ = 0, ipt_ = 0;
     int maxncn_ = 0, maxw_ = 0;
     std::vector<int32_t> nloc_;
-    std::vector<float> eq_;              // leading lcmax x lcmax block of EQ, column by column
+    std::vector<float> eq_;  // leading lcmax x lcmax block of EQ, column by column
     int32_t lhed_[MFRNT] = {};
     float rowp_[MFRNT] = {}, colp_[MFRNT] = {};
     int32_t ldst_[MEU] = {};

@@ -15,8 +15,8 @@
 #include "model/control/wqmain.hpp"
 #include "model/reference_run.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/storedfactor.hpp"
 #include "model/solver/parallel/tuned.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -94,9 +94,7 @@ protected:
             }
         }
     }
-    void TearDown() override {
-        g_script = nullptr;
-    }
+    void TearDown() override { g_script = nullptr; }
     // Same correction c for every member and equation, at every iteration.
     void constant(float c) { script.corrections = {{{c, c, c}, {c, c, c}}}; }
 };

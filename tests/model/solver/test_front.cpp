@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <functional>
-#include <optional>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,9 +17,9 @@
 #include "model/common/blocks.hpp"
 #include "model/common/getcard.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/storedfactor.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/resol.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "solver_fixture.hpp"
 #include "test_support.hpp"
 
@@ -782,10 +782,27 @@ TEST_F(FrontTest, ResolutionRefusesFactorsThatAreNotThisPassesOrStep) {
     int32_t one = 1, two = 2;
     const std::vector<Case> cases = {
         {"no factorisation", [] {}},
-        {"another pass", [&] { BLKCON.NPS = 2; FRONT(one, element_hook); BLKCON.NPS = 1; }},
-        {"another step", [&] { FRONT(one, element_hook); BLKSAV.IRESL(1) = 2; }},
-        {"block record differs", [&] { FRONT(one, element_hook); BLKSAV.NRECL(1, 1) = 7; }},
-        {"equation count changed", [&] { FRONT(one, element_hook); BLK1.NSZF -= 1; }},
+        {"another pass",
+         [&] {
+             BLKCON.NPS = 2;
+             FRONT(one, element_hook);
+             BLKCON.NPS = 1;
+         }},
+        {"another step",
+         [&] {
+             FRONT(one, element_hook);
+             BLKSAV.IRESL(1) = 2;
+         }},
+        {"block record differs",
+         [&] {
+             FRONT(one, element_hook);
+             BLKSAV.NRECL(1, 1) = 7;
+         }},
+        {"equation count changed",
+         [&] {
+             FRONT(one, element_hook);
+             BLK1.NSZF -= 1;
+         }},
     };
     for (const Case& c : cases) {
         load(s, 1);

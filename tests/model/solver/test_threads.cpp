@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -23,9 +23,9 @@
 #include "model/solver/coef2.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
+#include "model/solver/parallel/tuned.hpp"
 #include "model/solver/shape2d.hpp"
 #include "model/solver/storedfactor.hpp"
-#include "model/solver/parallel/tuned.hpp"
 #include "reference_calls.hpp"
 #include "test_support.hpp"
 
@@ -218,7 +218,8 @@ TEST(SolverThreads, AFactorisationReusedPartWayGivesWhatAFreshEliminationGives) 
         const char* name;
         int32_t from;  // 0: no element changes
     };
-    const Case cases[] = {{"as stored", 0}, {"from the middle of the order", BLK1.NE / 2}, {"from the first element", 1}};
+    const Case cases[] = {
+        {"as stored", 0}, {"from the middle of the order", BLK1.NE / 2}, {"from the first element", 1}};
     for (const Case& c : cases) {
         restore();
         front_call(false, false);  // the factorisation of the grid's own elements is stored
@@ -302,7 +303,8 @@ TEST(SolverThreads, GeometryAreasLeaveWhatTheCallsInTurnLeave) {
                 const Setting setting(reference);
                 from_start();
                 coef2_areas(*list);
-                EXPECT_TRUE(geometry_state() == in_turn) << g.name << (reference ? ", one thread" : ", several threads");
+                EXPECT_TRUE(geometry_state() == in_turn)
+                    << g.name << (reference ? ", one thread" : ", several threads");
             }
         }
     }

@@ -10,9 +10,9 @@
 #include "model/common/blocks.hpp"
 #include "model/solver/coef2.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/storedfactor.hpp"
-#include "model/solver/resol.hpp"
 #include "model/solver/parallel/tuned.hpp"
+#include "model/solver/resol.hpp"
+#include "model/solver/storedfactor.hpp"
 
 namespace tunedtest {
 

@@ -28,8 +28,7 @@ std::vector<Coef2Result>& ring() {
 
 }  // namespace
 
-ElementPass::ElementPass(int32_t MODE, ElementRoutine element)
-    : mode_(MODE), element_(element), target_(r1_target()) {
+ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), element_(element), target_(r1_target()) {
     if (MODE == 0 || element != &element_coefs) return;
     // An element named twice would read what its first call stores: such an order runs as it is.
     std::vector<bool> seen(std::size_t(std::max<int32_t>(BLK1.NE, 0)) + 1, false);

@@ -31,7 +31,7 @@ int threads_of_machine() {
 
 const int g_threads = threads_of_machine();
 
-int g_references = 0;   // Reference guards alive
+int g_references = 0;    // Reference guards alive
 unsigned g_setting = 0;  // guards started and ended
 
 }  // namespace
