@@ -15,8 +15,8 @@
 #include "model/common/blocks.hpp"
 #include "model/common/getcard.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/keptfactor.hpp"
 #include "model/solver/resol.hpp"
+#include "model/solver/storedfactor.hpp"
 
 namespace {
 
@@ -119,7 +119,6 @@ void build_grid() {
     BLKSAV.ISAV(1) = -1;
     BLKSAV.ISAVA(1) = 1;
     BLKSAV.IRESL(1) = 0;
-    solver_element_hook = element_hook;
 }
 
 void clear_r1() {
@@ -139,42 +138,41 @@ std::string checksum() {
 // A full elimination at every call.
 void BM_Front(benchmark::State& state) {
     build_grid();
-    KEPT_FACTOR.set_reuse(false);
     int32_t mode = 1;
     for (auto _ : state) {
         clear_r1();
-        FRONT(mode);
+        STORED_FACTOR.forget();
+        FRONT(mode, element_hook);
     }
-    KEPT_FACTOR.set_reuse(true);
     state.SetLabel("R1 " + checksum());
 }
 BENCHMARK(BM_Front)->Unit(benchmark::kMillisecond);
 
-// Calls that assemble the same elements again: the factorisation is kept, the right-hand
+// Calls that assemble the same elements again: the factorisation is reused, the right-hand
 // sides are reduced with it (the label's checksum equals BM_Front's).
-void BM_FrontKept(benchmark::State& state) {
+void BM_FrontReused(benchmark::State& state) {
     build_grid();
-    KEPT_FACTOR.set_reuse(true);
+    STORED_FACTOR.forget();
     int32_t mode = 1;
     clear_r1();
-    FRONT(mode);
+    FRONT(mode, element_hook);
     for (auto _ : state) {
         clear_r1();
-        FRONT(mode);
+        FRONT(mode, element_hook);
     }
-    state.SetLabel("R1 " + checksum() + (KEPT_FACTOR.last_reused() ? " kept" : " not kept"));
+    state.SetLabel("R1 " + checksum() + (STORED_FACTOR.last_reused() ? " reused" : " not reused"));
 }
-BENCHMARK(BM_FrontKept)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrontReused)->Unit(benchmark::kMillisecond);
 
 void BM_Resol(benchmark::State& state) {
     build_grid();
     int32_t one = 1, two = 2;
     clear_r1();
-    FRONT(one);
+    FRONT(one, element_hook);
     BLKSAV.IRESL(1) = 1;
     for (auto _ : state) {
         clear_r1();
-        RESOL(two);
+        RESOL(two, element_hook);
     }
     state.SetLabel("R1 " + checksum());
     BLKSAV.IRESL(1) = 0;

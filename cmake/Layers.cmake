@@ -3,8 +3,9 @@
 # library that links the layers it builds on. A layer compiles against a staging include
 # directory holding links to its own folder and to the folders of the layers below it only, so
 # an include of a higher layer's header is a compile error ("No such file or directory"). Every
-# header of a layer is also compiled once against that directory, which catches an upward
-# include in a header that no source file of the layer includes.
+# header of a layer (those of its subfolders too) is also compiled once against that
+# directory, which catches an upward include in a header that no source file of the layer
+# includes.
 
 set(VORDELMAX_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
 set(VORDELMAX_FOLDERS io model/common model/processes model/mesh model/solver model/control driver)
@@ -46,7 +47,7 @@ function(vordelmax_layer name folder)
   target_include_directories(${name} PUBLIC ${stage})
   target_link_libraries(${name} PUBLIC ${LAYER_BELOW})
 
-  file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src
        ${CMAKE_SOURCE_DIR}/src/${folder}/*.hpp)
   set(includes "")
   foreach(h IN LISTS headers)

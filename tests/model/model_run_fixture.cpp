@@ -185,8 +185,8 @@ void ModelRunTest::write_files(const std::vector<std::string>& constituents, con
     testsupport::write_file(dir.path() / "w0.txt", testsupport::crlf_text(control));
 }
 
-Outcome ModelRunTest::run() {
-    const Outcome o = testsupport::outcome_of([] { model::WQMAIN(); });
+Outcome ModelRunTest::run(model::wqmain_steps::SolverCall solver) {
+    const Outcome o = testsupport::outcome_of([solver] { model::WQMAIN(solver); });
     io::close_all();
     return o;
 }

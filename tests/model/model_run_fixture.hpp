@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/control/wqmain.hpp"
 #include "test_support.hpp"
 
 namespace modelrun {
@@ -114,8 +115,9 @@ protected:
     void write_grid(const Mesh& mesh);
     /// Writes the constituent file and the control file "w0.txt".
     void write_files(const std::vector<std::string>& constituents, const std::vector<std::string>& control);
-    /// One model call; a stop is caught and every channel closed.
-    Outcome run();
+    /// One model call, with `solver` solving each iteration; a stop is caught and every channel
+    /// closed.
+    Outcome run(model::wqmain_steps::SolverCall solver = model::wqmain_steps::call_solver);
     /// The records of the results file "w0.brs"; `uncounted` node arrays per record beyond its
     /// count word (1 in the sediment layout, whose X3 array is not counted).
     std::vector<Record> results(int uncounted = 0) const;

@@ -55,8 +55,9 @@ struct Blkcon {
     float STDMER = 0.0f;          ///< standard meridian, degrees
     int32_t IDAYW = 0;            ///< starting day kept for the heat budget
     float HOURW = 0.0f;           ///< starting hour kept for the heat budget
-    // The values at the current integration point belong to the thread that integrates
-    // (the element routines of a pass run on several threads).
+    // Thread-local, not members of the block's instance: the values at the current integration
+    // point belong to the thread that integrates (the element routines of a pass run on the
+    // solver's worker threads; model/solver/parallel/tuned.hpp says what runs where).
     static inline thread_local Array1<float, MQL> SRC;  ///< zero-order source per constituent at the current integration point
     static inline thread_local Array1<float, MQL> DKR;  ///< first-order rate per constituent at the current integration point
     Array1<int32_t, MQL> IPASSK;  ///< solution pass of each constituent (sign kept; 0 = not solved)
@@ -65,6 +66,7 @@ struct Blkcon {
     Array1<int32_t, MQL> NQGL;    ///< members per pass
     int32_t NPS = 0;              ///< current pass (also the last value of several routines' pass counters)
     int32_t NQG = 0;              ///< members of the current pass
+    // Thread-local as SRC and DKR.
     static inline thread_local float SETV = 0.0f;    ///< settling velocity at the current point
     static inline thread_local float SEDSRC = 0.0f;  ///< sediment source at the current point
     Array1<float, MQL> CMIN;      ///< boundary distribution minimum per constituent (BD cards; default 1.0)

@@ -4,8 +4,8 @@
 //
 // Kept between model calls (no rule resets them):
 // - the solver's saved-step tables NRECL, DTSAV, ISVSTP (BLKSAV), the buffer-file marks NBF,
-//   IBFDEL (BLKBUF), the last pivot LPIV, PIVOT (BLKFRN) and the kept factorisation with its
-//   owner (model/solver/keptfactor.hpp);
+//   IBFDEL (BLKBUF), the last pivot LPIV, PIVOT (BLKFRN) and the stored factorisation with its
+//   owner (model/solver/storedfactor.hpp);
 // - the shape-function tables once built and the last request of SHAPE2D
 //   (model/solver/shape2d.hpp);
 // - the members of KEPT (kept.hpp): the origin of the elapsed-time clock, WQMAIN's INITDN,

@@ -28,7 +28,7 @@
 #include "model/control/getvel.hpp"
 #include "model/processes/bed.hpp"
 #include "model/processes/sprop.hpp"
-#include "model/solver/workers.hpp"
+#include "model/solver/parallel/workers.hpp"
 
 namespace model {
 

@@ -20,7 +20,7 @@
 #include "model/common/blktim.hpp"
 #include "model/common/listing_heading.hpp"
 #include "model/common/param.hpp"
-#include "model/solver/workers.hpp"
+#include "model/solver/parallel/workers.hpp"
 
 namespace model {
 

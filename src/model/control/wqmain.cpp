@@ -31,21 +31,11 @@
 #include "model/solver/front.hpp"
 #include "model/solver/resol.hpp"
 #include "model/solver/richdif.hpp"
-#include "model/solver/workers.hpp"
+#include "model/solver/parallel/workers.hpp"
 
 namespace model {
 
 namespace {
-
-void call_solver(wqmain_steps::Solver which) {
-    if (wqmain_steps::solver_hook != nullptr) {
-        wqmain_steps::solver_hook(which);
-        return;
-    }
-    int32_t mode = static_cast<int32_t>(which);
-    if (which == wqmain_steps::Solver::Resol2) RESOL(mode);
-    else FRONT(mode);
-}
 
 void start_of_call() {
     if (KEPT.INITDN == 0) {
@@ -119,7 +109,11 @@ void restore_loads(int32_t nps) {
 
 namespace wqmain_steps {
 
-SolverCall solver_hook = nullptr;
+void call_solver(Solver which) {
+    int32_t mode = static_cast<int32_t>(which);
+    if (which == Solver::Resol2) RESOL(mode);
+    else FRONT(mode);
+}
 
 namespace {
 
@@ -286,7 +280,7 @@ void check_finite(int32_t nps) {
     }
 }
 
-void run_pass(int32_t nps) {
+void run_pass(int32_t nps, SolverCall solver) {
     BLKCON.NPS = nps;
     BLK1.NITNC = BLK1.NITN;
     BLKCON.NQG = BLKCON.NQGL(nps);
@@ -298,7 +292,7 @@ void run_pass(int32_t nps) {
         restore_loads(nps);
         clear_accumulators();
         const Solver which = choose_solver(nps);
-        call_solver(which);
+        solver(which);
         if (which == Solver::Front1 && BLKSAV.IRESL(nps) != -1) BLKSAV.IRESL(nps) = BLK1.ICYC;
         const int32_t iconv = apply_corrections(nps);
         ITERHOOK();
@@ -331,7 +325,7 @@ bool results_due(int32_t icyc) {
     return icyc >= BLK1.IRSAV && icyc % f == 0;
 }
 
-void run_step() {
+void run_step(SolverCall solver) {
     keep_start_of_step();
     BLK1.NSTEPS = BLK1.NSTEPS + 1;
     FILCON();
@@ -355,7 +349,7 @@ void run_step() {
     if (BLKCON.ISALIN > 0) EC25DEN();
     keep_loads();
     const int32_t npass = BLKCON.NPASS;
-    for (int32_t nps = 1; nps <= npass; ++nps) run_pass(nps);
+    for (int32_t nps = 1; nps <= npass; ++nps) run_pass(nps, solver);
     BEDUPD();
     int32_t two = 2;
     PROCSTEP(two);
@@ -367,12 +361,12 @@ void run_step() {
 
 }  // namespace wqmain_steps
 
-void WQMAIN() {
+void WQMAIN(wqmain_steps::SolverCall solver) {
     start_of_call();
     const int32_t ncyc = BLK1.NCYC;
     for (int32_t icyc = 1; icyc <= ncyc; ++icyc) {
         BLK1.ICYC = icyc;
-        wqmain_steps::run_step();
+        wqmain_steps::run_step(solver);
     }
     BLK1.ICYC = (ncyc > 0 ? ncyc : 0) + 1;  // the step counter ends one past the last step
     end_of_call();

@@ -5,21 +5,27 @@
 
 namespace model {
 
-/// One model run: opens the files of the control file "w0.txt", reads every card up to the
-/// initial conditions, advances the solution through `NCYC` time steps (passes, iterations,
-/// updates, results and restart records) and closes its main files.
-void WQMAIN();
-
 /// The steps of a model run, callable one by one (the run itself calls them in order).
 namespace wqmain_steps {
 
 /// Which solver an iteration calls.
 enum class Solver : int32_t { Front1 = 1, Resol2 = 2, Front3 = 3 };
 
-/// Stand-in for the solver call of an iteration; nullptr calls FRONT or RESOL.
-/// On return `R1`(e, j) must hold the correction of member j at the nodes of equation e.
+/// The solver call of an iteration: on return `R1`(e, j) holds the correction of member j at
+/// the nodes of equation e.
 using SolverCall = void (*)(Solver which);
-extern SolverCall solver_hook;
+/// The model's solver call: FRONT(1), RESOL(2) or FRONT(3).
+void call_solver(Solver which);
+
+}  // namespace wqmain_steps
+
+/// One model run: opens the files of the control file "w0.txt", reads every card up to the
+/// initial conditions, advances the solution through `NCYC` time steps (passes, iterations,
+/// updates, results and restart records) and closes its main files. `solver` solves each
+/// iteration (a test may stand in for the model's).
+void WQMAIN(wqmain_steps::SolverCall solver = wqmain_steps::call_solver);
+
+namespace wqmain_steps {
 
 /// Start of a step: `VOLD`, `VDOTO`, `VOLDB`, `VDOTOB` := `CONC`, `VDOT`, `CONB`, `VDOTB`.
 void keep_start_of_step();
@@ -31,8 +37,8 @@ void predictor();
 /// `R1SAVE`(i, k) := `R1`(i, k) for the step's loads of every constituent.
 void keep_loads();
 /// One solution pass `nps` with its iterations (solver choice, update, convergence test), then
-/// check_finite.
-void run_pass(int32_t nps);
+/// check_finite; `solver` solves each iteration (a test may stand in for the model's).
+void run_pass(int32_t nps, SolverCall solver = call_solver);
 /// Ends the run at the first concentration of a member of pass nps that is not a finite
 /// number (nodes 1..NP in order, the members in pass order at each node): the line
 /// " ERROR -- <name> AT NODE n IS NOT A NUMBER AFTER STEP s" and "STOP in WQMAIN", exit
@@ -49,7 +55,7 @@ void average_junctions();
 /// Whether step icyc writes a results record (`ICYC` >= `IRSAV`, a multiple of `ISAVF`).
 bool results_due(int32_t icyc);
 /// One whole time step `ICYC`.
-void run_step();
+void run_step(SolverCall solver = call_solver);
 
 }  // namespace wqmain_steps
 

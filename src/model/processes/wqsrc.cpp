@@ -175,6 +175,14 @@ void wqsrc_point(const WqsrcElement& e, const PointValues& C, const PointValues&
     }
 }
 
+bool sources_stay_on_thread() {
+    const Blkcon& con = BLKCON;
+    if (con.ISAND > 0 || con.ISSED > 0) return false;
+    for (int32_t k = 1; k <= BLK1.NQAL; ++k)
+        if (con.ITYPQ(k) > 9) return false;
+    return true;
+}
+
 void WQSRC(const PointValues& C, const PointValues& CB, float U, float V, float H, int32_t N,
            PointValues& WS, int32_t MODE) {
     WqsrcElement e;

@@ -64,6 +64,13 @@ void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e);
 void wqsrc_point(const WqsrcElement& e, const PointValues& C, const PointValues& CB, float U,
                  float V, float H, PointValues& WS);
 
+/// Whether the source terms of the current constituents keep to the point values of the thread
+/// that calls them, so that the element routines of a pass may run on worker threads: not with
+/// sand or cohesive sediment (`ISAND`, `ISSED`: the point values reach them through `SETV` and
+/// `SEDSRC`), nor with a constituent of type 10 or above (algae, heat and the later types), whose terms
+/// are not known to.
+bool sources_stay_on_thread();
+
 /// Routine with an empty body; nothing calls it.
 void NULSRC();
 

@@ -1,6 +1,8 @@
 #pragma once
 // Element coefficients of the horizontal, depth-integrated two-dimensional elements (6-node
-// triangles, 8-node quadrilaterals).
+// triangles, 8-node quadrilaterals). Two bodies give the same bits: the reference, point by
+// point (coef2.cpp), and the tuned one in vector lanes (coef2_lanes.cpp), which runs unless a
+// tuned::Reference guard lives and which alone runs on the worker threads.
 
 #include <cstdint>
 #include <vector>
@@ -31,8 +33,8 @@ struct Coef2Result {
     double mass[MQL] = {};   ///< EMASS(N, 1..NQAL)
 };
 
-/// The element routine of a solution pass in two steps, for element routines run on worker
-/// threads: coef2_compute(N, MODE, r, true) writes only r (and the point values of its thread),
+/// The tuned element routine of a solution pass in two steps, for element routines run on
+/// worker threads: coef2_compute(N, MODE, r, true) writes only r (and the point values of its thread),
 /// every value of r that coef2_store reads (r need not be cleared before);
 /// coef2_store(N, r, rhs), on the calling thread in element order, then leaves what
 /// COEF2(N, MODE) leaves, bit for bit, with the right-hand sides added into `rhs`. When r.stops the caller calls COEF2 instead, which stops as it would.
@@ -44,9 +46,5 @@ void coef2_store(int32_t N, const Coef2Result& out, const RhsTarget& rhs);
 /// COEF2 in geometry mode (MODE 0) for each element of `elements` in turn (each a COEF2 element,
 /// each once), the areas computed on the worker threads: leaves what those calls leave.
 void coef2_areas(const std::vector<int32_t>& elements);
-
-/// Whether the element routines of the current constituents may run on worker threads: their
-/// source terms keep to the point values of their own thread.
-bool coef2_may_run_apart();
 
 }  // namespace model

@@ -10,7 +10,7 @@
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/buffiles.hpp"
-#include "model/solver/tuned.hpp"
+#include "model/solver/parallel/tuned.hpp"
 #include "model/solver/xwrt.hpp"
 
 namespace model {
@@ -181,21 +181,21 @@ int compact_front(int lcol) {
     int32_t* lhed = BLKFRN.LHED.data();
     float* eq = BLKFRN.EQ.data();
     int map[NMAX];
-    int kept = 0;
+    int live = 0;
     for (int o = 0; o < lcol; ++o)
-        if (lhed[o] != 0) map[kept++] = o;
+        if (lhed[o] != 0) map[live++] = o;
     // In place: destination (i, j) never lies after its source (map[i], map[j]), and sources
     // still to be read are never destinations already written.
-    for (int j = 0; j < kept; ++j) {
+    for (int j = 0; j < live; ++j) {
         const float* src = eq + std::size_t(map[j]) * NMAX;
         float* dst = eq + std::size_t(j) * NMAX;
-        for (int i = 0; i < kept; ++i) dst[i] = src[map[i]];
+        for (int i = 0; i < live; ++i) dst[i] = src[map[i]];
     }
-    for (int j = 0; j < kept; ++j) {
+    for (int j = 0; j < live; ++j) {
         lhed[j] = lhed[map[j]];
         BLKSOL.NLOC(std::abs(lhed[j])) = j + 1;
     }
-    return kept;
+    return live;
 }
 
 // Every other row of a stored front whose pivot-column entry is not dropped loses its share of

@@ -9,16 +9,14 @@
 #include "model/common/elapsed.hpp"
 #include "model/common/getcard.hpp"
 #include "model/solver/coefs.hpp"
-#include "model/solver/elempass.hpp"
 #include "model/solver/elimination.hpp"
-#include "model/solver/keptfactor.hpp"
+#include "model/solver/parallel/elempass.hpp"
+#include "model/solver/parallel/workers.hpp"
 #include "model/solver/rowstore.hpp"
-#include "model/solver/workers.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "model/solver/xwrt.hpp"
 
 namespace model {
-
-ElementRoutine solver_element_hook = nullptr;
 
 namespace {
 
@@ -51,9 +49,9 @@ void call_element(int32_t N, Call& c) {
 
 // Assembles the element just called and eliminates what it completes, recording both.
 void assemble_and_record(int32_t N, Call& c) {
-    KEPT_FACTOR.record(N);
+    STORED_FACTOR.record(N);
     assemble_element(N, c.front);
-    KEPT_FACTOR.record_eliminations(eliminate_summed(c.front, c.nqg, true, c.nps, c.nblk));
+    STORED_FACTOR.record_eliminations(eliminate_summed(c.front, c.nqg, true, c.nps, c.nblk));
 }
 
 // The buffer bookkeeping of pass nps at step icyc before the elimination.
@@ -116,11 +114,11 @@ private:
 // then reduced with the stored equations that followed it, in the order of the calls, as the
 // elimination did (each value sees the same operations as in R1).
 void reduce_held(Relay& relay, const HeldRhs& held, int32_t nqg) {
-    const KeptFactor& kept = KEPT_FACTOR;
+    const StoredFactor& stored = STORED_FACTOR;
     int32_t m = 0, ipt = 0;
     for (int32_t idx = 0; relay.await(idx); ++idx) {
-        held.add(std::size_t(idx), kept.element(std::size_t(idx)), nqg);
-        const int32_t n = kept.eliminations(std::size_t(idx));
+        held.add(std::size_t(idx), stored.element(std::size_t(idx)), nqg);
+        const int32_t n = stored.eliminations(std::size_t(idx));
         if (n > 0) {
             ipt = rowstore::reduce_dropping(m + 1, m + n, ipt, nqg);
             m += n;
@@ -128,14 +126,14 @@ void reduce_held(Relay& relay, const HeldRhs& held, int32_t nqg) {
     }
 }
 
-// The element loop while the call's elements give the inputs of the kept factorisation: each
+// The element loop while the call's elements give the inputs of the stored factorisation: each
 // element routine is called as in a full elimination and its inputs compared bit for bit with
 // the recorded ones; the right-hand sides are reduced with the stored equations that followed
-// it. Returns true when every element matched (the kept factorisation is this call's). At the
+// it. Returns true when every element matched (the stored factorisation is this call's). At the
 // first element that differs, the front of the elements before it is rebuilt, the element is
 // assembled and eliminated afresh, and `from` is the position of ELORD to go on from.
-bool follow_kept(Call& c, int32_t& from) {
-    KeptFactor& kept = KEPT_FACTOR;
+bool follow_stored(Call& c, int32_t& from) {
+    StoredFactor& stored = STORED_FACTOR;
     std::size_t idx = 0;
     int32_t m = 0, ipt = 0;
     int32_t i = 1;
@@ -144,7 +142,7 @@ bool follow_kept(Call& c, int32_t& from) {
     // following they go back to R1.
     const int32_t nszf = BLK1.NSZF;
     const bool rows = c.elements.direct();
-    HeldRhs held(rows ? kept.elements() : 0, kept.max_nodes(), c.nqg);
+    HeldRhs held(rows ? stored.elements() : 0, stored.max_nodes(), c.nqg);
     Relay relay;
     if (rows) {
         rowstore::load(nszf, c.nqg);
@@ -164,16 +162,16 @@ bool follow_kept(Call& c, int32_t& from) {
         int32_t N = BLKNOD.ELORD(i);
         if (N == 0) break;
         if (BLKNOD.IMAT(N) <= 0) continue;
-        if (idx >= kept.elements() || kept.element(idx) != N) break;
+        if (idx >= stored.elements() || stored.element(idx) != N) break;
         call_element(N, c);
-        if (!kept.matches(idx)) {
+        if (!stored.matches(idx)) {
             // The element's own right-hand sides are added, as its call added them.
             back_to_r1(true, N);
             // The element's matrix is in ESTIFM; the replay writes ESTIFM and NCN.
             float estifm[MEU * MEU];
             const int32_t ncn = BLK1.NCN;
             std::copy_n(BLKEST.ESTIFM.data(), MEU * MEU, estifm);
-            kept.replay(idx, c.front, c.nps, c.nblk);
+            stored.replay(idx, c.front, c.nps, c.nblk);
             BLK1.NCN = ncn;
             std::copy_n(estifm, MEU * MEU, BLKEST.ESTIFM.data());
             set_element_equations(N);
@@ -185,17 +183,17 @@ bool follow_kept(Call& c, int32_t& from) {
             held.keep(idx, c.nqg);
             relay.publish(int32_t(idx + 1));
         } else {
-            kept.reduce(idx, m, ipt, c.nqg);
+            stored.reduce(idx, m, ipt, c.nqg);
         }
         ++idx;
     }
-    if (idx == kept.elements() && (i > BLK1.NE || BLKNOD.ELORD(i) == 0)) {
+    if (idx == stored.elements() && (i > BLK1.NE || BLKNOD.ELORD(i) == 0)) {
         relay.finish(int32_t(idx));
         c.rows_loaded = rows;
         return true;
     }
     back_to_r1(false, 0);
-    kept.replay(idx, c.front, c.nps, c.nblk);
+    stored.replay(idx, c.front, c.nps, c.nblk);
     from = i;
     return false;
 }
@@ -215,26 +213,18 @@ void list_forward_section(float t_entry, const Call& c) {
 
 }  // namespace
 
-void solver_element(int32_t& N, int32_t& MODE) {
-    if (solver_element_hook != nullptr) {
-        solver_element_hook(N, MODE);
-        return;
-    }
-    element_coefs(N, MODE);
-}
-
-void FRONT(int32_t& MODE) {
+void FRONT(int32_t& MODE, ElementRoutine element) {
     float t_entry = 0.0f;
     ELAPSED(t_entry);
-    KeptFactor& kept = KEPT_FACTOR;
+    StoredFactor& stored = STORED_FACTOR;
     auto& B = BLKBUF;
     B.NEQB = 0;
     B.IPT = 0;
     B.MXEQ = int32_t(MEQ);
-    kept.set_owner(FactorOwner{});
-    kept.set_last_reused(false);
+    stored.set_owner(FactorOwner{});
+    stored.set_last_reused(false);
 
-    Call c{MODE, BLKCON.NPS, BLKCON.NQG, NBLK0, 0.0f, Front{}, ElementPass(MODE), false};
+    Call c{MODE, BLKCON.NPS, BLKCON.NQG, NBLK0, 0.0f, Front{}, ElementPass(MODE, element), false};
     const int32_t icyc = BLK1.ICYC;
     note_buffer_block(MODE, c.nps, icyc, c.nblk);
 
@@ -244,11 +234,11 @@ void FRONT(int32_t& MODE) {
     // Assembly and elimination, element by element in the order ELORD; an entry 0 ends it.
     int32_t from = 1;
     bool reused = false;
-    if (kept.may_serve()) {
-        reused = follow_kept(c, from);
-        if (reused) c.front = kept.restore();
+    if (stored.may_serve()) {
+        reused = follow_stored(c, from);
+        if (reused) c.front = stored.restore();
     } else {
-        kept.start_record();
+        stored.start_record();
     }
     if (!reused)
         for (int32_t i = from; i <= BLK1.NE; ++i) {
@@ -274,11 +264,11 @@ void FRONT(int32_t& MODE) {
     } else {
         XWRT(BLK1.IBUFU, c.nblk, c.nps);
     }
-    kept.set_owner(FactorOwner{true, c.nps, icyc, B.NEQB});
-    if (!reused) kept.keep(c.front);
-    kept.set_last_reused(reused);
+    stored.set_owner(FactorOwner{true, c.nps, icyc, B.NEQB});
+    if (!reused) stored.close_record(c.front);
+    stored.set_last_reused(reused);
 
-    KeptFactor::back_substitute(nszf, c.nqg, c.rows_loaded);
+    StoredFactor::back_substitute(nszf, c.nqg, c.rows_loaded);
 }
 
 }  // namespace model

@@ -5,27 +5,24 @@
 
 #include <cstdint>
 
-namespace model {
+#include "model/solver/coefs.hpp"
 
-/// Solves the linear system of the current pass `NPS` for its `NQG` right-hand sides.
-/// Calls the element routine of every element in the order `ELORD` with MODE, assembles
-/// `ESTIFM` into the front `EQ`, eliminates, keeps the factorisation in the buffer (`LCOLB`,
-/// `LPIVB`, `PIVB`, `HDRB`, `ROWB`, `COLB`) and back-substitutes.
-/// [in,out] `R1`(0..NSZF, 1..NQG): right-hand sides in (the element routines add theirs),
-/// corrections out. MODE 1 assembles; MODE 3 stops (the factorisation cannot be rewritten).
-/// A call whose elements give exactly the inputs of the kept factorisation keeps it and only
-/// reduces its right-hand sides (the same bits; see KeptFactor).
-/// Stops: 7801 (front wider than `MFRNT`), 7802 (unsatisfied elimination), 8140 (buffer).
-void FRONT(int32_t& MODE);
+namespace model {
 
 /// Element routine as the solver calls it: (element number, mode).
 using ElementRoutine = void (*)(int32_t& N, int32_t& MODE);
 
-/// When set, FRONT and RESOL call this for every active element instead of the element
-/// dispatch (tests assemble systems of their own through it). nullptr: the dispatch.
-extern ElementRoutine solver_element_hook;
-
-/// One element as FRONT and RESOL assemble it: the hook when set, else the element dispatch.
-void solver_element(int32_t& N, int32_t& MODE);
+/// Solves the linear system of the current pass `NPS` for its `NQG` right-hand sides.
+/// Calls the element routine of every element in the order `ELORD` with MODE, assembles
+/// `ESTIFM` into the front `EQ`, eliminates, stores the factorisation in the buffer (`LCOLB`,
+/// `LPIVB`, `PIVB`, `HDRB`, `ROWB`, `COLB`) and back-substitutes.
+/// [in,out] `R1`(0..NSZF, 1..NQG): right-hand sides in (the element routines add theirs),
+/// corrections out. MODE 1 assembles; MODE 3 stops (the factorisation cannot be rewritten).
+/// A call whose elements give exactly the inputs of the stored factorisation reuses it and only
+/// reduces its right-hand sides (the same bits; see StoredFactor).
+/// Stops: 7801 (front wider than `MFRNT`), 7802 (unsatisfied elimination), 8140 (buffer).
+/// `element` is the routine called for each element: the element dispatch, or a system of a
+/// test's own.
+void FRONT(int32_t& MODE, ElementRoutine element = element_coefs);
 
 }  // namespace model

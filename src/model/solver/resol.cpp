@@ -9,12 +9,12 @@
 #include "model/common/blocks.hpp"
 #include "model/common/channel_numbers.hpp"
 #include "model/common/elapsed.hpp"
-#include "model/solver/elempass.hpp"
 #include "model/solver/elimination.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/keptfactor.hpp"
+#include "model/solver/parallel/elempass.hpp"
+#include "model/solver/parallel/workers.hpp"
 #include "model/solver/rowstore.hpp"
-#include "model/solver/workers.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "model/solver/xwrt.hpp"
 
 namespace model {
@@ -25,7 +25,7 @@ constexpr int32_t NMAX = int32_t(MFRNT);
 
 // Whether the factorisation in memory may serve pass nps for the step it asks to re-use.
 bool factor_is_usable(int32_t nps, int32_t iresl) {
-    if (!KEPT_FACTOR.serves(nps, iresl)) return false;
+    if (!STORED_FACTOR.serves(nps, iresl)) return false;
     // Within the saved-step table the recorded block must be the one in memory.
     if (iresl >= 1 && iresl <= int32_t(MSAVST)) return BLKXYZ.NBLKS == BLKSAV.NRECL(iresl, nps);
     return true;
@@ -109,7 +109,7 @@ int32_t reduce_when_complete(Relay& relay, const std::vector<int32_t>& need, int
 
 }  // namespace
 
-void RESOL(int32_t& MODE) {
+void RESOL(int32_t& MODE, ElementRoutine element) {
     static const io::Format timing("20X,A32,F10.3");
 
     float t_entry = 0.0f;
@@ -132,7 +132,7 @@ void RESOL(int32_t& MODE) {
     // row store, and the companion thread reduces each stored equation as soon as its rows have
     // all their element contributions; each value sees the same operations in the same order
     // as when the reduction follows the loop.
-    ElementPass elements(MODE);
+    ElementPass elements(MODE, element);
     const bool overlap = usable && elements.direct() && is_loop_order(elements.order()) &&
                          fits_one_block(nszf, words);
     Relay relay;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "model/solver/front.hpp"
+
 namespace model {
 
 /// Solves the system of the current pass `NPS` again for new right-hand sides, re-using the
@@ -12,6 +14,7 @@ namespace model {
 /// [in,out] `R1`(0..NSZF, 1..NQG): right-hand sides in, corrections out.
 /// Stops with 8130 when the factorisation in memory is not the one of this pass and step
 /// (another pass's, none at all, or one of another equation count).
-void RESOL(int32_t& MODE);
+/// `element` is the routine called for each element, as for FRONT.
+void RESOL(int32_t& MODE, ElementRoutine element = element_coefs);
 
 }  // namespace model

@@ -3,7 +3,8 @@
 // equations: the values of all members of one equation side by side, so that one stored entry
 // updates every member with a few short vector operations. Each member's value sees the same
 // IEEE single operations in the same order as in `R1`, so the bits are those of the column-wise
-// algorithm.
+// algorithm. Each routine has a reference body that does the same operations one member at
+// a time, which runs under a tuned::Reference guard.
 //
 // Work space of one solve (about 8 MB of static storage): nothing in it is kept between calls.
 

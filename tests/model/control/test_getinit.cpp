@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@
 #include "model/control/filcon.hpp"
 #include "model/control/getinit.hpp"
 #include "model/control/results.hpp"
-#include "model/solver/tuned.hpp"
+#include "model/solver/parallel/tuned.hpp"
 
 namespace {
 
@@ -197,11 +198,13 @@ TEST_F(GetinitTest, UniformFormVariants) {
 // NQAL and the nodes past NP keep what they held, on either side of every piece boundary.
 TEST_F(GetinitTest, LargeMeshFilledAlikeOnAnyThreadCount) {
     constexpr int32_t NP = 20000;
-    const int32_t saved_threads = tuned::threads();
-    for (int threads : {1, 4}) {
+    EXPECT_GT(tuned::threads(), 1);
+    for (bool one_thread : {true, false}) {
         for (bool node_form : {false, true}) {
-            SCOPED_TRACE(std::to_string(threads) + (node_form ? " threads, node form" : " threads, uniform form"));
-            tuned::set_threads(threads);
+            SCOPED_TRACE(std::string(one_thread ? "one thread" : "several threads") +
+                         (node_form ? ", node form" : ", uniform form"));
+            std::optional<tuned::Reference> reference;
+            if (one_thread) reference.emplace();
             next_case();
             BLK1.NP = BLK1.NPSURF = NP;
             BLK1.NQAL = 3;
@@ -243,7 +246,6 @@ TEST_F(GetinitTest, LargeMeshFilledAlikeOnAnyThreadCount) {
             }
         }
     }
-    tuned::set_threads(saved_threads);
 }
 
 TEST_F(GetinitTest, CardFailures) {

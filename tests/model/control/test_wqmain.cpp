@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -16,8 +17,8 @@
 #include "model/control/wqmain.hpp"
 #include "model/reference_run.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/keptfactor.hpp"
-#include "model/solver/tuned.hpp"
+#include "model/solver/parallel/tuned.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -64,7 +65,6 @@ protected:
     Script script;
     void SetUp() override {
         g_script = &script;
-        wqmain_steps::solver_hook = scripted_solver;
         BLK1.NP = NP;
         BLK1.NE = 2;
         BLK1.NQAL = 2;
@@ -96,10 +96,7 @@ protected:
             }
         }
     }
-    void TearDown() override {
-        wqmain_steps::solver_hook = nullptr;
-        g_script = nullptr;
-    }
+    void TearDown() override { g_script = nullptr; }
     // Same correction c for every member and equation, at every iteration.
     void constant(float c) { script.corrections = {{{c, c, c}, {c, c, c}}}; }
 };
@@ -128,7 +125,7 @@ TEST_F(WqmainStepTest, SolverSequenceOfAPass) {
         BLKSAV.IRESL(1) = c.iresl;
         BLK1.NITN = c.nitn;
         script.corrections = c.corr;
-        wqmain_steps::run_pass(1);
+        wqmain_steps::run_pass(1, scripted_solver);
         EXPECT_EQ(script.calls, c.calls) << c.name;
         EXPECT_EQ(BLKSAV.IRESL(1), c.iresl_after) << c.name;
         std::vector<int32_t> iters;
@@ -185,7 +182,7 @@ TEST_F(WqmainStepTest, ConvergenceCountsTheCorrectionBeforeClipping) {
     // a change below the tolerance, but the correction itself exceeds it: one more iteration.
     BLKNOD.CONC(2, 1) = 0.0005f;
     script.corrections = {{{-0.002f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}, {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}};
-    wqmain_steps::run_pass(1);
+    wqmain_steps::run_pass(1, scripted_solver);
     EXPECT_EQ(script.calls.size(), 2u);
     EXPECT_EQ(BLKNOD.CONC(2, 1), 0.0f);
     EXPECT_FALSE(std::signbit(BLKNOD.CONC(2, 1)));
@@ -204,9 +201,9 @@ TEST_F(WqmainStepTest, CorrectionsOfALargeMeshAreTheSameOnAnyThreadCount) {
         std::vector<float> conc, vdot;
     };
     int32_t expected = 0;
-    const auto run = [&](int threads) {
-        const int32_t saved = tuned::threads();
-        tuned::set_threads(threads);
+    const auto run = [&](bool reference) {
+        std::optional<tuned::Reference> one_thread;
+        if (reference) one_thread.emplace();
         int32_t eq = 0;
         expected = 0;
         for (int32_t n = 1; n <= np; ++n) {
@@ -230,11 +227,11 @@ TEST_F(WqmainStepTest, CorrectionsOfALargeMeshAreTheSameOnAnyThreadCount) {
                 r.conc.push_back(BLKNOD.CONC(k, n));
                 r.vdot.push_back(BLKNOD.VDOT(k, n));
             }
-        tuned::set_threads(saved);
         return r;
     };
-    const Result one = run(1);
-    const Result several = run(4);
+    const Result one = run(true);
+    const Result several = run(false);
+    EXPECT_GT(tuned::threads(), 1);
     EXPECT_EQ(one.count, expected);
     EXPECT_EQ(several.count, expected);
     EXPECT_EQ(std::memcmp(one.conc.data(), several.conc.data(), one.conc.size() * sizeof(float)), 0);
@@ -254,7 +251,7 @@ TEST_F(WqmainStepTest, ClippingAppliesToEveryConstituentButTemperature) {
         BLKCON.ITEMP = c.itemp;
         BLK1.NITN = 1;
         constant(-1.5f);
-        wqmain_steps::run_pass(1);
+        wqmain_steps::run_pass(1, scripted_solver);
         EXPECT_EQ(BLKNOD.CONC(1, 2), c.c1) << "ITEMP " << c.itemp;
         EXPECT_EQ(BLKNOD.CONC(2, 2), c.c2) << "ITEMP " << c.itemp;
         script = Script{};
@@ -273,7 +270,7 @@ TEST_F(WqmainStepTest, SteadyLongIterationsAreUnderRelaxed) {
         BLK1.DELT = c.delt;
         BLKTIM.TRANS = c.delt != 0.0f ? 1.0f : 0.0f;
         constant(1.0f);
-        wqmain_steps::run_pass(1);
+        wqmain_steps::run_pass(1, scripted_solver);
         ASSERT_EQ(script.calls.size(), std::size_t(c.nitn));
         script.conc_seen.push_back({0.0f, BLKNOD.CONC(1, 2)});
         // Increment of node 2, constituent 1, in each iteration.
@@ -296,7 +293,7 @@ TEST_F(WqmainStepTest, TransientUpdateSetsTheRateFromTheClippedCorrection) {
         BLKNOD.VDOTO(2, n) = 0.001f;
     }
     script.corrections = {{{0.3f, -5.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}};
-    wqmain_steps::run_pass(1);
+    wqmain_steps::run_pass(1, scripted_solver);
     // (C - Cold + D) * ALPHA / DELT - (ALPHA - 1) * rate at the start of the step
     EXPECT_NEAR(BLKNOD.VDOT(2, 1), 0.5 * 2.0 / 3600.0 - 0.001, 1e-9);
     EXPECT_NEAR(BLKNOD.CONC(2, 1), 1.5f, 1e-6);
@@ -311,7 +308,7 @@ TEST_F(WqmainStepTest, TransientUpdateSetsTheRateFromTheClippedCorrection) {
 TEST_F(WqmainStepTest, NodeWithoutEquationKeepsItsValueThroughThePass) {
     constant(0.25f);
     BLKNOD.CONC(1, 3) = 7.0f;
-    wqmain_steps::run_pass(1);
+    wqmain_steps::run_pass(1, scripted_solver);
     EXPECT_EQ(BLKNOD.CONC(1, 3), 7.0f);
     EXPECT_EQ(BLKNOD.CONC(1, 4), 1.75f);
 }
@@ -348,8 +345,7 @@ TEST_F(WqmainStepTest, PredictorKeepsStartValuesWhereItWouldGoNegative) {
 TEST_F(WqmainStepTest, StartOfStepKeepsEveryCarriedValueAndNothingElse) {
     // Node counts across the pieces the copies are cut into on several threads, constituent
     // counts of a fixed and of the general kind: the carried values are kept, the others untouched.
-    const int saved = tuned::threads();
-    tuned::set_threads(4);
+    EXPECT_GT(tuned::threads(), 1);
     auto& B = BLKNOD;
     for (const int32_t np : {1, 8192, 8193, 20001}) {
         for (const int32_t nqal : {0, 1, 5, int32_t(MQL)}) {
@@ -376,7 +372,6 @@ TEST_F(WqmainStepTest, StartOfStepKeepsEveryCarriedValueAndNothingElse) {
             EXPECT_EQ(wrong, 0) << "NP " << np << ", NQAL " << nqal;
         }
     }
-    tuned::set_threads(saved);
     for (auto* a : {&B.CONC, &B.VDOT, &B.CONB, &B.VDOTB, &B.VOLD, &B.VDOTO, &B.VOLDB, &B.VDOTOB})
         for (int32_t n = 1; n <= 20002; ++n)
             for (int32_t k = 1; k <= int32_t(MQL); ++k) (*a)(k, n) = 0.0f;
@@ -517,9 +512,9 @@ TEST_F(WqmainRunTest, LaterCallsStartAfreshAndAnEmptyRunLeavesAnEmptyResultsFile
 }
 
 // Station runs of one process hold the same nodes with other values: every call after the
-// first keeps the factorisation of the call before it, and each call's results file, echo file
+// first reuses the factorisation of the call before it, and each call's results file, echo file
 // and listing (but for its timing values) are the bytes of a fresh elimination.
-TEST_F(WqmainRunTest, KeptFactorisationGivesTheBytesOfFreshEliminations) {
+TEST_F(WqmainRunTest, ReusedFactorisationGivesTheBytesOfFreshEliminations) {
     const std::vector<int32_t> twelve = {189, 725, 1787, 2687, 3627, 300, 901, 1501, 2101, 3001, 3301, 401};
     const std::vector<int32_t> runs = {1, 2, 3, 1, 3};
     auto without_times = [](const std::string& text) {
@@ -529,25 +524,27 @@ TEST_F(WqmainRunTest, KeptFactorisationGivesTheBytesOfFreshEliminations) {
             if (line.find("TIME IN") == std::string::npos) kept += line + "\n";
         return kept;
     };
-    auto calls = [&](bool reuse, std::vector<bool>& kept) {
-        model::KEPT_FACTOR.set_reuse(reuse);
+    auto calls = [&](bool reuse, std::vector<bool>& reused) {
+        // Either way the first call eliminates afresh; without reuse, every call does.
+        model::STORED_FACTOR.forget();
+        std::optional<model::tuned::Reference> fresh;
+        if (!reuse) fresh.emplace();
         std::vector<std::string> out;
         for (int32_t run : runs) {
             driver::write_control_file(cards, run, twelve);
             model::WQMAIN();
-            kept.push_back(model::KEPT_FACTOR.last_reused());
+            reused.push_back(model::STORED_FACTOR.last_reused());
             out.push_back(testsupport::read_file(dir.path() / "w0.brs"));
             out.push_back(testsupport::read_file(dir.path() / "MESSTORVEQ.DAT"));
             out.push_back(without_times(testsupport::read_file(dir.path() / "init_weights.OUT")));
         }
         return out;
     };
-    std::vector<bool> kept, fresh_kept;
-    const std::vector<std::string> with = calls(true, kept);
-    const std::vector<std::string> fresh = calls(false, fresh_kept);
-    model::KEPT_FACTOR.set_reuse(true);
-    EXPECT_EQ(kept, (std::vector<bool>{false, true, true, true, true}));
-    EXPECT_EQ(fresh_kept, (std::vector<bool>(runs.size(), false)));
+    std::vector<bool> reused, fresh_reused;
+    const std::vector<std::string> with = calls(true, reused);
+    const std::vector<std::string> fresh = calls(false, fresh_reused);
+    EXPECT_EQ(reused, (std::vector<bool>{false, true, true, true, true}));
+    EXPECT_EQ(fresh_reused, (std::vector<bool>(runs.size(), false)));
     ASSERT_EQ(with.size(), fresh.size());
     for (std::size_t i = 0; i < with.size(); ++i) {
         EXPECT_GT(with[i].size(), 100u) << "file " << i;

@@ -1,7 +1,7 @@
 #pragma once
 // A FRONT or RESOL call's surroundings: a scratch directory with the listing and the echo file
 // open, the console captured, step 1, the whole buffer, passes 1 and 2 saving nothing and
-// re-using nothing yet, the element dispatch, and no kept factorisation.
+// re-using nothing yet, the element dispatch, and no stored factorisation.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "model/common/blocks.hpp"
 #include "model/common/getcard.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/keptfactor.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "test_support.hpp"
 
 namespace solvertest {
@@ -37,9 +37,7 @@ protected:
             BLKSAV.ISAVA(pass) = 1;
             BLKSAV.IRESL(pass) = 0;
         }
-        KEPT_FACTOR.forget();
-        KEPT_FACTOR.set_reuse(true);
-        solver_element_hook = nullptr;
+        STORED_FACTOR.forget();
     }
 };
 

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <functional>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,8 +17,9 @@
 #include "model/common/blocks.hpp"
 #include "model/common/getcard.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/keptfactor.hpp"
+#include "model/solver/parallel/tuned.hpp"
 #include "model/solver/resol.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "solver_fixture.hpp"
 #include "test_support.hpp"
 
@@ -67,12 +69,7 @@ class FrontTest : public solvertest::SolverCallTest {
 protected:
     FrontTest() : SolverCallTest("front") {}
 
-    void SetUp() override {
-        SolverCallTest::SetUp();
-        solver_element_hook = element_hook;
-    }
     void TearDown() override {
-        solver_element_hook = nullptr;
         g_sys = nullptr;
         SolverCallTest::TearDown();
     }
@@ -263,7 +260,7 @@ TEST_F(FrontTest, SolvesAssembledSystemsWithHeldNodesAgainstDirectSolve) {
         add_element_rhs(s, 3);
         load(s, 3);
         int32_t mode = 1;
-        FRONT(mode);
+        FRONT(mode, element_hook);
         EXPECT_EQ(BLKBUF.NEQB, BLK1.NSZF);
         const Dense d = assemble(s, 3, {});
         for (int k = 1; k <= 3; ++k) {
@@ -298,14 +295,14 @@ TEST_F(FrontTest, SeveralRightHandSidesGiveBitwiseTheSingleSolutions) {
         add_element_rhs(s, nqg);
         load(s, nqg);
         int32_t mode = 1;
-        FRONT(mode);
+        FRONT(mode, element_hook);
         std::vector<std::vector<float>> together;
         for (int k = 1; k <= nqg; ++k) together.push_back(r1_column(k));
         for (int k = 0; k < nqg; ++k) {
             System one = s;
             for (auto& f : one.elem_rhs) f = {f[std::size_t(k)]};
             load(one, 1);
-            FRONT(mode);
+            FRONT(mode, element_hook);
             EXPECT_EQ(bits(r1_column(1)), bits(together[std::size_t(k)])) << nqg << " members, member " << k + 1;
         }
     }
@@ -326,7 +323,7 @@ TEST_F(FrontTest, ResolutionReusesTheStoredFactors) {
     };
     preload(pre);
     int32_t mode = 1;
-    FRONT(mode);
+    FRONT(mode, element_hook);
     const auto first = std::vector{r1_column(1), r1_column(2)};
     BLKSAV.IRESL(1) = 1;
 
@@ -334,7 +331,7 @@ TEST_F(FrontTest, ResolutionReusesTheStoredFactors) {
     preload(pre);
     g_calls = 0;
     int32_t two = 2;
-    RESOL(two);
+    RESOL(two, element_hook);
     EXPECT_EQ(g_calls, BLK1.NE);
     EXPECT_EQ(bits(r1_column(1)), bits(first[0]));
     EXPECT_EQ(bits(r1_column(2)), bits(first[1]));
@@ -345,7 +342,7 @@ TEST_F(FrontTest, ResolutionReusesTheStoredFactors) {
     for (auto& col : pre2)
         for (float& v : col) v = -0.5f * v + 1.0f;
     preload(pre2);
-    RESOL(two);
+    RESOL(two, element_hook);
     const Dense d = assemble(s, 2, pre2);
     for (int k = 1; k <= 2; ++k) {
         const std::vector<double> x = solve_dense(d, k - 1);
@@ -354,7 +351,7 @@ TEST_F(FrontTest, ResolutionReusesTheStoredFactors) {
     // Re-solutions leave the factorisation intact.
     preload(pre);
     s.elem_rhs.clear();
-    RESOL(two);
+    RESOL(two, element_hook);
     EXPECT_EQ(bits(r1_column(1)), bits(first[0]));
     const std::string text = listing();
     EXPECT_NE(text.find("                    TIME IN FORWARD SECTION OF RESOL"), std::string::npos);
@@ -407,11 +404,11 @@ FrontOutcome outcome(int nqg, const std::string& listing_text) {
     return o;
 }
 
-// A call that assembles the elements of the stored factorisation again keeps it; a call whose
+// A call that assembles the elements of the stored factorisation again reuses it; a call whose
 // elements differ anywhere eliminates afresh from there. Either way every result and every
-// array left behind is bitwise what a fresh elimination gives, also for a later call that keeps
+// array left behind is bitwise what a fresh elimination gives, also for a later call that reuses
 // a factorisation made partly from stored elements.
-TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
+TEST_F(FrontTest, ReusedFactorisationLeavesWhatAFreshEliminationLeaves) {
     // The strip with a copy of element 50 assembled just before it (it completes no equation,
     // so the later calls may skip it).
     System base = laplace_strip(30, 6);
@@ -426,7 +423,7 @@ TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
         const char* name;
         std::function<void(System&)> change;  // the second and third calls' system
         int nqg2;
-        bool kept;                            // the second call keeps the factorisation
+        bool reused;                          // the second call reuses the factorisation
         bool skip_copy = false;               // the later calls skip the copy of element 50
     };
     auto nudge = [](System& s, std::size_t e) {
@@ -450,8 +447,11 @@ TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
         for (int k = 1; k <= nqg; ++k)
             for (int q = 1; q <= BLK1.NSZF; ++q) BLKSOL.R1(q, k) = float((q * 7 + k * 3) % 13) * 0.125f - shift;
     };
-    auto sequence = [&](const Case& c, bool reuse, std::vector<bool>& kept) {
-        KEPT_FACTOR.set_reuse(reuse);
+    auto sequence = [&](const Case& c, bool reuse, std::vector<bool>& reused) {
+        // Either way the first call eliminates afresh; without reuse, every call does.
+        STORED_FACTOR.forget();
+        std::optional<tuned::Reference> fresh;
+        if (!reuse) fresh.emplace();
         // Arrays that outlive a call start from the same contents in both sequences.
         BLKFRN.EQ.fill(7.0f);
         BLKFRN.LHED.fill(0);
@@ -473,25 +473,25 @@ TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
         int32_t mode = 1;
         load(first, 3);
         seed_rhs(3, 0.5f);
-        FRONT(mode);
-        kept.push_back(KEPT_FACTOR.last_reused());
+        FRONT(mode, element_hook);
+        reused.push_back(STORED_FACTOR.last_reused());
         out.push_back(outcome(3, listing()));
         for (float shift : {0.25f, 1.5f}) {
             load(later, c.nqg2);
             if (c.skip_copy) BLKNOD.IMAT(copy) = 0;
             seed_rhs(c.nqg2, shift);
-            FRONT(mode);
-            kept.push_back(KEPT_FACTOR.last_reused());
+            FRONT(mode, element_hook);
+            reused.push_back(STORED_FACTOR.last_reused());
             out.push_back(outcome(c.nqg2, listing()));
         }
         return out;
     };
     for (const Case& c : cases) {
-        std::vector<bool> kept, fresh_kept;
-        const std::vector<FrontOutcome> with = sequence(c, true, kept);
-        const std::vector<FrontOutcome> fresh = sequence(c, false, fresh_kept);
-        EXPECT_EQ(kept, (std::vector<bool>{false, c.kept, true})) << c.name;
-        EXPECT_EQ(fresh_kept, (std::vector<bool>{false, false, false})) << c.name;
+        std::vector<bool> reused, fresh_reused;
+        const std::vector<FrontOutcome> with = sequence(c, true, reused);
+        const std::vector<FrontOutcome> fresh = sequence(c, false, fresh_reused);
+        EXPECT_EQ(reused, (std::vector<bool>{false, c.reused, true})) << c.name;
+        EXPECT_EQ(fresh_reused, (std::vector<bool>{false, false, false})) << c.name;
         for (std::size_t i = 0; i < with.size(); ++i) {
             EXPECT_TRUE(with[i].r1 == fresh[i].r1) << c.name << ", call " << i + 1;
             EXPECT_TRUE(with[i].buffer == fresh[i].buffer) << c.name << ", call " << i + 1;
@@ -502,7 +502,6 @@ TEST_F(FrontTest, KeptFactorisationLeavesWhatAFreshEliminationLeaves) {
         // The solutions of the later calls are not those of the first.
         EXPECT_FALSE(with[1].r1 == with[2].r1) << c.name;
     }
-    KEPT_FACTOR.set_reuse(true);
 }
 
 // A chain of two-node elements: element i joins equations i and i+1, so each element makes
@@ -521,7 +520,7 @@ TEST_F(FrontTest, HolesAreReusedByNewEquations) {
     add_element_rhs(s, 1);
     load(s, 1);
     int32_t mode = 1;
-    FRONT(mode);
+    FRONT(mode, element_hook);
     ASSERT_EQ(BLKBUF.NEQB, 7);
     std::vector<int> widths, pivots;
     for (int m = 1; m <= 7; ++m) {
@@ -566,7 +565,7 @@ TEST_F(FrontTest, TwentyFirstHoleCompactsTheFront) {
     add_element_rhs(s, 1);
     load(s, 1);
     int32_t mode = 1;
-    FRONT(mode);
+    FRONT(mode, element_hook);
     ASSERT_EQ(BLKBUF.NEQB, 23);
     // Eliminations 1..18 (element B) at width 22, 19..21 (element C) at width 22, then 22
     // and 23 after the compaction at width 2.
@@ -596,7 +595,7 @@ TEST_F(FrontTest, NodesSharingAnEquationAddIntoOnePosition) {
     add_element_rhs(s, 2);
     load(s, 2);
     int32_t mode = 1;
-    FRONT(mode);
+    FRONT(mode, element_hook);
     EXPECT_EQ(BLKBUF.NEQB, q);
     const Dense d = assemble(s, 2, {});
     for (int k = 1; k <= 2; ++k) {
@@ -615,7 +614,7 @@ TEST_F(FrontTest, EqualPivotMagnitudesEliminateTheHigherPositionFirst) {
     BLKSOL.R1(1, 1) = 1.0f;
     BLKSOL.R1(2, 1) = 2.0f;
     int32_t mode = 1;
-    FRONT(mode);
+    FRONT(mode, element_hook);
     EXPECT_EQ(BLKBUF.LPIVB(1), 2);
     EXPECT_EQ(BLKBUF.PIVB(1), 3.0f);
     // -3x + y = 1, x + 3y = 2
@@ -635,7 +634,7 @@ TEST_F(FrontTest, ElementWithoutNodesStillCompletesItsEquations) {
     load(s, 1);
     BLKSOL.R1(3, 1) = 1.0f;
     int32_t mode = 1;
-    FRONT(mode);
+    FRONT(mode, element_hook);
     EXPECT_EQ(BLKBUF.NEQB, 3);
     // 2a - b = 0, -a + 4b - c = 0, -b + 2c = 1
     EXPECT_NEAR(BLKSOL.R1(1, 1), 1.0f / 12.0f, 1e-6);
@@ -663,13 +662,13 @@ TEST_F(FrontTest, UnsatisfiedEliminationStopsWithItsReport) {
         load(s, 1);
         console.str("");
         int32_t mode = 1;
-        EXPECT_EQ(stop_status([&] { FRONT(mode); }), 7802) << c.name;
+        EXPECT_EQ(stop_status([&] { FRONT(mode, element_hook); }), 7802) << c.name;
         EXPECT_NE(console.str().find("STOP in FRONT - Unsatisfied elimination error"), std::string::npos) << c.name;
         const std::string text = listing();
         EXPECT_NE(text.find("  UNSATISFIED ELIMINATION ERROR STOP\r\n   LCOL ="), std::string::npos) << c.name;
         EXPECT_NE(text.find("  CONTENTS OF LHED ARE\r\n"), std::string::npos) << c.name;
         EXPECT_NE(text.find("  NBC ARRAY IS \r\n       1       1\r\n"), std::string::npos) << c.name;
-        EXPECT_FALSE(KEPT_FACTOR.owner().valid);
+        EXPECT_FALSE(STORED_FACTOR.owner().valid);
     }
 }
 
@@ -683,7 +682,7 @@ TEST_F(FrontTest, SmallPivotWaitsAndIsListedInTheFront) {
     s.elem_mat = {{2.0, 0.0, 0.0, 1.0e-9}, {2.0, -1.0, -1.0, 2.0}};
     load(s, 1);
     int32_t mode = 1;
-    EXPECT_EQ(stop_status([&] { FRONT(mode); }), 7802);
+    EXPECT_EQ(stop_status([&] { FRONT(mode, element_hook); }), 7802);
     const std::string text = listing();
     EXPECT_NE(text.find("  CONTENTS OF LHED ARE\r\n       0      -2       0\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("   LCOL =    3 ISHRK =    2\r\n"), std::string::npos) << text;
@@ -710,7 +709,7 @@ TEST_F(FrontTest, FrontWiderThan350Stops7801) {
     load(s, 1);
     for (int q = 1; q <= 360; ++q) BLKSOL.LASTEL(q) = 19;
     int32_t mode = 1;
-    EXPECT_EQ(stop_status([&] { FRONT(mode); }), 7801);
+    EXPECT_EQ(stop_status([&] { FRONT(mode, element_hook); }), 7801);
     EXPECT_NE(console.str().find("\n NERROR =    2\n\nNMAX IS NOT SUFFICIENTLY LARGE TO PERMIT ASSEMBLY OF THE NEXT ELEMENT\n"
                                  "  INCREASE NMAX OR LOOK FOR ERROR IN ELEMENT ELIMINATION ORDER\n\n\n"
                                  "          ..STOP AT ELEMENT        18\n STOP in FRONT \n"),
@@ -760,16 +759,16 @@ TEST_F(FrontTest, BufferCapacityAndSaveRequestsStop8140) {
         c.setup();
         console.str("");
         int32_t mode = c.mode;
-        EXPECT_EQ(stop_status([&] { FRONT(mode); }), 8140) << c.name;
+        EXPECT_EQ(stop_status([&] { FRONT(mode, element_hook); }), 8140) << c.name;
         EXPECT_EQ(console.str(), " STOP in  XWRT - increase buffer size\n") << c.name;
-        EXPECT_FALSE(KEPT_FACTOR.owner().valid) << c.name;
+        EXPECT_FALSE(STORED_FACTOR.owner().valid) << c.name;
     }
     // The words used stop the run as soon as they reach the capacity less one front.
     System s = long_chain(2000);
     load(s, 1);
     BLKBUF.MBUF = int32_t(MFRNT) + 600;
     int32_t mode = 1;
-    stop_status([&] { FRONT(mode); });
+    stop_status([&] { FRONT(mode, element_hook); });
     EXPECT_GE(BLKBUF.IPT, 600);
     EXPECT_LT(BLKBUF.IPT - BLKBUF.LCOLB(BLKBUF.NEQB), 600);
 }
@@ -783,20 +782,37 @@ TEST_F(FrontTest, ResolutionRefusesFactorsThatAreNotThisPassesOrStep) {
     int32_t one = 1, two = 2;
     const std::vector<Case> cases = {
         {"no factorisation", [] {}},
-        {"another pass", [&] { BLKCON.NPS = 2; FRONT(one); BLKCON.NPS = 1; }},
-        {"another step", [&] { FRONT(one); BLKSAV.IRESL(1) = 2; }},
-        {"block record differs", [&] { FRONT(one); BLKSAV.NRECL(1, 1) = 7; }},
-        {"equation count changed", [&] { FRONT(one); BLK1.NSZF -= 1; }},
+        {"another pass",
+         [&] {
+             BLKCON.NPS = 2;
+             FRONT(one, element_hook);
+             BLKCON.NPS = 1;
+         }},
+        {"another step",
+         [&] {
+             FRONT(one, element_hook);
+             BLKSAV.IRESL(1) = 2;
+         }},
+        {"block record differs",
+         [&] {
+             FRONT(one, element_hook);
+             BLKSAV.NRECL(1, 1) = 7;
+         }},
+        {"equation count changed",
+         [&] {
+             FRONT(one, element_hook);
+             BLK1.NSZF -= 1;
+         }},
     };
     for (const Case& c : cases) {
         load(s, 1);
-        KEPT_FACTOR.forget();
+        STORED_FACTOR.forget();
         BLKSAV.IRESL(1) = 1;
         BLKSAV.IRESL(2) = 0;
         c.before();
         if (std::string(c.name) != "another step") BLKSAV.IRESL(1) = 1;
         console.str("");
-        EXPECT_EQ(stop_status([&] { RESOL(two); }), 8130) << c.name;
+        EXPECT_EQ(stop_status([&] { RESOL(two, element_hook); }), 8130) << c.name;
         EXPECT_EQ(console.str(), " STOP in  XRED - increase buffer size\n") << c.name;
         BLKSAV.NRECL(1, 1) = 1;
     }
@@ -808,11 +824,11 @@ TEST_F(FrontTest, StepsBeyondTheSavedStepTableStillSolveAndResolve) {
     load(s, 1);
     BLK1.ICYC = 30000;
     int32_t one = 1, two = 2;
-    FRONT(one);
+    FRONT(one, element_hook);
     const std::vector<float> x = r1_column(1);
     BLKSAV.IRESL(1) = 30000;
     clear_r1(BLK1.NSZF);
-    RESOL(two);
+    RESOL(two, element_hook);
     const std::vector<float> y = r1_column(1);
     for (std::size_t q = 0; q < x.size(); ++q) EXPECT_NEAR(y[q], x[q], 1e-5);
 }
@@ -821,13 +837,13 @@ TEST_F(FrontTest, ResolutionReportsMissingElementOrderEntries) {
     System s = laplace_strip(3, 1);
     load(s, 1);
     int32_t one = 1, two = 2;
-    FRONT(one);
+    FRONT(one, element_hook);
     BLKSAV.IRESL(1) = 1;
     BLKNOD.ELORD(1) = 0;  // not an end of the loop for the re-solution
     BLKNOD.ELORD(2) = 0;
     g_calls = 0;
     console.str("");
-    RESOL(two);
+    RESOL(two, element_hook);
     EXPECT_EQ(g_calls, 1);
     EXPECT_EQ(console.str(), " nell=           1 n=           0\n nell=           2 n=           0\n");
 }

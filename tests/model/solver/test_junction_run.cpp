@@ -47,16 +47,14 @@ protected:
         for (auto it = c.begin(); it != c.end(); ++it)
             if (it->rfind("DT", 0) == 0) it = c.insert(it + 1, card("BN", {"-1", "1."}));
         write_files(constituent_lines(f), c);
-        model::wqmain_steps::solver_hook = solver;
-        const Outcome o = run();
-        model::wqmain_steps::solver_hook = nullptr;
+        const Outcome o = run(solver);
         EXPECT_FALSE(o.stopped) << o.status << " " << o.message;
         return results();
     }
 };
 
 TEST_F(JunctionRun, ReSolvedIterationsEqualFreshFactorisations) {
-    const std::vector<Record> resolved = run_basin(nullptr);
+    const std::vector<Record> resolved = run_basin(model::wqmain_steps::call_solver);
     const std::vector<Record> fresh = run_basin(always_front);
     ASSERT_EQ(resolved.size(), 4u);
     ASSERT_EQ(fresh.size(), resolved.size());

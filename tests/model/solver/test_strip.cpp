@@ -128,11 +128,10 @@ TEST_F(StripTest, FiveHeldStationsGiveTracersThatSumToOne) {
     }
 }
 
-// The instruction-set variants change only the vector length: the element coefficients, the
-// elimination, the stored equations and both solutions are the same bits on either path, for
-// every count of right-hand sides that the row store lays out differently.
-TEST_F(StripTest, TunedAndPlainPathsGiveTheSameBits) {
-    if (!tuned::use_wide()) GTEST_SKIP() << "this processor runs the plain path only";
+// The tuned bodies change only how the operations are grouped: the element coefficients, the
+// elimination, the stored equations and both solutions are the same bits as the reference
+// bodies give, for every count of right-hand sides that the row store lays out differently.
+TEST_F(StripTest, TunedAndReferenceBodiesGiveTheSameBits) {
     const std::vector<int> held = {node_at(0, 0), node_at(0, 4), node_at(COLS - 1, 2)};
     for (bool triangles : {false, true})
         for (int nqal : {1, 5, 6, 13, 20}) {
@@ -149,6 +148,80 @@ TEST_F(StripTest, TunedAndPlainPathsGiveTheSameBits) {
             // Solutions that are not trivially equal: most corrections are nonzero.
             EXPECT_GT(tunedtest::nonzero(wide.resol), wide.resol.size() / 2) << what;
         }
+}
+
+// The same in every term of the element equations: flow, time derivatives, loads, element
+// sources and inflows, a sloping bed in the transformed equation, density-gradient dispersion,
+// every diffusion option and volume-change rule, members in another order than their
+// constituents. A change of one operation in either body changes some of these bits.
+TEST_F(StripTest, TunedAndReferenceBodiesGiveTheSameBitsInEveryTerm) {
+    struct Case {
+        const char* name;
+        int32_t idiff, inotr, icnsv;
+        float einfl, dga;
+    };
+    const Case cases[] = {
+        {"option 1, volume change from the flow", 1, 1, 1, 0.0f, 0.0f},
+        {"option 2, sloping bed, depth factors", 2, 0, 2, 0.0f, 0.0f},
+        {"option 3, element inflow, density gradient", 3, 1, 0, 0.02f, 0.4f},
+        {"option 4, sloping bed, density gradient", 4, 0, 1, 0.0f, 0.4f},
+        {"option 5, element inflow", 5, 0, 0, 0.01f, 0.0f},
+        {"option 6", 6, 1, 2, 0.0f, 0.0f},
+    };
+    const std::vector<int> held = {node_at(0, 0), node_at(0, 4), node_at(COLS - 1, 2)};
+    for (const Case& c : cases)
+        for (bool triangles : {false, true})
+            for (int nqal : {3, 9}) {
+                const int ne = build(triangles, held, nqal);
+                BLKTIM.IDIFF = c.idiff;
+                BLKTIM.INOTR = c.inotr;
+                BLKTIM.ICNSV = c.icnsv;
+                BLKTIM.TRANS = 1.0f;
+                BLK1.ALTM = 0.5f;
+                BLK1.ELEV = 5.0f;
+                for (int K = 1; K <= nqal; ++K) BLKCON.IQLST(1, K) = (K == 1 ? -1 : 1) * (nqal + 1 - K);
+                for (int32_t m = 1; m <= 3; ++m) {
+                    BLKNOD.DMIN(m, 1) = 0.01f;
+                    BLKNOD.DMIN(m, 2) = 0.005f;
+                    BLKDEN.DGA(m) = c.dga;
+                    BLKDEN.DGB(m) = 0.5f;
+                    BLKDEN.DGMAX(m) = 5.0f;
+                    BLKDEN.DGT(m) = 0.3f;
+                    BLKDEN.USTAR_MIN(m) = 0.01f;
+                }
+                for (int n = 1; n <= BLK1.NP; ++n) {
+                    BLKNOD.VEL(1, n) = 0.1f + 0.03f * float(n % 5);
+                    BLKNOD.VEL(2, n) = 0.04f * float(n % 3) - 0.05f;
+                    BLKNOD.DEP(n) = 2.0f + 0.3f * float(n % 4);
+                    BLKNOD.AO(n) = -0.2f * float(n % 3);
+                    BLKNOD.DEPFAC(n) = 0.01f * float(n % 2);
+                    BLKNOD.DEPFC2(n) = 0.02f * float(n % 3);
+                    BLKDEN.DENSR(n) = 0.997 + 1e-4 * double(n % 7);
+                    BLKDEN.UAVG(n) = 0.2f + 0.01f * float(n % 4);
+                    BLKDEN.VAVG(n) = 0.05f;
+                    for (int k = 1; k <= nqal; ++k) {
+                        BLKNOD.CONC(k, n) = float((n * 7 + k * 3) % 11) * 0.1f;
+                        BLKNOD.VDOT(k, n) = 0.001f * float((n + k) % 5) - 0.002f;
+                        BLKSAV.VWGT(k, n) = 1.0f + 0.1f * float(k % 3);
+                    }
+                }
+                for (int e = 1; e <= ne; ++e) {
+                    BLKLOD.EVAPR(e) = 0.001f * float(e % 3);
+                    BLKLOD.EINFL(e) = c.einfl;
+                    for (int k = 1; k <= nqal; ++k) {
+                        BLKLOD.ELLOAD(e, k) = 0.01f * float(k + e % 4);
+                        BLKLOD.EVOL(e, k) = 0.002f * float(k);
+                    }
+                }
+                const tunedtest::PathBits tuned = tunedtest::run_path(false);
+                const tunedtest::PathBits reference = tunedtest::run_path(true);
+                const std::string what = std::string(c.name) + (triangles ? ", triangles, " : ", quadrilaterals, ") +
+                                         std::to_string(nqal) + " constituents";
+                EXPECT_TRUE(tuned.coef2 == reference.coef2) << what;
+                EXPECT_TRUE(tuned.front == reference.front) << what;
+                EXPECT_TRUE(tuned.resol == reference.resol) << what;
+                EXPECT_GT(tunedtest::nonzero(tuned.coef2), tuned.coef2.size() / 2) << what;
+            }
 }
 
 }  // namespace

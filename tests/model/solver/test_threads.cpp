@@ -1,13 +1,15 @@
-// The solver on one thread and on several: whole model calls as the station-weights program
-// makes them on the two reference grids, and an element that stops the run in the middle of a
-// pass. Every output file must be the same bytes whatever the thread count.
+// The solver on several threads (its tuned bodies, the stored factorisation reused) and under a
+// Reference guard (its reference bodies on one thread, every elimination afresh): whole model
+// calls as the station-weights program makes them on the two reference grids, and an element
+// that stops the run in the middle of a pass. Every output file must be the same bytes either way.
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,9 +23,9 @@
 #include "model/solver/coef2.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
+#include "model/solver/parallel/tuned.hpp"
 #include "model/solver/shape2d.hpp"
-#include "model/solver/keptfactor.hpp"
-#include "model/solver/tuned.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "reference_calls.hpp"
 #include "test_support.hpp"
 
@@ -33,34 +35,26 @@ using namespace model;
 using referencecalls::Grid;
 using referencecalls::model_call;
 
-constexpr int SEVERAL = 4;
-
-
 const std::vector<Grid>& GRIDS = referencecalls::grids();
 
-// Sets the thread count for its lifetime, then the machine's again.
-class Threads {
-public:
-    explicit Threads(int n) : saved_(tuned::threads()) { tuned::set_threads(n); }
-    ~Threads() { tuned::set_threads(saved_); }
-    Threads(const Threads&) = delete;
-    Threads& operator=(const Threads&) = delete;
-
-private:
-    int saved_;
+// A Reference guard when `reference`, else nothing.
+struct Setting {
+    explicit Setting(bool reference) {
+        if (reference) guard.emplace();
+    }
+    std::optional<tuned::Reference> guard;
 };
 
-// Two model calls with the same stations on n threads: the first eliminates afresh, the second
-// keeps its factorisation. The files of both calls, in order.
-std::vector<std::string> two_calls(int n, const driver::CardImages& cards, const Grid& g,
+// Two model calls with the same stations: the first eliminates afresh, the second reuses its
+// factorisation unless `reference`. The files of both calls, in order.
+std::vector<std::string> two_calls(bool reference, const driver::CardImages& cards, const Grid& g,
                                    const std::filesystem::path& dir) {
-    Threads threads(n);
-    KEPT_FACTOR.set_reuse(false);
-    KEPT_FACTOR.set_reuse(true);
+    const Setting setting(reference);
+    STORED_FACTOR.forget();
     std::vector<std::string> files = model_call(cards, g.stations, dir);
-    EXPECT_FALSE(KEPT_FACTOR.last_reused()) << g.name;
+    EXPECT_FALSE(STORED_FACTOR.last_reused()) << g.name;
     for (std::string& f : model_call(cards, g.stations, dir)) files.push_back(std::move(f));
-    EXPECT_TRUE(KEPT_FACTOR.last_reused()) << g.name;
+    EXPECT_EQ(STORED_FACTOR.last_reused(), !reference) << g.name;
     return files;
 }
 
@@ -81,6 +75,7 @@ void model_call_on(const Grid& g, const testsupport::ScratchDir& dir, std::ostri
 }
 
 TEST(SolverThreads, ModelCallsGiveTheSameFilesOnOneThreadAndOnSeveral) {
+    ASSERT_GT(tuned::threads(), 1);
     std::ostringstream console;
     io::set_console(nullptr, &console);
     for (const Grid& g : GRIDS) {
@@ -88,8 +83,8 @@ TEST(SolverThreads, ModelCallsGiveTheSameFilesOnOneThreadAndOnSeveral) {
         dir.enter();
         driver::CardImages cards;
         prepare(g, dir, cards);
-        const std::vector<std::string> one = two_calls(1, cards, g, dir.path());
-        const std::vector<std::string> several = two_calls(SEVERAL, cards, g, dir.path());
+        const std::vector<std::string> one = two_calls(true, cards, g, dir.path());
+        const std::vector<std::string> several = two_calls(false, cards, g, dir.path());
         ASSERT_EQ(one.size(), several.size());
         for (std::size_t i = 0; i < one.size(); ++i) {
             EXPECT_GT(one[i].size(), 1000u) << g.name << ", file " << i;
@@ -106,9 +101,9 @@ struct Stopped {
     bool operator==(const Stopped&) const = default;
 };
 
-Stopped stopping_front(int n) {
-    Threads threads(n);
-    KEPT_FACTOR.set_reuse(false);
+Stopped stopping_front(bool reference) {
+    const Setting setting(reference);
+    STORED_FACTOR.forget();
     io::open(3, "listing.txt");
     io::open(ECHO_CHANNEL, "echo.txt");
     BLK1.LOUT = 3;
@@ -124,7 +119,6 @@ Stopped stopping_front(int n) {
     io::set_console(nullptr, nullptr);
     io::close(3);
     io::close(ECHO_CHANNEL);
-    KEPT_FACTOR.set_reuse(true);
     s.console = console.str();
     s.echo = testsupport::read_file("echo.txt");
     return s;
@@ -148,8 +142,8 @@ TEST(SolverThreads, AnElementThatStopsThePassStopsItAsOnOneThread) {
     const int32_t first = BLKNOD.ELORD(BLK1.NE * 2 / 3), second = BLKNOD.ELORD(BLK1.NE * 3 / 4);
     const int32_t imat[2] = {BLKNOD.IMAT(first), BLKNOD.IMAT(second)};
     BLKNOD.IMAT(first) = BLKNOD.IMAT(second) = m;
-    const Stopped one = stopping_front(1);
-    const Stopped several = stopping_front(SEVERAL);
+    const Stopped one = stopping_front(true);
+    const Stopped several = stopping_front(false);
     BLKNOD.IMAT(first) = imat[0];
     BLKNOD.IMAT(second) = imat[1];
 
@@ -166,11 +160,12 @@ struct Solved {
     std::vector<uint32_t> r1, buffer;
 };
 
-// One FRONT call on n threads from the same right-hand sides, keeping the factorisation when
-// its elements allow it (reuse) or eliminating afresh.
-Solved front_call(int n, bool reuse) {
-    Threads threads(n);
-    if (!reuse) KEPT_FACTOR.set_reuse(false);
+// One FRONT call from the same right-hand sides, reusing the factorisation when its elements
+// allow it, or eliminating afresh (`fresh`), with the reference bodies on one thread
+// (`reference`, which eliminates afresh too) or the tuned ones on several.
+Solved front_call(bool fresh, bool reference) {
+    const Setting setting(reference);
+    if (fresh) STORED_FACTOR.forget();
     io::open(3, "listing.txt");
     io::open(ECHO_CHANNEL, "echo.txt");
     BLK1.LOUT = 3;
@@ -180,9 +175,8 @@ Solved front_call(int n, bool reuse) {
     FRONT(one);
     io::close(3);
     io::close(ECHO_CHANNEL);
-    if (!reuse) KEPT_FACTOR.set_reuse(true);
     Solved s;
-    s.reused = KEPT_FACTOR.last_reused();
+    s.reused = STORED_FACTOR.last_reused();
     for (int k = 1; k <= BLKCON.NQG; ++k)
         for (int q = 1; q <= BLK1.NSZF; ++q) s.r1.push_back(std::bit_cast<uint32_t>(BLKSOL.R1(q, k)));
     const auto& B = BLKBUF;
@@ -196,10 +190,10 @@ Solved front_call(int n, bool reuse) {
     return s;
 }
 
-// A FRONT call whose elements differ from those of the kept factorisation from some element
-// on keeps it up to there and eliminates the rest afresh: its solution and stored equations
+// A FRONT call whose elements differ from those of the stored factorisation from some element
+// on reuses it up to there and eliminates the rest afresh: its solution and stored equations
 // are those of a fresh elimination, on one thread and on several.
-TEST(SolverThreads, AFactorisationKeptPartWayGivesWhatAFreshEliminationGives) {
+TEST(SolverThreads, AFactorisationReusedPartWayGivesWhatAFreshEliminationGives) {
     const Grid& g = GRIDS[0];
     testsupport::ScratchDir dir("threads_partway");
     dir.enter();
@@ -224,22 +218,26 @@ TEST(SolverThreads, AFactorisationKeptPartWayGivesWhatAFreshEliminationGives) {
         const char* name;
         int32_t from;  // 0: no element changes
     };
-    const Case cases[] = {{"as kept", 0}, {"from the middle of the order", BLK1.NE / 2}, {"from the first element", 1}};
-    for (const Case& c : cases)
-        for (int n : {1, SEVERAL}) {
-            restore();
-            front_call(n, true);  // the factorisation of the grid's own elements is kept
-            for (int32_t i = c.from; c.from > 0 && i <= BLK1.NE; ++i) {
-                const int32_t N = BLKNOD.ELORD(i);
-                if (N > 0 && BLKNOD.IMAT(N) > 0) BLKNOD.IMAT(N) = m;
-            }
-            const Solved kept = front_call(n, true);
-            const Solved fresh = front_call(n, false);
-            EXPECT_EQ(kept.reused, c.from == 0) << c.name << ", " << n << " threads";
-            EXPECT_FALSE(fresh.reused);
-            EXPECT_TRUE(kept.r1 == fresh.r1) << c.name << ", " << n << " threads";
-            EXPECT_TRUE(kept.buffer == fresh.buffer) << c.name << ", " << n << " threads";
+    const Case cases[] = {
+        {"as stored", 0}, {"from the middle of the order", BLK1.NE / 2}, {"from the first element", 1}};
+    for (const Case& c : cases) {
+        restore();
+        front_call(false, false);  // the factorisation of the grid's own elements is stored
+        for (int32_t i = c.from; c.from > 0 && i <= BLK1.NE; ++i) {
+            const int32_t N = BLKNOD.ELORD(i);
+            if (N > 0 && BLKNOD.IMAT(N) > 0) BLKNOD.IMAT(N) = m;
         }
+        const Solved reused = front_call(false, false);
+        const Solved fresh = front_call(true, false);
+        const Solved reference = front_call(true, true);
+        EXPECT_EQ(reused.reused, c.from == 0) << c.name;
+        EXPECT_FALSE(fresh.reused);
+        EXPECT_FALSE(reference.reused);
+        EXPECT_TRUE(reused.r1 == fresh.r1) << c.name;
+        EXPECT_TRUE(reused.buffer == fresh.buffer) << c.name;
+        EXPECT_TRUE(reused.r1 == reference.r1) << c.name;
+        EXPECT_TRUE(reused.buffer == reference.buffer) << c.name;
+    }
     restore();
     for (int d = 1; d <= 3; ++d) {
         BLKNOD.DIFF(m, d) = diff[d - 1];
@@ -301,11 +299,12 @@ TEST(SolverThreads, GeometryAreasLeaveWhatTheCallsInTurnLeave) {
             int32_t mode = 0;
             for (int32_t N : *list) COEF2(N, mode);
             const std::vector<uint32_t> in_turn = geometry_state();
-            for (int n : {1, SEVERAL}) {
-                Threads threads(n);
+            for (bool reference : {true, false}) {
+                const Setting setting(reference);
                 from_start();
                 coef2_areas(*list);
-                EXPECT_TRUE(geometry_state() == in_turn) << g.name << ", " << n << " threads";
+                EXPECT_TRUE(geometry_state() == in_turn)
+                    << g.name << (reference ? ", one thread" : ", several threads");
             }
         }
     }

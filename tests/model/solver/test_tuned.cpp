@@ -1,8 +1,9 @@
-// The tuned and the plain paths of the solver on the two reference grids: whole model calls as
-// the station-weights program makes them, then COEF2, FRONT and RESOL on the mesh a call left.
+// The tuned and the reference bodies of the solver on the two reference grids: whole model calls
+// as the station-weights program makes them, then COEF2, FRONT and RESOL on the mesh a call left.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,8 +13,8 @@
 #include "model/common/blocks.hpp"
 #include "model/common/getcard.hpp"
 #include "model/control/wqmain.hpp"
-#include "model/solver/keptfactor.hpp"
-#include "model/solver/tuned.hpp"
+#include "model/solver/parallel/tuned.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "reference_calls.hpp"
 #include "test_support.hpp"
 #include "tuned_paths.hpp"
@@ -25,7 +26,6 @@ using referencecalls::Grid;
 using referencecalls::model_call;
 
 TEST(TunedPaths, ReferenceGridsGiveTheSameBitsOnEitherPath) {
-    if (!tuned::use_wide()) GTEST_SKIP() << "this processor runs the plain path only";
     const std::vector<Grid>& grids = referencecalls::grids();
     std::ostringstream console;
     io::set_console(nullptr, &console);
@@ -37,13 +37,13 @@ TEST(TunedPaths, ReferenceGridsGiveTheSameBitsOnEitherPath) {
         driver::WRTZQKFIL();
         driver::BLDCTL(cards, "grid.bin");
 
-        // Each call eliminates afresh, so that the plain call does not keep the tuned one's factors.
-        KEPT_FACTOR.set_reuse(false);
+        // Each call eliminates afresh (under the guard the reference call does not reuse the
+        // tuned one's factors).
+        STORED_FACTOR.forget();
         const std::vector<std::string> wide = model_call(cards, g.stations, dir.path());
-        tuned::force_plain(true);
+        std::optional<tuned::Reference> reference(std::in_place);
         const std::vector<std::string> plain = model_call(cards, g.stations, dir.path());
-        tuned::force_plain(false);
-        KEPT_FACTOR.set_reuse(true);
+        reference.reset();
         ASSERT_EQ(wide.size(), plain.size());
         for (std::size_t i = 0; i < wide.size(); ++i) {
             EXPECT_GT(wide[i].size(), 1000u) << g.name << ", file " << i;

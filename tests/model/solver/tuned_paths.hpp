@@ -1,17 +1,18 @@
 #pragma once
-// The solver's tuned and plain paths on the system in the blocks: COEF2 over the elements,
+// The solver's tuned and reference bodies on the system in the blocks: COEF2 over the elements,
 // a fresh FRONT elimination and a RESOL re-solution, each result as bits.
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "model/common/blocks.hpp"
 #include "model/solver/coef2.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/keptfactor.hpp"
+#include "model/solver/parallel/tuned.hpp"
 #include "model/solver/resol.hpp"
-#include "model/solver/tuned.hpp"
+#include "model/solver/storedfactor.hpp"
 
 namespace tunedtest {
 
@@ -42,11 +43,13 @@ inline void clear_r1() {
         for (int32_t q = 0; q <= BLK1.NSZF; ++q) BLKSOL.R1(q, k) = 0.0f;
 }
 
-/// Runs the three routines on the plain path (`plain`) or the tuned one. The listing channel
-/// `LOUT` must be open; the elements with `NETYP`/10 = 1 and `IMAT` below 900 are COEF2's.
-inline PathBits run_path(bool plain) {
-    tuned::force_plain(plain);
-    KEPT_FACTOR.set_reuse(false);
+/// Runs the three routines with their reference bodies (`reference`, under a Reference guard)
+/// or their tuned ones. The listing channel `LOUT` must be open; the elements with `NETYP`/10
+/// = 1 and `IMAT` below 900 are COEF2's.
+inline PathBits run_path(bool reference) {
+    std::optional<tuned::Reference> guard;
+    if (reference) guard.emplace();
+    STORED_FACTOR.forget();  // FRONT eliminates afresh
     PathBits bits;
     const int32_t nps = BLKCON.NPS;
     const int32_t nqg = BLKCON.NQG;
@@ -92,9 +95,6 @@ inline PathBits run_path(bool plain) {
     RESOL(two);
     add_r1(bits.resol);
     BLKSAV.IRESL(nps) = iresl;
-
-    tuned::force_plain(false);
-    KEPT_FACTOR.set_reuse(true);
     return bits;
 }
 

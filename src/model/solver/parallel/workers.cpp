@@ -1,11 +1,11 @@
-#include "model/solver/workers.hpp"
+#include "model/solver/parallel/workers.hpp"
 
 #include <xmmintrin.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "model/solver/tuned.hpp"
+#include "model/solver/parallel/tuned.hpp"
 
 namespace model {
 

@@ -1,4 +1,4 @@
-#include "model/solver/tuned.hpp"
+#include "model/solver/parallel/tuned.hpp"
 
 #include <charconv>
 #include <cstdlib>
@@ -15,7 +15,6 @@ bool processor_is_wide() {
 }
 
 const bool g_processor_wide = processor_is_wide();
-bool g_forced_plain = false;  // set only by tests
 
 // The most threads a pass uses: more only wait for the front.
 constexpr int MAX_THREADS = 64;
@@ -30,16 +29,31 @@ int threads_of_machine() {
     return n < 1 ? 1 : (n > MAX_THREADS ? MAX_THREADS : n);
 }
 
-int g_threads = threads_of_machine();
+const int g_threads = threads_of_machine();
+
+int g_references = 0;    // Reference guards alive
+unsigned g_setting = 0;  // guards started and ended
 
 }  // namespace
 
-bool use_wide() { return g_processor_wide && !g_forced_plain; }
+bool use_tuned() { return g_references == 0; }
 
-void force_plain(bool on) { g_forced_plain = on; }
+bool use_wide() { return g_processor_wide && g_references == 0; }
 
-int threads() { return g_threads; }
+int threads() { return g_references == 0 ? g_threads : 1; }
 
-void set_threads(int n) { g_threads = n < 1 ? 1 : (n > MAX_THREADS ? MAX_THREADS : n); }
+bool reuse_factorisation() { return g_references == 0; }
+
+unsigned setting() { return g_setting; }
+
+Reference::Reference() {
+    ++g_references;
+    ++g_setting;
+}
+
+Reference::~Reference() {
+    --g_references;
+    ++g_setting;
+}
 
 }  // namespace model::tuned

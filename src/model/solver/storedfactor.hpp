@@ -1,7 +1,7 @@
 #pragma once
-// The factorisation kept between solver calls, and its one owner.
+// The factorisation stored by FRONT for later solver calls, and its one owner.
 //
-// What is kept between calls (FRONT calls, and model calls of the same process):
+// What lasts from one call to the next (FRONT calls, and model calls of the same process):
 // - the factorisation itself, in the buffer of eliminated equations of the block BLKBUF;
 // - who made it (the owner): the pass, the step and the equation count; RESOL checks it before it
 //   reduces with the stored equations;
@@ -9,7 +9,7 @@
 //   (element number, node count, signed equations, matrix bits), the eliminations that followed
 //   each element, and the front as the elimination left it. The elimination reads nothing else
 //   (the right-hand sides never steer it), so a FRONT call whose elements give exactly these
-//   inputs would repeat it bit for bit: such a call keeps the stored equations and only reduces
+//   inputs would repeat it bit for bit: such a call reuses the stored equations and only reduces
 //   its right-hand sides with them.
 // - the last pivot choice, in the block BLKFRN (`LPIV`, `PIVOT`).
 // Everything else of the solver (the front counters, the row store, element work arrays) lives
@@ -26,14 +26,14 @@ namespace model {
 
 /// Who made the factorisation held in the buffer.
 struct FactorOwner {
-    bool valid = false;   ///< a complete factorisation is in the buffer
-    int32_t pass = 0;     ///< the pass `NPS` that FRONT factorised
-    int32_t step = 0;     ///< the step `ICYC` of that call
-    int32_t neq = 0;      ///< equations stored (`NEQB` at the end of the forward section)
+    bool valid = false;  ///< a complete factorisation is in the buffer
+    int32_t pass = 0;    ///< the pass `NPS` that FRONT factorised
+    int32_t step = 0;    ///< the step `ICYC` of that call
+    int32_t neq = 0;     ///< equations stored (`NEQB` at the end of the forward section)
 };
 
-/// Owner of the kept factorisation: its maker and the record that lets a later FRONT call keep it.
-class KeptFactor {
+/// Owner of the stored factorisation: its maker and the record that lets a later FRONT call reuse it.
+class StoredFactor {
 public:
     /// Who made the factorisation in the buffer.
     const FactorOwner& owner() const { return made_; }
@@ -45,15 +45,13 @@ public:
     /// Forgets the owner and the record (as at the start of the process).
     void forget();
 
-    /// Lets FRONT keep the factorisation when a call assembles exactly the elements it was made
-    /// from (on, the default), or makes every call eliminate afresh; either way forgets the record.
-    void set_reuse(bool on);
-    /// Whether the last FRONT call kept the factorisation instead of eliminating.
+    /// Whether the last FRONT call reused the factorisation instead of eliminating.
     bool last_reused() const { return reused_; }
     void set_last_reused(bool r) { reused_ = r; }
 
-    /// Whether the record is complete and was made for this system's size, buffer capacity
-    /// and last elements (`NE`, `NSZF`, `MBUF`, `LASTEL`).
+    /// Whether the record is complete, was made for this system's size, buffer capacity and
+    /// last elements (`NE`, `NSZF`, `MBUF`, `LASTEL`), and may serve: no Reference guard lives
+    /// now, and none started or ended since the record was made (tuned.hpp).
     bool may_serve() const;
     /// Elements in the record.
     std::size_t elements() const { return elem_.size(); }
@@ -82,9 +80,9 @@ public:
     /// a call that goes on with elements of its own.
     void replay(std::size_t matched, Front& f, int32_t nps, int32_t& nblk);
 
-    /// Keeps the front as the forward section left it and the sizes it was made for: the
+    /// Records the front as the forward section left it and the sizes it was made for: the
     /// record is complete.
-    void keep(const Front& f);
+    void close_record(const Front& f);
     /// Puts the front back as the recorded forward section left it (every entry it wrote).
     Front restore() const;
 
@@ -95,24 +93,24 @@ public:
 
 private:
     FactorOwner made_;
-    bool enabled_ = true;
     bool reused_ = false;
     bool complete_ = false;
+    unsigned setting_ = 0;  // tuned::setting() when the record was made
     int32_t ne_ = 0, nszf_ = 0, words_ = 0;
-    std::vector<int32_t> lastel_;        // LASTEL(1..nszf)
-    std::vector<int32_t> elem_;          // elements assembled, in order
-    std::vector<int32_t> ncn_;           // their node counts
-    std::vector<std::size_t> nk_at_;     // start of each element's NK in nk_
-    std::vector<std::size_t> est_at_;    // start of each element's matrix in est_
-    std::vector<int32_t> nk_;            // signed equations of the element nodes
-    std::vector<uint32_t> est_;          // ESTIFM(1..ncn, 1..ncn) bits, column by column
-    std::vector<int32_t> nelim_;         // eliminations that followed each element
+    std::vector<int32_t> lastel_;      // LASTEL(1..nszf)
+    std::vector<int32_t> elem_;        // elements assembled, in order
+    std::vector<int32_t> ncn_;         // their node counts
+    std::vector<std::size_t> nk_at_;   // start of each element's NK in nk_
+    std::vector<std::size_t> est_at_;  // start of each element's matrix in est_
+    std::vector<int32_t> nk_;          // signed equations of the element nodes
+    std::vector<uint32_t> est_;        // ESTIFM(1..ncn, 1..ncn) bits, column by column
+    std::vector<int32_t> nelim_;       // eliminations that followed each element
     // The front at the end of the forward section.
     Front end_;
     int32_t neqb_ = 0, ipt_ = 0;
     int maxncn_ = 0, maxw_ = 0;
     std::vector<int32_t> nloc_;
-    std::vector<float> eq_;              // leading lcmax x lcmax block of EQ, column by column
+    std::vector<float> eq_;  // leading lcmax x lcmax block of EQ, column by column
     int32_t lhed_[MFRNT] = {};
     float rowp_[MFRNT] = {}, colp_[MFRNT] = {};
     int32_t ldst_[MEU] = {};
@@ -120,7 +118,7 @@ private:
     float pivot_ = 0.0f;
 };
 
-/// The solver's kept factorisation.
-extern KeptFactor KEPT_FACTOR;
+/// The solver's stored factorisation.
+extern StoredFactor STORED_FACTOR;
 
 }  // namespace model

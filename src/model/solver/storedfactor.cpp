@@ -1,41 +1,37 @@
-#include "model/solver/keptfactor.hpp"
+#include "model/solver/storedfactor.hpp"
 
 #include <algorithm>
 #include <bit>
 
 #include "model/common/blocks.hpp"
+#include "model/solver/parallel/tuned.hpp"
 #include "model/solver/rowstore.hpp"
 
 namespace model {
 
-KeptFactor KEPT_FACTOR;
+StoredFactor STORED_FACTOR;
 
 namespace {
 constexpr std::size_t NMAX = MFRNT;  // leading dimension of EQ
 }  // namespace
 
-bool KeptFactor::serves(int32_t pass, int32_t step) const {
+bool StoredFactor::serves(int32_t pass, int32_t step) const {
     return made_.valid && made_.pass == pass && made_.step == step && made_.neq == BLK1.NSZF;
 }
 
-void KeptFactor::forget() {
+void StoredFactor::forget() {
     made_ = FactorOwner{};
     complete_ = false;
     reused_ = false;
 }
 
-void KeptFactor::set_reuse(bool on) {
-    enabled_ = on;
-    complete_ = false;
-}
-
-bool KeptFactor::may_serve() const {
-    if (!enabled_ || !complete_) return false;
+bool StoredFactor::may_serve() const {
+    if (!complete_ || !tuned::reuse_factorisation() || setting_ != tuned::setting()) return false;
     if (ne_ != BLK1.NE || nszf_ != BLK1.NSZF || words_ != buffer_words()) return false;
     return std::equal(lastel_.begin(), lastel_.end(), &BLKSOL.LASTEL(1));
 }
 
-bool KeptFactor::matches(std::size_t idx) const {
+bool StoredFactor::matches(std::size_t idx) const {
     const int ncn = BLK1.NCN;
     if (ncn_[idx] != ncn) return false;
     const int32_t* nk = nk_.data() + nk_at_[idx];
@@ -48,7 +44,7 @@ bool KeptFactor::matches(std::size_t idx) const {
     return true;
 }
 
-void KeptFactor::reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg) const {
+void StoredFactor::reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg) const {
     for (int32_t n = 0; n < nelim_[idx]; ++n) {
         ++m;
         reduce_rhs_with_stored(m, ipt, nqg);
@@ -56,7 +52,7 @@ void KeptFactor::reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg) 
     }
 }
 
-void KeptFactor::start_record() {
+void StoredFactor::start_record() {
     complete_ = false;
     elem_.clear();
     ncn_.clear();
@@ -68,7 +64,7 @@ void KeptFactor::start_record() {
     maxncn_ = 0;
 }
 
-void KeptFactor::record(int32_t N) {
+void StoredFactor::record(int32_t N) {
     const int ncn = BLK1.NCN;
     elem_.push_back(N);
     ncn_.push_back(ncn);
@@ -80,7 +76,7 @@ void KeptFactor::record(int32_t N) {
     maxncn_ = std::max(maxncn_, ncn);
 }
 
-void KeptFactor::replay(std::size_t matched, Front& f, int32_t nps, int32_t& nblk) {
+void StoredFactor::replay(std::size_t matched, Front& f, int32_t nps, int32_t& nblk) {
     complete_ = false;
     BLKBUF.NEQB = 0;
     BLKBUF.IPT = 0;
@@ -108,7 +104,7 @@ void KeptFactor::replay(std::size_t matched, Front& f, int32_t nps, int32_t& nbl
     est_at_.resize(matched);
 }
 
-void KeptFactor::keep(const Front& f) {
+void StoredFactor::close_record(const Front& f) {
     const auto& B = BLKBUF;
     ne_ = BLK1.NE;
     nszf_ = BLK1.NSZF;
@@ -131,9 +127,10 @@ void KeptFactor::keep(const Front& f) {
     lpiv_ = BLKFRN.LPIV;
     pivot_ = BLKFRN.PIVOT;
     complete_ = true;
+    setting_ = tuned::setting();
 }
 
-Front KeptFactor::restore() const {
+Front StoredFactor::restore() const {
     const std::size_t w = std::size_t(end_.lcmax);
     for (std::size_t j = 0; j < w; ++j) std::copy_n(eq_.data() + j * w, w, BLKFRN.EQ.data() + j * NMAX);
     std::copy_n(lhed_, w, BLKFRN.LHED.data());
@@ -148,7 +145,7 @@ Front KeptFactor::restore() const {
     return end_;
 }
 
-void KeptFactor::back_substitute(int32_t nszf, int32_t nqg, bool loaded) {
+void StoredFactor::back_substitute(int32_t nszf, int32_t nqg, bool loaded) {
     if (!loaded) rowstore::load(nszf, nqg);
     rowstore::back_substitute(nszf, nqg);
     rowstore::store(nszf, nqg);

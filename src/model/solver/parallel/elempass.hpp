@@ -8,16 +8,18 @@
 #include <vector>
 
 #include "model/solver/coef2.hpp"
+#include "model/solver/front.hpp"
 
 namespace model {
 
 class ElementPass {
 public:
     /// The pass of MODE over the active elements of `ELORD` (those before an entry 0, with
-    /// `IMAT` > 0). The pass is direct when every element's routine is COEF2 (no test hook, no
-    /// element named twice): it then stores each element's results itself, and computes ahead
-    /// on several threads when the constituents' source terms allow it.
-    explicit ElementPass(int32_t MODE);
+    /// `IMAT` > 0), calling `element` for each. The pass is direct when `element` is the element
+    /// dispatch and it calls COEF2 for every element (none named twice): it then stores each
+    /// element's results itself, and computes ahead on several threads when the constituents'
+    /// source terms allow it.
+    ElementPass(int32_t MODE, ElementRoutine element);
     ~ElementPass();
     ElementPass(const ElementPass&) = delete;
     ElementPass& operator=(const ElementPass&) = delete;
@@ -35,6 +37,7 @@ public:
 
 private:
     int32_t mode_;
+    ElementRoutine element_;
     bool direct_ = false;
     bool ahead_ = false;
     RhsTarget target_;

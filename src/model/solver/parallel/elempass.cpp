@@ -1,4 +1,4 @@
-#include "model/solver/elempass.hpp"
+#include "model/solver/parallel/elempass.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,10 +6,11 @@
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blknod.hpp"
+#include "model/processes/wqsrc.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/tuned.hpp"
-#include "model/solver/workers.hpp"
+#include "model/solver/parallel/tuned.hpp"
+#include "model/solver/parallel/workers.hpp"
 
 namespace model {
 
@@ -27,8 +28,8 @@ std::vector<Coef2Result>& ring() {
 
 }  // namespace
 
-ElementPass::ElementPass(int32_t MODE) : mode_(MODE), target_(r1_target()) {
-    if (MODE == 0 || solver_element_hook != nullptr) return;
+ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), element_(element), target_(r1_target()) {
+    if (MODE == 0 || element != &element_coefs) return;
     // An element named twice would read what its first call stores: such an order runs as it is.
     std::vector<bool> seen(std::size_t(std::max<int32_t>(BLK1.NE, 0)) + 1, false);
     for (int32_t i = 1; i <= BLK1.NE; ++i) {
@@ -44,7 +45,7 @@ ElementPass::ElementPass(int32_t MODE) : mode_(MODE), target_(r1_target()) {
     }
     if (order_.empty()) return;
     direct_ = true;
-    if (tuned::threads() < 2 || !coef2_may_run_apart()) return;
+    if (tuned::threads() < 2 || !sources_stay_on_thread()) return;
     ahead_ = true;
     coef2_prepare();
     const std::size_t pieces = (order_.size() + PIECE - 1) / PIECE;
@@ -72,7 +73,7 @@ void ElementPass::call(int32_t N) {
     if (!direct_ || next_ >= order_.size() || order_[next_] != N) {
         // Elements outside the order (a caller that strays from it) are called as such.
         int32_t n = N, mode = mode_;
-        solver_element(n, mode);
+        element_(n, mode);
         return;
     }
     if (!ahead_) {

@@ -7,6 +7,7 @@
 // the caller goes on with its own work. A caller that needs a piece not taken yet runs it
 // itself. The workers run with the caller's floating-point mode (flush-to-zero and
 // denormals-are-zero), so a piece gives the same bits on any thread. A piece must not throw.
+// Which work runs on the workers, and what belongs to each thread: tuned.hpp.
 
 #include <atomic>
 #include <condition_variable>

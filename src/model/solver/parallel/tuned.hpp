@@ -1,0 +1,72 @@
+#pragma once
+// The solver's speed mechanisms in one place: which thread runs what, which body of a routine
+// runs, and the one switch that turns both off.
+//
+// Threads. The thread that calls the model runs everything, in the order of the one-thread
+// program, except these pieces, which the workers of WorkerPool::instance() (workers.hpp) take
+// while that thread goes on:
+// - the element routines of a solution pass whose elements are all COEF2's, when the processes
+//   of the constituents allow it (`sources_stay_on_thread`, wqsrc.hpp): the workers compute the
+//   elements ahead (`coef2_compute`) into a ring of results, and the calling thread stores and
+//   assembles each in element order (ElementPass, elempass.hpp);
+// - the plan areas of the COEF2 elements in the geometry pass (`coef2_areas`);
+// - the bulk node loops: the start-of-step copies and the corrections of a pass (WQMAIN), the
+//   initial conditions (GETINIT), the lines of the listing's node table (PRTRES).
+// The reductions of the right-hand sides beside the elimination (FRONT, RESOL) run on the one
+// worker of WorkerPool::companion(), handed on through a Relay.
+// What belongs to each thread: the values of the current integration point, `SRC`, `DKR`,
+// `SETV` and `SEDSRC` of BLKCON, and COEF2's point arrays (thread_local); a worker runs with the
+// caller's floating-point mode. Everything else a piece writes is its own slots of a shared
+// array; every sum keeps its order, so every result is the same bits on any number of threads.
+//
+// Bodies. A routine with a tuned body keeps a reference body beside it that does the same IEEE
+// operations in the same order, so that both give the same bits: COEF2's reference is the
+// scalar routine in coef2.cpp, its tuned body the vector lanes of coef2_lanes.cpp; the row
+// store's reductions and back-substitution have scalar references beside their lanes
+// (rowstore.cpp). A tuned loop is written once (marked VORDELMAX_BODY) and compiled twice: for
+// any x86-64 processor and, marked VORDELMAX_WIDE, for processors with AVX2, which run the wide
+// one. The build forbids contraction and the wide set has no fused multiply-add, so both
+// compilations give the same bits too. The front update of the elimination is such a loop in
+// plain scalar code: its reference is its compilation for any processor. Under a Reference
+// guard the reference bodies run.
+
+/// A body compiled into each variant that calls it.
+#define VORDELMAX_BODY [[gnu::always_inline]] inline
+/// The tuned variant of a routine: compiled for processors with AVX2.
+#define VORDELMAX_WIDE [[gnu::target("avx2")]]
+
+namespace model::tuned {
+
+/// Whether the tuned bodies run: no Reference guard lives.
+bool use_tuned();
+/// Whether the wide compilations run: the tuned bodies run and the processor has AVX2.
+bool use_wide();
+
+/// Threads that a pass may use: 1 while a Reference guard lives; else the machine's processors,
+/// or the positive count in the environment variable VORDELMAX_THREADS (a performance setting:
+/// 1 forces one thread).
+int threads();
+
+/// Whether a FRONT call may reuse the stored factorisation of an earlier call (StoredFactor):
+/// not while a Reference guard lives.
+bool reuse_factorisation();
+/// Changes whenever a Reference guard starts or ends: a factorisation stored under one setting
+/// is not reused under another.
+unsigned setting();
+
+/// While it lives, the solver runs as plainly as it can: the reference bodies, one thread, and
+/// every FRONT call eliminates afresh. Its end restores the setting before it. Guards nest.
+/// Tests compare what the solver gives with and without one, bit for bit.
+class Reference {
+public:
+    Reference();
+    ~Reference();
+    Reference(const Reference&) = delete;
+    Reference& operator=(const Reference&) = delete;
+};
+
+/// Asks the processor to fetch the cache line at p ahead of its use (a loop that walks its
+/// data backwards defeats the hardware's own prefetch).
+inline void prefetch(const void* p) { __builtin_prefetch(p); }
+
+}  // namespace model::tuned
