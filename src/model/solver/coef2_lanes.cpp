@@ -35,14 +35,10 @@ thread_local Array1<float, MQL> g_ws;
 thread_local WqsrcElement g_src;
 
 // Vectors of the compiler's vector extension: every lane is an IEEE operation of its own, so a
-// lane holds the bits of the same scalar expression. The unaligned forms read and write them at
-// any address of their element type.
+// lane holds the bits of the same scalar expression.
 using d4 = double __attribute__((vector_size(32)));
 using f4 = float __attribute__((vector_size(16)));
 using f8 = float __attribute__((vector_size(32)));
-using d4u = double __attribute__((vector_size(32), aligned(8), may_alias));
-using f4u = float __attribute__((vector_size(16), aligned(4), may_alias));
-using f8u = float __attribute__((vector_size(32), aligned(4), may_alias));
 
 // Four 4-byte lanes as 8-byte reals and back, each lane converted as a scalar is (the lane-wise
 // construction compiles to one conversion of all four). The helpers are always inlined: no call
@@ -51,12 +47,24 @@ using f8u = float __attribute__((vector_size(32), aligned(4), may_alias));
 VORDELMAX_BODY d4 widen(const f4& v) { return d4{v[0], v[1], v[2], v[3]}; }
 VORDELMAX_BODY f4 narrow(const d4& v) { return f4{float(v[0]), float(v[1]), float(v[2]), float(v[3])}; }
 
-VORDELMAX_BODY const d4u& as_d4(const double* p) { return *reinterpret_cast<const d4u*>(p); }
-VORDELMAX_BODY d4u& as_d4(double* p) { return *reinterpret_cast<d4u*>(p); }
-VORDELMAX_BODY const f4u& as_f4(const float* p) { return *reinterpret_cast<const f4u*>(p); }
-VORDELMAX_BODY f4u& as_f4(float* p) { return *reinterpret_cast<f4u*>(p); }
-VORDELMAX_BODY const f8u& as_f8(const float* p) { return *reinterpret_cast<const f8u*>(p); }
-VORDELMAX_BODY f8u& as_f8(float* p) { return *reinterpret_cast<f8u*>(p); }
+// Vectors read and written at any address of their element type (a copy of their bytes, which
+// compiles to one unaligned load or store).
+template <class V, class T>
+VORDELMAX_BODY V load_lanes(const T* p) {
+    V v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class V, class T>
+VORDELMAX_BODY void store_lanes(T* p, const V& v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+VORDELMAX_BODY d4 load_d4(const double* p) { return load_lanes<d4>(p); }
+VORDELMAX_BODY f4 load_f4(const float* p) { return load_lanes<f4>(p); }
+VORDELMAX_BODY f8 load_f8(const float* p) { return load_lanes<f8>(p); }
+VORDELMAX_BODY void store_d4(double* p, const d4& v) { store_lanes(p, v); }
+VORDELMAX_BODY void store_f4(float* p, const f4& v) { store_lanes(p, v); }
+VORDELMAX_BODY void store_f8(float* p, const f8& v) { store_lanes(p, v); }
 
 // Lanes of the node values at a point: eight; those of a six-node element past its nodes read
 // the unused rows of the shape tables and hold values that nothing reads.
@@ -109,31 +117,31 @@ VORDELMAX_BODY void point_sums(const NodalValues<NC, L>& v, const float* snp, co
         const float nj = snp[j];
         const double xj = dnx[j];
         const double yj = dny[j];
-        h4 += nj * as_f8(v.h4[j]);
-        hx += xj * as_d4(v.hx[j]);
-        hy += yj * as_d4(v.hy[j]);
+        h4 += nj * load_f8(v.h4[j]);
+        hx += xj * load_d4(v.hx[j]);
+        hy += yj * load_d4(v.hy[j]);
         for (int32_t g = 0; g < L / 4; ++g) {
-            c[g] += nj * as_f4(v.cn[j] + 4 * g);
-            const d4 cm = as_d4(v.cm[j] + 4 * g);
+            c[g] += nj * load_f4(v.cn[j] + 4 * g);
+            const d4 cm = load_d4(v.cm[j] + 4 * g);
             cx[g] += xj * cm;
             cy[g] += yj * cm;
-            cd[g] += nj * as_f4(v.cdm[j] + 4 * g);
+            cd[g] += nj * load_f4(v.cdm[j] + 4 * g);
         }
     }
-    as_f8(s.h4) = h4;
-    as_d4(s.hx) = hx;
-    as_d4(s.hy) = hy;
+    store_f8(s.h4, h4);
+    store_d4(s.hx, hx);
+    store_d4(s.hy, hy);
     for (int32_t g = 0; g < L / 4; ++g) {
-        as_f4(s.c + 4 * g) = c[g];
-        as_f4(s.cd + 4 * g) = cd[g];
-        as_d4(s.cx + 4 * g) = cx[g];
-        as_d4(s.cy + 4 * g) = cy[g];
+        store_f4(s.c + 4 * g, c[g]);
+        store_f4(s.cd + 4 * g, cd[g]);
+        store_d4(s.cx + 4 * g, cx[g]);
+        store_d4(s.cy + 4 * g, cy[g]);
     }
     if (!bed) return;
     f4 cb[L / 4] = {};
     for (int32_t j = 0; j < NC; ++j)
-        for (int32_t g = 0; g < L / 4; ++g) cb[g] += snp[j] * as_f4(v.cbn[j] + 4 * g);
-    for (int32_t g = 0; g < L / 4; ++g) as_f4(s.cb + 4 * g) = cb[g];
+        for (int32_t g = 0; g < L / 4; ++g) cb[g] += snp[j] * load_f4(v.cbn[j] + 4 * g);
+    for (int32_t g = 0; g < L / 4; ++g) store_f4(s.cb + 4 * g, cb[g]);
 }
 
 // The body for an element of NC nodes (6 or 8) in a solution pass, with L constituent lanes:
@@ -225,15 +233,15 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
         const float* vw = BLKSAV.VWGT.column(n);
         alignas(32) float cdn[L];
         for (int32_t g = 0; g < G; ++g) {
-            const f4 w = as_f4(vw + 4 * g);
-            as_f4(v.cn[j] + 4 * g) = as_f4(conc + 4 * g) / w;
-            as_f4(cdn + 4 * g) = as_f4(vdot + 4 * g) / w;
+            const f4 w = load_f4(vw + 4 * g);
+            store_f4(v.cn[j] + 4 * g, load_f4(conc + 4 * g) / w);
+            store_f4(cdn + 4 * g, load_f4(vdot + 4 * g) / w);
         }
         if (in_order) {
             // The members are constituents 1..NQG: their lanes are those of the constituents.
             for (int32_t g = 0; g < G; ++g) {
-                as_d4(v.cm[j] + 4 * g) = widen(as_f4(v.cn[j] + 4 * g));
-                as_f4(v.cdm[j] + 4 * g) = as_f4(cdn + 4 * g);
+                store_d4(v.cm[j] + 4 * g, widen(load_f4(v.cn[j] + 4 * g)));
+                store_f4(v.cdm[j] + 4 * g, load_f4(cdn + 4 * g));
             }
         } else {
             for (int32_t K = 0; K < L; ++K) {
@@ -283,11 +291,11 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
         alignas(32) double dny[NODE_LANES];
         alignas(32) double snd[NODE_LANES];
         for (int32_t h = 0; h < NODE_LANES; h += 4) {
-            const d4 sxh = as_d4(sx + h);
-            const d4 seh = as_d4(se + h);
-            as_d4(dnx + h) = (j22 * sxh - j12 * seh) / det;
-            as_d4(dny + h) = (j11 * seh - j21 * sxh) / det;
-            as_d4(snd + h) = widen(as_f4(sn + h));
+            const d4 sxh = load_d4(sx + h);
+            const d4 seh = load_d4(se + h);
+            store_d4(dnx + h, (j22 * sxh - j12 * seh) / det);
+            store_d4(dny + h, (j11 * seh - j21 * sxh) / det);
+            store_d4(snd + h, widen(load_f4(sn + h)));
         }
         const double A = det * wgt[p - 1];
         area = float(area + A);
@@ -304,7 +312,7 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
         for (int32_t k = 0; k < L; ++k)
             if (k < nqal) g_c(k + 1) = s.c[k];
         for (int32_t g = 0; g < G; ++g)
-            mass[g] += widen(as_f4(s.c + 4 * g)) * A * double(H);
+            mass[g] += widen(load_f4(s.c + 4 * g)) * A * double(H);
         if (uses_cb)
             for (int32_t k = 0; k < L; ++k)
                 if (k < nqal) g_cb(k + 1) = s.cb[k];
@@ -349,11 +357,11 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
             if (inotr == 1) {
                 const double s0 = double(sigma) * H + evapr;
                 for (int32_t h = 0; h < NODE_LANES; h += 4) {
-                    const d4 x4 = as_d4(dnx + h);
-                    const d4 y4 = as_d4(dny + h);
-                    as_d4(rowN + h) = as_d4(snd + h) * s0 + dH * (dU * x4 + dV * y4);
-                    as_d4(fx + h) = dH * (dxxd * x4 + dxyd * y4);
-                    as_d4(fy + h) = dH * (dxyd * x4 + dyyd * y4);
+                    const d4 x4 = load_d4(dnx + h);
+                    const d4 y4 = load_d4(dny + h);
+                    store_d4(rowN + h, load_d4(snd + h) * s0 + dH * (dU * x4 + dV * y4));
+                    store_d4(fx + h, dH * (dxxd * x4 + dxyd * y4));
+                    store_d4(fy + h, dH * (dxyd * x4 + dyyd * y4));
                 }
                 scale = A;
             } else {
@@ -362,24 +370,24 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
                 const double ax = double(U) * H - (dxx * bx + dxy * by) * H / Z;
                 const double ay = double(V) * H - (dxy * bx + dyy * by) * H / Z;
                 for (int32_t h = 0; h < NODE_LANES; h += 4) {
-                    const d4 x4 = as_d4(dnx + h);
-                    const d4 y4 = as_d4(dny + h);
-                    as_d4(rowN + h) = as_d4(snd + h) * s0 + ax * x4 + ay * y4;
-                    as_d4(fx + h) = dH * (dxxd * x4 + dxyd * y4);
-                    as_d4(fy + h) = dH * (dxyd * x4 + dyyd * y4);
+                    const d4 x4 = load_d4(dnx + h);
+                    const d4 y4 = load_d4(dny + h);
+                    store_d4(rowN + h, load_d4(snd + h) * s0 + ax * x4 + ay * y4);
+                    store_d4(fx + h, dH * (dxxd * x4 + dxyd * y4));
+                    store_d4(fy + h, dH * (dxyd * x4 + dyyd * y4));
                 }
                 scale = A * Z;
             }
             d4 wn[2], wx[2], wy[2];
             for (int32_t r = 0; r < 2; ++r) {
-                wn[r] = scale * as_d4(snd + 4 * r);
-                wx[r] = scale * as_d4(dnx + 4 * r);
-                wy[r] = scale * as_d4(dny + 4 * r);
+                wn[r] = scale * load_d4(snd + 4 * r);
+                wx[r] = scale * load_d4(dnx + 4 * r);
+                wy[r] = scale * load_d4(dny + 4 * r);
             }
             for (int32_t j = 0; j < NC; ++j)
                 for (int32_t r = 0; r < 2; ++r) {
-                    f4u& e = as_f4(em[j] + 4 * r);
-                    e = narrow(widen(e) + (wn[r] * rowN[j] + wx[r] * fx[j] + wy[r] * fy[j]));
+                    float* e = em[j] + 4 * r;
+                    store_f4(e, narrow(widen(load_f4(e)) + (wn[r] * rowN[j] + wx[r] * fx[j] + wy[r] * fy[j])));
                 }
         }
 
@@ -395,30 +403,31 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
         alignas(32) double gy[L];
         const float Z = elev - b;
         for (int32_t g = 0; g < G; ++g) {
-            const d4 c = widen(as_f4(cK + 4 * g));
-            const d4 cx = as_d4(s.cx + 4 * g);
-            const d4 cy = as_d4(s.cy + 4 * g);
+            const d4 c = widen(load_f4(cK + 4 * g));
+            const d4 cx = load_d4(s.cx + 4 * g);
+            const d4 cy = load_d4(s.cy + 4 * g);
             const d4 dcx = dxxd * cx + dxyd * cy;
             const d4 dcy = dxyd * cx + dyyd * cy;
-            const d4 local = widen(as_f4(s.cd + 4 * g)) * double(trans) - widen(as_f4(srcK + 4 * g)) -
-                             widen(as_f4(eload + 4 * g) / H) + (double(q) - widen(as_f4(dkrK + 4 * g))) * c +
+            const d4 local = widen(load_f4(s.cd + 4 * g)) * double(trans) - widen(load_f4(srcK + 4 * g)) -
+                             widen(load_f4(eload + 4 * g) / H) + (double(q) - widen(load_f4(dkrK + 4 * g))) * c +
                              dU * cx + dV * cy;
             if (inotr == 1) {
-                as_d4(r0 + 4 * g) = (local - widen(as_f4(esrc + 4 * g))) * dH - c * double(evapr);
-                as_d4(gx + 4 * g) = dH * dcx;
-                as_d4(gy + 4 * g) = dH * dcy;
+                store_d4(r0 + 4 * g, (local - widen(load_f4(esrc + 4 * g))) * dH - c * double(evapr));
+                store_d4(gx + 4 * g, dH * dcx);
+                store_d4(gy + 4 * g, dH * dcy);
             } else {
-                as_d4(r0 + 4 * g) = local - (dcx * bx + dcy * by) / double(Z);
-                as_d4(gx + 4 * g) = dcx;
-                as_d4(gy + 4 * g) = dcy;
+                store_d4(r0 + 4 * g, local - (dcx * bx + dcy * by) / double(Z));
+                store_d4(gx + 4 * g, dcx);
+                store_d4(gy + 4 * g, dcy);
             }
         }
         const double scale = inotr == 1 ? A : A * Z * H;
         for (int32_t K = 0; K < nqg; ++K)
             for (int32_t r = 0; r < 2; ++r) {
-                f4u& f = as_f4(fl[K] + 4 * r);
-                f = narrow(widen(f) - scale * (as_d4(snd + 4 * r) * r0[K] + as_d4(dnx + 4 * r) * gx[K] +
-                                               as_d4(dny + 4 * r) * gy[K]));
+                float* f = fl[K] + 4 * r;
+                store_f4(
+                    f, narrow(widen(load_f4(f)) - scale * (load_d4(snd + 4 * r) * r0[K] + load_d4(dnx + 4 * r) * gx[K] +
+                                                           load_d4(dny + 4 * r) * gy[K])));
             }
     }
 
