@@ -270,7 +270,7 @@ void node_by_node() {
     Blknod& d = BLKNOD;
     const int32_t nqal = b.NQAL;
     // Nodes that no card names start from zero in every model call.
-    by_node_ranges(int32_t(MNP), [&d](int32_t first, int32_t last) {
+    by_node_ranges(int32_t(MNP), [&](int32_t first, int32_t last) {
         const std::size_t count = MQL * std::size_t(last - first + 1);
         for (NodeTable* t : {&d.CONC, &d.VOLD, &d.VDOT, &d.VDOTO, &d.CONB, &d.VOLDB, &d.VDOTB, &d.VDOTOB})
             std::fill_n(t->column(first), count, 0.0f);
