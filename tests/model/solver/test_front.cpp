@@ -14,7 +14,7 @@
 #include "io/channels.hpp"
 #include "io/platform.hpp"
 #include "model/common/blocks.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/keptfactor.hpp"
 #include "model/solver/resol.hpp"

@@ -16,7 +16,7 @@
 #include "io/channels.hpp"
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/control/wqmain.hpp"
 #include "model/solver/coef2.hpp"
 #include "model/solver/coefs.hpp"

@@ -10,7 +10,7 @@
 #include "driver/modelinput.hpp"
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/control/wqmain.hpp"
 #include "model/solver/keptfactor.hpp"
 #include "model/solver/tuned.hpp"

@@ -1,6 +1,6 @@
 // The card reader.
 
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 
 #include "io/channels.hpp"
 #include "io/format.hpp"

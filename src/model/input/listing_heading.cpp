@@ -1,4 +1,4 @@
-#include "model/common/listing_heading.hpp"
+#include "model/input/listing_heading.hpp"
 
 #include <string_view>
 

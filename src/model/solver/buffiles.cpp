@@ -1,6 +1,6 @@
 // The listing's banner and the solver's buffer-file scheme.
 
-#include "model/common/buffiles.hpp"
+#include "model/solver/buffiles.hpp"
 
 #include <string>
 #include <string_view>
@@ -10,7 +10,7 @@
 #include "io/platform.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/input_stop.hpp"
-#include "model/common/listing_heading.hpp"
+#include "model/input/listing_heading.hpp"
 
 namespace model {
 

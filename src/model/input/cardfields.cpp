@@ -1,6 +1,6 @@
 // Card conventions shared by the card readers.
 
-#include "model/common/cardfields.hpp"
+#include "model/input/cardfields.hpp"
 
 #include <cstddef>
 

@@ -12,8 +12,8 @@
 #include "model/common/blkmet.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blktim.hpp"
-#include "model/common/getcard.hpp"
-#include "model/common/getmet.hpp"
+#include "model/input/getcard.hpp"
+#include "model/input/getmet.hpp"
 #include "model/common/reset.hpp"
 #include "test_support.hpp"
 

@@ -1,6 +1,6 @@
 // Wall-clock time of the process.
 
-#include "model/common/elapsed.hpp"
+#include "model/input/elapsed.hpp"
 
 #include "io/platform.hpp"
 #include "model/common/kept.hpp"

@@ -8,8 +8,8 @@
 #include "io/channels.hpp"
 #include "io/stop.hpp"
 #include "model/common/blkchr.hpp"
-#include "model/common/cardfields.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/cardfields.hpp"
+#include "model/input/getcard.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "model/common/densal2.hpp"
+#include "model/input/densal2.hpp"
 
-#include "model/common/dentem.hpp"
+#include "model/input/dentem.hpp"
 
 namespace model {
 

@@ -1,4 +1,4 @@
-#include "model/common/dentem.hpp"
+#include "model/input/dentem.hpp"
 
 #include <cassert>
 

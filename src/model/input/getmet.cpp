@@ -1,4 +1,4 @@
-#include "model/common/getmet.hpp"
+#include "model/input/getmet.hpp"
 
 #include <string>
 #include <string_view>
@@ -11,7 +11,7 @@
 #include "model/common/blkmet.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blktim.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/common/input_stop.hpp"
 
 namespace model {
