@@ -6,16 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace driver {
+#include "model/common/channel_numbers.hpp"
 
-/// Channels of the driver's own files (the model's are in model/common/channel_numbers.hpp).
-inline constexpr int GRID_CHANNEL = 21;
-inline constexpr int POLYGON_CHANNEL = 22;
-inline constexpr int STATION_CHANNEL = 23;
-inline constexpr int RESULTS_CHANNEL = 24;
-/// The two generated model input files; each is closed before the model runs.
-inline constexpr int ZQK_CHANNEL = 71;
-inline constexpr int CONTROL_CHANNEL = 72;
+namespace driver {
 
 inline constexpr int32_t MAXVERT = 99;   ///< vertices per polygon
 inline constexpr int32_t MAXSTA = 99;    ///< stations (the weights file's limit)

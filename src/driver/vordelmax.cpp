@@ -15,13 +15,12 @@
 #include "io/channels.hpp"
 #include "io/platform.hpp"
 #include "io/stop.hpp"
+#include "model/common/channel_numbers.hpp"
 
 namespace driver {
 
 namespace {
 
-constexpr int LOG = 97;        ///< "vordelmax.log", open for the whole run
-constexpr int INPUT = 98;      ///< the input file naming the four files
 constexpr std::string_view LOG_NAME = "vordelmax.log";
 constexpr std::size_t NAME_LENGTH = 60;
 constexpr std::size_t LONGEST_READ = 1024;   ///< a name read is seen up to this length
@@ -34,8 +33,8 @@ constexpr std::string_view INTERMEDIARY_FILES[] = {"w0.txt", "w0.brs", "MESSTORV
 using sv = std::string_view;
 
 void console(const io::Items& items) { io::write_free(io::CONSOLE_OUT, items); }
-void log(const io::Items& items) { io::write_free(LOG, items); }
-void both(const io::Items& items) { both_free(LOG, items); }
+void log(const io::Items& items) { io::write_free(LOG_CHANNEL, items); }
+void both(const io::Items& items) { both_free(LOG_CHANNEL, items); }
 
 sv trimmed(const std::string& name) { return io::trim_right(name); }
 
@@ -43,7 +42,7 @@ sv trimmed(const std::string& name) { return io::trim_right(name); }
 /// the driver's error report instead.
 void refuse_long_name(sv name) {
     const sv given = io::trim_right(name);
-    if (given.size() > NAME_LENGTH) error_report(LOG, "FILE NAME LONGER THAN 60 CHARACTERS: " + std::string(given));
+    if (given.size() > NAME_LENGTH) error_report(LOG_CHANNEL, "FILE NAME LONGER THAN 60 CHARACTERS: " + std::string(given));
 }
 
 /// One file name read free-format from a channel (the console or the input file), read wider
@@ -63,7 +62,7 @@ std::string ask(sv prompt, bool first) {
 }
 
 void require(const std::string& name, sv message) {
-    if (!io::file_exists(name)) error_report(LOG, std::string(message) + std::string(trimmed(name)));
+    if (!io::file_exists(name)) error_report(LOG_CHANNEL, std::string(message) + std::string(trimmed(name)));
 }
 
 struct FileNames {
@@ -85,9 +84,9 @@ void check_weights_name(const FileNames& f) {
     for (sv name : INTERMEDIARY_FILES) taken.push_back({"INTERMEDIARY FILE", std::string(name)});
     for (const Taken& t : taken)
         if (same_file(wtf, trimmed(t.name)))
-            error_report(LOG, "WEIGHTS FILE WOULD REPLACE THE " + std::string(t.label) + ": " + wtf);
+            error_report(LOG_CHANNEL, "WEIGHTS FILE WOULD REPLACE THE " + std::string(t.label) + ": " + wtf);
     const std::string fault = replace_fault(wtf);
-    if (!fault.empty()) error_report(LOG, "WEIGHTS FILE CANNOT BE CREATED: " + wtf + " (" + fault + ")");
+    if (!fault.empty()) error_report(LOG_CHANNEL, "WEIGHTS FILE CANNOT BE CREATED: " + wtf + " (" + fault + ")");
 }
 
 /// The four file names, from the input file named on the command line or asked for at the
@@ -100,12 +99,12 @@ FileNames file_names(int argc, char** argv) {
         f.INPFIL = io::fixed(argv[1], NAME_LENGTH);
         const std::string& INPFIL = f.INPFIL;
         require(INPFIL, "INPUT FILE NOT FOUND: ");
-        io::open(INPUT, INPFIL, io::Status::Unknown);
-        f.GRIDF = read_name(INPUT);
-        f.STAF = read_name(INPUT);
-        f.POLYF = read_name(INPUT);
-        f.WTF = read_name(INPUT);
-        io::close(INPUT);
+        io::open(INPUT_CHANNEL, INPFIL, io::Status::Unknown);
+        f.GRIDF = read_name(INPUT_CHANNEL);
+        f.STAF = read_name(INPUT_CHANNEL);
+        f.POLYF = read_name(INPUT_CHANNEL);
+        f.WTF = read_name(INPUT_CHANNEL);
+        io::close(INPUT_CHANNEL);
         console({sv("READING DATA FROM INPUT FILE: "), trimmed(INPFIL)});
         console({sv("GRID FILE: "), trimmed(f.GRIDF)});
         console({sv("STATION FILE: "), trimmed(f.STAF)});
@@ -143,7 +142,7 @@ void elapsed_time(int32_t start) {
     console({sv(" ")});
     io::write(io::CONSOLE_OUT, TOOK, took);
     log({sv(" ")});
-    io::write(LOG, TOOK, took);
+    io::write(LOG_CHANNEL, TOOK, took);
 }
 
 }  // namespace
@@ -151,7 +150,7 @@ void elapsed_time(int32_t start) {
 void VORDELMAX(int argc, char** argv) {
     io::set_numerical_mode();
 
-    io::open(LOG, LOG_NAME, io::Status::Unknown);
+    io::open(LOG_CHANNEL, LOG_NAME, io::Status::Unknown);
     log({sv(".LOG FILE FOR TALU STATION WEIGHTS PROGRAM")});
     log({sv(" ")});
     console({sv("**PROGRAM FOR GENERATING POLYGON WEIGHTING VALUES GIVEN STATION LOCATIONS**")});
@@ -166,25 +165,25 @@ void VORDELMAX(int argc, char** argv) {
 
     both({sv(" ")});
     both({sv("READING GRID FILE...")});
-    const int32_t NPGRD = stages::read_grid(GRIDF, LOG);
+    const int32_t NPGRD = stages::read_grid(GRIDF, LOG_CHANNEL);
     both({sv("   NODES IN GRID = "), NPGRD});
 
     both({sv(" ")});
     both({sv("READING POLYGON FILE...")});
-    stages::read_polygons(names.POLYF, LOG);
+    stages::read_polygons(names.POLYF, LOG_CHANNEL);
     both({sv("READING STATION LOCATION FILE...")});
-    stages::read_stations(names.STAF, LOG);
+    stages::read_stations(names.STAF, LOG_CHANNEL);
 
     both({sv("CALCULATING POLYGON CENTROIDS...")});
     stages::polygon_centroids();
     both({sv("CALCULATING CLOSEST GRID POINTS TO POLYGON CENTROIDS...")});
-    stages::centroid_nodes(LOG);
+    stages::centroid_nodes(LOG_CHANNEL);
     both({sv("CALCULATING CLOSEST GRID POINT TO STATION POINTS")});
-    stages::station_nodes(LOG);
+    stages::station_nodes(LOG_CHANNEL);
     both({sv("FINDING STATION POLYGON INDICES...")});
     stages::station_polygons();
     both({sv("LOCATING GRID POINTS WITHIN EACH POLYGON...")});
-    stages::polygon_nodes(LOG);
+    stages::polygon_nodes(LOG_CHANNEL);
 
     // One model run per group of five stations; the last group may be incomplete.
     const int32_t NSTA = stages::station_count();
@@ -211,7 +210,7 @@ void VORDELMAX(int argc, char** argv) {
         stages::store_weights(FIRST, NC);
     }
 
-    stages::write_weights(names.WTF, LOG);
+    stages::write_weights(names.WTF, LOG_CHANNEL);
 
     both({sv(" ")});
     both({sv("DELETING INTERMEDIARY FILES...")});
@@ -223,7 +222,7 @@ void VORDELMAX(int argc, char** argv) {
     console({sv("PROGRAM EXITED NORMALLY")});
     log({sv(" ")});
     log({sv("PROGRAM EXITED NORMALLY")});
-    io::close(LOG);
+    io::close(LOG_CHANNEL);
     io::stop_plain();
 }
 
