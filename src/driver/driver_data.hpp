@@ -68,13 +68,20 @@ struct Results {
     int32_t NQ = 0;    ///< constituent count of the last file read
     int32_t NPR = 0;   ///< node count of the last file read
     Table<float> CRES;
-    int32_t IHEAD[2] = {0, 0};   ///< header columns 61-70 (kept, unused)
-    std::vector<std::string> QNAME, QUNIT;   ///< header names and units (kept, unused)
 };
 
 /// Weights table WGT(p, s), p = 1..NPOLY, s = 1..NSTA.
 struct Weights {
     Table<double> WGT;
+};
+
+/// The data of one station-weights run beside the grid block `geom`.
+struct RunData {
+    Polygons poly;
+    Stations sta;
+    Search search;
+    Results res;
+    Weights wgt;
 };
 
 }  // namespace driver

@@ -1,6 +1,7 @@
 #include "driver/modelinput.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "driver/driver_data.hpp"
 #include "io/channels.hpp"
@@ -180,6 +181,19 @@ void write_control_file(const CardImages& CARDS, int32_t run, std::span<const in
     io::write(CONTROL_WRITE_CHANNEL, END_LINE, io::Items{std::string_view("ENDSTEP")});
     io::write(CONTROL_WRITE_CHANNEL, END_LINE, io::Items{std::string_view("ENDDATA")});
     io::close(CONTROL_WRITE_CHANNEL);
+}
+
+void write_model_input(const Search& search, const Stations& sta, std::string_view GRIDF, int32_t run) {
+    CardImages cards;
+    WRTZQKFIL();
+    BLDCTL(cards, GRIDF);
+    std::vector<int32_t> station_node(static_cast<std::size_t>(sta.NSTA));
+    // Without polygons there is no centroid node: node 1, as the node search gives then.
+    for (std::size_t s = 0; s < station_node.size(); ++s) {
+        const std::size_t p = static_cast<std::size_t>(search.SPOLY[s] - 1);
+        station_node[s] = p < search.NODEC.size() ? search.NODEC[p] : 1;
+    }
+    write_control_file(cards, run, station_node);
 }
 
 }  // namespace driver

@@ -29,17 +29,13 @@ constexpr std::string_view PAUSE_PROMPT = "PAUSE - PRESS ENTER TO CONTINUE";
     io::stop_code(9);
 }
 
+// The constituent count from the header's columns 61-70 (2I5, the second); the header's names
+// and units are not used.
 void read_header(const std::vector<uint8_t>& bytes, Results& res) {
     static const io::Format counts("2I5");
-    static const io::Format field("A8, 2X, A8");
     const std::string text(bytes.begin(), bytes.end());
-    io::read_text(std::string_view(text).substr(60, 10), counts, {&res.IHEAD[0], &res.IHEAD[1]});
-    res.NQ = res.IHEAD[1];
-    res.QNAME.assign(MAX_QUAL, std::string(8, ' '));
-    res.QUNIT.assign(MAX_QUAL, std::string(8, ' '));
-    for (std::size_t k = 0; k < std::size_t(MAX_QUAL); ++k)
-        io::read_text(std::string_view(text).substr(300 + 20 * k, 20), field,
-                      {io::text(res.QNAME[k], 8), io::text(res.QUNIT[k], 8)});
+    int32_t first = 0;
+    io::read_text(std::string_view(text).substr(60, 10), counts, {&first, &res.NQ});
 }
 
 }  // namespace

@@ -11,11 +11,19 @@
 
 #include "driver/console_log.hpp"
 #include "driver/replace_file.hpp"
-#include "driver/stages.hpp"
+#include "driver/geom.hpp"
+#include "driver/modelinput.hpp"
+#include "driver/nodesearch.hpp"
+#include "driver/polyfiles.hpp"
+#include "driver/polygeom.hpp"
+#include "driver/read_geom.hpp"
+#include "driver/read_torveqfile.hpp"
+#include "driver/weights.hpp"
 #include "io/channels.hpp"
 #include "io/platform.hpp"
 #include "io/stop.hpp"
 #include "model/common/channel_numbers.hpp"
+#include "model/control/wqmain.hpp"
 
 namespace driver {
 
@@ -163,32 +171,33 @@ void VORDELMAX(int argc, char** argv) {
     // The timed part of the run starts here, after the prompts.
     const int32_t start = io::clock_ticks();
 
+    RunData d;
     both({sv(" ")});
     both({sv("READING GRID FILE...")});
-    const int32_t NPGRD = stages::read_grid(GRIDF, LOG_CHANNEL);
-    both({sv("   NODES IN GRID = "), NPGRD});
+    read_grid_file(GRIDF, LOG_CHANNEL);
+    both({sv("   NODES IN GRID = "), geom.NPGRD});
 
     both({sv(" ")});
     both({sv("READING POLYGON FILE...")});
-    stages::read_polygons(names.POLYF, LOG_CHANNEL);
+    read_polygon_file(names.POLYF, d.poly, LOG_CHANNEL);
     both({sv("READING STATION LOCATION FILE...")});
-    stages::read_stations(names.STAF, LOG_CHANNEL);
+    read_station_file(names.STAF, d.sta, LOG_CHANNEL);
 
     both({sv("CALCULATING POLYGON CENTROIDS...")});
-    stages::polygon_centroids();
+    polygon_centroids(d.poly, d.search);
     both({sv("CALCULATING CLOSEST GRID POINTS TO POLYGON CENTROIDS...")});
-    stages::centroid_nodes(LOG_CHANNEL);
+    centroid_nodes(d.poly, grid_x(), grid_y(), d.search, LOG_CHANNEL);
     both({sv("CALCULATING CLOSEST GRID POINT TO STATION POINTS")});
-    stages::station_nodes(LOG_CHANNEL);
+    station_nodes(d.sta, grid_x(), grid_y(), d.search, LOG_CHANNEL);
     both({sv("FINDING STATION POLYGON INDICES...")});
-    stages::station_polygons();
+    station_polygons(d.poly, d.sta, d.search);
     both({sv("LOCATING GRID POINTS WITHIN EACH POLYGON...")});
-    stages::polygon_nodes(LOG_CHANNEL);
+    polygon_nodes(d.poly, grid_x(), grid_y(), d.search, LOG_CHANNEL);
 
     // One model run per group of five stations; the last group may be incomplete.
-    const int32_t NSTA = stages::station_count();
+    const int32_t NSTA = d.sta.NSTA;
     const int32_t NRUNS = (NSTA + STATIONS_PER_RUN - 1) / STATIONS_PER_RUN;
-    stages::create_weights();
+    create_weights(d.wgt, d.poly.NPOLY, NSTA);
     for (int32_t r = 1; r <= NRUNS; ++r) {
         const io::Items header{sv("WEIGHT CALCULATION PROGRAM RUN NUMBER: "), r, sv(" OF "), NRUNS};
         console({sv(" ")});
@@ -199,18 +208,18 @@ void VORDELMAX(int argc, char** argv) {
         log({sv(" ")});
 
         both({sv("GENERATING INPUT FILES...")});
-        stages::write_model_input(GRIDF, r);
+        write_model_input(d.search, d.sta, GRIDF, r);
         both({sv("CALCULATING WEIGHTS...")});
-        stages::run_model();
+        model::WQMAIN();
         both({sv("READING OUTPUT FILES...")});
-        stages::read_results();
+        read_torveqfile(d.res);
         both({sv("STORING RESULTANT WEIGHTS...")});
         const int32_t FIRST = STATIONS_PER_RUN * r - (STATIONS_PER_RUN - 1);
         const int32_t NC = std::min(STATIONS_PER_RUN, NSTA - FIRST + 1);
-        stages::store_weights(FIRST, NC);
+        store_weights(d.wgt, d.search, d.res, FIRST, NC);
     }
 
-    stages::write_weights(names.WTF, LOG_CHANNEL);
+    write_weights(names.WTF, d.wgt, d.search, d.sta, LOG_CHANNEL);
 
     both({sv(" ")});
     both({sv("DELETING INTERMEDIARY FILES...")});

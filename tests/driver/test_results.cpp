@@ -80,10 +80,6 @@ TEST_F(ResultsReader, HeaderGivesTheConstituentCountInAnyCase) {
         driver::read_torveqfile(res);
         EXPECT_EQ(res.NQ, 3);
         EXPECT_EQ(res.NPR, 60);
-        EXPECT_EQ(res.IHEAD[0], 7);
-        EXPECT_EQ(res.QNAME[0], "TRACER1 ");
-        EXPECT_EQ(res.QUNIT[0], "mg/l    ");
-        EXPECT_EQ(res.QNAME[1], "SALT    ");
         for (int k = 1; k <= 3; ++k) expect_column(k, 1, 60, false);
     }
 }

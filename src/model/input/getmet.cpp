@@ -81,7 +81,6 @@ bool read_block(int32_t j) {
     Blkmet& met = BLKMET;
     MetSet& s = met.METSET(j);
     met.METWK(j) = BLKTIM.IYR;
-    s.TITLE = BLKCHR.CARDBUF;
     s.RECORDS.clear();
     s.NEXT = 0;
     s.DAY = s.HOUR = s.TE = 0.0f;

@@ -13,12 +13,19 @@
 #include <vector>
 
 #include "driver/driver_data.hpp"
+#include "driver/geom.hpp"
+#include "driver/modelinput.hpp"
+#include "driver/nodesearch.hpp"
+#include "driver/polyfiles.hpp"
+#include "driver/polygeom.hpp"
+#include "driver/read_geom.hpp"
 #include "driver/read_torveqfile.hpp"
-#include "driver/stages.hpp"
+#include "driver/weights.hpp"
 #include "io/channels.hpp"
 #include "io/platform.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blknod.hpp"
+#include "model/control/wqmain.hpp"
 #include "model/mesh/eopts.hpp"
 #include "test_support.hpp"
 
@@ -47,15 +54,16 @@ protected:
         const fs::path src = testsupport::data_path("reference/triangles");
         for (const char* f : {"grid.bin", "sta.txt", "poly.txt"}) fs::copy_file(src / f, dir.path() / f);
         io::open(LOG, "run.log");
-        driver::stages::read_grid(GRIDF, LOG);
-        driver::stages::read_polygons(io::fixed("poly.txt", 60), LOG);
-        driver::stages::read_stations(io::fixed("sta.txt", 60), LOG);
-        driver::stages::polygon_centroids();
-        driver::stages::centroid_nodes(LOG);
-        driver::stages::station_nodes(LOG);
-        driver::stages::station_polygons();
-        driver::stages::polygon_nodes(LOG);
+        driver::read_grid_file(GRIDF, LOG);
+        driver::read_polygon_file(io::fixed("poly.txt", 60), d.poly, LOG);
+        driver::read_station_file(io::fixed("sta.txt", 60), d.sta, LOG);
+        driver::polygon_centroids(d.poly, d.search);
+        driver::centroid_nodes(d.poly, driver::grid_x(), driver::grid_y(), d.search, LOG);
+        driver::station_nodes(d.sta, driver::grid_x(), driver::grid_y(), d.search, LOG);
+        driver::station_polygons(d.poly, d.sta, d.search);
+        driver::polygon_nodes(d.poly, driver::grid_x(), driver::grid_y(), d.search, LOG);
     }
+    driver::RunData d;
     // The control file's commented IOP card replaced by a live one with `value` (F8.2).
     static void add_iop_card(const std::string& value) {
         std::vector<std::string> lines = testsupport::crlf_lines(testsupport::read_file("w0.txt"));
@@ -68,13 +76,13 @@ protected:
     template <class Between>
     Outcome run(const std::string& iop, Between between) {
         Outcome o;
-        const int32_t nsta = driver::stages::station_count();
-        driver::stages::create_weights();
+        const int32_t nsta = d.sta.NSTA;
+        driver::create_weights(d.wgt, d.poly.NPOLY, nsta);
         for (int32_t r = 1; r <= (nsta + 4) / 5; ++r) {
-            driver::stages::write_model_input(GRIDF, r);
+            driver::write_model_input(d.search, d.sta, GRIDF, r);
             if (!iop.empty()) add_iop_card(iop);
             between(r);
-            const testsupport::Outcome stop = testsupport::outcome_of([] { driver::stages::run_model(); });
+            const testsupport::Outcome stop = testsupport::outcome_of([] { model::WQMAIN(); });
             if (stop.stopped) {
                 ADD_FAILURE() << "model run " << r << " stopped: " << stop.status << " " << stop.message << console.str();
                 return o;
@@ -84,10 +92,10 @@ protected:
             std::vector<float> c;
             for (int32_t k = 1; k <= res.NQ; ++k) c.insert(c.end(), res.CRES.column(k), res.CRES.column(k) + res.NPR);
             o.conc.push_back(c);
-            driver::stages::read_results();
-            driver::stages::store_weights(5 * r - 4, std::min(5, nsta - 5 * r + 5));
+            driver::read_torveqfile(d.res);
+            driver::store_weights(d.wgt, d.search, d.res, 5 * r - 4, std::min(5, nsta - 5 * r + 5));
         }
-        driver::stages::write_weights(io::fixed("weights.out", 60), LOG);
+        driver::write_weights(io::fixed("weights.out", 60), d.wgt, d.search, d.sta, LOG);
         o.weights = testsupport::read_file("weights.out");
         return o;
     }
