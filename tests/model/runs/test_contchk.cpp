@@ -11,7 +11,7 @@
 
 #include "model/control/boundary_fixture.hpp"
 #include "model/control/contchk.hpp"
-#include "model/control/run_fixture.hpp"
+#include "model/runs/run_fixture.hpp"
 
 namespace {
 

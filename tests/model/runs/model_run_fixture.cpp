@@ -1,4 +1,4 @@
-#include "model/model_run_fixture.hpp"
+#include "model/runs/model_run_fixture.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,7 +8,7 @@
 
 #include "io/platform.hpp"
 #include "model/control/prtres.hpp"
-#include "model/control/run_fixture.hpp"
+#include "model/runs/run_fixture.hpp"
 
 namespace {
 

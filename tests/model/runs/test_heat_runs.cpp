@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/common/blktim.hpp"
-#include "model/model_run_fixture.hpp"
+#include "model/runs/model_run_fixture.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "model/control/boundary_fixture.hpp"
 #include "model/control/read_pelo_torveq.hpp"
-#include "model/control/run_fixture.hpp"
+#include "model/runs/run_fixture.hpp"
 #include "model/control/update_pelo_torveq.hpp"
 
 namespace {

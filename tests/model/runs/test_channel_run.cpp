@@ -14,7 +14,7 @@
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/control/wqmain.hpp"
-#include "model/model_run_fixture.hpp"
+#include "model/runs/model_run_fixture.hpp"
 
 namespace {
 

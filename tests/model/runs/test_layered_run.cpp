@@ -16,7 +16,7 @@
 #include "model/common/blk1.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/model_run_fixture.hpp"
+#include "model/runs/model_run_fixture.hpp"
 
 namespace {
 

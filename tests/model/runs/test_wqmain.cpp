@@ -12,7 +12,7 @@
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
 #include "model/control/wqmain.hpp"
-#include "model/reference_run.hpp"
+#include "model/runs/reference_run.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/keptfactor.hpp"
 #include "model/solver/tuned.hpp"

@@ -13,7 +13,7 @@
 #include "model/common/blocks.hpp"
 #include "model/mesh/threed.hpp"
 #include "model/solver/shape3.hpp"
-#include "threed_fixture.hpp"
+#include "model/mesh/threed_fixture.hpp"
 
 using namespace model;
 using meshtest::SurfaceMesh;

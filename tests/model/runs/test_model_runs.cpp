@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/model_run_fixture.hpp"
+#include "model/runs/model_run_fixture.hpp"
 
 namespace {
 

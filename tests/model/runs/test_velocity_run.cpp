@@ -15,7 +15,7 @@
 #include "model/common/blknod.hpp"
 #include "model/common/tidal.hpp"
 #include "model/control/wqmain.hpp"
-#include "model/model_run_fixture.hpp"
+#include "model/runs/model_run_fixture.hpp"
 #include "test_support.hpp"
 
 namespace {

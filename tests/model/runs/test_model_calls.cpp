@@ -6,7 +6,7 @@
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
-#include "model/reference_run.hpp"
+#include "model/runs/reference_run.hpp"
 
 namespace {
 
