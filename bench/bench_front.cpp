@@ -13,7 +13,7 @@
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/resol.hpp"
 #include "model/solver/storedfactor.hpp"

@@ -1,14 +1,13 @@
-# The source folders are layers, lowest first: io, model/common, then model/processes,
-# model/mesh and model/solver, then model/control, then driver. Each layer is one static
-# library that links the layers it builds on. A layer compiles against a staging include
-# directory holding links to its own folder and to the folders of the layers below it only, so
-# an include of a higher layer's header is a compile error ("No such file or directory"). Every
-# header of a layer (those of its subfolders too) is also compiled once against that
-# directory, which catches an upward include in a header that no source file of the layer
-# includes.
+# The source folders are layers, lowest first: io, model/common, model/input (the input
+# readers), then model/processes, model/mesh and model/solver, then model/control, then driver.
+# Each layer is one static library that links the layers it builds on. A layer compiles
+# against a staging include directory holding links to its own folder and to the folders of the
+# layers below it only, so an include of a higher layer's header is a compile error ("No such
+# file or directory"). Every header of a layer (those of its subfolders too) is also compiled once against that directory,
+# which catches an upward include in a header that no source file of the layer includes.
 
 set(VORDELMAX_LAYER_ROOT ${CMAKE_BINARY_DIR}/layers)
-set(VORDELMAX_FOLDERS io model/common model/processes model/mesh model/solver model/control driver)
+set(VORDELMAX_FOLDERS io model/common model/input model/processes model/mesh model/solver model/control driver)
 
 # vordelmax_layer(<target> <folder> [BELOW <layer targets...>]): the library of one layer.
 # Its sources are listed by the folder's own CMakeLists.txt (target_sources on <target>).
@@ -66,7 +65,7 @@ endfunction()
 # an include of that folder's first header against the layer's staging directory fails.
 function(vordelmax_layer_tests)
   set(probes ${VORDELMAX_LAYER_ROOT}/probes)
-  foreach(layer IN ITEMS io model_common model_processes model_mesh model_solver model_control)
+  foreach(layer IN ITEMS io model_common model_input model_processes model_mesh model_solver model_control)
     get_property(visible TARGET ${layer} PROPERTY VORDELMAX_VISIBLE)
     get_property(stage TARGET ${layer} PROPERTY VORDELMAX_STAGE)
     foreach(f IN LISTS VORDELMAX_FOLDERS)

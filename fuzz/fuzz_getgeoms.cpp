@@ -3,7 +3,7 @@
 #include "fuzz_support.hpp"
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/mesh/getgeoms.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -6,16 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace driver {
+#include "model/common/channel_numbers.hpp"
 
-/// Channels of the driver's own files (the model's are in model/common/channel_numbers.hpp).
-inline constexpr int GRID_CHANNEL = 21;
-inline constexpr int POLYGON_CHANNEL = 22;
-inline constexpr int STATION_CHANNEL = 23;
-inline constexpr int RESULTS_CHANNEL = 24;
-/// The two generated model input files; each is closed before the model runs.
-inline constexpr int ZQK_CHANNEL = 71;
-inline constexpr int CONTROL_CHANNEL = 72;
+namespace driver {
 
 inline constexpr int32_t MAXVERT = 99;   ///< vertices per polygon
 inline constexpr int32_t MAXSTA = 99;    ///< stations (the weights file's limit)
@@ -75,13 +68,20 @@ struct Results {
     int32_t NQ = 0;    ///< constituent count of the last file read
     int32_t NPR = 0;   ///< node count of the last file read
     Table<float> CRES;
-    int32_t IHEAD[2] = {0, 0};   ///< header columns 61-70 (kept, unused)
-    std::vector<std::string> QNAME, QUNIT;   ///< header names and units (kept, unused)
 };
 
 /// Weights table WGT(p, s), p = 1..NPOLY, s = 1..NSTA.
 struct Weights {
     Table<double> WGT;
+};
+
+/// The data of one station-weights run beside the grid block `geom`.
+struct RunData {
+    Polygons poly;
+    Stations sta;
+    Search search;
+    Results res;
+    Weights wgt;
 };
 
 }  // namespace driver

@@ -3,6 +3,7 @@
 // read_geom. The model keeps its own mesh data; nothing here is shared with it.
 
 #include <cstdint>
+#include <span>
 
 #include "model/common/arrays.hpp"
 
@@ -16,5 +17,14 @@ struct Geom {
     model::Array2<double, MNDG, 2> GCORD;             ///< x (column 1), y (column 2) of node n
 };
 extern Geom geom;
+
+/// The x and y of grid nodes 1..geom.NPGRD as read (element n-1 is node n): the one copy of the
+/// grid's coordinates, seen by the node searches.
+inline std::span<const double> grid_x() {
+    return {geom.GCORD.column(1), std::size_t(geom.NPGRD > 0 ? geom.NPGRD : 0)};
+}
+inline std::span<const double> grid_y() {
+    return {geom.GCORD.column(2), std::size_t(geom.NPGRD > 0 ? geom.NPGRD : 0)};
+}
 
 }  // namespace driver

@@ -1,6 +1,7 @@
 #include "driver/modelinput.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "driver/driver_data.hpp"
 #include "io/channels.hpp"
@@ -127,9 +128,9 @@ std::string boundary_card(const CardImages& CARDS, int32_t node) {
 
 void WRTZQKFIL() {
     static const io::Format LINE("A");
-    io::open(ZQK_CHANNEL, "noDecay5.zqk", io::Status::Unknown);
-    for (std::string_view line : ZQK_LINES) io::write(ZQK_CHANNEL, LINE, io::Items{line});
-    io::close(ZQK_CHANNEL);
+    io::open(ZQK_WRITE_CHANNEL, "noDecay5.zqk", io::Status::Unknown);
+    for (std::string_view line : ZQK_LINES) io::write(ZQK_WRITE_CHANNEL, LINE, io::Items{line});
+    io::close(ZQK_WRITE_CHANNEL);
 }
 
 void BLDCTL(CardImages& CARDS, std::string_view GRIDF) {
@@ -156,8 +157,8 @@ void write_control_file(const CardImages& CARDS, int32_t run, std::span<const in
     const int32_t LAST = 5 * run;
     auto node_of = [&](int32_t s) { return station_node[std::size_t(s - 1)]; };
 
-    io::open(CONTROL_CHANNEL, "w0.txt", io::Status::Unknown);
-    for (int k = 0; k < NCARDS - 1; ++k) io::write(CONTROL_CHANNEL, IMAGE, io::Items{std::string_view(CARDS[k])});
+    io::open(CONTROL_WRITE_CHANNEL, "w0.txt", io::Status::Unknown);
+    for (int k = 0; k < NCARDS - 1; ++k) io::write(CONTROL_WRITE_CHANNEL, IMAGE, io::Items{std::string_view(CARDS[k])});
 
     int32_t IC = 1;
     const int32_t NC = NSTA >= LAST ? 5 : NSTA - FIRST + 1;
@@ -175,11 +176,24 @@ void write_control_file(const CardImages& CARDS, int32_t run, std::span<const in
             for (int32_t g = FIRST; g <= group_end; ++g) at_group_node |= node_of(g) == node_of(s);
             if (at_group_node) continue;
         }
-        io::write(CONTROL_CHANNEL, IMAGE, io::Items{std::string_view(BNLINE)});
+        io::write(CONTROL_WRITE_CHANNEL, IMAGE, io::Items{std::string_view(BNLINE)});
     }
-    io::write(CONTROL_CHANNEL, END_LINE, io::Items{std::string_view("ENDSTEP")});
-    io::write(CONTROL_CHANNEL, END_LINE, io::Items{std::string_view("ENDDATA")});
-    io::close(CONTROL_CHANNEL);
+    io::write(CONTROL_WRITE_CHANNEL, END_LINE, io::Items{std::string_view("ENDSTEP")});
+    io::write(CONTROL_WRITE_CHANNEL, END_LINE, io::Items{std::string_view("ENDDATA")});
+    io::close(CONTROL_WRITE_CHANNEL);
+}
+
+void write_model_input(const Search& search, const Stations& sta, std::string_view GRIDF, int32_t run) {
+    CardImages cards;
+    WRTZQKFIL();
+    BLDCTL(cards, GRIDF);
+    std::vector<int32_t> station_node(static_cast<std::size_t>(sta.NSTA));
+    // Without polygons there is no centroid node: node 1, as the node search gives then.
+    for (std::size_t s = 0; s < station_node.size(); ++s) {
+        const std::size_t p = static_cast<std::size_t>(search.SPOLY[s] - 1);
+        station_node[s] = p < search.NODEC.size() ? search.NODEC[p] : 1;
+    }
+    write_control_file(cards, run, station_node);
 }
 
 }  // namespace driver

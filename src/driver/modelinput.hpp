@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/driver_data.hpp"
+
 namespace driver {
 
 /// Number of card images: 83 fixed control-file images and the boundary-card template.
@@ -29,5 +31,9 @@ void SETBNC(std::string& BNLINE, int32_t K);
 /// card per station, "ENDSTEP" and "ENDDATA". [in] station_node(s-1) is the grid node of
 /// station s (the node nearest to the centroid of the station's polygon).
 void write_control_file(const CardImages& CARDS, int32_t run, std::span<const int32_t> station_node);
+
+/// Writes the constituent-definition file and the control file of run `run` (1-based) on the
+/// grid file GRIDF; each station's tracer is held at the node nearest its polygon's centroid.
+void write_model_input(const Search& search, const Stations& sta, std::string_view GRIDF, int32_t run);
 
 }  // namespace driver

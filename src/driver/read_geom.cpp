@@ -110,12 +110,6 @@ void read_geom(std::string_view FNAME, int32_t& ISTAT, std::string& FAULT) {
     ISTAT = 0;
 }
 
-void copy_grid(std::vector<double>& XG, std::vector<double>& YG) {
-    const std::size_t n = std::size_t(geom.NPGRD > 0 ? geom.NPGRD : 0);
-    XG.assign(geom.GCORD.column(1), geom.GCORD.column(1) + n);
-    YG.assign(geom.GCORD.column(2), geom.GCORD.column(2) + n);
-}
-
 void read_grid_file(std::string_view GRIDF, int log) {
     int32_t ISTAT = 0;
     std::string FAULT;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace driver {
 
@@ -18,9 +17,6 @@ namespace driver {
 /// A missing file stops with code 50, bad counts with 51, counts above MNDG/MELG with 52
 /// (messages on the console); a file shorter than its counts ends the run with error 24.
 void read_geom(std::string_view FNAME, int32_t& ISTAT, std::string& FAULT);
-
-/// [out] XG, YG: copies of the x and y of grid nodes 1..geom.NPGRD (XG[n-1] is node n).
-void copy_grid(std::vector<double>& XG, std::vector<double>& YG);
 
 /// read_geom as the driver runs it: a name refused with status -1 or an unusable mesh gets the
 /// driver's error report (console and log channel `log`) and ends the run.

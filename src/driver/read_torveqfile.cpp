@@ -29,17 +29,13 @@ constexpr std::string_view PAUSE_PROMPT = "PAUSE - PRESS ENTER TO CONTINUE";
     io::stop_code(9);
 }
 
+// The constituent count from the header's columns 61-70 (2I5, the second); the header's names
+// and units are not used.
 void read_header(const std::vector<uint8_t>& bytes, Results& res) {
     static const io::Format counts("2I5");
-    static const io::Format field("A8, 2X, A8");
     const std::string text(bytes.begin(), bytes.end());
-    io::read_text(std::string_view(text).substr(60, 10), counts, {&res.IHEAD[0], &res.IHEAD[1]});
-    res.NQ = res.IHEAD[1];
-    res.QNAME.assign(MAX_QUAL, std::string(8, ' '));
-    res.QUNIT.assign(MAX_QUAL, std::string(8, ' '));
-    for (std::size_t k = 0; k < std::size_t(MAX_QUAL); ++k)
-        io::read_text(std::string_view(text).substr(300 + 20 * k, 20), field,
-                      {io::text(res.QNAME[k], 8), io::text(res.QUNIT[k], 8)});
+    int32_t first = 0;
+    io::read_text(std::string_view(text).substr(60, 10), counts, {&first, &res.NQ});
 }
 
 }  // namespace
@@ -54,34 +50,34 @@ void read_torveqfile(Results& res) { read_results_file("w0.brs", res); }
 void read_results_file(std::string_view name, Results& res) {
     const int64_t size = FILESIZE(name);
     if (size < 1) no_results(name);
-    io::open(RESULTS_CHANNEL, name, io::Status::Old, io::Form::Binary);
+    io::open(RESULTS_READ_CHANNEL, name, io::Status::Old, io::Form::Binary);
     // Header probe. A file shorter than a header cannot hold one.
     std::size_t offset = 0;
     if (size >= int64_t(HEADER_BYTES)) {
-        std::vector<uint8_t> head = io::read_raw(RESULTS_CHANNEL, HEADER_BYTES);
+        std::vector<uint8_t> head = io::read_raw(RESULTS_READ_CHANNEL, HEADER_BYTES);
         std::string magic(head.begin(), head.begin() + 3);
         UPCASE(magic);
         if (magic == "ZUM") {
             read_header(head, res);
             offset = HEADER_BYTES;
         }
-        io::rewind(RESULTS_CHANNEL);
-        if (offset > 0) io::read_raw(RESULTS_CHANNEL, offset);
+        io::rewind(RESULTS_READ_CHANNEL);
+        if (offset > 0) io::read_raw(RESULTS_READ_CHANNEL, offset);
     }
     // Without a complete step head there is no first step to read.
     if (size - int64_t(offset) < int64_t(STEP_HEAD_BYTES)) {
-        io::close(RESULTS_CHANNEL);
+        io::close(RESULTS_READ_CHANNEL);
         no_results(name);
     }
-    std::vector<uint8_t> step = io::read_raw(RESULTS_CHANNEL, STEP_HEAD_BYTES);
-    io::ByteReader head(step, RESULTS_CHANNEL, name);
+    std::vector<uint8_t> step = io::read_raw(RESULTS_READ_CHANNEL, STEP_HEAD_BYTES);
+    io::ByteReader head(step, RESULTS_READ_CHANNEL, name);
     head.r4();                          // time
     const int32_t count = head.i4();
     const int32_t np = head.i4();
     if (offset == 0) res.NQ = count;
     res.NPR = np;
     if (res.NQ > MAX_QUAL || res.NPR > MAX_NODES || res.NQ < 0 || res.NPR < 0) {
-        io::close(RESULTS_CHANNEL);
+        io::close(RESULTS_READ_CHANNEL);
         io::write_free(io::CONSOLE_OUT, {std::string_view("Number of allowable constituents or nodes exceeded")});
         io::pause(PAUSE_PROMPT);
         io::stop_code(11);
@@ -93,9 +89,9 @@ void read_results_file(std::string_view name, Results& res) {
     const std::size_t held = std::size_t(size - int64_t(offset) - int64_t(STEP_HEAD_BYTES)) / 4;
     const std::size_t n = std::min(wanted, held);
     float* const values = res.CRES.column(1);
-    if (n > 0) io::read_raw_r4s(RESULTS_CHANNEL, values, n);
+    if (n > 0) io::read_raw_r4s(RESULTS_READ_CHANNEL, values, n);
     if (wanted > n) std::fill(values + n, values + wanted, 0.0f);
-    io::close(RESULTS_CHANNEL);
+    io::close(RESULTS_READ_CHANNEL);
 }
 
 }  // namespace driver

@@ -11,17 +11,24 @@
 
 #include "driver/console_log.hpp"
 #include "driver/replace_file.hpp"
-#include "driver/stages.hpp"
+#include "driver/geom.hpp"
+#include "driver/modelinput.hpp"
+#include "driver/nodesearch.hpp"
+#include "driver/polyfiles.hpp"
+#include "driver/polygeom.hpp"
+#include "driver/read_geom.hpp"
+#include "driver/read_torveqfile.hpp"
+#include "driver/weights.hpp"
 #include "io/channels.hpp"
 #include "io/platform.hpp"
 #include "io/stop.hpp"
+#include "model/common/channel_numbers.hpp"
+#include "model/control/wqmain.hpp"
 
 namespace driver {
 
 namespace {
 
-constexpr int LOG = 97;        ///< "vordelmax.log", open for the whole run
-constexpr int INPUT = 98;      ///< the input file naming the four files
 constexpr std::string_view LOG_NAME = "vordelmax.log";
 constexpr std::size_t NAME_LENGTH = 60;
 constexpr std::size_t LONGEST_READ = 1024;   ///< a name read is seen up to this length
@@ -34,8 +41,8 @@ constexpr std::string_view INTERMEDIARY_FILES[] = {"w0.txt", "w0.brs", "MESSTORV
 using sv = std::string_view;
 
 void console(const io::Items& items) { io::write_free(io::CONSOLE_OUT, items); }
-void log(const io::Items& items) { io::write_free(LOG, items); }
-void both(const io::Items& items) { both_free(LOG, items); }
+void log(const io::Items& items) { io::write_free(LOG_CHANNEL, items); }
+void both(const io::Items& items) { both_free(LOG_CHANNEL, items); }
 
 sv trimmed(const std::string& name) { return io::trim_right(name); }
 
@@ -43,7 +50,7 @@ sv trimmed(const std::string& name) { return io::trim_right(name); }
 /// the driver's error report instead.
 void refuse_long_name(sv name) {
     const sv given = io::trim_right(name);
-    if (given.size() > NAME_LENGTH) error_report(LOG, "FILE NAME LONGER THAN 60 CHARACTERS: " + std::string(given));
+    if (given.size() > NAME_LENGTH) error_report(LOG_CHANNEL, "FILE NAME LONGER THAN 60 CHARACTERS: " + std::string(given));
 }
 
 /// One file name read free-format from a channel (the console or the input file), read wider
@@ -63,7 +70,7 @@ std::string ask(sv prompt, bool first) {
 }
 
 void require(const std::string& name, sv message) {
-    if (!io::file_exists(name)) error_report(LOG, std::string(message) + std::string(trimmed(name)));
+    if (!io::file_exists(name)) error_report(LOG_CHANNEL, std::string(message) + std::string(trimmed(name)));
 }
 
 struct FileNames {
@@ -85,9 +92,9 @@ void check_weights_name(const FileNames& f) {
     for (sv name : INTERMEDIARY_FILES) taken.push_back({"INTERMEDIARY FILE", std::string(name)});
     for (const Taken& t : taken)
         if (same_file(wtf, trimmed(t.name)))
-            error_report(LOG, "WEIGHTS FILE WOULD REPLACE THE " + std::string(t.label) + ": " + wtf);
+            error_report(LOG_CHANNEL, "WEIGHTS FILE WOULD REPLACE THE " + std::string(t.label) + ": " + wtf);
     const std::string fault = replace_fault(wtf);
-    if (!fault.empty()) error_report(LOG, "WEIGHTS FILE CANNOT BE CREATED: " + wtf + " (" + fault + ")");
+    if (!fault.empty()) error_report(LOG_CHANNEL, "WEIGHTS FILE CANNOT BE CREATED: " + wtf + " (" + fault + ")");
 }
 
 /// The four file names, from the input file named on the command line or asked for at the
@@ -100,12 +107,12 @@ FileNames file_names(int argc, char** argv) {
         f.INPFIL = io::fixed(argv[1], NAME_LENGTH);
         const std::string& INPFIL = f.INPFIL;
         require(INPFIL, "INPUT FILE NOT FOUND: ");
-        io::open(INPUT, INPFIL, io::Status::Unknown);
-        f.GRIDF = read_name(INPUT);
-        f.STAF = read_name(INPUT);
-        f.POLYF = read_name(INPUT);
-        f.WTF = read_name(INPUT);
-        io::close(INPUT);
+        io::open(INPUT_CHANNEL, INPFIL, io::Status::Unknown);
+        f.GRIDF = read_name(INPUT_CHANNEL);
+        f.STAF = read_name(INPUT_CHANNEL);
+        f.POLYF = read_name(INPUT_CHANNEL);
+        f.WTF = read_name(INPUT_CHANNEL);
+        io::close(INPUT_CHANNEL);
         console({sv("READING DATA FROM INPUT FILE: "), trimmed(INPFIL)});
         console({sv("GRID FILE: "), trimmed(f.GRIDF)});
         console({sv("STATION FILE: "), trimmed(f.STAF)});
@@ -143,7 +150,7 @@ void elapsed_time(int32_t start) {
     console({sv(" ")});
     io::write(io::CONSOLE_OUT, TOOK, took);
     log({sv(" ")});
-    io::write(LOG, TOOK, took);
+    io::write(LOG_CHANNEL, TOOK, took);
 }
 
 }  // namespace
@@ -151,7 +158,7 @@ void elapsed_time(int32_t start) {
 void VORDELMAX(int argc, char** argv) {
     io::set_numerical_mode();
 
-    io::open(LOG, LOG_NAME, io::Status::Unknown);
+    io::open(LOG_CHANNEL, LOG_NAME, io::Status::Unknown);
     log({sv(".LOG FILE FOR TALU STATION WEIGHTS PROGRAM")});
     log({sv(" ")});
     console({sv("**PROGRAM FOR GENERATING POLYGON WEIGHTING VALUES GIVEN STATION LOCATIONS**")});
@@ -164,32 +171,33 @@ void VORDELMAX(int argc, char** argv) {
     // The timed part of the run starts here, after the prompts.
     const int32_t start = io::clock_ticks();
 
+    RunData d;
     both({sv(" ")});
     both({sv("READING GRID FILE...")});
-    const int32_t NPGRD = stages::read_grid(GRIDF, LOG);
-    both({sv("   NODES IN GRID = "), NPGRD});
+    read_grid_file(GRIDF, LOG_CHANNEL);
+    both({sv("   NODES IN GRID = "), geom.NPGRD});
 
     both({sv(" ")});
     both({sv("READING POLYGON FILE...")});
-    stages::read_polygons(names.POLYF, LOG);
+    read_polygon_file(names.POLYF, d.poly, LOG_CHANNEL);
     both({sv("READING STATION LOCATION FILE...")});
-    stages::read_stations(names.STAF, LOG);
+    read_station_file(names.STAF, d.sta, LOG_CHANNEL);
 
     both({sv("CALCULATING POLYGON CENTROIDS...")});
-    stages::polygon_centroids();
+    polygon_centroids(d.poly, d.search);
     both({sv("CALCULATING CLOSEST GRID POINTS TO POLYGON CENTROIDS...")});
-    stages::centroid_nodes(LOG);
+    centroid_nodes(d.poly, grid_x(), grid_y(), d.search, LOG_CHANNEL);
     both({sv("CALCULATING CLOSEST GRID POINT TO STATION POINTS")});
-    stages::station_nodes(LOG);
+    station_nodes(d.sta, grid_x(), grid_y(), d.search, LOG_CHANNEL);
     both({sv("FINDING STATION POLYGON INDICES...")});
-    stages::station_polygons();
+    station_polygons(d.poly, d.sta, d.search);
     both({sv("LOCATING GRID POINTS WITHIN EACH POLYGON...")});
-    stages::polygon_nodes(LOG);
+    polygon_nodes(d.poly, grid_x(), grid_y(), d.search, LOG_CHANNEL);
 
     // One model run per group of five stations; the last group may be incomplete.
-    const int32_t NSTA = stages::station_count();
+    const int32_t NSTA = d.sta.NSTA;
     const int32_t NRUNS = (NSTA + STATIONS_PER_RUN - 1) / STATIONS_PER_RUN;
-    stages::create_weights();
+    create_weights(d.wgt, d.poly.NPOLY, NSTA);
     for (int32_t r = 1; r <= NRUNS; ++r) {
         const io::Items header{sv("WEIGHT CALCULATION PROGRAM RUN NUMBER: "), r, sv(" OF "), NRUNS};
         console({sv(" ")});
@@ -200,18 +208,18 @@ void VORDELMAX(int argc, char** argv) {
         log({sv(" ")});
 
         both({sv("GENERATING INPUT FILES...")});
-        stages::write_model_input(GRIDF, r);
+        write_model_input(d.search, d.sta, GRIDF, r);
         both({sv("CALCULATING WEIGHTS...")});
-        stages::run_model();
+        model::WQMAIN();
         both({sv("READING OUTPUT FILES...")});
-        stages::read_results();
+        read_torveqfile(d.res);
         both({sv("STORING RESULTANT WEIGHTS...")});
         const int32_t FIRST = STATIONS_PER_RUN * r - (STATIONS_PER_RUN - 1);
         const int32_t NC = std::min(STATIONS_PER_RUN, NSTA - FIRST + 1);
-        stages::store_weights(FIRST, NC);
+        store_weights(d.wgt, d.search, d.res, FIRST, NC);
     }
 
-    stages::write_weights(names.WTF, LOG);
+    write_weights(names.WTF, d.wgt, d.search, d.sta, LOG_CHANNEL);
 
     both({sv(" ")});
     both({sv("DELETING INTERMEDIARY FILES...")});
@@ -223,7 +231,7 @@ void VORDELMAX(int argc, char** argv) {
     console({sv("PROGRAM EXITED NORMALLY")});
     log({sv(" ")});
     log({sv("PROGRAM EXITED NORMALLY")});
-    io::close(LOG);
+    io::close(LOG_CHANNEL);
     io::stop_plain();
 }
 

@@ -130,4 +130,10 @@ void write_weights_file(std::string_view WTF, const Weights& wgt, const Search& 
     if (!failure.empty()) error_report(log, "WEIGHTS FILE NOT WRITTEN: " + name + " (" + failure + ")");
 }
 
+void write_weights(std::string_view WTF, Weights& wgt, const Search& search, const Stations& sta, int log) {
+    normalise_weights(wgt);
+    refuse_undefined_weights(wgt, sta, log);
+    write_weights_file(WTF, wgt, search, sta, log);
+}
+
 }  // namespace driver

@@ -40,4 +40,8 @@ void refuse_undefined_weights(const Weights& wgt, const Stations& sta, int log);
 void write_weights_file(std::string_view WTF, const Weights& wgt, const Search& search,
                         const Stations& sta, int log);
 
+/// The end of the model runs: normalise_weights, refuse_undefined_weights, then
+/// write_weights_file.
+void write_weights(std::string_view WTF, Weights& wgt, const Search& search, const Stations& sta, int log);
+
 }  // namespace driver

@@ -2,6 +2,7 @@
 // station's tracer, as computed independently.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
 
 #include "driver/driver_data.hpp"
@@ -50,8 +51,7 @@ TEST_P(ReferenceNodes, NodeSearchAndStationNodesReproduceTheReference) {
     driver::Stations sta;
     driver::read_polygon_file((dir / "poly.txt").string(), poly, 9);
     driver::read_station_file((dir / "sta.txt").string(), sta, 9);
-    std::vector<double> XG, YG;
-    driver::copy_grid(XG, YG);
+    const std::span<const double> XG = driver::grid_x(), YG = driver::grid_y();
     ASSERT_EQ(XG.size(), std::size_t(driver::geom.NPGRD));
     EXPECT_EQ(YG.back(), driver::geom.GCORD(driver::geom.NPGRD, 2));
     driver::Search search;

@@ -54,7 +54,7 @@ TEST_F(ResultsReader, StationWeightsFileFillsEveryNodeAndTracer) {
     ASSERT_EQ(res.CRES.rows(), 100);
     ASSERT_EQ(res.CRES.cols(), 5);
     for (int k = 1; k <= 5; ++k) expect_column(k, 1, 100, false);
-    EXPECT_FALSE(io::is_open(driver::RESULTS_CHANNEL));
+    EXPECT_FALSE(io::is_open(driver::RESULTS_READ_CHANNEL));
     EXPECT_EQ(driver::FILESIZE("w0.brs"), 2016);
     EXPECT_EQ(driver::FILESIZE("nothing.here"), 0);
 }
@@ -80,10 +80,6 @@ TEST_F(ResultsReader, HeaderGivesTheConstituentCountInAnyCase) {
         driver::read_torveqfile(res);
         EXPECT_EQ(res.NQ, 3);
         EXPECT_EQ(res.NPR, 60);
-        EXPECT_EQ(res.IHEAD[0], 7);
-        EXPECT_EQ(res.QNAME[0], "TRACER1 ");
-        EXPECT_EQ(res.QUNIT[0], "mg/l    ");
-        EXPECT_EQ(res.QNAME[1], "SALT    ");
         for (int k = 1; k <= 3; ++k) expect_column(k, 1, 60, false);
     }
 }
@@ -137,7 +133,7 @@ TEST_F(ResultsReader, LimitsStopWith11AfterThePause) {
         ASSERT_EQ(lines.size(), 3u);   // the message, then the prompt twice: a typed line, an empty one
         EXPECT_EQ(lines[0], " Number of allowable constituents or nodes exceeded");
         EXPECT_EQ(lines[1], lines[2]);
-        EXPECT_FALSE(io::is_open(driver::RESULTS_CHANNEL));
+        EXPECT_FALSE(io::is_open(driver::RESULTS_READ_CHANNEL));
     }
 }
 
@@ -155,6 +151,6 @@ TEST_F(ResultsReader, MissingEmptyOrHeadlessFileStopsWith9AfterThePause) {
         EXPECT_EQ(lines[0], " Result File not found or empty");
         EXPECT_EQ(lines[1], std::string(" File=") + name);
         EXPECT_EQ(lines[2], " read_torveqfile");
-        EXPECT_FALSE(io::is_open(driver::RESULTS_CHANNEL));
+        EXPECT_FALSE(io::is_open(driver::RESULTS_READ_CHANNEL));
     }
 }

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "model/common/arrays.hpp"
@@ -27,7 +26,6 @@ struct MetSet {
     float DAY = 0.0f;          ///< day of the latest record
     float HOUR = 0.0f;         ///< hour of the latest record
     float TE = 0.0f;           ///< time of the earlier record, hours into its year
-    std::string TITLE = std::string(72, ' '); ///< data field of the line before the block (title or TI line), kept, not used
     std::vector<MetRecord> RECORDS; ///< the block's records in file order, its end record last
     std::size_t NEXT = 0;      ///< records consumed so far (the next one to read)
 };

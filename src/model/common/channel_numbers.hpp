@@ -1,8 +1,8 @@
 #pragma once
-// Channel numbers of the model's files, all in one table so that a new file finds a free
-// number here. The channel variables of the blocks (ICTL, LOUT, IGEO, ...) hold these numbers
-// while their file is open and 0 when it is not named. The station-weights driver's own
-// channels are in driver/driver_data.hpp; its generated files are closed before the model runs.
+// Channel numbers of the process's files, the model's and the station-weights driver's, all in
+// one table so that a new file finds a free number here and no number means two files. The
+// channel variables of the blocks (ICTL, LOUT, IGEO, ...) hold the model's numbers while their
+// file is open and 0 when it is not named. The console is io::CONSOLE_OUT and io::CONSOLE_IN.
 
 #include <cstdint>
 
@@ -44,3 +44,45 @@ inline constexpr int32_t AVERAGING_OUTPUT_CHANNEL = 125;
 inline constexpr int32_t REPORT_CHANNEL = io::CONSOLE_OUT;
 
 }  // namespace model
+
+namespace driver {
+
+inline constexpr int GRID_CHANNEL = 21;           ///< the grid file, read once
+inline constexpr int POLYGON_CHANNEL = 22;        ///< the polygon file
+inline constexpr int STATION_CHANNEL = 23;        ///< the station file
+inline constexpr int RESULTS_READ_CHANNEL = 24;   ///< the model's results file "w0.brs", read back
+/// The two generated model input files, "w0.txt" and "noDecay5.zqk"; each is closed before the
+/// model runs (which reads them on model::CONTROL_CHANNEL and model::ZQK_CHANNEL).
+inline constexpr int CONTROL_WRITE_CHANNEL = 72;
+inline constexpr int ZQK_WRITE_CHANNEL = 73;
+inline constexpr int LOG_CHANNEL = 97;     ///< "vordelmax.log", open for the whole run
+inline constexpr int INPUT_CHANNEL = 98;   ///< the input file naming the four files
+
+}  // namespace driver
+
+namespace model::channel_table {
+
+/// Every number of the table once (the console excepted).
+inline constexpr int32_t ALL[] = {
+    CONTROL_CHANNEL, LISTING_CHANNEL, MET_CHANNEL, BUFFER_CHANNEL, LOAD_FILE_CHANNEL, ZQK_CHANNEL,
+    ORDER_CACHE_CHANNEL, GEOMETRY_CHANNEL, BC_CHANNEL, RESTART_IN_CHANNEL, RESTART_OUT_CHANNEL,
+    RESULTS_CHANNEL, VELOCITY_CHANNEL, GEOMETRY_3D_IN_CHANNEL, GEOMETRY_3D_OUT_CHANNEL,
+    GEOMETRY_2D_OUT_CHANNEL, SELECTED_CHANNEL, MET_OUT_CHANNEL, GRAPH_CHANNEL, ECHO_CHANNEL,
+    SNAPSHOT_CHANNEL, WIDTH_CHANNEL, PELO_CHANNEL, AVERAGING_VELOCITY_CHANNEL, AVERAGING_LOG_CHANNEL,
+    AVERAGING_OUTPUT_CHANNEL, driver::GRID_CHANNEL, driver::POLYGON_CHANNEL, driver::STATION_CHANNEL,
+    driver::RESULTS_READ_CHANNEL, driver::CONTROL_WRITE_CHANNEL, driver::ZQK_WRITE_CHANNEL,
+    driver::LOG_CHANNEL, driver::INPUT_CHANNEL,
+};
+
+constexpr bool numbers_distinct() {
+    for (int32_t a : ALL) {
+        if (a <= 0) return false;
+        int32_t seen = 0;
+        for (int32_t b : ALL) seen += a == b ? 1 : 0;
+        if (seen != 1) return false;
+    }
+    return true;
+}
+static_assert(numbers_distinct(), "a channel number of the table stands for two files");
+
+}  // namespace model::channel_table

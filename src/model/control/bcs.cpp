@@ -13,7 +13,7 @@
 #include "model/common/blktim.hpp"
 #include "model/common/param.hpp"
 #include "model/control/boundary_table.hpp"
-#include "model/common/cardfields.hpp"
+#include "model/input/cardfields.hpp"
 #include "model/common/input_stop.hpp"
 
 namespace model {

@@ -11,9 +11,9 @@
 #include "model/common/blkchr.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blksav.hpp"
-#include "model/common/buffiles.hpp"
-#include "model/common/cardfields.hpp"
-#include "model/common/getcard.hpp"
+#include "model/solver/buffiles.hpp"
+#include "model/input/cardfields.hpp"
+#include "model/input/getcard.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/kept.hpp"
 

@@ -12,9 +12,9 @@
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/reset.hpp"
-#include "model/common/buffiles.hpp"
+#include "model/solver/buffiles.hpp"
 #include "model/common/channel_numbers.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 
 namespace model {
 

@@ -19,9 +19,9 @@
 #include "model/common/blksav.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/common/cardfields.hpp"
+#include "model/input/cardfields.hpp"
 #include "model/common/channel_numbers.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/common/input_stop.hpp"
 
 namespace model {

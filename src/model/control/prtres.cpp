@@ -18,7 +18,7 @@
 #include "model/common/blknod.hpp"
 #include "model/common/blksp.hpp"
 #include "model/common/blktim.hpp"
-#include "model/common/listing_heading.hpp"
+#include "model/input/listing_heading.hpp"
 #include "model/common/param.hpp"
 #include "model/solver/parallel/workers.hpp"
 

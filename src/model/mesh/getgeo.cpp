@@ -17,8 +17,8 @@
 #include "model/common/blklay.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/common/cardfields.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/cardfields.hpp"
+#include "model/input/getcard.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/mesh/getgeoms.hpp"
 

@@ -14,7 +14,7 @@
 #include "model/common/blkccl.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/mesh/geomfile.hpp"
 

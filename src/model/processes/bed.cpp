@@ -11,7 +11,7 @@
 #include "model/common/blkchr.hpp"
 #include "model/common/blksed.hpp"
 #include "model/common/blksnd.hpp"
-#include "model/common/cardfields.hpp"
+#include "model/input/cardfields.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/param.hpp"
 #include "model/processes/bedlay.hpp"

@@ -13,6 +13,7 @@
 #include "model/common/blkcon.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blksed.hpp"
+#include "model/processes/erosion.hpp"
 #include "model/processes/setvel.hpp"
 
 namespace model {

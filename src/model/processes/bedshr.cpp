@@ -1,4 +1,6 @@
 // BEDSHR: shear velocity and bed shear stress from the current by the log laws.
+#include "model/processes/bedshr.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>

@@ -1,7 +1,8 @@
 // DEPRATE: deposition velocity of the cohesive sediment.
+#include "model/processes/deprate.hpp"
+
 #include "model/common/blk1.hpp"
 #include "model/common/blksed.hpp"
-#include "model/processes/bedlay.hpp"
 #include "model/processes/setvel.hpp"
 
 namespace model {

@@ -1,7 +1,8 @@
 // EROSMASS and EROSSURF: mass and surface erosion of the cohesive bed.
+#include "model/processes/erosion.hpp"
+
 #include "model/common/blk1.hpp"
 #include "model/common/blksed.hpp"
-#include "model/processes/bedlay.hpp"
 #include "model/processes/setvel.hpp"
 #include "model/processes/sprop.hpp"
 

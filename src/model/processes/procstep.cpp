@@ -4,10 +4,14 @@
 #include "model/common/blkcon.hpp"
 #include "model/common/blktim.hpp"
 #include "model/processes/bedlay.hpp"
+#include "model/processes/bedshr.hpp"
+#include "model/processes/deprate.hpp"
+#include "model/processes/erosion.hpp"
 #include "model/processes/radiat.hpp"
 #include "model/processes/sandbed.hpp"
 #include "model/processes/sediment.hpp"
 #include "model/processes/setvel.hpp"
+#include "model/processes/waveshr.hpp"
 
 namespace model {
 

@@ -9,7 +9,7 @@
 #include "model/common/blkccl.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blktim.hpp"
-#include "model/common/getmet.hpp"
+#include "model/input/getmet.hpp"
 #include "model/processes/procstep.hpp"
 
 namespace model {

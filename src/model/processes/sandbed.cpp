@@ -14,7 +14,7 @@
 #include "model/common/blksed.hpp"
 #include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
-#include "model/common/listing_heading.hpp"
+#include "model/input/listing_heading.hpp"
 #include "model/processes/setvel.hpp"
 
 namespace model {

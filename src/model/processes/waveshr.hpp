@@ -1,7 +1,12 @@
 #pragma once
-// The wind-wave formulas of the wave shear, one node at a time.
+// Bed shear of wind waves, and its wind-wave formulas one node at a time.
 
 namespace model {
+
+/// Adds the bed shear of wind waves to TAUB [in, out] at every node of an element whose material
+/// type has wind (WINDM > 0.01): the largest orbital velocity over the node's elements and its
+/// friction factor, capped at 0.6 N/m2 in water of 2 m or less.
+void WAVESHR();
 
 /// Wave-stress factor U_A (m/s) of wind speed W (m/s).
 float wave_stress_factor(float W);

@@ -20,7 +20,7 @@
 #include "model/common/blksav.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/processes/wqsrc.hpp"
 #include "model/solver/coef2_terms.hpp"
 #include "model/solver/coefs.hpp"

@@ -17,7 +17,7 @@
 #include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/processes/wqsrc.hpp"
 #include "model/solver/coefs.hpp"

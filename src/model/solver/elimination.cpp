@@ -9,7 +9,7 @@
 #include "io/channels.hpp"
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
-#include "model/common/buffiles.hpp"
+#include "model/solver/buffiles.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/xwrt.hpp"
 

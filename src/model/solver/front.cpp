@@ -6,8 +6,8 @@
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
-#include "model/common/elapsed.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/elapsed.hpp"
+#include "model/input/getcard.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/elimination.hpp"
 #include "model/solver/parallel/elempass.hpp"

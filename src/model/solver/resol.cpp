@@ -8,7 +8,7 @@
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/channel_numbers.hpp"
-#include "model/common/elapsed.hpp"
+#include "model/input/elapsed.hpp"
 #include "model/solver/elimination.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/parallel/elempass.hpp"

@@ -27,7 +27,7 @@
 #include "model/common/blkxyz.hpp"
 #include "model/common/reset.hpp"
 #include "model/common/unblocked.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/mesh/load.hpp"
 #include "test_support.hpp"
 

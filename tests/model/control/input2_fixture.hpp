@@ -8,7 +8,7 @@
 
 #include "io/channels.hpp"
 #include "model/common/blk1.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "test_support.hpp"
 
 namespace input2test {

@@ -11,10 +11,10 @@
 #include "io/channels.hpp"
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
-#include "model/common/buffiles.hpp"
-#include "model/common/elapsed.hpp"
+#include "model/solver/buffiles.hpp"
+#include "model/input/elapsed.hpp"
 #include "model/control/file.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/modelinput.hpp"
 #include "input2_fixture.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blkbed.hpp"
@@ -81,8 +80,8 @@ TEST_P(DriverFileTest, ReadsEveryValueAndListsAsGolden) {
     BLK1.RATEQ.fill(9.0f);
     BLK1.RATEB.fill(9.0f);
     if (GetParam()) {
-        driver::WRTZQKFIL();   // the driver's own writer
-        io::open(ZQK, "noDecay5.zqk", io::Status::Old);
+        // The driver's own file, as its writer's golden test pins it byte for byte.
+        open_input(ZQK, "noDecay5.zqk", read_file(testsupport::data_path("driver/noDecay5.zqk")));
     } else {
         open_input(ZQK, "t.zqk", read_file(testsupport::data_path("model/incon/noDecay5.zqk")));
     }
@@ -145,7 +144,7 @@ TEST_P(DriverFileTest, ReadsEveryValueAndListsAsGolden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, DriverFileTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "DriverWriter" : "Fixture"; });
+                         [](const auto& info) { return info.param ? "DriverFile" : "Fixture"; });
 
 TEST_F(InconTest, EveryLineKindListsAsGolden) {
     BLK1.NQAL = 12;

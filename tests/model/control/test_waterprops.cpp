@@ -7,8 +7,8 @@
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
-#include "model/common/densal2.hpp"
-#include "model/common/dentem.hpp"
+#include "model/input/densal2.hpp"
+#include "model/input/dentem.hpp"
 #include "model/control/ec25den.hpp"
 #include "model/control/nodavg.hpp"
 #include "model/control/sedinit.hpp"

@@ -10,7 +10,7 @@
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/reset.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/mesh/geomfile.hpp"
 #include "model/mesh/getgeoms.hpp"
 #include "mesh_fixture.hpp"

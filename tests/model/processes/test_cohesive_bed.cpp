@@ -6,6 +6,8 @@
 #include <string>
 
 #include "model/processes/bedlay.hpp"
+#include "model/processes/deprate.hpp"
+#include "model/processes/erosion.hpp"
 #include "model/processes/sediment_fixture.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "model/common/blkcon.hpp"
 #include "model/common/blkmet.hpp"
 #include "model/common/blktim.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/common/reset.hpp"
 #include "model/processes/radiat.hpp"
 #include "model/processes/wqsrc.hpp"

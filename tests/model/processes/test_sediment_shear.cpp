@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/processes/bedshr.hpp"
 #include "model/processes/sediment_fixture.hpp"
 #include "model/processes/setvel.hpp"
 #include "model/processes/waveshr.hpp"

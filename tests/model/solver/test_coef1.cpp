@@ -10,7 +10,7 @@
 #include "io/channels.hpp"
 #include "io/stop.hpp"
 #include "linearisation.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/solver/coef1.hpp"
 #include "test_support.hpp"
 

@@ -10,7 +10,7 @@
 #include "coef_fixture.hpp"
 #include "element_integrals.hpp"
 #include "io/channels.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/solver/coef2.hpp"
 #include "test_support.hpp"
 

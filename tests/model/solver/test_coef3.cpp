@@ -15,8 +15,8 @@
 #include "coef3_fixture.hpp"
 #include "io/channels.hpp"
 #include "io/stop.hpp"
-#include "model/common/densal2.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/densal2.hpp"
+#include "model/input/getcard.hpp"
 #include "model/solver/coef3.hpp"
 #include "test_support.hpp"
 

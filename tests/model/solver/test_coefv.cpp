@@ -12,7 +12,7 @@
 #include "io/stop.hpp"
 #include "linearisation.hpp"
 #include "model/common/blksed.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/solver/coefv.hpp"
 #include "test_support.hpp"
 

@@ -15,7 +15,7 @@
 #include "io/channels.hpp"
 #include "io/platform.hpp"
 #include "model/common/blocks.hpp"
-#include "model/common/getcard.hpp"
+#include "model/input/getcard.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/resol.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "coef_fixture.hpp"
-#include "model/common/densal2.hpp"
+#include "model/input/densal2.hpp"
 #include "model/solver/richdif.hpp"
 
 namespace {

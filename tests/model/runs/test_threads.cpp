@@ -1,0 +1,314 @@
+// The solver on several threads (its tuned bodies, the stored factorisation reused) and under a
+// Reference guard (its reference bodies on one thread, every elimination afresh): whole model
+// calls as the station-weights program makes them on the two reference grids, and an element
+// that stops the run in the middle of a pass. Every output file must be the same bytes either way.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/modelinput.hpp"
+#include "io/channels.hpp"
+#include "io/stop.hpp"
+#include "model/common/blocks.hpp"
+#include "model/input/getcard.hpp"
+#include "model/control/wqmain.hpp"
+#include "model/solver/coef2.hpp"
+#include "model/solver/coefs.hpp"
+#include "model/solver/front.hpp"
+#include "model/solver/parallel/tuned.hpp"
+#include "model/solver/shape2d.hpp"
+#include "model/solver/storedfactor.hpp"
+#include "model/solver/reference_calls.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using namespace model;
+using referencecalls::Grid;
+using referencecalls::model_call;
+
+const std::vector<Grid>& GRIDS = referencecalls::grids();
+
+// A Reference guard when `reference`, else nothing.
+struct Setting {
+    explicit Setting(bool reference) {
+        if (reference) guard.emplace();
+    }
+    std::optional<tuned::Reference> guard;
+};
+
+// Two model calls with the same stations: the first eliminates afresh, the second reuses its
+// factorisation unless `reference`. The files of both calls, in order.
+std::vector<std::string> two_calls(bool reference, const driver::CardImages& cards, const Grid& g,
+                                   const std::filesystem::path& dir) {
+    const Setting setting(reference);
+    STORED_FACTOR.forget();
+    std::vector<std::string> files = model_call(cards, g.stations, dir);
+    EXPECT_FALSE(STORED_FACTOR.last_reused()) << g.name;
+    for (std::string& f : model_call(cards, g.stations, dir)) files.push_back(std::move(f));
+    EXPECT_EQ(STORED_FACTOR.last_reused(), !reference) << g.name;
+    return files;
+}
+
+void prepare(const Grid& g, const testsupport::ScratchDir& dir, driver::CardImages& cards) {
+    std::filesystem::copy_file(testsupport::data_path("reference/" + g.name + "/grid.bin"), dir.path() / "grid.bin");
+    driver::WRTZQKFIL();
+    driver::BLDCTL(cards, "grid.bin");
+}
+
+// One model call on grid g in dir with the console going to `console`: the blocks then hold
+// the grid's model as the station-weights program leaves it.
+void model_call_on(const Grid& g, const testsupport::ScratchDir& dir, std::ostringstream& console) {
+    driver::CardImages cards;
+    prepare(g, dir, cards);
+    io::set_console(nullptr, &console);
+    driver::write_control_file(cards, 1, g.stations);
+    WQMAIN();
+}
+
+TEST(SolverThreads, ModelCallsGiveTheSameFilesOnOneThreadAndOnSeveral) {
+    ASSERT_GT(tuned::threads(), 1);
+    std::ostringstream console;
+    io::set_console(nullptr, &console);
+    for (const Grid& g : GRIDS) {
+        testsupport::ScratchDir dir("threads_" + g.name);
+        dir.enter();
+        driver::CardImages cards;
+        prepare(g, dir, cards);
+        const std::vector<std::string> one = two_calls(true, cards, g, dir.path());
+        const std::vector<std::string> several = two_calls(false, cards, g, dir.path());
+        ASSERT_EQ(one.size(), several.size());
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            EXPECT_GT(one[i].size(), 1000u) << g.name << ", file " << i;
+            EXPECT_TRUE(one[i] == several[i]) << g.name << ", file " << i;
+        }
+    }
+    io::set_console(nullptr, nullptr);
+}
+
+// What a FRONT call that stops leaves: its exit status, the console and the echo file.
+struct Stopped {
+    int status = -1;
+    std::string console, echo;
+    bool operator==(const Stopped&) const = default;
+};
+
+Stopped stopping_front(bool reference) {
+    const Setting setting(reference);
+    STORED_FACTOR.forget();
+    io::open(3, "listing.txt");
+    io::open(ECHO_CHANNEL, "echo.txt");
+    BLK1.LOUT = 3;
+    std::ostringstream console;
+    io::set_console(nullptr, &console);
+    Stopped s;
+    try {
+        int32_t one = 1;
+        FRONT(one);
+    } catch (const io::Stop& stop) {
+        s.status = stop.status;
+    }
+    io::set_console(nullptr, nullptr);
+    io::close(3);
+    io::close(ECHO_CHANNEL);
+    s.console = console.str();
+    s.echo = testsupport::read_file("echo.txt");
+    return s;
+}
+
+TEST(SolverThreads, AnElementThatStopsThePassStopsItAsOnOneThread) {
+    const Grid& g = GRIDS[0];
+    testsupport::ScratchDir dir("threads_stop");
+    dir.enter();
+    std::ostringstream console;
+    model_call_on(g, dir, console);
+    io::set_console(nullptr, nullptr);
+
+    // Diffusion as given, below its minimum for one material type, which two elements deep in
+    // the order take too.
+    BLKCON.NPS = 1;
+    BLKTIM.IDIFF = 0;
+    const int32_t m = 2;
+    BLKNOD.DIFF(m, 1) = 0.5f;
+    BLKNOD.DMIN(m, 1) = 1.0f;
+    const int32_t first = BLKNOD.ELORD(BLK1.NE * 2 / 3), second = BLKNOD.ELORD(BLK1.NE * 3 / 4);
+    const int32_t imat[2] = {BLKNOD.IMAT(first), BLKNOD.IMAT(second)};
+    BLKNOD.IMAT(first) = BLKNOD.IMAT(second) = m;
+    const Stopped one = stopping_front(true);
+    const Stopped several = stopping_front(false);
+    BLKNOD.IMAT(first) = imat[0];
+    BLKNOD.IMAT(second) = imat[1];
+
+    EXPECT_EQ(one.status, 7511 % 256);
+    // One of the two elements, or one of the grid's own of that type before them, stops it.
+    EXPECT_NE(one.echo.find("Low diffusion for Elem"), std::string::npos) << one.echo;
+    EXPECT_NE(one.console.find("STOP in COEF2 - Low Diffusion Value"), std::string::npos);
+    EXPECT_TRUE(one == several) << several.echo << several.console;
+}
+
+// What a FRONT call leaves for the solution: R1 and the stored equations, as bits.
+struct Solved {
+    bool reused = false;
+    std::vector<uint32_t> r1, buffer;
+};
+
+// One FRONT call from the same right-hand sides, reusing the factorisation when its elements
+// allow it, or eliminating afresh (`fresh`), with the reference bodies on one thread
+// (`reference`, which eliminates afresh too) or the tuned ones on several.
+Solved front_call(bool fresh, bool reference) {
+    const Setting setting(reference);
+    if (fresh) STORED_FACTOR.forget();
+    io::open(3, "listing.txt");
+    io::open(ECHO_CHANNEL, "echo.txt");
+    BLK1.LOUT = 3;
+    for (int k = 1; k <= BLKCON.NQG; ++k)
+        for (int q = 1; q <= BLK1.NSZF; ++q) BLKSOL.R1(q, k) = float((q * 7 + k * 3) % 13) * 0.125f - 0.5f;
+    int32_t one = 1;
+    FRONT(one);
+    io::close(3);
+    io::close(ECHO_CHANNEL);
+    Solved s;
+    s.reused = STORED_FACTOR.last_reused();
+    for (int k = 1; k <= BLKCON.NQG; ++k)
+        for (int q = 1; q <= BLK1.NSZF; ++q) s.r1.push_back(std::bit_cast<uint32_t>(BLKSOL.R1(q, k)));
+    const auto& B = BLKBUF;
+    int32_t words = 0;
+    for (int32_t m = 1; m <= B.NEQB; ++m) words += B.LCOLB(m);
+    for (int32_t w = 1; w <= words; ++w) {
+        s.buffer.push_back(uint32_t(B.HDRB(w)));
+        s.buffer.push_back(std::bit_cast<uint32_t>(B.ROWB(w)));
+        s.buffer.push_back(std::bit_cast<uint32_t>(B.COLB(w)));
+    }
+    return s;
+}
+
+// A FRONT call whose elements differ from those of the stored factorisation from some element
+// on reuses it up to there and eliminates the rest afresh: its solution and stored equations
+// are those of a fresh elimination, on one thread and on several.
+TEST(SolverThreads, AFactorisationReusedPartWayGivesWhatAFreshEliminationGives) {
+    const Grid& g = GRIDS[0];
+    testsupport::ScratchDir dir("threads_partway");
+    dir.enter();
+    std::ostringstream console;
+    model_call_on(g, dir, console);
+    BLKCON.NPS = 1;
+    BLKTIM.IDIFF = 0;
+
+    // From the element at position `from` of the order on, elements take a material type with
+    // twice the diffusion of the first element's.
+    const int32_t m = 2;
+    const int32_t base = BLKNOD.IMAT(BLKNOD.ELORD(1));
+    const std::vector<int32_t> imat(&BLKNOD.IMAT(1), &BLKNOD.IMAT(1) + BLK1.NE);
+    const float diff[3] = {BLKNOD.DIFF(m, 1), BLKNOD.DIFF(m, 2), BLKNOD.DIFF(m, 3)};
+    const float dmin[3] = {BLKNOD.DMIN(m, 1), BLKNOD.DMIN(m, 2), BLKNOD.DMIN(m, 3)};
+    for (int d = 1; d <= 3; ++d) {
+        BLKNOD.DIFF(m, d) = 2.0f * BLKNOD.DIFF(base, d);
+        BLKNOD.DMIN(m, d) = 0.0f;
+    }
+    const auto restore = [&] { std::copy(imat.begin(), imat.end(), &BLKNOD.IMAT(1)); };
+    struct Case {
+        const char* name;
+        int32_t from;  // 0: no element changes
+    };
+    const Case cases[] = {
+        {"as stored", 0}, {"from the middle of the order", BLK1.NE / 2}, {"from the first element", 1}};
+    for (const Case& c : cases) {
+        restore();
+        front_call(false, false);  // the factorisation of the grid's own elements is stored
+        for (int32_t i = c.from; c.from > 0 && i <= BLK1.NE; ++i) {
+            const int32_t N = BLKNOD.ELORD(i);
+            if (N > 0 && BLKNOD.IMAT(N) > 0) BLKNOD.IMAT(N) = m;
+        }
+        const Solved reused = front_call(false, false);
+        const Solved fresh = front_call(true, false);
+        const Solved reference = front_call(true, true);
+        EXPECT_EQ(reused.reused, c.from == 0) << c.name;
+        EXPECT_FALSE(fresh.reused);
+        EXPECT_FALSE(reference.reused);
+        EXPECT_TRUE(reused.r1 == fresh.r1) << c.name;
+        EXPECT_TRUE(reused.buffer == fresh.buffer) << c.name;
+        EXPECT_TRUE(reused.r1 == reference.r1) << c.name;
+        EXPECT_TRUE(reused.buffer == reference.buffer) << c.name;
+    }
+    restore();
+    for (int d = 1; d <= 3; ++d) {
+        BLKNOD.DIFF(m, d) = diff[d - 1];
+        BLKNOD.DMIN(m, d) = dmin[d - 1];
+    }
+    io::set_console(nullptr, nullptr);
+}
+
+// What COEF2 in geometry mode leaves: the areas of every element, the node count, the element
+// matrix and right-hand sides, and the shape work tables, as bits.
+std::vector<uint32_t> geometry_state() {
+    std::vector<uint32_t> v;
+    for (int32_t N = 1; N <= BLK1.NE; ++N) {
+        v.push_back(std::bit_cast<uint32_t>(BLKNOD.AREA(N)));
+        v.push_back(std::bit_cast<uint32_t>(BLKLOD.AREA2(N)));
+        v.push_back(std::bit_cast<uint32_t>(BLKLOD.EVOL(N, 0)));
+    }
+    v.push_back(uint32_t(BLK1.NCN));
+    for (float x : BLKEST.ESTIFM.v) v.push_back(std::bit_cast<uint32_t>(x));
+    for (float x : BLKEST.F.v) v.push_back(std::bit_cast<uint32_t>(x));
+    const auto* w = reinterpret_cast<const unsigned char*>(&BLKSHP2);
+    v.insert(v.end(), w, w + sizeof(BLKSHP2));
+    return v;
+}
+
+// The geometry-mode areas of a list of COEF2 elements computed side by side leave what the
+// calls one after the other leave, whichever node count comes last, on one thread and several.
+TEST(SolverThreads, GeometryAreasLeaveWhatTheCallsInTurnLeave) {
+    std::ostringstream console;
+    for (const Grid& g : GRIDS) {
+        testsupport::ScratchDir dir("threads_areas_" + g.name);
+        dir.enter();
+        model_call_on(g, dir, console);
+        std::vector<int32_t> plane;
+        for (int32_t N = 1; N <= BLK1.NE; ++N)
+            if (is_coef2_element(N)) plane.push_back(N);
+        // The list with a six-node element last, and with an eight-node one last.
+        std::vector<int32_t> six_last, eight_last;
+        for (int32_t N : plane) (BLKNOD.NOP(N, 7) == 0 ? six_last : eight_last).push_back(N);
+        ASSERT_FALSE(six_last.empty()) << g.name;
+        const bool mixed = !eight_last.empty();
+        std::vector<int32_t> a = eight_last, b = six_last;
+        a.insert(a.end(), six_last.begin(), six_last.end());
+        b.insert(b.end(), eight_last.begin(), eight_last.end());
+        // Every run starts from the same areas, arrays and work tables: the six-node tables
+        // requested last, every other entry a value no request writes.
+        const auto from_start = [&] {
+            SHAPE2D(8, 9);
+            std::memset(static_cast<void*>(&BLKSHP2), 0x5a, sizeof(BLKSHP2));
+            SHAPE2D(6, 7);
+            for (int32_t N = 1; N <= BLK1.NE; ++N) BLKNOD.AREA(N) = BLKLOD.AREA2(N) = BLKLOD.EVOL(N, 0) = -1.0f;
+            BLKEST.ESTIFM.fill(3.0f);
+            BLKEST.F.fill(3.0f);
+            BLK1.NCN = 3;
+        };
+        for (const std::vector<int32_t>* list : {&a, &b}) {
+            if (!mixed && list == &a) continue;
+            from_start();
+            int32_t mode = 0;
+            for (int32_t N : *list) COEF2(N, mode);
+            const std::vector<uint32_t> in_turn = geometry_state();
+            for (bool reference : {true, false}) {
+                const Setting setting(reference);
+                from_start();
+                coef2_areas(*list);
+                EXPECT_TRUE(geometry_state() == in_turn)
+                    << g.name << (reference ? ", one thread" : ", several threads");
+            }
+        }
+    }
+    io::set_console(nullptr, nullptr);
+}
+
+}  // namespace
