@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/resource.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,7 +62,7 @@ void write_file(const fs::path& p, const std::string& bytes) {
 }
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const fs::path& dir, const std::string& input) {
+                      const fs::path& dir, const std::string& input, long long file_size_limit) {
     // Output goes to files in the scratch area so that large outputs cannot block the child.
     fs::path out_path = dir / ".stdout.capture", err_path = dir / ".stderr.capture",
              in_path = dir / ".stdin.feed";
@@ -75,6 +77,11 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (file_size_limit >= 0) {
+            ::signal(SIGXFSZ, SIG_IGN);   // stays ignored across exec
+            const struct rlimit lim = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
+            if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(126);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -93,6 +100,22 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     fs::remove(err_path, ec);
     fs::remove(in_path, ec);
     return r;
+}
+
+FileSizeLimit::FileSizeLimit(long long bytes) {
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    soft_ = (long long)old.rlim_cur;
+    hard_ = (long long)old.rlim_max;
+    handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit lim = {rlim_t(bytes), old.rlim_max};
+    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) throw std::runtime_error("setrlimit failed");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    const struct rlimit old = {rlim_t(soft_), rlim_t(hard_)};
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, handler_);
 }
 
 fs::path data_path(const std::string& rel) { return fs::path(VORDELMAX_TEST_DATA) / rel; }

@@ -190,6 +190,13 @@ void read_raw_r4s(int channel, float* out, std::size_t n) {
     if (!read) error_termination(IoError::EndOfFile, channel, c->name);
 }
 
+int64_t bytes_left(int channel) {
+    Channel* c = find_channel(channel);
+    if (!c) return -1;
+    if (c->writing) std::fflush(c->f);
+    return bytes_left(c->f);
+}
+
 std::vector<uint8_t> read_raw(int channel, std::size_t n) {
     std::vector<uint8_t> bytes;
     Channel* c = binary_channel(channel, Form::Binary);
