@@ -264,6 +264,7 @@ TEST_F(BadInput, GridCoordinateBeyondTheModelsRangeIsRefused) {
         SCOPED_TRACE(c.fault);
         model::GeomFile bad = grid;
         bad.layout = GeomLayout::Long;
+        bad.header = model::GeomFile{}.header;
         bad.mesh.nodes[6].x += c.x;
         bad.mesh.nodes[6].y += c.y;
         drvtest::write_bytes(at("bad.bin").string(), model::encode_geom_raw(bad));
