@@ -212,6 +212,12 @@ TEST_F(HostileInput, ValuesThatDoNotFitOrMeanNothingAreRefused) {
              for (Node& n : m.nodes) n.x = n.y = 0.0;
          },
          nullptr, 1, " ERROR -- ELEMENT 1 HAS AN AREA THAT IS NOT POSITIVE: 0\n STOP in ELGEOM\n", ""},
+        {"LD2 of 8 layers without LD2A", nullptr,
+         [](std::vector<std::string>& c) {
+             *line(c, "C1") = card("C1", {"1", "0", "-1", "0", "0", "-1", "2", "0", "1"});
+             c.insert(line(c, "ENDGEO"), card("LD2", {"1", "8", ".1", ".1", ".1", ".1", ".1", ".1", ".1"}));
+         },
+         1, " ERROR -- LD2 CARD OF NODE 1: 8 LAYERS WITHOUT AN LD2A CARD\n STOP in GETGEO\n", ""},
         {"DT -1", nullptr, [](std::vector<std::string>& c) { *line(c, "DT") = card("DT", {"-1."}); }, 1,
          " ERROR -- DT CARD: NEGATIVE TIME STEP: -1\n STOP in FILCON\n", ""},
     };
@@ -271,6 +277,39 @@ TEST_F(HostileInput, RestartTimeThatIsNoNumberOrOffTheClockIsRefused) {
         EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
         EXPECT_EQ(bytes("restart.rst"), damaged);
         expect_finite_results();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Stops whose reason the listing holds also name their routine on the console.
+TEST_F(HostileInput, StopsNameTheirRoutineOnTheConsole) {
+    struct Case {
+        const char* name;
+        void (*cards)(std::vector<std::string>&);
+        std::string console_tail;
+    } cases[] = {
+        {"fewer IV cards than nodes",
+         [](std::vector<std::string>& c) { *line(c, "IV") = card("IV", {"1", "0.", "0.", "0.", "2."}); },
+         " ERROR LINE IV NOT FOUND\n STOP in GETVEL\n"},
+        {"no LD1 card",
+         [](std::vector<std::string>& c) { *line(c, "C1") = card("C1", {"1", "0", "-1", "0", "0", "1", "2", "0", "1"}); },
+         " ERROR -- NO LD1 LINES IN DATA SET\n STOP in GETGEO\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> deck_lines = with_block({BASE, BASE + 4});
+        c.cards(deck_lines);
+        write_files(constituent_lines(tracer()), deck_lines);
+        console.str("");
+        const Outcome o = run();
+        EXPECT_TRUE(o.stopped);
+        EXPECT_EQ(o.status, 1);
+        const std::string out = console.str();
+        ASSERT_GE(out.size(), c.console_tail.size()) << out;
+        EXPECT_EQ(out.substr(out.size() - c.console_tail.size()), c.console_tail);
     }
 }
 
