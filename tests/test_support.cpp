@@ -61,8 +61,8 @@ void write_file(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
-RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const fs::path& dir, const std::string& input, long long file_size_limit) {
+RunResult run_program(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+                      const std::string& input, long long file_size_limit) {
     // Output goes to files in the scratch area so that large outputs cannot block the child.
     fs::path out_path = dir / ".stdout.capture", err_path = dir / ".stderr.capture",
              in_path = dir / ".stdin.feed";
@@ -78,7 +78,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         ::dup2(out, 1);
         ::dup2(err, 2);
         if (file_size_limit >= 0) {
-            ::signal(SIGXFSZ, SIG_IGN);   // stays ignored across exec
+            ::signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
             const struct rlimit lim = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
             if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(126);
         }

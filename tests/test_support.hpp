@@ -57,8 +57,7 @@ struct RunResult {
 /// it writes (RLIMIT_FSIZE, the signal SIGXFSZ ignored: a write past it fails with EFBIG);
 /// the captures of its console streams are files under the same limit.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& dir, const std::string& input = "",
-                      long long file_size_limit = -1);
+                      const std::filesystem::path& dir, const std::string& input = "", long long file_size_limit = -1);
 
 /// Sets a limit on the size of the files this process writes (the signal SIGXFSZ ignored, so a
 /// write past it fails with EFBIG) for the lifetime of the object; the earlier limit after.
@@ -68,6 +67,7 @@ public:
     ~FileSizeLimit();
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
 private:
     long long soft_ = 0, hard_ = 0;
     void (*handler_)(int) = nullptr;

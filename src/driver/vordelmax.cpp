@@ -97,8 +97,8 @@ void check_input_names(const FileNames& f) {
         sv label;
         const std::string& name;
     };
-    const Read read[] = {{"INPUT FILE", f.INPFIL}, {"GRID FILE", f.GRIDF}, {"STATION FILE", f.STAF},
-                         {"POLYGON FILE", f.POLYF}};
+    const Read read[] = {
+        {"INPUT FILE", f.INPFIL}, {"GRID FILE", f.GRIDF}, {"STATION FILE", f.STAF}, {"POLYGON FILE", f.POLYF}};
     for (const Read& r : read) {
         if (r.name.empty()) continue;
         const std::string name(trimmed(r.name));

@@ -41,18 +41,18 @@ void set_text_source(std::string_view source) { text_source.assign(source); }
 
 void fail_out_of_range(std::string_view field) {
     const int number = static_cast<int>(IoError::InputConversion);
+    std::string_view value = trim_right(field);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
     std::string msg = "I/O ERROR " + std::to_string(number) + ": VALUE OUT OF RANGE OF ITS VARIABLE: " +
-                      std::string(field.substr(field.find_first_not_of(' ') == std::string_view::npos
-                                                   ? field.size()
-                                                   : field.find_first_not_of(' ')));
-    while (!msg.empty() && msg.back() == ' ') msg.pop_back();
+                      std::string(value);
     const int channel = error_context.channel;
     if (channel == CONSOLE_OUT || channel == CONSOLE_IN) {
         msg += ", CONSOLE";
     } else if (channel == 0 && error_context.name.empty()) {
         msg += text_source.empty() ? std::string(", TEXT VARIABLE") : ", " + text_source;
     } else {
-        msg += ", CHANNEL " + std::to_string(channel) + ", FILE \"" + std::string(trim_right(error_context.name)) + "\"";
+        msg +=
+            ", CHANNEL " + std::to_string(channel) + ", FILE \"" + std::string(trim_right(error_context.name)) + "\"";
     }
     throw Stop(number, std::move(msg));
 }

@@ -83,9 +83,9 @@ TEST_F(BadInput, FailedWeightsWriteFailsTheRunAndKeepsTheEarlierFile) {
     ASSERT_GT(earlier.size(), 700000u);
     // 1200 blocks: 600 KB (or 1200 KB where a block is 1 KB, which the weights file
     // outgrows as well); the listing, the largest file of the model, has less than 512 KB.
-    auto r = testsupport::run_program("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1200; exec " +
-                                                            std::string(VORDELMAX_BINARY) + " input.txt"},
-                                      dir.path());
+    auto r = testsupport::run_program(
+        "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1200; exec " + std::string(VORDELMAX_BINARY) + " input.txt"},
+        dir.path());
     expect_refused(r, "WEIGHTS FILE NOT WRITTEN: weights.out (File too large)");
     EXPECT_EQ(model_runs(), 3);
     EXPECT_EQ(testsupport::read_file(at("weights.out")), earlier);
@@ -216,7 +216,7 @@ TEST_F(BadInput, FlatGridIsRefusedBeforeAnyWeightIsComputed) {
 // before the first model run, and the file is left as it was.
 TEST_F(BadInput, InputNamedLikeAFileOfTheRunIsRefused) {
     struct Case {
-        const char* role;   // which of the four names
+        const char* role;  // which of the four names
         const char* name;
         std::string message;
     } cases[] = {
@@ -224,20 +224,20 @@ TEST_F(BadInput, InputNamedLikeAFileOfTheRunIsRefused) {
         {"polygon", "MESSTORVEQ.DAT",
          "POLYGON FILE WOULD BE REPLACED BY THE INTERMEDIARY FILE MESSTORVEQ.DAT: MESSTORVEQ.DAT"},
         {"grid", "w0.brs", "GRID FILE WOULD BE REPLACED BY THE INTERMEDIARY FILE w0.brs: w0.brs"},
-        {"grid", "./noDecay5.zqk",
-         "GRID FILE WOULD BE REPLACED BY THE INTERMEDIARY FILE noDecay5.zqk: ./noDecay5.zqk"},
+        {"grid", "./noDecay5.zqk", "GRID FILE WOULD BE REPLACED BY THE INTERMEDIARY FILE noDecay5.zqk: ./noDecay5.zqk"},
         {"station", "init_weights.OUT",
          "STATION FILE WOULD BE REPLACED BY THE INTERMEDIARY FILE init_weights.OUT: init_weights.OUT"},
     };
-    const std::map<std::string, std::string> source = {{"station", "sta.txt"}, {"polygon", "poly.txt"},
-                                                       {"grid", "grid.bin"}};
+    const std::map<std::string, std::string> source = {
+        {"station", "sta.txt"}, {"polygon", "poly.txt"}, {"grid", "grid.bin"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string own = testsupport::read_file(at(source.at(c.role)));
         testsupport::write_file(at(c.name), own);
         std::map<std::string, std::string> n = {{"grid", "grid.bin"}, {"station", "sta.txt"}, {"polygon", "poly.txt"}};
         n[c.role] = c.name;
-        testsupport::write_file(at("input.txt"), n["grid"] + "\n" + n["station"] + "\n" + n["polygon"] + "\nweights.out\n");
+        testsupport::write_file(at("input.txt"),
+                                n["grid"] + "\n" + n["station"] + "\n" + n["polygon"] + "\nweights.out\n");
         expect_refused(run(), c.message);
         EXPECT_EQ(model_runs(), 0);
         EXPECT_EQ(testsupport::read_file(at(c.name)), own);
@@ -280,8 +280,7 @@ TEST_F(BadInput, GridCoordinateBeyondTheModelsRangeIsRefused) {
 // refusal.
 TEST_F(BadInput, FailedLogWriteFailsTheRun) {
     fs::remove(at("sta.txt"));
-    const testsupport::RunResult r =
-        testsupport::run_program(VORDELMAX_BINARY, {"input.txt"}, dir.path(), "", 100);
+    const testsupport::RunResult r = testsupport::run_program(VORDELMAX_BINARY, {"input.txt"}, dir.path(), "", 100);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_EQ(r.err, " ERROR -- WRITE FAILED ON vordelmax.log: File too large\n");
     EXPECT_EQ(fs::file_size(at("vordelmax.log")), 100u);

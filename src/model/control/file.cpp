@@ -127,8 +127,8 @@ void check_input_file(std::string_view keyword, const std::string& name) {
 bool is_output(const Keyword& k) { return k.key.substr(0, 3) == "OUT" || k.key == "METOUT  "; }
 
 struct NamedFile {
-    std::string label;   // the keyword, or what a fixed name is
-    std::string name;    // trailing blanks removed
+    std::string label;  // the keyword, or what a fixed name is
+    std::string name;   // trailing blanks removed
 };
 
 // The files this call reads, for the outputs opened later in the call (AVGVEL's).

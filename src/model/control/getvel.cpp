@@ -48,7 +48,8 @@ struct VelState {
     int32_t buffered = 0;    // records taken into the next buffer in this run (mode 0)
     int32_t read_since_rewind = 0;
     int32_t usable_since_rewind = 0;
-    double time_before = 0.0;         // time of the record read before in this pass, with its year  // records read since the last rewind within END TIME ON FILE
+    double time_before =
+        0.0;  // time of the record read before in this pass, with its year  // records read since the last rewind within END TIME ON FILE
     int32_t year_flag_long = 1, year_flag_short = 1;  // 1 with the year, 2 without
 };
 VelState state;

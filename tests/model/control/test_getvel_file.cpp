@@ -392,9 +392,10 @@ TEST_F(GetvelFileTest, RecordTimesOutOfOrderStopAndAShortLastRecordIsSaid) {
     struct Case {
         const char* name;
         std::vector<float> hours;
-        std::string error;   // "" when the run goes on
+        std::string error;  // "" when the run goes on
     } cases[] = {
-        {"time going back", {0.0f, 1.0f, 0.5f, 3.0f},
+        {"time going back",
+         {0.0f, 1.0f, 0.5f, 3.0f},
          "VELOCITY FILE RECORD 3 OF ITS PASS: TIME 0.5 GOES BACK FROM THE RECORD BEFORE (1)"},
         {"time not a number", {0.0f, std::nanf(""), 3.0f}, "VELOCITY FILE RECORD 2 OF ITS PASS: TIME IS NOT A NUMBER"},
         {"equal times", {0.0f, 1.0f, 1.0f, 3.0f}, ""},
@@ -429,8 +430,9 @@ TEST_F(GetvelFileTest, RecordTimesOutOfOrderStopAndAShortLastRecordIsSaid) {
     step(1, 2.5f);
     const testsupport::Outcome s = testsupport::outcome_of([] { GETVEL(); });
     EXPECT_FALSE(s.stopped) << s.message << console_now();
-    EXPECT_NE(console_now().find(" VELOCITY FILE ENDS WITH A RECORD SHORTER THAN ITS LAYOUT, AFTER RECORD 3 OF ITS PASS\n"
-                                 " VELOCITY FILE REWOUND\n"),
-              std::string::npos)
+    EXPECT_NE(
+        console_now().find(" VELOCITY FILE ENDS WITH A RECORD SHORTER THAN ITS LAYOUT, AFTER RECORD 3 OF ITS PASS\n"
+                           " VELOCITY FILE REWOUND\n"),
+        std::string::npos)
         << console_now();
 }

@@ -76,11 +76,12 @@ TEST_F(HostileInput, OutputNamedAsAnInputIsRefusedInEitherCardOrder) {
     fs::create_symlink("grid.bin", at("link.bin"));
     fs::copy_file(at("wq.zqk"), at("MESSTORVEQ.DAT"));
     struct Case {
-        std::string line;      // the file-control line that replaces its keyword's line
-        std::string message;   // after " ERROR -- "
+        std::string line;     // the file-control line that replaces its keyword's line
+        std::string message;  // after " ERROR -- "
     } cases[] = {
         {"OUTBNRESgrid.bin", "OUTPUT FILE grid.bin (OUTBNRES) WOULD REPLACE THE INPUT FILE grid.bin (INBNGEO)"},
-        {"OUTBNRESsub/../w0.txt", "OUTPUT FILE sub/../w0.txt (OUTBNRES) WOULD REPLACE THE INPUT FILE w0.txt (CONTROL FILE)"},
+        {"OUTBNRESsub/../w0.txt",
+         "OUTPUT FILE sub/../w0.txt (OUTBNRES) WOULD REPLACE THE INPUT FILE w0.txt (CONTROL FILE)"},
         {"OUTBNRES./wq.zqk", "OUTPUT FILE ./wq.zqk (OUTBNRES) WOULD REPLACE THE INPUT FILE wq.zqk (ZQKFIL)"},
         {"OUTFIL  wq.zqk", "OUTPUT FILE wq.zqk (OUTFIL) WOULD REPLACE THE INPUT FILE wq.zqk (ZQKFIL)"},
         {"OUTFIL  w0.txt", "OUTPUT FILE w0.txt (OUTFIL) WOULD REPLACE THE INPUT FILE w0.txt (CONTROL FILE)"},
@@ -122,7 +123,8 @@ TEST_F(HostileInput, OutputNamedAsAnInputIsRefusedInEitherCardOrder) {
 TEST_F(HostileInput, OutputNamedAsADirectoryIsRefused) {
     fs::create_directory(at("adir"));
     testsupport::write_file(at("adir/kept.txt"), "kept\n");
-    for (const std::string& l : {std::string("OUTBNRESadir"), std::string("OUTFIL  adir/"), std::string("OUTBNRSTadir")}) {
+    for (const std::string& l :
+         {std::string("OUTBNRESadir"), std::string("OUTFIL  adir/"), std::string("OUTBNRSTadir")}) {
         SCOPED_TRACE(l);
         std::vector<std::string> block;
         for (const char* b : BASE)
@@ -133,8 +135,8 @@ TEST_F(HostileInput, OutputNamedAsADirectoryIsRefused) {
         const Outcome o = run();
         EXPECT_TRUE(o.stopped);
         EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(console.str(), " ERROR -- OUTPUT FILE " + l.substr(8) + " (" + std::string(io::trim_right(l.substr(0, 8))) +
-                                     ") IS A DIRECTORY\n STOP in FILE\n");
+        EXPECT_EQ(console.str(), " ERROR -- OUTPUT FILE " + l.substr(8) + " (" +
+                                     std::string(io::trim_right(l.substr(0, 8))) + ") IS A DIRECTORY\n STOP in FILE\n");
         EXPECT_TRUE(fs::is_directory(at("adir")));
         EXPECT_EQ(bytes("adir/kept.txt"), "kept\n");
     }
@@ -193,20 +195,25 @@ TEST_F(HostileInput, FailedWritesOfListingAndResultsStopTheRun) {
 TEST_F(HostileInput, ValuesThatDoNotFitOrMeanNothingAreRefused) {
     struct Case {
         const char* name;
-        void (*grid)(Mesh&);                        // damage of the grid (nullptr: none)
-        void (*cards)(std::vector<std::string>&);   // damage of the control deck
+        void (*grid)(Mesh&);                       // damage of the grid (nullptr: none)
+        void (*cards)(std::vector<std::string>&);  // damage of the control deck
         int status;
-        std::string console_tail;   // the end of the console output ("" when only the message)
-        std::string message;        // the stop's message
+        std::string console_tail;  // the end of the console output ("" when only the message)
+        std::string message;       // the stop's message
     };
     const Case cases[] = {
         {"coordinate 1e300", [](Mesh& m) { m.nodes[2].x = 1e300; }, nullptr, 1,
          " ERROR -- GEOMETRY FILE: X OF NODE 3 OUT OF RANGE:  1.000000000000000E+300\n STOP in GETGEOMS\n", ""},
         {"x scale 1e38", nullptr,
-         [](std::vector<std::string>& c) { *line(c, "C2") = card("C2", {"0.", "1.E38", "1.", "1.", "1.", "1.", "1."}); }, 1,
-         " ERROR -- C2 CARD: X-SCALE FACTOR 1E+38 PUTS NODE 2 OUT OF RANGE: 5E+38\n STOP in GETGEO\n", ""},
-        {"IC 1.E39", nullptr, [](std::vector<std::string>& c) { *line(c, "IC") = card("IC", {"0", "1.E39"}); }, 64, "",
-         "I/O ERROR 64: VALUE OUT OF RANGE OF ITS VARIABLE: 1.E39, IC CARD"},
+         [](std::vector<std::string>& c) {
+             *line(c, "C2") = card("C2", {"0.", "1.E38", "1.", "1.", "1.", "1.", "1."});
+         },
+         1, " ERROR -- C2 CARD: X-SCALE FACTOR 1E+38 PUTS NODE 2 OUT OF RANGE: 5E+38\n STOP in GETGEO\n", ""},
+        {"IC 1.E39", nullptr,
+         [](std::vector<std::string>& c) {
+             *line(c, "IC") = card("IC", {"0", "1.E39"});
+         },
+         64, "", "I/O ERROR 64: VALUE OUT OF RANGE OF ITS VARIABLE: 1.E39, IC CARD"},
         {"all nodes at one point",
          [](Mesh& m) {
              for (Node& n : m.nodes) n.x = n.y = 0.0;
@@ -270,8 +277,9 @@ TEST_F(HostileInput, RestartTimeThatIsNoNumberOrOffTheClockIsRefused) {
         const Outcome o = run();
         EXPECT_TRUE(o.stopped);
         EXPECT_EQ(o.status, 1);
-        const std::string tail = " ERROR -- RESTART FILE: TIME OUT OF RANGE:" + std::string(15 - std::strlen(c.shown), ' ') +
-                                 c.shown + "\n STOP in GETINIT\n";
+        const std::string tail =
+            " ERROR -- RESTART FILE: TIME OUT OF RANGE:" + std::string(15 - std::strlen(c.shown), ' ') + c.shown +
+            "\n STOP in GETINIT\n";
         const std::string out = console.str();
         ASSERT_GE(out.size(), tail.size()) << out;
         EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
@@ -292,10 +300,14 @@ TEST_F(HostileInput, StopsNameTheirRoutineOnTheConsole) {
         std::string console_tail;
     } cases[] = {
         {"fewer IV cards than nodes",
-         [](std::vector<std::string>& c) { *line(c, "IV") = card("IV", {"1", "0.", "0.", "0.", "2."}); },
+         [](std::vector<std::string>& c) {
+             *line(c, "IV") = card("IV", {"1", "0.", "0.", "0.", "2."});
+         },
          " ERROR LINE IV NOT FOUND\n STOP in GETVEL\n"},
         {"no LD1 card",
-         [](std::vector<std::string>& c) { *line(c, "C1") = card("C1", {"1", "0", "-1", "0", "0", "1", "2", "0", "1"}); },
+         [](std::vector<std::string>& c) {
+             *line(c, "C1") = card("C1", {"1", "0", "-1", "0", "0", "1", "2", "0", "1"});
+         },
          " ERROR -- NO LD1 LINES IN DATA SET\n STOP in GETGEO\n"},
     };
     for (const Case& c : cases) {
