@@ -4,11 +4,14 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/resource.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -60,8 +63,8 @@ void write_file(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
-RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const fs::path& dir, const std::string& input) {
+RunResult run_program(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+                      const std::string& input, long long file_size_limit) {
     // Output goes to files in the scratch area so that large outputs cannot block the child.
     fs::path out_path = dir / ".stdout.capture", err_path = dir / ".stderr.capture",
              in_path = dir / ".stdin.feed";
@@ -79,7 +82,14 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), ::environ);
+    int spawned = 0;
+    {
+        // A limit on the child's file sizes is set here for the spawn: the child inherits it, and
+        // SIGXFSZ stays ignored across its exec.
+        std::optional<FileSizeLimit> limit;
+        if (file_size_limit >= 0) limit.emplace(file_size_limit);
+        spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), ::environ);
+    }
     posix_spawn_file_actions_destroy(&actions);
     RunResult r;
     if (spawned != 0) {
@@ -96,6 +106,22 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     fs::remove(err_path, ec);
     fs::remove(in_path, ec);
     return r;
+}
+
+FileSizeLimit::FileSizeLimit(long long bytes) {
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    soft_ = (long long)old.rlim_cur;
+    hard_ = (long long)old.rlim_max;
+    handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit lim = {rlim_t(bytes), old.rlim_max};
+    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) throw std::runtime_error("setrlimit failed");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    const struct rlimit old = {rlim_t(soft_), rlim_t(hard_)};
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, handler_);
 }
 
 fs::path data_path(const std::string& rel) { return fs::path(VORDELMAX_TEST_DATA) / rel; }

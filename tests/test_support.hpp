@@ -52,9 +52,26 @@ struct RunResult {
     std::string out;
     std::string err;
 };
-/// Runs `program` with `args` in directory `dir`, feeding `input` on standard input.
+/// Runs `program` with `args` in directory `dir`, feeding `input` on standard input. With
+/// `file_size_limit` of 0 or more, the program runs with that limit on the size of every file
+/// it writes (RLIMIT_FSIZE, the signal SIGXFSZ ignored: a write past it fails with EFBIG);
+/// the captures of its console streams are files under the same limit.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& dir, const std::string& input = "");
+                      const std::filesystem::path& dir, const std::string& input = "", long long file_size_limit = -1);
+
+/// Sets a limit on the size of the files this process writes (the signal SIGXFSZ ignored, so a
+/// write past it fails with EFBIG) for the lifetime of the object; the earlier limit after.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    long long soft_ = 0, hard_ = 0;
+    void (*handler_)(int) = nullptr;
+};
 
 /// Path of a file under tests/data.
 std::filesystem::path data_path(const std::string& rel);

@@ -2,6 +2,7 @@
 // process's exit status.
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "driver/vordelmax.hpp"
 #include "io/channels.hpp"
@@ -13,9 +14,14 @@ int main(int argc, char** argv) {
     try {
         driver::VORDELMAX(argc, argv);
     } catch (const io::Stop& stop) {
-        // Open files are closed as they stand (scratch files go) before the stop's message.
-        io::close_all();
+        // Open files are closed as they stand (scratch files go) before the stop's message. A
+        // run that ends well but whose files lose their last bytes at the close has failed.
+        const std::string failure = io::close_all();
         if (!stop.message.empty()) std::cerr << stop.message << std::endl;
+        if (stop.status == 0 && !failure.empty()) {
+            std::cerr << failure << std::endl;
+            return 1;
+        }
         return stop.status;
     } catch (const std::exception& e) {
         // Not a stop of the program (e.g. memory exhausted): still a failure, never a crash.
@@ -23,6 +29,10 @@ int main(int argc, char** argv) {
         std::cerr << "vordelmax: " << e.what() << std::endl;
         return 1;
     }
-    io::close_all();
+    const std::string failure = io::close_all();
+    if (!failure.empty()) {
+        std::cerr << failure << std::endl;
+        return 1;
+    }
     return 0;
 }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "io/platform.hpp"
+
 namespace driver {
 
 namespace fs = std::filesystem;
@@ -104,10 +106,6 @@ std::string replace_file(std::string_view name, std::string_view bytes) {
     return "";
 }
 
-bool same_file(std::string_view a, std::string_view b) {
-    if (target(a) == target(b)) return true;
-    std::error_code ec;
-    return fs::equivalent(fs::path(a), fs::path(b), ec);
-}
+bool same_file(std::string_view a, std::string_view b) { return io::same_file(a, b); }
 
 }  // namespace driver

@@ -97,6 +97,27 @@ void check_weights_name(const FileNames& f) {
     if (!fault.empty()) error_report(LOG_CHANNEL, "WEIGHTS FILE CANNOT BE CREATED: " + wtf + " (" + fault + ")");
 }
 
+/// The files the run reads must not be one of the files it writes under fixed names (they
+/// would be overwritten, or deleted by the clean-up): refused before the first model run.
+void check_input_names(const FileNames& f) {
+    struct Read {
+        sv label;
+        const std::string& name;
+    };
+    const Read read[] = {
+        {"INPUT FILE", f.INPFIL}, {"GRID FILE", f.GRIDF}, {"STATION FILE", f.STAF}, {"POLYGON FILE", f.POLYF}};
+    for (const Read& r : read) {
+        if (r.name.empty()) continue;
+        const std::string name(trimmed(r.name));
+        for (sv own : INTERMEDIARY_FILES)
+            if (same_file(name, own))
+                error_report(LOG_CHANNEL, std::string(r.label) + " WOULD BE REPLACED BY THE INTERMEDIARY FILE " +
+                                      std::string(own) + ": " + name);
+        if (same_file(name, LOG_NAME))
+            error_report(LOG_CHANNEL, std::string(r.label) + " WOULD BE REPLACED BY THE LOG FILE: " + name);
+    }
+}
+
 /// The four file names, from the input file named on the command line or asked for at the
 /// console, each logged and (but the weights file) checked for existence.
 FileNames file_names(int argc, char** argv) {
@@ -135,6 +156,7 @@ FileNames file_names(int argc, char** argv) {
 
     if (!from_file) f.WTF = ask("PLEASE ENTER WEIGHTS FILE NAME (TO BE CREATED):", false);
     log({sv("WEIGHTS FILE: "), trimmed(f.WTF)});
+    check_input_names(f);
     check_weights_name(f);
     return f;
 }

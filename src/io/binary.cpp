@@ -135,9 +135,9 @@ void write_record(int channel, const std::vector<uint8_t>& bytes) {
     uint8_t n[4];
     uint32_t len = static_cast<uint32_t>(bytes.size());
     for (int i = 0; i < 4; ++i) n[i] = static_cast<uint8_t>(len >> (8 * i));
-    std::fwrite(n, 1, 4, c->f);
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), c->f);
-    std::fwrite(n, 1, 4, c->f);
+    put_bytes(*c, n, 4);
+    put_bytes(*c, bytes.data(), bytes.size());
+    put_bytes(*c, n, 4);
 }
 
 bool try_read_record(int channel, std::vector<uint8_t>& bytes) {
@@ -162,7 +162,7 @@ std::vector<uint8_t> read_record(int channel) {
 void write_raw(int channel, const std::vector<uint8_t>& bytes) {
     Channel* c = binary_channel(channel, Form::Binary);
     begin_write(*c);
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), c->f);
+    put_bytes(*c, bytes.data(), bytes.size());
 }
 
 bool try_read_raw(int channel, std::size_t n, std::vector<uint8_t>& bytes) {
@@ -188,6 +188,13 @@ void read_raw_r4s(int channel, float* out, std::size_t n) {
         }
     }
     if (!read) error_termination(IoError::EndOfFile, channel, c->name);
+}
+
+int64_t bytes_left(int channel) {
+    Channel* c = find_channel(channel);
+    if (!c) return -1;
+    if (c->writing) std::fflush(c->f);
+    return bytes_left(c->f);
 }
 
 std::vector<uint8_t> read_raw(int channel, std::size_t n) {

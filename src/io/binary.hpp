@@ -95,5 +95,8 @@ std::vector<uint8_t> read_raw(int channel, std::size_t n);
 void read_raw_r4s(int channel, float* out, std::size_t n);
 /// As read_raw, returning false when fewer than n bytes remain.
 bool try_read_raw(int channel, std::size_t n, std::vector<uint8_t>& bytes);
+/// Bytes from the current position of a channel to the end of its file (-1 when the channel is
+/// not open or its file is not a regular file).
+int64_t bytes_left(int channel);
 
 }  // namespace io

@@ -26,5 +26,10 @@ Channel& text_channel(int channel);
 /// file is cut at the current position first).
 void begin_write(Channel& c);
 void begin_read(Channel& c);
+/// Writes n bytes to the channel's file; a failed write ends the run (write_failed).
+void put_bytes(Channel& c, const void* p, std::size_t n);
+/// Ends the run after a failed write, flush, truncation or close of the channel's file:
+/// " ERROR -- WRITE FAILED ON <file>: <reason>" (reason from errno `err`), exit status 1.
+[[noreturn]] void write_failed(const Channel& c, int err);
 
 }  // namespace io

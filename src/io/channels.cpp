@@ -2,9 +2,12 @@
 // "fort.N" file, the console, and the text-record reads and writes on them.
 #include "io/channels.hpp"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -27,24 +30,39 @@ std::ostream* console_out = nullptr;
 std::istream& cin_() { return console_in ? *console_in : std::cin; }
 std::ostream& cout_() { return console_out ? *console_out : std::cout; }
 
-// The file ends after the last record written: cut it at the current position.
-void cut_here(Channel& c) {
-    std::fflush(c.f);
-    long pos = std::ftell(c.f);
-    if (pos >= 0 && ftruncate(fileno(c.f), pos) != 0) {
-        // A file that cannot be cut (a pipe, a device) keeps its length.
-    }
+// The file ends after the last record written: cut it at the current position. A file that
+// cannot be cut (a pipe, a device) keeps its length; a regular file that cannot is a failure.
+// Returns 0 or the errno of the failure.
+int cut_here_status(Channel& c) {
+    if (std::fflush(c.f) != 0) return errno;
+    const long pos = std::ftell(c.f);
+    struct stat st;
+    if (pos < 0 || fstat(fileno(c.f), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    if (st.st_size != pos && ftruncate(fileno(c.f), pos) != 0) return errno;
+    return 0;
 }
 
-void close_channel(Channel& c, bool delete_file) {
+void cut_here(Channel& c) {
+    if (const int err = cut_here_status(c)) write_failed(c, err);
+}
+
+// Closes the channel's file; returns 0 or the errno of a failed last write, cut or close.
+int close_status(Channel& c, bool delete_file) {
+    int err = 0;
     if (c.f) {
-        if (c.writing) cut_here(c);
-        std::fclose(c.f);
+        if (c.writing) err = cut_here_status(c);
+        if (std::fclose(c.f) != 0 && err == 0 && c.writing) err = errno;
         c.f = nullptr;
     }
     std::free(c.line_buf);
     c.line_buf = nullptr;
     if (delete_file && !c.name.empty()) remove_file(c.name);
+    return err;
+}
+
+std::string write_failure_message(const Channel& c, int err) {
+    const std::string name = c.name.empty() ? std::string("a scratch file") : c.name;
+    return " ERROR -- WRITE FAILED ON " + name + ": " + std::strerror(err);
 }
 
 bool open_impl(int channel, std::string_view name_in, Status status, Form form, bool must) {
@@ -75,6 +93,7 @@ bool open_impl(int channel, std::string_view name_in, Status status, Form form, 
         break;
     case Status::New:
     case Status::Replace:
+        // Emptied in place: a link is written through, a device stays the device it is.
         f = std::fopen(name.c_str(), "w+b");
         break;
     }
@@ -121,15 +140,15 @@ void emit(int channel, const std::vector<std::string>& lines) {
     }
     Channel& c = output_channel(channel);
     for (const std::string& l : lines) {
-        std::fwrite(l.data(), 1, l.size(), c.f);
-        std::fwrite("\r\n", 1, 2, c.f);
+        put_bytes(c, l.data(), l.size());
+        put_bytes(c, "\r\n", 2);
     }
 }
 
 // Writes text that already has the destination's line ends.
 void emit_text(int channel, std::string_view text) {
     if (is_console(channel)) cout_().write(text.data(), static_cast<std::streamsize>(text.size()));
-    else std::fwrite(text.data(), 1, text.size(), output_channel(channel).f);
+    else put_bytes(output_channel(channel), text.data(), text.size());
 }
 
 }  // namespace
@@ -146,6 +165,12 @@ Channel& text_channel(int channel) {
     open(channel, "fort." + std::to_string(channel), Status::Unknown, Form::Text);
     return *find_channel(channel);
 }
+
+void put_bytes(Channel& c, const void* p, std::size_t n) {
+    if (n > 0 && std::fwrite(p, 1, n, c.f) != n) write_failed(c, errno);
+}
+
+void write_failed(const Channel& c, int err) { throw Stop(1, write_failure_message(c, err)); }
 
 void begin_write(Channel& c) {
     if (c.reading) std::fseek(c.f, 0, SEEK_CUR);
@@ -174,14 +199,20 @@ void close(int channel, bool delete_file) {
     auto& t = table();
     auto it = t.find(channel);
     if (it == t.end()) return;
-    close_channel(it->second, delete_file);
+    Channel c = std::move(it->second);
     t.erase(it);
+    if (const int err = close_status(c, delete_file)) write_failed(c, err);
 }
 
-void close_all() {
-    for (auto& [ch, c] : table()) close_channel(c, false);
+std::string close_all() {
+    std::string failure;
+    for (auto& [ch, c] : table()) {
+        const int err = close_status(c, false);
+        if (err != 0 && failure.empty()) failure = write_failure_message(c, err);
+    }
     table().clear();
     cout_().flush();
+    return failure;
 }
 
 bool is_open(int channel) { return find_channel(channel) != nullptr; }

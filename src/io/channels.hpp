@@ -21,14 +21,19 @@ enum class Form { Text, Unformatted, Binary };   ///< text lines, framed records
 
 /// Opens `name` on `channel` (closing the channel first if open). "OLD" on a missing file ends
 /// the run with error 29. "UNKNOWN" writes from the beginning: the file ends after the last
-/// record written. "SCRATCH" ignores the name and deletes its file at close or exit.
+/// record written. "REPLACE" (and "NEW") empties the file at once. "SCRATCH" ignores the name
+/// and deletes its file at close or exit. Every write on a channel is checked: the first that
+/// fails ends the run with " ERROR -- WRITE FAILED ON <file>: <reason>" and exit status 1.
 void open(int channel, std::string_view name, Status status = Status::Unknown, Form form = Form::Text);
 /// As open, returning false instead of ending the run when an "OLD" file is missing.
 bool try_open(int channel, std::string_view name, Status status = Status::Unknown, Form form = Form::Text);
 /// Closes a channel, keeping its file or deleting it. Closing an unopened channel does nothing.
+/// A file whose last bytes cannot be written ends the run (" ERROR -- WRITE FAILED ON ...").
 void close(int channel, bool delete_file = false);
 /// Closes every channel (scratch files deleted) and flushes the console; used when a run ends.
-void close_all();
+/// Returns the message of the first file whose last bytes could not be written ("" when all
+/// were), for a run that would otherwise end as a success.
+std::string close_all();
 bool is_open(int channel);
 /// The file name a channel was opened with (empty when not open).
 std::string channel_name(int channel);

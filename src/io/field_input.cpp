@@ -188,12 +188,18 @@ private:
         case Code::G: {
             std::string_view f = take(static_cast<std::size_t>(c.w));
             double v = 0.0;
+            // The text holds no infinity: an infinite value is one beyond the variable's range.
             if (float* const* pf = std::get_if<float*>(&t)) {
                 if (!parse_real_field(f, c.d, true, v)) return false;
+                if (std::isinf(v)) fail_out_of_range(f);
                 **pf = static_cast<float>(v);
                 return true;
             }
-            if (double* const* pd = std::get_if<double*>(&t)) return parse_real_field(f, c.d, false, **pd);
+            if (double* const* pd = std::get_if<double*>(&t)) {
+                if (!parse_real_field(f, c.d, false, **pd)) return false;
+                if (std::isinf(**pd)) fail_out_of_range(f);
+                return true;
+            }
             if (c.kind == Code::G) {
                 if (int32_t* const* pi = std::get_if<int32_t*>(&t)) return parse_int_field(f, **pi);
             }

@@ -48,3 +48,32 @@ void remove_file(std::string_view name) {
 }
 
 }  // namespace io
+
+namespace io {
+
+namespace {
+
+// The file a name stands for: absolute, with every link of its existing part resolved.
+std::filesystem::path target(const std::filesystem::path& p) {
+    std::error_code ec;
+    const std::filesystem::path a = std::filesystem::absolute(p, ec);
+    if (ec) return p;
+    std::filesystem::path t = std::filesystem::weakly_canonical(a, ec);
+    return ec ? a.lexically_normal() : t;
+}
+
+}  // namespace
+
+bool same_file(std::string_view a, std::string_view b) {
+    const std::filesystem::path pa(std::string(trim_right(a))), pb(std::string(trim_right(b)));
+    if (target(pa) == target(pb)) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(pa, pb, ec);
+}
+
+bool is_directory(std::string_view name) {
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::path(std::string(trim_right(name))), ec);
+}
+
+}  // namespace io

@@ -20,6 +20,11 @@ bool file_exists(std::string_view name);
 int64_t file_size(std::string_view name);
 /// Deletes a named file; a missing file is not an error.
 void remove_file(std::string_view name);
+/// Whether two names refer to one file: the same path once made absolute with every link of
+/// its existing part resolved, or two links to one existing file (trailing blanks ignored).
+bool same_file(std::string_view a, std::string_view b);
+/// Whether a name is an existing directory (a link to one included).
+bool is_directory(std::string_view name);
 
 /// The text without trailing blanks.
 std::string_view trim_right(std::string_view s);

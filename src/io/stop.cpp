@@ -14,6 +14,7 @@ namespace io {
 namespace {
 
 thread_local ErrorContext error_context;
+thread_local std::string text_source;
 
 std::ostream* error_stream = nullptr;
 
@@ -38,6 +39,26 @@ ErrorScope::ErrorScope(int channel, std::string_view name) : saved_(error_contex
 ErrorScope::~ErrorScope() { error_context = saved_; }
 
 void fail(IoError kind) { error_termination(kind, error_context.channel, error_context.name); }
+
+void set_text_source(std::string_view source) { text_source.assign(source); }
+
+void fail_out_of_range(std::string_view field) {
+    const int number = static_cast<int>(IoError::InputConversion);
+    std::string_view value = trim_right(field);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    std::string msg = "I/O ERROR " + std::to_string(number) + ": VALUE OUT OF RANGE OF ITS VARIABLE: " +
+                      std::string(value);
+    const int channel = error_context.channel;
+    if (channel == CONSOLE_OUT || channel == CONSOLE_IN) {
+        msg += ", CONSOLE";
+    } else if (channel == 0 && error_context.name.empty()) {
+        msg += text_source.empty() ? std::string(", TEXT VARIABLE") : ", " + text_source;
+    } else {
+        msg +=
+            ", CHANNEL " + std::to_string(channel) + ", FILE \"" + std::string(trim_right(error_context.name)) + "\"";
+    }
+    throw Stop(number, std::move(msg));
+}
 
 void stop_code(int code) {
     // A failure must never look like success: a code whose low byte is 0 exits 255.

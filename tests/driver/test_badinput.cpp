@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,13 +60,10 @@ struct BadInput : ::testing::Test {
 
 }  // namespace
 
-// A weights file that cannot be written whole: the run fails with the system's reason, and an
-// earlier weights file is left as it was, with no temporary file beside it.
+// A weights file that cannot be written whole (a regular file behind a file-size limit, the
+// signal ignored): the run fails with the system's reason, and an earlier weights file is left
+// as it was, with no temporary file beside it.
 TEST_F(BadInput, FailedWeightsWriteFailsTheRunAndKeepsTheEarlierFile) {
-    names("/dev/full");
-    expect_refused(run(), "WEIGHTS FILE NOT WRITTEN: /dev/full (No space left on device)");
-    EXPECT_EQ(model_runs(), 3);
-
     // 3000 small polygons, one round each of the first grid nodes, make a weights file far
     // larger than every other file of the run; a file-size limit between the two cuts only it.
     model::GeomFile grid;
@@ -83,11 +81,13 @@ TEST_F(BadInput, FailedWeightsWriteFailsTheRunAndKeepsTheEarlierFile) {
     ASSERT_EQ(run().status, 0);
     const std::string earlier = testsupport::read_file(at("weights.out"));
     ASSERT_GT(earlier.size(), 700000u);
-    // 512 blocks: 256 KB (or 512 KB where a block is 1 KB); the results file has 66 KB.
-    auto r = testsupport::run_program("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 512; exec " +
-                                                            std::string(VORDELMAX_BINARY) + " input.txt"},
-                                      dir.path());
+    // 1200 blocks: 600 KB (or 1200 KB where a block is 1 KB, which the weights file
+    // outgrows as well); the listing, the largest file of the model, has less than 512 KB.
+    auto r = testsupport::run_program(
+        "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1200; exec " + std::string(VORDELMAX_BINARY) + " input.txt"},
+        dir.path());
     expect_refused(r, "WEIGHTS FILE NOT WRITTEN: weights.out (File too large)");
+    EXPECT_EQ(model_runs(), 3);
     EXPECT_EQ(testsupport::read_file(at("weights.out")), earlier);
     EXPECT_EQ(entries(".weights.out"), Lines{});
 }
@@ -192,10 +192,10 @@ TEST_F(BadInput, DamagedGridIsRefusedWhenRead) {
         }
 }
 
-// A grid whose x coordinates were all lost (every x 0) makes every element flat, and the
-// model's tracers are not numbers: the first model run stops on them, before they reach the
-// weights file.
-TEST_F(BadInput, WeightThatIsNotANumberNeverReachesTheWeightsFile) {
+// A grid whose x coordinates were all lost (every x 0) makes every element flat: the model's
+// geometry pass refuses it, naming the first element, before any tracer is computed, and the
+// earlier weights file is kept.
+TEST_F(BadInput, FlatGridIsRefusedBeforeAnyWeightIsComputed) {
     model::GeomFile grid;
     const std::string bytes = testsupport::read_file(at("grid.bin"));
     ASSERT_TRUE(model::decode_geom_raw({bytes.begin(), bytes.end()}, grid));
@@ -204,11 +204,86 @@ TEST_F(BadInput, WeightThatIsNotANumberNeverReachesTheWeightsFile) {
     testsupport::write_file(at("weights.out"), "an earlier weights file\n");
     const testsupport::RunResult r = run();
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.out.find("\n ERROR -- ARB AT NODE 1 IS NOT A NUMBER AFTER STEP 1\n STOP in WQMAIN\n"),
-              std::string::npos)
-        << r.out;
+    const Lines out = drvtest::text_lines(r.out);
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[out.size() - 2], " ERROR -- ELEMENT 1 HAS AN AREA THAT IS NOT POSITIVE: 0");
+    EXPECT_EQ(out.back(), " STOP in ELGEOM");
     EXPECT_EQ(model_runs(), 1);
     EXPECT_EQ(testsupport::read_file(at("weights.out")), "an earlier weights file\n");
+}
+
+// A file the run reads named like one of the files it writes under fixed names is refused
+// before the first model run, and the file is left as it was.
+TEST_F(BadInput, InputNamedLikeAFileOfTheRunIsRefused) {
+    struct Case {
+        const char* role;  // which of the four names
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"station", "w0.txt", "STATION FILE WOULD BE REPLACED BY THE INTERMEDIARY FILE w0.txt: w0.txt"},
+        {"polygon", "MESSTORVEQ.DAT",
+         "POLYGON FILE WOULD BE REPLACED BY THE INTERMEDIARY FILE MESSTORVEQ.DAT: MESSTORVEQ.DAT"},
+        {"grid", "w0.brs", "GRID FILE WOULD BE REPLACED BY THE INTERMEDIARY FILE w0.brs: w0.brs"},
+        {"grid", "./noDecay5.zqk", "GRID FILE WOULD BE REPLACED BY THE INTERMEDIARY FILE noDecay5.zqk: ./noDecay5.zqk"},
+        {"station", "init_weights.OUT",
+         "STATION FILE WOULD BE REPLACED BY THE INTERMEDIARY FILE init_weights.OUT: init_weights.OUT"},
+    };
+    const std::map<std::string, std::string> source = {
+        {"station", "sta.txt"}, {"polygon", "poly.txt"}, {"grid", "grid.bin"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string own = testsupport::read_file(at(source.at(c.role)));
+        testsupport::write_file(at(c.name), own);
+        std::map<std::string, std::string> n = {{"grid", "grid.bin"}, {"station", "sta.txt"}, {"polygon", "poly.txt"}};
+        n[c.role] = c.name;
+        testsupport::write_file(at("input.txt"),
+                                n["grid"] + "\n" + n["station"] + "\n" + n["polygon"] + "\nweights.out\n");
+        expect_refused(run(), c.message);
+        EXPECT_EQ(model_runs(), 0);
+        EXPECT_EQ(testsupport::read_file(at(c.name)), own);
+        EXPECT_FALSE(fs::exists(at("weights.out")));
+        fs::remove(at(c.name));
+    }
+}
+
+// A grid coordinate of the long layout (8-byte reals) beyond the range of the model's 4-byte
+// reals is refused when the grid is read; an earlier weights file is kept.
+TEST_F(BadInput, GridCoordinateBeyondTheModelsRangeIsRefused) {
+    model::GeomFile grid;
+    const std::string bytes = testsupport::read_file(at("grid.bin"));
+    ASSERT_TRUE(model::decode_geom_raw({bytes.begin(), bytes.end()}, grid));
+    testsupport::write_file(at("weights.out"), "an earlier weights file\n");
+    struct Case {
+        double x, y;
+        const char* fault;
+    } cases[] = {
+        {1e300, 0.0, "X OF NODE 7 OUT OF RANGE: 1E+300"},
+        {0.0, -3.5e38, "Y OF NODE 7 OUT OF RANGE: -3.5E+38"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        model::GeomFile bad = grid;
+        bad.layout = GeomLayout::Long;
+        bad.header = model::GeomFile{}.header;
+        bad.mesh.nodes[6].x += c.x;
+        bad.mesh.nodes[6].y += c.y;
+        drvtest::write_bytes(at("bad.bin").string(), model::encode_geom_raw(bad));
+        names("weights.out", "bad.bin");
+        expect_refused(run(), std::string("DAMAGED GRID FILE bad.bin: ") + c.fault);
+        EXPECT_EQ(model_runs(), 0);
+        EXPECT_EQ(testsupport::read_file(at("weights.out")), "an earlier weights file\n");
+    }
+}
+
+// The log behind a file-size limit (the signal ignored): its last write fails at its close and
+// the run ends with the message and a failure status, although the report itself was a plain
+// refusal.
+TEST_F(BadInput, FailedLogWriteFailsTheRun) {
+    fs::remove(at("sta.txt"));
+    const testsupport::RunResult r = testsupport::run_program(VORDELMAX_BINARY, {"input.txt"}, dir.path(), "", 100);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.err, " ERROR -- WRITE FAILED ON vordelmax.log: File too large\n");
+    EXPECT_EQ(fs::file_size(at("vordelmax.log")), 100u);
 }
 
 // A polygon with "no data" corners far away holds the nodes it surrounds: every node of the

@@ -36,6 +36,8 @@ void range_stop(InputSite at, std::string_view what, int32_t value) { range_stop
 
 void range_stop(InputSite at, std::string_view what, float value) { range_stop_of(at, what, value); }
 
+void range_stop(InputSite at, std::string_view what, double value) { range_stop_of(at, what, value); }
+
 void input_error(std::string_view routine, std::string_view error) {
     // One line however long the text: the free-format writer would split it at 80 columns.
     const std::string line = " ERROR -- " + std::string(error);

@@ -21,6 +21,8 @@ struct InputSite {
 [[noreturn]] void range_stop(InputSite at, std::string_view what, int32_t value);
 /// The same for a value read as a real (a count given in a real field).
 [[noreturn]] void range_stop(InputSite at, std::string_view what, float value);
+/// The same for a value read as an 8-byte real (a coordinate of the geometry file).
+[[noreturn]] void range_stop(InputSite at, std::string_view what, double value);
 
 /// Returns when lo <= value <= hi; otherwise ends the run through range_stop.
 inline void verify_index(InputSite at, std::string_view what, int32_t value, int64_t lo, int64_t hi) {

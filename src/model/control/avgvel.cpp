@@ -13,6 +13,7 @@
 #include "model/common/channel_numbers.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/tidal.hpp"
+#include "model/control/file.hpp"
 #include "model/control/getvel.hpp"
 
 namespace model {
@@ -73,7 +74,8 @@ void set_up() {
     den.TIM_FIRST = 1.0E30f;
     den.TIM_LAST = T1 - (T2 - T1);
     io::rewind(AVERAGING_VELOCITY_CHANNEL);
-    io::open(AVERAGING_OUTPUT_CHANNEL, "avg.vrs", io::Status::Unknown, io::Form::Binary);
+    refuse_output_over_input("AVERAGED VELOCITY FILE", "avg.vrs");
+    io::open(AVERAGING_OUTPUT_CHANNEL, "avg.vrs", io::Status::Replace, io::Form::Binary);
 }
 
 /// Keeps what the output record needs of the record just read and adds its speeds.

@@ -15,6 +15,7 @@
 #include "model/control/boundary_table.hpp"
 #include "model/input/cardfields.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/input/getcard.hpp"
 
 namespace model {
 
@@ -24,6 +25,7 @@ namespace {
 void read_card() {
     static const io::Format card("A8, A72");
     io::read(BLK1.LIN, card, io::Targets{io::text(BLKCHR.CARDID, 8), io::text(BLKCHR.CARDBUF, 72)});
+    name_card_read(BLKCHR.CARDID);
 }
 
 // Values of constituents first..last of node n from the card in the buffer, which must begin

@@ -1,6 +1,7 @@
 #include "model/control/filcon.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -90,6 +91,12 @@ void FILCON() {
     float hours = 0.0f;
     static const io::Format fdt("F8.0");
     io::read_text(BLKCHR.CARDBUF, fdt, io::Targets{&hours});
+    // A step back in time is never meaningful (0 is a steady step).
+    if (hours < 0.0f) {
+        char text[64];
+        std::snprintf(text, sizeof text, "DT CARD: NEGATIVE TIME STEP: %.7G", double(hours));
+        input_error("FILCON", text);
+    }
     static const io::Format ldt("5X, 'DELTA T              ', F10.3, /, 5X, 'FRONT CONTROL SWITCH      ', I5");
     io::write(b.LOUT, ldt, io::Items{hours});
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/channels.hpp"
 #include "io/format.hpp"
@@ -14,6 +16,7 @@
 #include "model/common/reset.hpp"
 #include "model/solver/buffiles.hpp"
 #include "model/common/channel_numbers.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/input/getcard.hpp"
 
 namespace model {
@@ -120,11 +123,55 @@ void check_input_file(std::string_view keyword, const std::string& name) {
     }
 }
 
+// Outputs are the files a keyword writes; every other keyword names a file the run reads.
+bool is_output(const Keyword& k) { return k.key.substr(0, 3) == "OUT" || k.key == "METOUT  "; }
+
+struct NamedFile {
+    std::string label;  // the keyword, or what a fixed name is
+    std::string name;   // trailing blanks removed
+};
+
+// The files this call reads, for the outputs opened later in the call (AVGVEL's).
+std::vector<NamedFile>& inputs_read() {
+    static std::vector<NamedFile> v;
+    return v;
+}
+
+void refuse_output(const NamedFile& out, const std::vector<NamedFile>& inputs) {
+    if (io::is_directory(out.name))
+        input_error("FILE", "OUTPUT FILE " + out.name + " (" + out.label + ") IS A DIRECTORY");
+    for (const NamedFile& in : inputs)
+        if (io::same_file(out.name, in.name))
+            input_error("FILE", "OUTPUT FILE " + out.name + " (" + out.label + ") WOULD REPLACE THE INPUT FILE " +
+                                    in.name + " (" + in.label + ")");
+}
+
+struct BlockLine {
+    const Keyword* keyword;
+    std::string name;
+};
+
+// No output of the block (nor the echo file) may be a directory or one of the files the run
+// reads, by whatever spelling or link: refused before any file of the block is opened.
+void refuse_outputs_over_inputs(const std::vector<BlockLine>& lines) {
+    std::vector<NamedFile>& inputs = inputs_read();
+    inputs.clear();
+    inputs.push_back({"CONTROL FILE", std::string(CONTROL_FILE)});
+    std::vector<NamedFile> outputs;
+    for (const BlockLine& l : lines) {
+        NamedFile f{std::string(io::trim_right(l.keyword->key)), std::string(io::trim_right(l.name))};
+        if (f.name.empty()) continue;
+        (is_output(*l.keyword) ? outputs : inputs).push_back(std::move(f));
+    }
+    outputs.push_back({"ECHO FILE", std::string(ECHO_FILE)});
+    for (const NamedFile& out : outputs) refuse_output(out, inputs);
+}
+
 void open_named_file(const Keyword& k, const std::string& name, std::array<std::string, SLOT_COUNT>& slots) {
     const std::string_view path = io::trim_right(name);
-    // A results file must hold only this call's records, even when none is written.
-    if (k.extra == Extra::Results || k.extra == Extra::BinaryResults) io::remove_file(path);
-    io::open(k.channel, path, k.status, k.form);
+    // An output holds only this call's records, even when none is written: it is emptied when
+    // opened (in place: a link or a device stays what it is).
+    io::open(k.channel, path, is_output(k) ? io::Status::Replace : k.status, k.form);
     *k.channel_var = k.channel;
     if (k.slot != NO_SLOT) slots[k.slot] = name;
     switch (k.extra) {
@@ -157,6 +204,8 @@ void read_file_control_block() {
     io::open(BLK1.ICTL, CONTROL_FILE, io::Status::Old, io::Form::Text);
     slots[CONTROL] = io::fixed(CONTROL_FILE, NAME_LENGTH);
 
+    // The whole block is read before any of its files is opened.
+    std::vector<BlockLine> lines;
     std::string name(NAME_LENGTH, ' ');
     for (;;) {
         io::read(BLK1.ICTL, keyword_line, io::Targets{io::text(BLKCHR.CARDID, 8), io::text(name, NAME_LENGTH)});
@@ -164,8 +213,12 @@ void read_file_control_block() {
         if (BLKCHR.CARDID == "ENDFIL  ") break;
         const Keyword* k = find_keyword(BLKCHR.CARDID);
         if (k == nullptr) continue;  // blank lines, comments, unknown keywords
-        if (k->checked) check_input_file(k->key, name);
-        open_named_file(*k, name, slots);
+        lines.push_back({k, name});
+    }
+    refuse_outputs_over_inputs(lines);
+    for (const BlockLine& l : lines) {
+        if (l.keyword->checked) check_input_file(l.keyword->key, l.name);
+        open_named_file(*l.keyword, l.name, slots);
     }
 
     if (BLK1.LOUT == 0) {
@@ -176,7 +229,7 @@ void read_file_control_block() {
     }
     write_summary(slots);
     BLK1.IBUFU0 = BUFFER_CHANNEL;
-    io::open(ECHO_CHANNEL, ECHO_FILE, io::Status::Unknown, io::Form::Text);
+    io::open(ECHO_CHANNEL, ECHO_FILE, io::Status::Replace, io::Form::Text);
 }
 
 }  // namespace
@@ -186,6 +239,10 @@ void STRIPCMT(std::string& S, int32_t L) {
     const std::size_t start = std::string_view(S).substr(0, length).find("/*");
     if (start == std::string::npos) return;
     for (std::size_t i = start; i < length; ++i) S[i] = ' ';
+}
+
+void refuse_output_over_input(std::string_view label, std::string_view name) {
+    refuse_output({std::string(label), std::string(io::trim_right(name))}, inputs_read());
 }
 
 void FILE(int32_t mode) {

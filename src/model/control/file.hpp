@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace model {
 
@@ -12,9 +13,16 @@ namespace model {
 /// file-control block up to "ENDFIL" (keyword A8, name A64), checks and opens each named
 /// file on its keyword's channel, requires an "OUTFIL" line (stop 7003), writes the summary
 /// of file names to the listing, opens the echo file, then resets the node and element arrays.
-/// Checked input files that are missing stop with 7001, those under 4 bytes with 7002.
+/// Checked input files that are missing stop with 7001, those under 4 bytes with 7002. An
+/// output (or the echo file) named as a directory or as one of the files the call reads, by
+/// any spelling or link, stops the run before any file of the block is opened; outputs are
+/// emptied when opened, never removed.
 /// Any other mode: resets the channel variables and the arrays only.
 void FILE(int32_t mode);
+
+/// Ends the run when the output `name` (what it is: `label`) is a directory or one of the
+/// files the current model call reads; for outputs opened after FILE.
+void refuse_output_over_input(std::string_view label, std::string_view name);
 
 /// Blanks the first L characters of S from the first "/*" up to the last non-blank character.
 void STRIPCMT(std::string& S, int32_t L);

@@ -38,6 +38,7 @@ namespace {
 void read_direct() {
     static const io::Format f("A8, A72");
     io::read(BLK1.LIN, f, io::Targets{io::text(BLKCHR.CARDID, 8), io::text(BLKCHR.CARDBUF, 72)});
+    name_card_read(BLKCHR.CARDID);
 }
 
 /// Reads the current card as I8, 8F8.0: the node field into [out] N, then `count` values into
@@ -236,7 +237,11 @@ void from_restart() {
     else if (!sand) read_bed_pairs(ch, np_file, nq);
 
     if (b.IOVF == 1) TTET = (tm.DAYOFY - 1.0f) * 24.0f + b.TET;
-    const int32_t day = int32_t((TTET + 0.01f) / 24.0f);
+    // The clock counts whole days in a 4-byte integer: a time that is no number or beyond
+    // that count cannot be converted to it.
+    const float days = (TTET + 0.01f) / 24.0f;
+    if (!(std::fabs(days) < 2147483520.0f)) range_stop(RESTART_FILE, "TIME", TTET);
+    const int32_t day = int32_t(days);
     b.TET = TTET - 24.0f * float(day);
     tm.DAYOFY = float(day + 1);
     tm.HOUR = b.TET;
@@ -289,6 +294,8 @@ void node_by_node() {
             read_direct();
             if (!card_is("IC ")) {
                 io::write_free(b.LOUT, io::Items{std::string_view("ERROR -- EXPECTED IC CARD")});
+                io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("ERROR -- EXPECTED IC CARD")});
+                io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("STOP in GETINIT")});
                 io::stop_text_error("");
             }
             read_values(N, V + VALUES_PER_CARD, nqal - VALUES_PER_CARD);

@@ -48,7 +48,9 @@ struct VelState {
     int32_t records = 0;     // records read in this run
     int32_t buffered = 0;    // records taken into the next buffer in this run (mode 0)
     int32_t read_since_rewind = 0;
-    int32_t usable_since_rewind = 0;  // records read since the last rewind within END TIME ON FILE
+    int32_t usable_since_rewind = 0;
+    double time_before =
+        0.0;  // time of the record read before in this pass, with its year  // records read since the last rewind within END TIME ON FILE
     int32_t year_flag_long = 1, year_flag_short = 1;  // 1 with the year, 2 without
 };
 VelState state;
@@ -147,6 +149,7 @@ void iv_cards() {
         w = w * b.WSCL;
         depth = depth * b.ZSCL;
         io::read(b.ICTL, direct, io::Targets{io::text(ch.CARDID, 8), io::text(ch.CARDBUF, 72)});
+        name_card_read(ch.CARDID);
         // The card's values other than the horizontal velocity, at node n.
         const auto others = [&](int32_t n) {
             d.VEL(3, n) = w;
@@ -186,6 +189,8 @@ void iv_cards() {
     }
     if (cards != b.NPSURF) {
         io::write_free(b.LOUT, io::Items{std::string_view("ERROR LINE IV NOT FOUND")});
+        io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("ERROR LINE IV NOT FOUND")});
+        io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("STOP in GETVEL")});
         io::stop_plain_error();
     }
 }
@@ -244,6 +249,25 @@ void scale(Record& rec) {
     }
 }
 
+float year_shift(int32_t year);
+
+/// A record's time must be a number and must not go back from the record before it in the
+/// same pass of the file (read as if in order, the interpolation would be meaningless).
+void check_record_time(const velfile::Record& rec) {
+    const int32_t number = state.read_since_rewind;
+    if (!std::isfinite(rec.T))
+        input_error("GETVEL", "VELOCITY FILE RECORD " + std::to_string(number) + " OF ITS PASS: TIME IS NOT A NUMBER");
+    const double t = double(rec.T) + double(year_shift(rec.year));
+    if (number > 1 && t < state.time_before) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "VELOCITY FILE RECORD %d OF ITS PASS: TIME %.7G GOES BACK FROM THE RECORD BEFORE (%.7G)",
+                      int(number), double(rec.T), state.time_before);
+        input_error("GETVEL", text);
+    }
+    state.time_before = t;
+}
+
 /// Reads the next record of the velocity file into rec, starting the file's next cycle at its
 /// end (and, in mode 0, at a record after END TIME ON FILE).
 void read_next(Record& rec) {
@@ -261,6 +285,13 @@ void read_next(Record& rec) {
             continue;
         }
         if (r == velfile::Read::InputError) io::stop_text_error("  error reading input velocity file ");
+        if (r == velfile::Read::Short) {
+            // The end of the file is taken as the end of the pass, but not silently.
+            const std::string line = " VELOCITY FILE ENDS WITH A RECORD SHORTER THAN ITS LAYOUT, AFTER RECORD " +
+                                     std::to_string(state.read_since_rewind) + " OF ITS PASS";
+            for (int ch : {b.LOUT, int(io::CONSOLE_OUT)})
+                if (ch == io::CONSOLE_OUT || (ch > 0 && io::is_open(ch))) io::write_line(ch, line);
+        }
         if (r == velfile::Read::NodeCount) {
             io::write_free(io::CONSOLE_OUT, io::Items{std::string_view(" np , nv = "), b.NP, rec.NP});
             io::stop_text_error(" No. of nodes in torveq not equal to kestra ");
@@ -268,6 +299,7 @@ void read_next(Record& rec) {
         if (r == velfile::Read::Ok) {
             ++state.records;
             ++state.read_since_rewind;
+            check_record_time(rec);
             state.t_raw = rec.T;
             if (!(mode0 && rec.T > b.TEND)) {
                 ++state.usable_since_rewind;

@@ -66,7 +66,8 @@ void read_values(const io::Format& f, CardValues& c, int32_t first, int32_t last
 void expect_continuation(std::string_view id, const char* listing, const char* console, int code) {
     if (card_is(id)) return;
     if (listing != nullptr) io::write_free(BLK1.LOUT, io::Items{listing});
-    if (console != nullptr) io::write_free(io::CONSOLE_OUT, io::Items{console});
+    // A stop without a console line of its own still names the routine there.
+    io::write_free(io::CONSOLE_OUT, io::Items{console != nullptr ? console : "STOP in INPUTD"});
     if (code == 0) io::stop_plain_error();
     io::stop_code(code);
 }

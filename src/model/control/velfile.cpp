@@ -70,7 +70,8 @@ bool year_missing(int64_t size, Layout layout, int64_t np, int64_t ne) {
 std::vector<uint8_t> buffer;
 
 Read read_framed(int channel, const Request& rq, Record& rec) {
-    if (!io::try_read_record(channel, buffer)) return Read::EndOfFile;
+    const int64_t left = io::bytes_left(channel);
+    if (!io::try_read_record(channel, buffer)) return left > 0 ? Read::Short : Read::EndOfFile;
     const int64_t head = head_bytes(rq.layout, rq.with_year);
     if (int64_t(buffer.size()) < head) return Read::InputError;
     io::ByteReader in(buffer, channel, io::channel_name(channel));
@@ -83,7 +84,8 @@ Read read_framed(int channel, const Request& rq, Record& rec) {
 
 Read read_raw(int channel, const Request& rq, Record& rec) {
     const int64_t head = head_bytes(rq.layout, rq.with_year);
-    if (!io::try_read_raw(channel, std::size_t(head), buffer)) return Read::EndOfFile;
+    const int64_t left = io::bytes_left(channel);
+    if (!io::try_read_raw(channel, std::size_t(head), buffer)) return left > 0 ? Read::Short : Read::EndOfFile;
     io::ByteReader head_in(buffer, channel, io::channel_name(channel));
     decode_head(head_in, rq, rec);
     if (!node_count_fits(rq, rec.NP)) return Read::NodeCount;
@@ -91,7 +93,7 @@ Read read_raw(int channel, const Request& rq, Record& rec) {
     if (rq.with_year && rq.probe_year &&
         year_missing(io::file_size(io::channel_name(channel)), rq.layout, rec.NP, rec.NE))
         return Read::InputError;
-    if (!io::try_read_raw(channel, std::size_t(body_bytes(rq.layout, rec.NP, rec.NE)), buffer)) return Read::EndOfFile;
+    if (!io::try_read_raw(channel, std::size_t(body_bytes(rq.layout, rec.NP, rec.NE)), buffer)) return Read::Short;
     io::ByteReader in(buffer, channel, io::channel_name(channel));
     decode_body(in, rq.layout, rec);
     return Read::Ok;

@@ -37,7 +37,8 @@ struct Record {
 
 enum class Read {
     Ok,
-    EndOfFile,   ///< no further complete record
+    EndOfFile,   ///< no further record
+    Short,       ///< the file ends inside a record: bytes left, fewer than its layout needs
     InputError,  ///< the record does not hold what its layout needs
     NodeCount,   ///< the record's NP differs from the node count asked for (NP set, arrays not read)
 };

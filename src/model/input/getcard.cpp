@@ -4,6 +4,7 @@
 
 #include "io/channels.hpp"
 #include "io/format.hpp"
+#include "io/platform.hpp"
 
 namespace model {
 
@@ -19,6 +20,9 @@ void GETCARD(int32_t channel, std::string& id, std::string& data) {
         io::read(channel, card, io::Targets{io::text(id, 8), io::text(data, 72)});
         io::write(ECHO_CHANNEL, card, io::Items{std::string_view(id), std::string_view(data)});
     } while (is_comment_card(id));
+    name_card_read(id);
 }
+
+void name_card_read(const std::string& id) { io::set_text_source(std::string(io::trim_right(id)) + " CARD"); }
 
 }  // namespace model

@@ -17,6 +17,10 @@ namespace model {
 /// or "Com". Reading past the last line ends the run with the error termination (end of file).
 void GETCARD(int32_t channel, std::string& id, std::string& data);
 
+/// Names the card `id`, read directly (without GETCARD), as what the reads of its data read
+/// (for the report of a value beyond the range of its variable).
+void name_card_read(const std::string& id);
+
 /// True when the 8-character card id marks a comment card.
 bool is_comment_card(const std::string& id);
 

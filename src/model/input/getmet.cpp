@@ -41,6 +41,7 @@ bool later(int32_t IYR, float hour, int32_t year, float day, float rec_hour) {
 void read_met_line() {
     static const io::Format f("A8, A72");
     io::read(BLKMET.IUMET, f, io::Targets{io::text(BLKCHR.CARDID, 8), io::text(BLKCHR.CARDBUF, 72)});
+    name_card_read(BLKCHR.CARDID);
 }
 
 bool id_is(std::string_view key) { return std::string_view(BLKCHR.CARDID).substr(0, key.size()) == key; }

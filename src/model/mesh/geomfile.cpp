@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace model {
 
@@ -259,7 +261,12 @@ std::string GeomFault::text() const {
     std::string v;
     if (!real) v = std::to_string(int32_t(value));
     else if (std::isnan(value)) v = "NaN";
-    else v = value > 0 ? "Infinity" : "-Infinity";
+    else if (std::isinf(value)) v = value > 0 ? "Infinity" : "-Infinity";
+    else {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.6G", value);
+        v = buf;
+    }
     return what + " OUT OF RANGE: " + v;
 }
 
@@ -267,9 +274,11 @@ GeomFault geom_mesh_fault(const GeomMesh& mesh) {
     if (mesh.nodes.empty()) return {"NODE COUNT", 0.0};
     for (std::size_t n = 0; n < mesh.nodes.size(); ++n) {
         const double x = mesh.nodes[n].x, y = mesh.nodes[n].y;
-        if (std::isfinite(x) && std::isfinite(y)) continue;
+        // The model keeps coordinates as 4-byte reals: one beyond their range would be infinite.
+        const auto fits = [](double c) { return std::fabs(c) <= double(std::numeric_limits<float>::max()); };
+        if (fits(x) && fits(y)) continue;
         const std::string of = " OF NODE " + std::to_string(n + 1);
-        if (!std::isfinite(x)) return {"X" + of, x, true};
+        if (!fits(x)) return {"X" + of, x, true};
         return {"Y" + of, y, true};
     }
     if (mesh.elements.empty()) return {"ELEMENT COUNT", 0.0};

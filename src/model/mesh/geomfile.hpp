@@ -136,7 +136,7 @@ struct GeomFault {
 };
 
 /// The first fault of a mesh, in this order: no nodes ("NODE COUNT"); a node x or y that is
-/// not finite ("X OF NODE n"); no elements ("ELEMENT COUNT"); for each element, an order
+/// not finite or beyond the range of a 4-byte real ("X OF NODE n"); no elements ("ELEMENT COUNT"); for each element, an order
 /// entry outside 0..NE ("ORDER ENTRY OF ELEMENT e") and, when it is active (material code
 /// above 0), a node number outside 0..NP in its slot k ("NODE k OF ELEMENT e") or 0 in a
 /// corner slot k, an odd slot within its node count as the model counts it, up to the first

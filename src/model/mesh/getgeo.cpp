@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,7 @@ void read_card(const io::Format& f, const io::Targets& t) { io::read_text(BLKCHR
 [[noreturn]] void mlay_stop(int32_t node) {
     io::write_free(io::CONSOLE_OUT, {std::string_view(" ERROR  "), node, std::string_view("  EXCEEDS  MLAY = "),
                                      int32_t(MLAY)});
+    io::write_free(io::CONSOLE_OUT, {std::string_view("STOP in GETGEO")});
     io::stop_plain_error();
 }
 
@@ -166,11 +169,29 @@ void midside_completion() {
     }
 }
 
+// A scale factor of the C2 card that puts a scaled value beyond the range of the 4-byte reals
+// the element routines compute in ends the run, naming the factor and the node.
+void check_scaled(std::string_view factor, float scale, int32_t n, double scaled) {
+    if (std::fabs(scaled) <= double(std::numeric_limits<float>::max())) return;
+    char text[96];
+    std::snprintf(text, sizeof text, "C2 CARD: %.*s %.7G PUTS NODE %d OUT OF RANGE: %.7G", int(factor.size()),
+                  factor.data(), double(scale), int(n), scaled);
+    input_error("GETGEO", text);
+}
+
 void scale_mesh() {
+    const double unset = double(BLK1.UNSET);
     for (int32_t n = 1; n <= BLK1.NP; ++n) {
+        // A node without coordinates (UNSET) gets them later, from its element's corners.
+        const bool given = BLKXYZ.CORD(n, 1) > unset;
         BLKXYZ.CORD(n, 1) = BLKXYZ.CORD(n, 1) * double(BLK1.XSCL);
         BLKXYZ.CORD(n, 2) = BLKXYZ.CORD(n, 2) * double(BLK1.YSCL);
         BLKNOD.AO(n) = BLKNOD.AO(n) * BLK1.ZSCL;
+        if (given) {
+            check_scaled("X-SCALE FACTOR", BLK1.XSCL, n, BLKXYZ.CORD(n, 1));
+            check_scaled("Y-SCALE FACTOR", BLK1.YSCL, n, BLKXYZ.CORD(n, 2));
+        }
+        check_scaled("Z-SCALE FACTOR", BLK1.ZSCL, n, double(BLKNOD.AO(n)));
     }
 }
 
@@ -183,6 +204,8 @@ void layers_ld1() {
     static const io::Format fmt("9I8");
     if (!card_is("LD1")) {
         if (BLK1.LOUT > 0) io::write_free(BLK1.LOUT, {std::string_view("ERROR -- NO LD1 LINES IN DATA SET")});
+        io::write_free(io::CONSOLE_OUT, {std::string_view("ERROR -- NO LD1 LINES IN DATA SET")});
+        io::write_free(io::CONSOLE_OUT, {std::string_view("STOP in GETGEO")});
         io::stop_plain_error();
     }
     int32_t first = 1;
@@ -211,6 +234,10 @@ void layer_card(std::string_view cont, int32_t& J, int32_t& NL, float (&v)[9]) {
     read_card(fmt, {&J, &NL, &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]});
     if (NL > int32_t(NALYM)) io::stop_text_error("NALYM MUST BE INCREASED");
     next_card();
+    // The eighth layer's fraction lies only on the continuation card: without it the layer
+    // would have no thickness to divide by.
+    if (NL == 8 && cont == "LD2A" && !card_is(cont))
+        input_error("GETGEO", "LD2 CARD OF NODE " + std::to_string(J) + ": 8 LAYERS WITHOUT AN LD2A CARD");
     if (NL == 8 && card_is(cont)) {
         float g[9] = {};
         read_card(fmt_a, {&g[0], &g[1], &g[2], &g[3], &g[4], &g[5], &g[6], &g[7], &g[8]});

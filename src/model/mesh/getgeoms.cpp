@@ -1,6 +1,7 @@
 #include "model/mesh/getgeoms.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -331,6 +332,8 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
     // nothing to compute on, ends the run here.
     const GeomFault& fault = decoded.fault();
     constexpr InputSite site{"GETGEOMS", "GEOMETRY FILE"};
+    // A finite coordinate beyond the 4-byte range is shown as the 8-byte real it was read as.
+    if (!fault.what.empty() && fault.real && std::isfinite(fault.value)) range_stop(site, fault.what, fault.value);
     if (!fault.what.empty() && fault.real) range_stop(site, fault.what, float(fault.value));
     if (!fault.what.empty()) range_stop(site, fault.what, int32_t(fault.value));
     store_mesh(decoded.mesh(), layout);

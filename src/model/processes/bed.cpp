@@ -14,6 +14,7 @@
 #include "model/input/cardfields.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/param.hpp"
+#include "model/input/getcard.hpp"
 #include "model/processes/bedlay.hpp"
 #include "model/processes/sprop.hpp"
 
@@ -28,6 +29,7 @@ constexpr InputSite CBE_CARD{"BED", "CBE CARD"};
 void next_card() {
     static const io::Format f("A8, A72");
     io::read(BLK1.LIN, f, io::Targets{io::text(BLKCHR.CARDID, 8), io::text(BLKCHR.CARDBUF, 72)});
+    name_card_read(BLKCHR.CARDID);
 }
 
 [[noreturn]] void card_error(std::string_view listing, std::string_view console, int code) {

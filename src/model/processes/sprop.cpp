@@ -15,6 +15,7 @@
 #include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/input/getcard.hpp"
 
 namespace model {
 
@@ -137,6 +138,7 @@ void layers() {
 void read_card_direct() {
     static const io::Format f("A8, A72");
     io::read(BLKTIM.IUZQK, f, io::Targets{io::text(BLKCHR.CARDID, 8), io::text(BLKCHR.CARDBUF, 72)});
+    name_card_read(BLKCHR.CARDID);
 }
 
 /// The WAVED lines up to the first line of another id, over which the file is stepped back.

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "model/common/blk1.hpp"
 #include "model/common/blknod.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/common/param.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/solver/coef1.hpp"
@@ -28,6 +30,20 @@ std::vector<int32_t> area_elements() {
     return v;
 }
 
+// A plane element of no area (all its nodes at one point, or on one line) or of negative area
+// (its nodes in clockwise order) gives no usable integrals: the run ends, naming it.
+void check_areas() {
+    for (int32_t N = 1; N <= BLK1.NE; ++N) {
+        const int32_t imat = BLKNOD.IMAT(N);
+        if (imat == 0 || std::abs(imat) > 900 || BLKNOD.NCORN(N) < 6) continue;
+        const float area = BLKNOD.AREA(N);
+        if (area > 0.0f && std::isfinite(area)) continue;
+        char text[96];
+        std::snprintf(text, sizeof text, "ELEMENT %d HAS AN AREA THAT IS NOT POSITIVE: %.7G", int(N), double(area));
+        input_error("ELGEOM", text);
+    }
+}
+
 }  // namespace
 
 void ELGEOM() {
@@ -35,6 +51,7 @@ void ELGEOM() {
     const std::vector<int32_t> plane = area_elements();
     if (!plane.empty()) {
         coef2_areas(plane);
+        check_areas();
         return;
     }
     int32_t mode = 0;
@@ -54,6 +71,7 @@ void ELGEOM() {
             COEF1(N, mode);
         }
     }
+    check_areas();
 }
 
 }  // namespace model

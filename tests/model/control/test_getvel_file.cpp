@@ -419,3 +419,54 @@ TEST_F(GetvelFileTest, ModeOneKeepsTheFirstRecordWithItsProfileOnColumns) {
 }
 
 }  // namespace
+
+// Record times that are not numbers or go back within a pass of the file stop the run naming
+// the record; a final record cut short is said on the console before the file is rewound.
+TEST_F(GetvelFileTest, RecordTimesOutOfOrderStopAndAShortLastRecordIsSaid) {
+    struct Case {
+        const char* name;
+        std::vector<float> hours;
+        std::string error;  // "" when the run goes on
+    } cases[] = {
+        {"time going back",
+         {0.0f, 1.0f, 0.5f, 3.0f},
+         "VELOCITY FILE RECORD 3 OF ITS PASS: TIME 0.5 GOES BACK FROM THE RECORD BEFORE (1)"},
+        {"time not a number", {0.0f, std::nanf(""), 3.0f}, "VELOCITY FILE RECORD 2 OF ITS PASS: TIME IS NOT A NUMBER"},
+        {"equal times", {0.0f, 1.0f, 1.0f, 3.0f}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        hourly("vel.bin", c.hours);
+        BLK1.TEND = 1.0E10f;
+        step(1, 2.5f);
+        const testsupport::Outcome s = testsupport::outcome_of([] { GETVEL(); });
+        if (c.error.empty()) {
+            EXPECT_FALSE(s.stopped) << console_now();
+            continue;
+        }
+        ASSERT_TRUE(s.stopped);
+        EXPECT_EQ(s.status, 1);
+        const std::string expected = " ERROR -- " + c.error + "\n STOP in GETVEL\n";
+        EXPECT_NE(console_now().find(expected), std::string::npos) << console_now();
+    }
+
+    // Three whole records and half of a fourth: the model time after the last whole record
+    // reads the cut record, says so, and goes on with the file's next cycle.
+    fresh();
+    std::vector<std::vector<uint8_t>> recs;
+    for (float t : {0.0f, 1.0f, 2.0f, 3.0f}) recs.push_back(short_record(t, 2003, uniform(1.0f), uniform(0.0f), 2.0f));
+    recs.back().resize(recs.back().size() / 2);
+    write_raw_file("vel.bin", recs);
+    BLK1.MBAND = 100;
+    open_velocity("vel.bin", false);
+    BLK1.TEND = 1.0E10f;
+    step(1, 2.5f);
+    const testsupport::Outcome s = testsupport::outcome_of([] { GETVEL(); });
+    EXPECT_FALSE(s.stopped) << s.message << console_now();
+    EXPECT_NE(
+        console_now().find(" VELOCITY FILE ENDS WITH A RECORD SHORTER THAN ITS LAYOUT, AFTER RECORD 3 OF ITS PASS\n"
+                           " VELOCITY FILE REWOUND\n"),
+        std::string::npos)
+        << console_now();
+}
