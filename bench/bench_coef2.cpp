@@ -65,10 +65,10 @@ int triangles() {
     for (int ci = 0; ci < NX; ++ci)
         for (int cj = 0; cj < NY; ++cj) {
             const int i = 2 * ci, j = 2 * cj;
-            const int lower[6] = {node_at(i, j), node_at(i + 1, j), node_at(i + 2, j),
+            const int lower[6] = {node_at(i, j),         node_at(i + 1, j),     node_at(i + 2, j),
                                   node_at(i + 2, j + 1), node_at(i + 2, j + 2), node_at(i + 1, j + 1)};
-            const int upper[6] = {node_at(i, j), node_at(i + 1, j + 1), node_at(i + 2, j + 2),
-                                  node_at(i + 1, j + 2), node_at(i, j + 2), node_at(i, j + 1)};
+            const int upper[6] = {node_at(i, j),         node_at(i + 1, j + 1), node_at(i + 2, j + 2),
+                                  node_at(i + 1, j + 2), node_at(i, j + 2),     node_at(i, j + 1)};
             for (const int* nodes : {lower, upper}) {
                 ++e;
                 for (int k = 0; k < 6; ++k) BLKNOD.NOP(e, k + 1) = nodes[k];
@@ -86,8 +86,9 @@ int quadrilaterals() {
     for (int ci = 0; ci < NX; ++ci)
         for (int cj = 0; cj < NY; ++cj) {
             const int i = 2 * ci, j = 2 * cj;
-            const int nodes[8] = {node_at(i, j), node_at(i + 1, j), node_at(i + 2, j), node_at(i + 2, j + 1),
-                                  node_at(i + 2, j + 2), node_at(i + 1, j + 2), node_at(i, j + 2), node_at(i, j + 1)};
+            const int nodes[8] = {node_at(i, j),         node_at(i + 1, j),     node_at(i + 2, j),
+                                  node_at(i + 2, j + 1), node_at(i + 2, j + 2), node_at(i + 1, j + 2),
+                                  node_at(i, j + 2),     node_at(i, j + 1)};
             ++e;
             for (int k = 0; k < 8; ++k) BLKNOD.NOP(e, k + 1) = nodes[k];
             BLKNOD.IMAT(e) = 1;

@@ -22,7 +22,7 @@ namespace {
 
 using namespace model;
 
-constexpr int NX = 286, NY = 70;            // cells along and across the channel
+constexpr int NX = 286, NY = 70;  // cells along and across the channel
 constexpr int COLS = 2 * NX + 1, ROWS = 2 * NY + 1;
 constexpr int NQG = 5;
 
@@ -35,7 +35,8 @@ void p2_stiffness(const double p[3][2], double k[6][6]) {
     const double det = (x2 - x1) * (y3 - y1) - (x3 - x1) * (y2 - y1);
     const double area = det / 2.0;
     // gradients of the barycentric coordinates
-    const double gl[3][2] = {{(y2 - y3) / det, (x3 - x2) / det}, {(y3 - y1) / det, (x1 - x3) / det}, {(y1 - y2) / det, (x2 - x1) / det}};
+    const double gl[3][2] = {
+        {(y2 - y3) / det, (x3 - x2) / det}, {(y3 - y1) / det, (x1 - x3) / det}, {(y1 - y2) / det, (x2 - x1) / det}};
     const double pts[3][3] = {{0.5, 0.5, 0.0}, {0.0, 0.5, 0.5}, {0.5, 0.0, 0.5}};
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 6; ++j) k[i][j] = 0.0;
@@ -83,8 +84,10 @@ void build_grid() {
     for (int ci = 0; ci < NX; ++ci)
         for (int cj = 0; cj < NY; ++cj) {
             const int i = 2 * ci, j = 2 * cj;
-            const int lo[6] = {node_at(i, j), node_at(i + 1, j), node_at(i + 2, j), node_at(i + 2, j + 1), node_at(i + 2, j + 2), node_at(i + 1, j + 1)};
-            const int up[6] = {node_at(i, j), node_at(i + 1, j + 1), node_at(i + 2, j + 2), node_at(i + 1, j + 2), node_at(i, j + 2), node_at(i, j + 1)};
+            const int lo[6] = {node_at(i, j),         node_at(i + 1, j),     node_at(i + 2, j),
+                               node_at(i + 2, j + 1), node_at(i + 2, j + 2), node_at(i + 1, j + 1)};
+            const int up[6] = {node_at(i, j),         node_at(i + 1, j + 1), node_at(i + 2, j + 2),
+                               node_at(i + 1, j + 2), node_at(i, j + 2),     node_at(i, j + 1)};
             for (const int* nodes : {lo, up}) {
                 ++e;
                 BLKNOD.IMAT(e) = 1;

@@ -36,8 +36,8 @@ std::vector<std::array<int32_t, 6>> grid_elements() {
     for (int cx = 0; cx < NX; ++cx) {
         for (int cy = 0; cy < NY; ++cy) {
             const int i = 2 * cx, j = 2 * cy;
-            elements.push_back({node(i, j), node(i + 1, j), node(i + 2, j), node(i + 1, j + 1), node(i, j + 2),
-                                node(i, j + 1)});
+            elements.push_back(
+                {node(i, j), node(i + 1, j), node(i + 2, j), node(i + 1, j + 1), node(i, j + 2), node(i, j + 1)});
             elements.push_back({node(i + 2, j), node(i + 2, j + 1), node(i + 2, j + 2), node(i + 1, j + 2),
                                 node(i, j + 2), node(i + 1, j + 1)});
         }

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Child {
-    int status = -1;      // exit status, 128 + signal when killed
-    double user_s = 0;    // the child's CPU time
+    int status = -1;    // exit status, 128 + signal when killed
+    double user_s = 0;  // the child's CPU time
     double system_s = 0;
 };
 
@@ -121,6 +121,14 @@ void BM_WholeRun99Stations(benchmark::State& state) {
     state.counters["child_sys_s"] = system / n;
 }
 // Argument: the thread count (0: as many as the machine has processors).
-BENCHMARK(BM_WholeRun99Stations)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8);
+BENCHMARK(BM_WholeRun99Stations)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(2)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8);
 
 }  // namespace

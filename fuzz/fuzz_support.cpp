@@ -42,7 +42,9 @@ std::string_view text(const uint8_t* data, std::size_t size) {
     return std::string_view(reinterpret_cast<const char*>(data), size);
 }
 
-bool names_outside(const uint8_t* data, std::size_t size) { return text(data, size).find('/') != std::string_view::npos; }
+bool names_outside(const uint8_t* data, std::size_t size) {
+    return text(data, size).find('/') != std::string_view::npos;
+}
 
 void write(const std::string& name, std::string_view bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);

@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <sys/resource.h>
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -66,8 +66,7 @@ void write_file(const fs::path& p, const std::string& bytes) {
 RunResult run_program(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
                       const std::string& input, long long file_size_limit) {
     // Output goes to files in the scratch area so that large outputs cannot block the child.
-    fs::path out_path = dir / ".stdout.capture", err_path = dir / ".stderr.capture",
-             in_path = dir / ".stdin.feed";
+    fs::path out_path = dir / ".stdout.capture", err_path = dir / ".stderr.capture", in_path = dir / ".stdin.feed";
     write_file(in_path, input);
     // posix_spawn, not fork: a fork copies the page tables of the model's large blocks and
     // makes every later write to them fault, which costs seconds per child.

@@ -23,6 +23,7 @@ public:
     ~ScratchDir();
     const std::filesystem::path& path() const { return path_; }
     void enter();
+
 private:
     std::filesystem::path path_;
     std::filesystem::path previous_;

@@ -132,8 +132,7 @@ private:
 
 }  // namespace
 
-int32_t nearest_node(std::span<const double> XG, std::span<const double> YG, double x, double y,
-                     double& d) {
+int32_t nearest_node(std::span<const double> XG, std::span<const double> YG, double x, double y, double& d) {
     int32_t best = 1;
     double best_d = std::numeric_limits<double>::max();
     double best_d2 = std::numeric_limits<double>::infinity();
@@ -154,15 +153,15 @@ int32_t nearest_node(std::span<const double> XG, std::span<const double> YG, dou
     return best;
 }
 
-void centroid_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG,
-                    Search& search, int log) {
+void centroid_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG, Search& search,
+                    int log) {
     search.NODEC.assign(std::size_t(poly.NPOLY), 0);
     nearest_nodes(search.PCX, search.PCY, XG, YG, search.NODEC, log, "    NEAREST GRID PT TO POLYGON ",
                   " KM FROM CENTROID");
 }
 
-void station_nodes(const Stations& sta, std::span<const double> XG, std::span<const double> YG,
-                   Search& search, int log) {
+void station_nodes(const Stations& sta, std::span<const double> XG, std::span<const double> YG, Search& search,
+                   int log) {
     search.NODES.assign(std::size_t(sta.NSTA), 0);
     nearest_nodes(sta.SX, sta.SY, XG, YG, search.NODES, log, "    NEAREST GRID PT TO STATION ", " KM AWAY");
 }
@@ -188,8 +187,8 @@ void station_polygons(const Polygons& poly, const Stations& sta, Search& search)
     }
 }
 
-void polygon_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG,
-                   Search& search, int log) {
+void polygon_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG, Search& search,
+                   int log) {
     static const io::Format progress("A, I4, A, I4, A");
     const std::size_t npoly = std::size_t(poly.NPOLY);
     search.NPTS.assign(npoly, 0);
@@ -198,8 +197,8 @@ void polygon_nodes(const Polygons& poly, std::span<const double> XG, std::span<c
     for (int32_t p = 1; p <= poly.NPOLY; ++p) {
         if (p % 100 == 0)
             both_fixed(log, progress,
-                       {std::string_view("   CALCULATING POLYGON "), p, std::string_view(" OF "),
-                        poly.NPOLY, std::string_view("...")});
+                       {std::string_view("   CALCULATING POLYGON "), p, std::string_view(" OF "), poly.NPOLY,
+                        std::string_view("...")});
         std::vector<double> x = poly.xs(p), y = poly.ys(p);
         const PreparedPolygon ring(int32_t(x.size()), x.data(), y.data());
         std::vector<int32_t>& nodes = search.IPTS[std::size_t(p - 1)];

@@ -13,16 +13,15 @@ namespace driver {
 
 /// The first node (lowest number on a tie) nearest to (x, y), and its distance d;
 /// node 1 and the largest 8-byte real when there are no nodes.
-int32_t nearest_node(std::span<const double> XG, std::span<const double> YG, double x, double y,
-                     double& d);
+int32_t nearest_node(std::span<const double> XG, std::span<const double> YG, double x, double y, double& d);
 
 /// [out] search.NODEC: each polygon centroid's nearest node, warning when more than 1000 m away.
-void centroid_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG,
-                    Search& search, int log);
+void centroid_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG, Search& search,
+                    int log);
 
 /// [out] search.NODES: each station's nearest node, warning when more than 1000 m away.
-void station_nodes(const Stations& sta, std::span<const double> XG, std::span<const double> YG,
-                   Search& search, int log);
+void station_nodes(const Stations& sta, std::span<const double> XG, std::span<const double> YG, Search& search,
+                   int log);
 
 /// [out] search.SPOLY: the last polygon that contains each station, else the polygon with the
 /// nearest centroid (the first on a tie; 1 without polygons).
@@ -30,7 +29,7 @@ void station_polygons(const Polygons& poly, const Stations& sta, Search& search)
 
 /// [out] search.NPTS, IPTS: the grid nodes inside each polygon in increasing order, with the
 /// progress line of every hundredth polygon.
-void polygon_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG,
-                   Search& search, int log);
+void polygon_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG, Search& search,
+                   int log);
 
 }  // namespace driver

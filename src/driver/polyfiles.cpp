@@ -19,12 +19,11 @@ void read_polygon_file(std::string_view POLYF, Polygons& poly, int log) {
     int32_t NPOLY = 0;
     io::read_free(POLYGON_CHANNEL, {&NPOLY});
     both_free(log, {std::string_view("   NUMBER OF POLYGONS = "), NPOLY});
-    if (NPOLY < 0)
-        error_report(log, "NUMBER OF POLYGONS IS NEGATIVE: " + std::to_string(NPOLY));
+    if (NPOLY < 0) error_report(log, "NUMBER OF POLYGONS IS NEGATIVE: " + std::to_string(NPOLY));
     // The tables grow as polygons are read, so that a count the file does not hold cannot
     // claim memory before the file ends.
     std::vector<int32_t> NV;
-    std::vector<double> xs, ys;   // MAXVERT slots per polygon read
+    std::vector<double> xs, ys;  // MAXVERT slots per polygon read
     int32_t most = std::numeric_limits<int32_t>::min();
     for (int32_t p = 1; p <= NPOLY; ++p) {
         int32_t nv = 0;
@@ -55,8 +54,7 @@ void read_polygon_file(std::string_view POLYF, Polygons& poly, int log) {
         }
     both_free(log, {std::string_view("   MAXIMUM NODES PER POLYGON = "), most});
     both_free(log, {std::string_view("   MAXIMUM ALLOWED NODES PER POLYGON = "), MAXVERT});
-    if (most > MAXVERT)
-        error_report(log, "A POLYGON HAS MORE THAN 99 VERTICES: " + std::to_string(most));
+    if (most > MAXVERT) error_report(log, "A POLYGON HAS MORE THAN 99 VERTICES: " + std::to_string(most));
     io::close(POLYGON_CHANNEL);
 }
 
@@ -67,18 +65,15 @@ void read_station_file(std::string_view STAF, Stations& sta, int log) {
     int32_t NSTA = 0;
     io::read(STATION_CHANNEL, count, {&NSTA});
     // The weights file holds at most 99 station columns: refuse more now, before any model run.
-    if (NSTA > MAXSTA)
-        error_report(log, "TOO MANY STATIONS: " + std::to_string(NSTA) + " (AT MOST 99 ALLOWED)");
-    if (NSTA < 0)
-        error_report(log, "NUMBER OF STATIONS IS NEGATIVE: " + std::to_string(NSTA));
+    if (NSTA > MAXSTA) error_report(log, "TOO MANY STATIONS: " + std::to_string(NSTA) + " (AT MOST 99 ALLOWED)");
+    if (NSTA < 0) error_report(log, "NUMBER OF STATIONS IS NEGATIVE: " + std::to_string(NSTA));
     sta.NSTA = NSTA;
     sta.SX.assign(std::size_t(NSTA), 0.0);
     sta.SY.assign(std::size_t(NSTA), 0.0);
     sta.SNAME.assign(std::size_t(NSTA), std::string(SNAME_LENGTH, ' '));
     for (std::size_t s = 0; s < std::size_t(NSTA); ++s) {
         int32_t unused = 0;
-        io::read_free(STATION_CHANNEL,
-                      {&unused, &sta.SX[s], &sta.SY[s], io::text(sta.SNAME[s], SNAME_LENGTH)});
+        io::read_free(STATION_CHANNEL, {&unused, &sta.SX[s], &sta.SY[s], io::text(sta.SNAME[s], SNAME_LENGTH)});
     }
     io::close(STATION_CHANNEL);
 }

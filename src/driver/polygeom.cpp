@@ -51,7 +51,7 @@ PreparedPolygon::PreparedPolygon(int32_t N, const double* X, const double* Y)
       yhi_(-std::numeric_limits<double>::infinity()),
       xhi_(-std::numeric_limits<double>::infinity()),
       xlo_(std::numeric_limits<double>::infinity()) {
-    if (N < 1) return;   // no edges: nothing is inside (the box is empty)
+    if (N < 1) return;  // no edges: nothing is inside (the box is empty)
     x_.resize(std::size_t(N) + 1);
     y_.resize(std::size_t(N) + 1);
     for (int32_t i = 0; i <= N; ++i) {
@@ -92,8 +92,7 @@ int32_t PreparedPolygon::inside(double PX, double PY) const {
                 x1 = xb, y1 = yb, x2 = xa, y2 = ya;
             }
             double m = (y2 - y1) / (x2 - x1);
-            if ((m > 0.0 && PY - y1 > (PX - x1) * m) || (m < 0.0 && PY - y1 < (PX - x1) * m))
-                ++crossings;
+            if ((m > 0.0 && PY - y1 > (PX - x1) * m) || (m < 0.0 && PY - y1 < (PX - x1) * m)) ++crossings;
         }
     }
     return crossings % 2;

@@ -45,8 +45,9 @@ public:
     const std::vector<double>& heights() const { return heights_; }
     /// Whether every vertex coordinate is finite (else the bounds above are not to be used).
     bool finite() const { return finite_; }
+
 private:
-    std::vector<double> x_, y_;   // N + 1 vertices, y rounded to 4 bytes
+    std::vector<double> x_, y_;  // N + 1 vertices, y rounded to 4 bytes
     std::vector<double> heights_;
     double ylo_, yhi_, xhi_, xlo_;
     bool finite_ = true;

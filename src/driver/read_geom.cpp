@@ -91,14 +91,12 @@ void read_geom(std::string_view FNAME, int32_t& ISTAT, std::string& FAULT) {
     if (np > MNDG || ne > MELG) too_large(np, ne);
     model::GeomMesh mesh;
     if (long_format)
-        read_group(model::geom_long_mesh_bytes(np, ne), name, [&](io::ByteReader& in) {
-            return model::decode_geom_long_mesh(in, np, ne, mesh);
-        });
+        read_group(model::geom_long_mesh_bytes(np, ne), name,
+                   [&](io::ByteReader& in) { return model::decode_geom_long_mesh(in, np, ne, mesh); });
     else
-        read_group(model::geom_short_body_bytes(model::GeomLayout::Short, np, ne), name,
-                   [&](io::ByteReader& in) {
-                       return model::decode_geom_short_body(in, model::GeomLayout::Short, np, ne, mesh);
-                   });
+        read_group(model::geom_short_body_bytes(model::GeomLayout::Short, np, ne), name, [&](io::ByteReader& in) {
+            return model::decode_geom_short_body(in, model::GeomLayout::Short, np, ne, mesh);
+        });
     io::close(GRID_CHANNEL);
     const model::GeomFault fault = model::geom_mesh_fault(mesh);
     FAULT = fault.what.empty() ? std::string() : fault.text();

@@ -71,7 +71,7 @@ void read_results_file(std::string_view name, Results& res) {
     }
     std::vector<uint8_t> step = io::read_raw(RESULTS_READ_CHANNEL, STEP_HEAD_BYTES);
     io::ByteReader head(step, RESULTS_READ_CHANNEL, name);
-    head.r4();                          // time
+    head.r4();  // time
     const int32_t count = head.i4();
     const int32_t np = head.i4();
     if (offset == 0) res.NQ = count;

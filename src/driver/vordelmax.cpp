@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "driver/console_log.hpp"
-#include "driver/replace_file.hpp"
 #include "driver/geom.hpp"
 #include "driver/modelinput.hpp"
 #include "driver/nodesearch.hpp"
@@ -18,6 +17,7 @@
 #include "driver/polygeom.hpp"
 #include "driver/read_geom.hpp"
 #include "driver/read_torveqfile.hpp"
+#include "driver/replace_file.hpp"
 #include "driver/weights.hpp"
 #include "io/channels.hpp"
 #include "io/platform.hpp"
@@ -31,7 +31,7 @@ namespace {
 
 constexpr std::string_view LOG_NAME = "vordelmax.log";
 constexpr std::size_t NAME_LENGTH = 60;
-constexpr std::size_t LONGEST_READ = 1024;   ///< a name read is seen up to this length
+constexpr std::size_t LONGEST_READ = 1024;  ///< a name read is seen up to this length
 constexpr int32_t STATIONS_PER_RUN = 5;
 
 /// The five files a model run leaves behind.
@@ -50,7 +50,8 @@ sv trimmed(const std::string& name) { return io::trim_right(name); }
 /// the driver's error report instead.
 void refuse_long_name(sv name) {
     const sv given = io::trim_right(name);
-    if (given.size() > NAME_LENGTH) error_report(LOG_CHANNEL, "FILE NAME LONGER THAN 60 CHARACTERS: " + std::string(given));
+    if (given.size() > NAME_LENGTH)
+        error_report(LOG_CHANNEL, "FILE NAME LONGER THAN 60 CHARACTERS: " + std::string(given));
 }
 
 /// One file name read free-format from a channel (the console or the input file), read wider
@@ -86,7 +87,9 @@ void check_weights_name(const FileNames& f) {
         sv label;
         std::string name;
     };
-    std::vector<Taken> taken = {{"GRID FILE", f.GRIDF}, {"STATION FILE", f.STAF}, {"POLYGON FILE", f.POLYF},
+    std::vector<Taken> taken = {{"GRID FILE", f.GRIDF},
+                                {"STATION FILE", f.STAF},
+                                {"POLYGON FILE", f.POLYF},
                                 {"LOG FILE", std::string(LOG_NAME)}};
     if (!f.INPFIL.empty()) taken.push_back({"INPUT FILE", f.INPFIL});
     for (sv name : INTERMEDIARY_FILES) taken.push_back({"INTERMEDIARY FILE", std::string(name)});
@@ -112,7 +115,7 @@ void check_input_names(const FileNames& f) {
         for (sv own : INTERMEDIARY_FILES)
             if (same_file(name, own))
                 error_report(LOG_CHANNEL, std::string(r.label) + " WOULD BE REPLACED BY THE INTERMEDIARY FILE " +
-                                      std::string(own) + ": " + name);
+                                              std::string(own) + ": " + name);
         if (same_file(name, LOG_NAME))
             error_report(LOG_CHANNEL, std::string(r.label) + " WOULD BE REPLACED BY THE LOG FILE: " + name);
     }

@@ -25,15 +25,11 @@ std::string layout(const std::string& text) {
 }
 
 // "r(...)" with r stations, or nothing at all without stations.
-std::string repeated(int32_t r, const std::string& group) {
-    return r > 0 ? std::to_string(r) + group : std::string();
-}
+std::string repeated(int32_t r, const std::string& group) { return r > 0 ? std::to_string(r) + group : std::string(); }
 
 }  // namespace
 
-void create_weights(Weights& wgt, int32_t NPOLY, int32_t NSTA) {
-    wgt.WGT = Table<double>(NPOLY, NSTA, 0.0);
-}
+void create_weights(Weights& wgt, int32_t NPOLY, int32_t NSTA) { wgt.WGT = Table<double>(NPOLY, NSTA, 0.0); }
 
 void store_weights(Weights& wgt, const Search& search, const Results& res, int32_t FIRST, int32_t NC) {
     auto held = [&](int32_t n) { return n >= 1 && n <= res.NPR; };
@@ -89,12 +85,11 @@ void refuse_undefined_weights(const Weights& wgt, const Stations& sta, int log) 
                                       ") IS NOT A NUMBER");
 }
 
-void write_weights_file(std::string_view WTF, const Weights& wgt, const Search& search,
-                        const Stations& sta, int log) {
+void write_weights_file(std::string_view WTF, const Weights& wgt, const Search& search, const Stations& sta, int log) {
     const std::string name(io::trim_right(WTF));
     both_free(log, {std::string_view(" ")});
-    both_free(log, {std::string_view("WRITING FINAL WEIGHTS TO FILE "), std::string_view(name),
-                    std::string_view("...")});
+    both_free(log,
+              {std::string_view("WRITING FINAL WEIGHTS TO FILE "), std::string_view(name), std::string_view("...")});
     // The whole file is made first and then replaces the old one, so that a failed write
     // leaves an earlier weights file as it was.
     std::string bytes;

@@ -9,7 +9,7 @@
 
 namespace driver {
 
-inline constexpr double WEIGHT_FLAG = -9.99;   ///< a column or row that cannot be normalised
+inline constexpr double WEIGHT_FLAG = -9.99;  ///< a column or row that cannot be normalised
 
 /// [out] wgt.WGT: NPOLY x NSTA, every entry 0.
 void create_weights(Weights& wgt, int32_t NPOLY, int32_t NSTA);
@@ -37,8 +37,7 @@ void refuse_undefined_weights(const Weights& wgt, const Stations& sta, int log);
 /// the console and the log channel `log`. The file is made whole and then replaces an earlier
 /// one; a failed write or rename gets the driver's error report and leaves an earlier file as
 /// it was.
-void write_weights_file(std::string_view WTF, const Weights& wgt, const Search& search,
-                        const Stations& sta, int log);
+void write_weights_file(std::string_view WTF, const Weights& wgt, const Search& search, const Stations& sta, int log);
 
 /// The end of the model runs: normalise_weights, refuse_undefined_weights, then
 /// write_weights_file.

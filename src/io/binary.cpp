@@ -1,10 +1,10 @@
 // Binary records: framed records and raw streams of little-endian values.
 #include "io/binary.hpp"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <sys/stat.h>
 
 #include "io/channel_table.hpp"
 #include "io/format_impl.hpp"
@@ -15,7 +15,8 @@ namespace io {
 namespace {
 
 // Appends the n low bytes of v, least significant first, in one insertion.
-template <class U> void put_le(std::vector<uint8_t>& b, U v, int n) {
+template <class U>
+void put_le(std::vector<uint8_t>& b, U v, int n) {
     uint8_t le[8];
     for (int i = 0; i < n; ++i) le[i] = static_cast<uint8_t>(v >> (8 * i));
     b.insert(b.end(), le, le + n);
@@ -92,7 +93,7 @@ ByteWriter& ByteWriter::r4s(const float* v, std::size_t n, std::size_t stride, s
     uint8_t* const p = bytes_.data() + at;
     const auto put = [](uint8_t* to, const float* from) {
         if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(to, from, 4);   // the host's own bytes are the file's
+            std::memcpy(to, from, 4);  // the host's own bytes are the file's
         } else {
             uint32_t u;
             std::memcpy(&u, from, 4);

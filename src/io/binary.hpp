@@ -13,7 +13,7 @@ namespace io {
 /// Builds the bytes of one record, little-endian, field by field.
 class ByteWriter {
 public:
-    ByteWriter& i2(int32_t v);   ///< 2-byte two's complement (value must fit)
+    ByteWriter& i2(int32_t v);  ///< 2-byte two's complement (value must fit)
     ByteWriter& i4(int32_t v);
     ByteWriter& r4(float v);
     /// n 4-byte reals v[0], v[stride], ... (the same bytes as r4 of each in turn); with
@@ -22,10 +22,11 @@ public:
     ByteWriter& r4s(const float* v, std::size_t n, std::size_t stride = 1, std::size_t arrays = 1,
                     std::size_t array_stride = 1);
     ByteWriter& r8(double v);
-    ByteWriter& text(std::string_view s);   ///< bytes without terminator or length
+    ByteWriter& text(std::string_view s);  ///< bytes without terminator or length
     const std::vector<uint8_t>& bytes() const { return bytes_; }
-    void reserve(std::size_t n) { bytes_.reserve(n); }   ///< room for n bytes in all
+    void reserve(std::size_t n) { bytes_.reserve(n); }  ///< room for n bytes in all
     void clear() { bytes_.clear(); }
+
 private:
     std::vector<uint8_t> bytes_;
 };
@@ -56,6 +57,7 @@ public:
     void skip(std::size_t n) { need(n); }
     std::size_t remaining() const { return size_ - pos_; }
     std::size_t position() const { return pos_; }
+
 private:
     const uint8_t* need(std::size_t n) {
         if (n > size_ - pos_) past_end();

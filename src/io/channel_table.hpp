@@ -10,10 +10,10 @@ namespace io {
 
 struct Channel {
     std::FILE* f = nullptr;
-    std::string name;        ///< name as opened (trailing blanks removed); empty for scratch
+    std::string name;  ///< name as opened (trailing blanks removed); empty for scratch
     Form form = Form::Text;
-    bool writing = false;    ///< last operation was a write (the file ends where it stands)
-    bool reading = false;    ///< last operation was a read
+    bool writing = false;      ///< last operation was a write (the file ends where it stands)
+    bool reading = false;      ///< last operation was a read
     char* line_buf = nullptr;  ///< getline buffer
     std::size_t line_cap = 0;
 };

@@ -2,13 +2,13 @@
 // "fort.N" file, the console, and the text-record reads and writes on them.
 #include "io/channels.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "io/channel_table.hpp"
@@ -71,31 +71,31 @@ bool open_impl(int channel, std::string_view name_in, Status status, Form form, 
     std::FILE* f = nullptr;
     bool exists = status != Status::Scratch && file_exists(name);
     switch (status) {
-    case Status::Scratch:
-        f = std::tmpfile();   // unnamed: deleted at close or exit
-        name.clear();
-        break;
-    case Status::Old:
-        if (!exists) {
-            if (!must) return false;
-            error_termination(IoError::FileNotFound, channel, name);
-        }
-        f = std::fopen(name.c_str(), "r+b");
-        if (!f) f = std::fopen(name.c_str(), "rb");
-        break;
-    case Status::Unknown:
-        if (exists) {
+        case Status::Scratch:
+            f = std::tmpfile();  // unnamed: deleted at close or exit
+            name.clear();
+            break;
+        case Status::Old:
+            if (!exists) {
+                if (!must) return false;
+                error_termination(IoError::FileNotFound, channel, name);
+            }
             f = std::fopen(name.c_str(), "r+b");
             if (!f) f = std::fopen(name.c_str(), "rb");
-        } else {
+            break;
+        case Status::Unknown:
+            if (exists) {
+                f = std::fopen(name.c_str(), "r+b");
+                if (!f) f = std::fopen(name.c_str(), "rb");
+            } else {
+                f = std::fopen(name.c_str(), "w+b");
+            }
+            break;
+        case Status::New:
+        case Status::Replace:
+            // Emptied in place: a link is written through, a device stays the device it is.
             f = std::fopen(name.c_str(), "w+b");
-        }
-        break;
-    case Status::New:
-    case Status::Replace:
-        // Emptied in place: a link is written through, a device stays the device it is.
-        f = std::fopen(name.c_str(), "w+b");
-        break;
+            break;
     }
     if (!f) {
         if (!must) return false;
@@ -110,9 +110,7 @@ bool open_impl(int channel, std::string_view name_in, Status status, Form form, 
     return true;
 }
 
-bool next_channel_line(void* ctx, std::string& line) {
-    return read_line(*static_cast<int*>(ctx), line);
-}
+bool next_channel_line(void* ctx, std::string& line) { return read_line(*static_cast<int*>(ctx), line); }
 
 thread_local std::vector<std::string> out_lines;
 
@@ -251,9 +249,9 @@ void backspace(int channel) {
         std::fseek(c->f, start < 0 ? 0 : start, SEEK_SET);
         return;
     }
-    if (c->form == Form::Binary) return;   // a raw stream has no records
+    if (c->form == Form::Binary) return;  // a raw stream has no records
     // Text: back to just after the line end that precedes the last line.
-    long p = pos - 1;   // the LF that ends the last line (or its last character)
+    long p = pos - 1;  // the LF that ends the last line (or its last character)
     char buf[4096];
     while (p > 0) {
         long from = std::max(0L, p - long(sizeof buf));

@@ -17,7 +17,7 @@ inline constexpr int CONSOLE_OUT = -1;  ///< standard output
 inline constexpr int CONSOLE_IN = -2;   ///< standard input
 
 enum class Status { Unknown, Old, New, Scratch, Replace };
-enum class Form { Text, Unformatted, Binary };   ///< text lines, framed records, raw stream
+enum class Form { Text, Unformatted, Binary };  ///< text lines, framed records, raw stream
 
 /// Opens `name` on `channel` (closing the channel first if open). "OLD" on a missing file ends
 /// the run with error 29. "UNKNOWN" writes from the beginning: the file ends after the last

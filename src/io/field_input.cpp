@@ -34,7 +34,7 @@ bool parse_real_field(std::string_view field, int d, bool want_float, double& v)
     // rounded conversion of "digits e exponent" straight to the receiving type.
     char buf[512];
     int nd = 0;
-    uint64_t mant = 0;   // the mantissa digits as an integer while they fit
+    uint64_t mant = 0;  // the mantissa digits as an integer while they fit
     bool neg = false, sign_seen = false, point = false;
     int frac = 0;
     long long expo = 0;
@@ -75,8 +75,8 @@ bool parse_real_field(std::string_view field, int d, bool want_float, double& v)
     }
     if (in_exp && !exp_digit) return false;
     if (nd == 0) {
-        if (point || sign_seen) return false;   // a lone point or sign is not a number
-        v = 0.0;                                 // an all-blank field reads as zero
+        if (point || sign_seen) return false;  // a lone point or sign is not a number
+        v = 0.0;                               // an all-blank field reads as zero
         return true;
     }
     long long e = (exp_neg ? -expo : expo) - (point ? frac : d);
@@ -139,29 +139,26 @@ public:
         for (std::size_t k = from; k < codes.size(); ++k) {
             const Code& c = codes[k];
             switch (c.kind) {
-            case Code::Group:
-                for (int r = 0; r < c.repeat; ++r) {
-                    Outcome o = run(c.group, 0);
-                    if (o != Outcome::Ok) return o;
-                }
-                break;
-            case Code::X:
-            case Code::TL:
-            case Code::T:
-                pos_ = moved(c, pos_);
-                break;
-            case Code::Slash:
-                for (int r = 0; r < c.repeat; ++r)
-                    if (!fetch()) return Outcome::EndOfFile;
-                break;
-            case Code::Lit:
-            case Code::P:
-                break;
-            default:
-                for (int r = 0; r < c.repeat; ++r) {
-                    if (i_ == targets_.size()) return Outcome::Stop;
-                    if (!field(c, targets_[i_++])) return Outcome::Error;
-                }
+                case Code::Group:
+                    for (int r = 0; r < c.repeat; ++r) {
+                        Outcome o = run(c.group, 0);
+                        if (o != Outcome::Ok) return o;
+                    }
+                    break;
+                case Code::X:
+                case Code::TL:
+                case Code::T: pos_ = moved(c, pos_); break;
+                case Code::Slash:
+                    for (int r = 0; r < c.repeat; ++r)
+                        if (!fetch()) return Outcome::EndOfFile;
+                    break;
+                case Code::Lit:
+                case Code::P: break;
+                default:
+                    for (int r = 0; r < c.repeat; ++r) {
+                        if (i_ == targets_.size()) return Outcome::Stop;
+                        if (!field(c, targets_[i_++])) return Outcome::Error;
+                    }
             }
         }
         return Outcome::Ok;
@@ -178,53 +175,52 @@ private:
 
     bool field(const Code& c, const Target& t) {
         switch (c.kind) {
-        case Code::I: {
-            std::string_view f = take(static_cast<std::size_t>(c.w));
-            if (int32_t* const* pi = std::get_if<int32_t*>(&t)) return parse_int_field(f, **pi);
-            fail(IoError::FormatItemMismatch);
-        }
-        case Code::F:
-        case Code::E:
-        case Code::G: {
-            std::string_view f = take(static_cast<std::size_t>(c.w));
-            double v = 0.0;
-            // The text holds no infinity: an infinite value is one beyond the variable's range.
-            if (float* const* pf = std::get_if<float*>(&t)) {
-                if (!parse_real_field(f, c.d, true, v)) return false;
-                if (std::isinf(v)) fail_out_of_range(f);
-                **pf = static_cast<float>(v);
-                return true;
-            }
-            if (double* const* pd = std::get_if<double*>(&t)) {
-                if (!parse_real_field(f, c.d, false, **pd)) return false;
-                if (std::isinf(**pd)) fail_out_of_range(f);
-                return true;
-            }
-            if (c.kind == Code::G) {
+            case Code::I: {
+                std::string_view f = take(static_cast<std::size_t>(c.w));
                 if (int32_t* const* pi = std::get_if<int32_t*>(&t)) return parse_int_field(f, **pi);
+                fail(IoError::FormatItemMismatch);
             }
-            fail(IoError::FormatItemMismatch);
-        }
-        case Code::A: {
-            const TextTarget* tt = std::get_if<TextTarget>(&t);
-            if (!tt) fail(IoError::FormatItemMismatch);
-            std::size_t len = tt->length < 0 ? 0 : static_cast<std::size_t>(tt->length);
-            std::size_t w = c.w < 0 ? len : static_cast<std::size_t>(c.w);
-            std::string_view f = take(w);
-            std::string& s = *tt->s;
-            // The field padded to w columns; a shorter variable takes its rightmost characters.
-            if (len <= w) {
-                std::size_t skip = w - len;   // characters of the padded field to drop in front
-                s.assign(len, ' ');
-                for (std::size_t j = skip; j < f.size(); ++j) s[j - skip] = f[j];
-            } else {
-                s.assign(f);
-                s.resize(len, ' ');
+            case Code::F:
+            case Code::E:
+            case Code::G: {
+                std::string_view f = take(static_cast<std::size_t>(c.w));
+                double v = 0.0;
+                // The text holds no infinity: an infinite value is one beyond the variable's range.
+                if (float* const* pf = std::get_if<float*>(&t)) {
+                    if (!parse_real_field(f, c.d, true, v)) return false;
+                    if (std::isinf(v)) fail_out_of_range(f);
+                    **pf = static_cast<float>(v);
+                    return true;
+                }
+                if (double* const* pd = std::get_if<double*>(&t)) {
+                    if (!parse_real_field(f, c.d, false, **pd)) return false;
+                    if (std::isinf(**pd)) fail_out_of_range(f);
+                    return true;
+                }
+                if (c.kind == Code::G) {
+                    if (int32_t* const* pi = std::get_if<int32_t*>(&t)) return parse_int_field(f, **pi);
+                }
+                fail(IoError::FormatItemMismatch);
             }
-            return true;
-        }
-        default:
-            return true;
+            case Code::A: {
+                const TextTarget* tt = std::get_if<TextTarget>(&t);
+                if (!tt) fail(IoError::FormatItemMismatch);
+                std::size_t len = tt->length < 0 ? 0 : static_cast<std::size_t>(tt->length);
+                std::size_t w = c.w < 0 ? len : static_cast<std::size_t>(c.w);
+                std::string_view f = take(w);
+                std::string& s = *tt->s;
+                // The field padded to w columns; a shorter variable takes its rightmost characters.
+                if (len <= w) {
+                    std::size_t skip = w - len;  // characters of the padded field to drop in front
+                    s.assign(len, ' ');
+                    for (std::size_t j = skip; j < f.size(); ++j) s[j - skip] = f[j];
+                } else {
+                    s.assign(f);
+                    s.resize(len, ' ');
+                }
+                return true;
+            }
+            default: return true;
         }
     }
 
@@ -251,10 +247,10 @@ bool text_next(void* ctx, std::string& line) {
 
 }  // namespace
 
-ReadStatus read_fields(const Format& f, const Targets& targets,
-                       bool (*next_line)(void* ctx, std::string& line), void* ctx) {
+ReadStatus read_fields(const Format& f, const Targets& targets, bool (*next_line)(void* ctx, std::string& line),
+                       void* ctx) {
     const Format::Impl& fi = f.impl();
-    static thread_local std::string line;   // reused: a read never runs inside another
+    static thread_local std::string line;  // reused: a read never runs inside another
     Reader r(targets.list(), next_line, ctx, line);
     if (!r.first_line()) return ReadStatus::EndOfFile;
     Outcome o = r.run(fi.codes, 0);

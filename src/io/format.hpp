@@ -26,6 +26,7 @@ public:
     Format& operator=(const Format&) = delete;
     struct Impl;
     const Impl& impl() const { return *impl_; }
+
 private:
     std::unique_ptr<Impl> impl_;
 };
@@ -39,22 +40,33 @@ class Items {
 public:
     Items() = default;
     Items(std::initializer_list<Item> items) : items_(items) {}
-    Items& operator<<(Item item) { items_.push_back(item); return *this; }
-    template <class T> Items& add(std::span<const T> values) {
+    Items& operator<<(Item item) {
+        items_.push_back(item);
+        return *this;
+    }
+    template <class T>
+    Items& add(std::span<const T> values) {
         for (const T& v : values) items_.push_back(Item(v));
         return *this;
     }
-    template <class T> Items& add(const T* values, std::size_t n) { return add(std::span<const T>(values, n)); }
+    template <class T>
+    Items& add(const T* values, std::size_t n) {
+        return add(std::span<const T>(values, n));
+    }
     /// Room for n items in all.
     void reserve(std::size_t n) { items_.reserve(n); }
     const std::vector<Item>& list() const { return items_; }
+
 private:
     std::vector<Item> items_;
 };
 
 /// One input item: where a field's value goes. A text target takes `length` characters
 /// (its declared length); the string is resized to exactly that length.
-struct TextTarget { std::string* s; int length; };
+struct TextTarget {
+    std::string* s;
+    int length;
+};
 using Target = std::variant<int32_t*, float*, double*, TextTarget>;
 
 /// Text target of declared length n (the string becomes exactly n characters).
@@ -66,17 +78,37 @@ public:
     Targets() = default;
     Targets(std::initializer_list<Target> t) : targets_(t) {}
     /// A std::string target takes its current size as declared length.
-    Targets& operator<<(int32_t& v) { targets_.emplace_back(&v); return *this; }
-    Targets& operator<<(float& v) { targets_.emplace_back(&v); return *this; }
-    Targets& operator<<(double& v) { targets_.emplace_back(&v); return *this; }
-    Targets& operator<<(std::string& s) { targets_.emplace_back(TextTarget{&s, int(s.size())}); return *this; }
-    Targets& operator<<(Target t) { targets_.push_back(t); return *this; }
-    template <class T> Targets& add(std::span<T> values) {
+    Targets& operator<<(int32_t& v) {
+        targets_.emplace_back(&v);
+        return *this;
+    }
+    Targets& operator<<(float& v) {
+        targets_.emplace_back(&v);
+        return *this;
+    }
+    Targets& operator<<(double& v) {
+        targets_.emplace_back(&v);
+        return *this;
+    }
+    Targets& operator<<(std::string& s) {
+        targets_.emplace_back(TextTarget{&s, int(s.size())});
+        return *this;
+    }
+    Targets& operator<<(Target t) {
+        targets_.push_back(t);
+        return *this;
+    }
+    template <class T>
+    Targets& add(std::span<T> values) {
         for (T& v : values) *this << v;
         return *this;
     }
-    template <class T> Targets& add(T* values, std::size_t n) { return add(std::span<T>(values, n)); }
+    template <class T>
+    Targets& add(T* values, std::size_t n) {
+        return add(std::span<T>(values, n));
+    }
     const std::vector<Target>& list() const { return targets_; }
+
 private:
     std::vector<Target> targets_;
 };
@@ -125,7 +157,7 @@ ReadStatus try_read_text(std::string_view text, const Format& f, const Targets& 
 
 /// Reads fields from successive lines supplied by `next_line` (false at end of input), as a
 /// formatted read does on a channel. Used by the channel layer; exposed for tests.
-ReadStatus read_fields(const Format& f, const Targets& targets,
-                       bool (*next_line)(void* ctx, std::string& line), void* ctx);
+ReadStatus read_fields(const Format& f, const Targets& targets, bool (*next_line)(void* ctx, std::string& line),
+                       void* ctx);
 
 }  // namespace io

@@ -34,15 +34,15 @@ inline std::size_t moved(const Code& c, std::size_t pos) {
     const std::size_t n = static_cast<std::size_t>(c.w);
     if (c.kind == Code::X) return pos + n;
     if (c.kind == Code::TL) return pos > n ? pos - n : 0;
-    return n - 1;   // T: column c
+    return n - 1;  // T: column c
 }
 
 struct Format::Impl {
     std::string description;
-    std::vector<Code> codes;     ///< top level
-    std::size_t revert = 0;      ///< index where the description starts again when items outlast it
-    bool has_data = false;       ///< whether the part from `revert` on has a data code (else items
-                                 ///< that outlast the description could never be placed)
+    std::vector<Code> codes;  ///< top level
+    std::size_t revert = 0;   ///< index where the description starts again when items outlast it
+    bool has_data = false;    ///< whether the part from `revert` on has a data code (else items
+                              ///< that outlast the description could never be placed)
 };
 
 /// The channel and file name that an error termination raised inside the layer names.
@@ -57,6 +57,7 @@ public:
     ~ErrorScope();
     ErrorScope(const ErrorScope&) = delete;
     ErrorScope& operator=(const ErrorScope&) = delete;
+
 private:
     ErrorContext saved_;
 };
@@ -94,7 +95,6 @@ bool parse_int_field(std::string_view field, int32_t& v);
 bool parse_real_field(std::string_view field, int d, bool want_float, double& v);
 
 /// Status of reading free-format values from whole lines supplied by `next_line`.
-ReadStatus read_free_values(const Targets& targets, bool (*next_line)(void* ctx, std::string& line),
-                            void* ctx);
+ReadStatus read_free_values(const Targets& targets, bool (*next_line)(void* ctx, std::string& line), void* ctx);
 
 }  // namespace io

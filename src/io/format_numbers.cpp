@@ -63,19 +63,19 @@ bool increment(char* b, int n) {
     return true;
 }
 
-constexpr int MAXD = 120;   // digits after the point we ever produce
+constexpr int MAXD = 120;  // digits after the point we ever produce
 
 // ax >= 0 finite, rounded to d decimals: digits with a point ("12.50", "0.3"; "7." for d = 0).
 // Returns the length written into buf (room for 330 + MAXD characters).
 int fixed_digits(double ax, int d, char* buf) {
-    char* p = buf + 1;   // room for a carry digit in front
+    char* p = buf + 1;  // room for a carry digit in front
     auto r = std::to_chars(p, p + 330 + MAXD, ax, std::chars_format::fixed, d);
     int n = static_cast<int>(r.ptr - p);
     if (ax > 0.0 && is_tie(ax, d)) {
         // Half-even may have rounded down; take the exact digits and round away from zero.
         r = std::to_chars(p, p + 330 + MAXD, ax, std::chars_format::fixed, d + 1);
-        n = static_cast<int>(r.ptr - p) - 1;   // drop the final 5
-        if (d == 0) --n;                        // and the point before it
+        n = static_cast<int>(r.ptr - p) - 1;  // drop the final 5
+        if (d == 0) --n;                      // and the point before it
         if (increment(p, n)) {
             *--p = '1';
             ++n;
@@ -103,7 +103,7 @@ bool scaled_units(double x, int d, uint64_t& units) {
     std::memcpy(&bits, &x, sizeof bits);
     const int biased = int(bits >> 52 & 0x7ff);
     uint64_t m = bits & ((uint64_t(1) << 52) - 1);
-    if (biased == 0x7ff) return false;   // NaN or infinity
+    if (biased == 0x7ff) return false;  // NaN or infinity
     if (m == 0 && biased == 0) {
         units = 0;
         return true;
@@ -123,7 +123,7 @@ bool scaled_units(double x, int d, uint64_t& units) {
     }
     const int sh = -s;
     if (sh >= 64) {
-        units = (sh == 64 && (a >> 63) != 0) ? 1 : 0;   // a <= 2^63: below one half, or a tie
+        units = (sh == 64 && (a >> 63) != 0) ? 1 : 0;  // a <= 2^63: below one half, or a tie
         return true;
     }
     const uint64_t half = uint64_t(1) << (sh - 1);

@@ -17,29 +17,23 @@ public:
         for (std::size_t i = from; i < codes.size(); ++i) {
             const Code& c = codes[i];
             switch (c.kind) {
-            case Code::Group:
-                for (int r = 0; r < c.repeat; ++r)
-                    if (!run(c.group, 0)) return false;
-                break;
-            case Code::Lit:
-                place(c.lit);
-                break;
-            case Code::X:
-            case Code::TL:
-            case Code::T:
-                pos_ = moved(c, pos_);
-                break;
-            case Code::Slash:
-                for (int r = 0; r < c.repeat; ++r) end_line();
-                break;
-            case Code::P:
-                scale_ = c.k;
-                break;
-            default:
-                for (int r = 0; r < c.repeat; ++r) {
-                    if (next_ == items_.size()) return false;
-                    field(c, items_[next_++]);
-                }
+                case Code::Group:
+                    for (int r = 0; r < c.repeat; ++r)
+                        if (!run(c.group, 0)) return false;
+                    break;
+                case Code::Lit: place(c.lit); break;
+                case Code::X:
+                case Code::TL:
+                case Code::T: pos_ = moved(c, pos_); break;
+                case Code::Slash:
+                    for (int r = 0; r < c.repeat; ++r) end_line();
+                    break;
+                case Code::P: scale_ = c.k; break;
+                default:
+                    for (int r = 0; r < c.repeat; ++r) {
+                        if (next_ == items_.size()) return false;
+                        field(c, items_[next_++]);
+                    }
             }
         }
         return true;
@@ -78,7 +72,8 @@ private:
     }
 
     // Fast path: appending at the end of the line (the usual case) formats in place.
-    template <class F> void put(F&& fmt) {
+    template <class F>
+    void put(F&& fmt) {
         if (pos_ == line_size()) {
             fmt(out_.text);
             pos_ = line_size();
@@ -93,41 +88,40 @@ private:
 
     void field(const Code& c, const Item& item) {
         switch (c.kind) {
-        case Code::I:
-            if (const int32_t* v = std::get_if<int32_t>(&item)) {
-                put([&](std::string& s) { put_int(s, *v, c.w, c.m); });
-                return;
-            }
-            mismatch();
-        case Code::F:
-        case Code::E:
-        case Code::G: {
-            double x;
-            if (const float* f = std::get_if<float>(&item)) x = *f;
-            else if (const double* g = std::get_if<double>(&item)) x = *g;
-            else if (c.kind == Code::G && std::holds_alternative<int32_t>(item)) {
-                int32_t v = std::get<int32_t>(item);
-                put([&](std::string& s) { put_int(s, v, c.w); });
-                return;
-            } else if (c.kind == Code::G && std::holds_alternative<std::string_view>(item)) {
-                text_field(c.w, std::get<std::string_view>(item));
-                return;
-            } else {
+            case Code::I:
+                if (const int32_t* v = std::get_if<int32_t>(&item)) {
+                    put([&](std::string& s) { put_int(s, *v, c.w, c.m); });
+                    return;
+                }
                 mismatch();
-            }
-            if (c.kind == Code::F) put([&](std::string& s) { put_fixed(s, x, c.w, c.d); });
-            else if (c.kind == Code::E) put([&](std::string& s) { put_exp(s, x, c.w, c.d, scale_, c.m); });
-            else put([&](std::string& s) { put_general(s, x, c.w, c.d, scale_); });
-            return;
-        }
-        case Code::A:
-            if (const std::string_view* t = std::get_if<std::string_view>(&item)) {
-                text_field(c.w, *t);
+            case Code::F:
+            case Code::E:
+            case Code::G: {
+                double x;
+                if (const float* f = std::get_if<float>(&item)) x = *f;
+                else if (const double* g = std::get_if<double>(&item)) x = *g;
+                else if (c.kind == Code::G && std::holds_alternative<int32_t>(item)) {
+                    int32_t v = std::get<int32_t>(item);
+                    put([&](std::string& s) { put_int(s, v, c.w); });
+                    return;
+                } else if (c.kind == Code::G && std::holds_alternative<std::string_view>(item)) {
+                    text_field(c.w, std::get<std::string_view>(item));
+                    return;
+                } else {
+                    mismatch();
+                }
+                if (c.kind == Code::F) put([&](std::string& s) { put_fixed(s, x, c.w, c.d); });
+                else if (c.kind == Code::E) put([&](std::string& s) { put_exp(s, x, c.w, c.d, scale_, c.m); });
+                else put([&](std::string& s) { put_general(s, x, c.w, c.d, scale_); });
                 return;
             }
-            mismatch();
-        default:
-            return;
+            case Code::A:
+                if (const std::string_view* t = std::get_if<std::string_view>(&item)) {
+                    text_field(c.w, *t);
+                    return;
+                }
+                mismatch();
+            default: return;
         }
     }
 
@@ -146,7 +140,7 @@ private:
 
     std::span<const Item> items_;
     TextLines& out_;
-    std::size_t line_ = 0;   // where the current line starts in the text
+    std::size_t line_ = 0;  // where the current line starts in the text
     std::size_t pos_ = 0;
     std::size_t next_ = 0;
     int scale_ = 0;

@@ -96,46 +96,44 @@ private:
         if (ch == '\0') bad("code expected");
         ++i_;
         switch (ch) {
-        case 'P':
-            if (count < 0) bad("P without scale factor");
-            c.kind = Code::P;
-            c.k = sign * count;
-            out.push_back(c);
-            return;
-        case 'X':
-            c.kind = Code::X;
-            c.w = count < 0 ? 1 : count;
-            out.push_back(c);
-            return;
-        case '/':
-            c.kind = Code::Slash;
-            c.repeat = count < 0 ? 1 : count;
-            out.push_back(c);
-            return;
-        case 'T': {
-            if (count >= 0) bad("repeat count before T");
-            char next = upper();
-            if (next == 'R' || next == 'L') {
-                ++i_;
-                c.kind = next == 'R' ? Code::X : Code::TL;
-                c.w = number();
-            } else {
-                c.kind = Code::T;
-                c.w = number();
-                if (c.w < 1) bad("column 0");
+            case 'P':
+                if (count < 0) bad("P without scale factor");
+                c.kind = Code::P;
+                c.k = sign * count;
+                out.push_back(c);
+                return;
+            case 'X':
+                c.kind = Code::X;
+                c.w = count < 0 ? 1 : count;
+                out.push_back(c);
+                return;
+            case '/':
+                c.kind = Code::Slash;
+                c.repeat = count < 0 ? 1 : count;
+                out.push_back(c);
+                return;
+            case 'T': {
+                if (count >= 0) bad("repeat count before T");
+                char next = upper();
+                if (next == 'R' || next == 'L') {
+                    ++i_;
+                    c.kind = next == 'R' ? Code::X : Code::TL;
+                    c.w = number();
+                } else {
+                    c.kind = Code::T;
+                    c.w = number();
+                    if (c.w < 1) bad("column 0");
+                }
+                out.push_back(c);
+                return;
             }
-            out.push_back(c);
-            return;
-        }
-        case 'I':
-        case 'F':
-        case 'E':
-        case 'D':
-        case 'G':
-        case 'A':
-            break;
-        default:
-            bad("unknown code");
+            case 'I':
+            case 'F':
+            case 'E':
+            case 'D':
+            case 'G':
+            case 'A': break;
+            default: bad("unknown code");
         }
         c.repeat = count < 0 ? 1 : count;
         if (ch == 'A') {
@@ -224,8 +222,8 @@ Format::Format(std::string_view description) : impl_(std::make_unique<Impl>()) {
     impl_->revert = 0;
     for (std::size_t i = 0; i < impl_->codes.size(); ++i)
         if (impl_->codes[i].kind == Code::Group) impl_->revert = i;
-    impl_->has_data = any_data(std::vector<Code>(impl_->codes.begin() + static_cast<std::ptrdiff_t>(impl_->revert),
-                                                 impl_->codes.end()));
+    impl_->has_data = any_data(
+        std::vector<Code>(impl_->codes.begin() + static_cast<std::ptrdiff_t>(impl_->revert), impl_->codes.end()));
 }
 
 Format::~Format() = default;

@@ -81,8 +81,7 @@ bool blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-ReadStatus read_free_values(const Targets& targets, bool (*next_line)(void* ctx, std::string& line),
-                            void* ctx) {
+ReadStatus read_free_values(const Targets& targets, bool (*next_line)(void* ctx, std::string& line), void* ctx) {
     const std::vector<Target>& list = targets.list();
     std::size_t i = 0;
     std::string line;
@@ -94,7 +93,7 @@ ReadStatus read_free_values(const Targets& targets, bool (*next_line)(void* ctx,
         while (i < list.size()) {
             while (p < n && blank(line[p])) ++p;
             if (p >= n) break;
-            if (line[p] == ',') {   // an empty value: the item keeps its value
+            if (line[p] == ',') {  // an empty value: the item keeps its value
                 ++p;
                 ++i;
                 continue;
@@ -103,7 +102,7 @@ ReadStatus read_free_values(const Targets& targets, bool (*next_line)(void* ctx,
             while (p < n && !blank(line[p]) && line[p] != ',') ++p;
             if (!store(std::string_view(line).substr(b, p - b), list[i++])) return ReadStatus::Error;
             while (p < n && blank(line[p])) ++p;
-            if (p < n && line[p] == ',') ++p;   // the separator after a value
+            if (p < n && line[p] == ',') ++p;  // the separator after a value
         }
     }
     return ReadStatus::Ok;

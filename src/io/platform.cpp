@@ -1,9 +1,9 @@
 #include "io/platform.hpp"
 
+#include <xmmintrin.h>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
-#include <xmmintrin.h>
 
 namespace io {
 

@@ -20,12 +20,12 @@ std::ostream* error_stream = nullptr;
 
 const char* short_text(IoError kind) {
     switch (kind) {
-    case IoError::EndOfFile: return "END OF FILE DURING READ";
-    case IoError::FileNotFound: return "FILE NOT FOUND";
-    case IoError::FreeFormatSyntax: return "FREE-FORMAT SYNTAX ERROR";
-    case IoError::FormatItemMismatch: return "FORMAT AND ITEM TYPE MISMATCH";
-    case IoError::InputConversion: return "INPUT CONVERSION ERROR";
-    case IoError::OutputOverflow: return "OUTPUT OVERFLOWS THE RECORD";
+        case IoError::EndOfFile: return "END OF FILE DURING READ";
+        case IoError::FileNotFound: return "FILE NOT FOUND";
+        case IoError::FreeFormatSyntax: return "FREE-FORMAT SYNTAX ERROR";
+        case IoError::FormatItemMismatch: return "FORMAT AND ITEM TYPE MISMATCH";
+        case IoError::InputConversion: return "INPUT CONVERSION ERROR";
+        case IoError::OutputOverflow: return "OUTPUT OVERFLOWS THE RECORD";
     }
     return "INPUT/OUTPUT ERROR";
 }
@@ -46,8 +46,8 @@ void fail_out_of_range(std::string_view field) {
     const int number = static_cast<int>(IoError::InputConversion);
     std::string_view value = trim_right(field);
     while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-    std::string msg = "I/O ERROR " + std::to_string(number) + ": VALUE OUT OF RANGE OF ITS VARIABLE: " +
-                      std::string(value);
+    std::string msg =
+        "I/O ERROR " + std::to_string(number) + ": VALUE OUT OF RANGE OF ITS VARIABLE: " + std::string(value);
     const int channel = error_context.channel;
     if (channel == CONSOLE_OUT || channel == CONSOLE_IN) {
         msg += ", CONSOLE";

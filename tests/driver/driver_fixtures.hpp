@@ -26,6 +26,7 @@ public:
         for (std::string l; std::getline(s, l);) v.push_back(l);
         return v;
     }
+
 private:
     std::istringstream in_;
     std::ostringstream out_;
@@ -56,8 +57,8 @@ inline std::string bytes_text(const std::vector<uint8_t>& b) { return std::strin
 
 /// A grid of nodes only (elements are not the driver's concern): node n at (x[n-1], y[n-1]),
 /// `ne` elements with node 1 everywhere.
-inline model::GeomFile grid(model::GeomLayout layout, const std::vector<double>& x,
-                            const std::vector<double>& y, int ne = 1) {
+inline model::GeomFile grid(model::GeomLayout layout, const std::vector<double>& x, const std::vector<double>& y,
+                            int ne = 1) {
     model::GeomFile f;
     f.layout = layout;
     for (std::size_t n = 0; n < x.size(); ++n) {

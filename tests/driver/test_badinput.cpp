@@ -123,8 +123,8 @@ TEST_F(BadInput, WeightsNameOfAnotherFileOfTheRunIsRefused) {
         std::string name;
         std::string what;
     } cases[] = {
-        {"grid.bin", "GRID FILE"},   {"./sta.txt", "STATION FILE"},          {"sub/../poly.txt", "POLYGON FILE"},
-        {"input.txt", "INPUT FILE"}, {"sub/poly-link.txt", "POLYGON FILE"},  {"vordelmax.log", "LOG FILE"},
+        {"grid.bin", "GRID FILE"},   {"./sta.txt", "STATION FILE"},         {"sub/../poly.txt", "POLYGON FILE"},
+        {"input.txt", "INPUT FILE"}, {"sub/poly-link.txt", "POLYGON FILE"}, {"vordelmax.log", "LOG FILE"},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     for (const char* f : INTERMEDIARY) all.push_back({f, "INTERMEDIARY FILE"});
@@ -139,7 +139,8 @@ TEST_F(BadInput, WeightsNameOfAnotherFileOfTheRunIsRefused) {
         expect_refused(run(), "WEIGHTS FILE WOULD REPLACE THE " + c.what + ": " + c.name);
         EXPECT_EQ(model_runs(), 0);
         std::size_t k = 0;
-        for (const char* f : {"grid.bin", "sta.txt", "poly.txt"}) EXPECT_EQ(testsupport::read_file(at(f)), before[k++]) << f;
+        for (const char* f : {"grid.bin", "sta.txt", "poly.txt"})
+            EXPECT_EQ(testsupport::read_file(at(f)), before[k++]) << f;
         if (c.name != "vordelmax.log" && c.name != "input.txt") {
             EXPECT_EQ(testsupport::read_file(at(c.name)), kept);
         }
@@ -175,13 +176,14 @@ TEST_F(BadInput, DamagedGridIsRefusedWhenRead) {
         for (const Case& c : cases) {
             // Nine nodes of a square, four elements: two triangles and a quadrilateral
             // (one inactive), all well formed before the damage.
-            model::GeomFile f = drvtest::grid(layout, {0, 50, 100, 0, 50, 100, 0, 50, 100}, {0, 0, 0, 50, 50, 50, 100, 100, 100}, 4);
+            model::GeomFile f =
+                drvtest::grid(layout, {0, 50, 100, 0, 50, 100, 0, 50, 100}, {0, 0, 0, 50, 50, 50, 100, 100, 100}, 4);
             f.mesh.elements[0].NOP = {1, 2, 3, 6, 9, 5, 0, 0};
             f.mesh.elements[1].NOP = {1, 5, 9, 8, 7, 4, 0, 0};
             f.mesh.elements[2].NOP = {1, 2, 3, 6, 9, 8, 7, 4};
             f.mesh.elements[3].IMAT = 0;
             c.damage(f);
-            if (layout == GeomLayout::Long && (f.mesh.nodes.empty() || f.mesh.elements.empty())) continue;   // stop 51
+            if (layout == GeomLayout::Long && (f.mesh.nodes.empty() || f.mesh.elements.empty())) continue;  // stop 51
             SCOPED_TRACE(testing::Message() << c.fault << (layout == GeomLayout::Long ? ", long" : ", short"));
             drvtest::write_bytes(at("bad.bin").string(), model::encode_geom_raw(f));
             names("weights.out", "bad.bin");
@@ -289,8 +291,9 @@ TEST_F(BadInput, FailedLogWriteFailsTheRun) {
 // A polygon with "no data" corners far away holds the nodes it surrounds: every node of the
 // grid, as a polygon of ordinary size around the grid does.
 TEST_F(BadInput, FarPolygonVerticesFindTheNodesTheySurround) {
-    testsupport::write_file(at("poly.txt"), "2\n4\n-1e25 -1e25\n1e25 -1e25\n9.99e37 1e25\n-1e25 1e25\n"
-                                            "4\n-1e7 -1e7\n1e7 -1e7\n1e7 1e7\n-1e7 1e7\n");
+    testsupport::write_file(at("poly.txt"),
+                            "2\n4\n-1e25 -1e25\n1e25 -1e25\n9.99e37 1e25\n-1e25 1e25\n"
+                            "4\n-1e7 -1e7\n1e7 -1e7\n1e7 1e7\n-1e7 1e7\n");
     ASSERT_EQ(run().status, 0);
     const Lines w = drvtest::text_lines(testsupport::read_file(at("weights.out")));
     ASSERT_EQ(w.size(), 5u);

@@ -33,14 +33,18 @@ using Lines = std::vector<std::string>;
 // ---------------------------------------------------------------------------------------------
 // Meshes on a structured lattice.
 
-enum class Cell { Quad, Slash, Backslash };   // 8-node quadrilateral, or two 6-node triangles
-                                              // split along the "/" or the "\" diagonal
+enum class Cell {
+    Quad,
+    Slash,
+    Backslash
+};  // 8-node quadrilateral, or two 6-node triangles
+    // split along the "/" or the "\" diagonal
 
 struct Mesh {
-    int nx = 0, ny = 0;                       // cells along x and y
-    double dx = 0, dy = 0;                    // cell size
-    std::vector<std::array<int, 2>> ij;       // lattice point of node n at ij[n-1]
-    std::vector<std::vector<int>> elements;   // node numbers in element node order
+    int nx = 0, ny = 0;                      // cells along x and y
+    double dx = 0, dy = 0;                   // cell size
+    std::vector<std::array<int, 2>> ij;      // lattice point of node n at ij[n-1]
+    std::vector<std::vector<int>> elements;  // node numbers in element node order
     double x(int n) const { return ij[std::size_t(n - 1)][0] * dx / 2; }
     double y(int n) const { return ij[std::size_t(n - 1)][1] * dy / 2; }
     int np() const { return int(ij.size()); }
@@ -56,21 +60,19 @@ Mesh lattice(int nx, int ny, double dx, double dy, const std::function<Cell(int,
     for (int ci = 0; ci < nx; ++ci)
         for (int cj = 0; cj < ny; ++cj) {
             const int i = 2 * ci, j = 2 * cj;
-            const P q[8] = {{i, j}, {i + 1, j}, {i + 2, j}, {i + 2, j + 1},
+            const P q[8] = {{i, j},         {i + 1, j},     {i + 2, j}, {i + 2, j + 1},
                             {i + 2, j + 2}, {i + 1, j + 2}, {i, j + 2}, {i, j + 1}};
             const P c = {i + 1, j + 1};
             switch (cell(ci, cj)) {
-            case Cell::Quad:
-                shapes.push_back({q, q + 8});
-                break;
-            case Cell::Slash:   // corners q0 q2 q4 and q0 q4 q6
-                shapes.push_back({q[0], q[1], q[2], q[3], q[4], c});
-                shapes.push_back({q[0], c, q[4], q[5], q[6], q[7]});
-                break;
-            case Cell::Backslash:   // corners q0 q2 q6 and q2 q4 q6
-                shapes.push_back({q[0], q[1], q[2], c, q[6], q[7]});
-                shapes.push_back({q[2], q[3], q[4], q[5], q[6], c});
-                break;
+                case Cell::Quad: shapes.push_back({q, q + 8}); break;
+                case Cell::Slash:  // corners q0 q2 q4 and q0 q4 q6
+                    shapes.push_back({q[0], q[1], q[2], q[3], q[4], c});
+                    shapes.push_back({q[0], c, q[4], q[5], q[6], q[7]});
+                    break;
+                case Cell::Backslash:  // corners q0 q2 q6 and q2 q4 q6
+                    shapes.push_back({q[0], q[1], q[2], c, q[6], q[7]});
+                    shapes.push_back({q[2], q[3], q[4], q[5], q[6], c});
+                    break;
             }
         }
     std::map<P, int> number;
@@ -136,14 +138,15 @@ std::string station_file(const std::vector<Station>& st) {
     std::ostringstream s;
     s.precision(17);
     s << head << "\n";
-    for (std::size_t k = 0; k < st.size(); ++k) s << k + 1 << " " << st[k].x << " " << st[k].y << " " << st[k].name << "\n";
+    for (std::size_t k = 0; k < st.size(); ++k)
+        s << k + 1 << " " << st[k].x << " " << st[k].y << " " << st[k].name << "\n";
     return s.str();
 }
 
 struct Weights {
     std::string header;
-    std::vector<std::vector<std::string>> text;   // the weights of a comma line as written
-    std::vector<std::vector<double>> w;           // w[p-1][s-1]
+    std::vector<std::vector<std::string>> text;  // the weights of a comma line as written
+    std::vector<std::vector<double>> w;          // w[p-1][s-1]
     std::vector<int> npts;
     double at(int p, int s) const { return w[std::size_t(p - 1)][std::size_t(s - 1)]; }
     // The written weights of a polygon, as one text.
@@ -207,7 +210,7 @@ Weights read_weights(const std::string& bytes, int NPOLY, int NSTA) {
 // constituent count, node count, year), then each constituent's node values.
 struct Results {
     int32_t nq = 0, np = 0;
-    std::vector<float> c;   // constituent k (1-based) at node n: c[(k-1) np + n-1]
+    std::vector<float> c;  // constituent k (1-based) at node n: c[(k-1) np + n-1]
     float at(int n, int k) const { return c[std::size_t((k - 1) * np + n - 1)]; }
 };
 
@@ -346,7 +349,7 @@ TEST_F(EndToEnd, StripWithAStationAtEachEnd) {
         {"triangles and quadrilaterals, short layout", "short", strip_mixed},
     };
     const double dx = 100, dy = 50, h = dx / 2, width = STRIP_NY * dy;
-    const int columns = 2 * STRIP_NX + 1;   // lattice columns i = 0..2 NX at x = i h
+    const int columns = 2 * STRIP_NX + 1;  // lattice columns i = 0..2 NX at x = i h
     std::vector<Ring> polys;
     for (int i = 0; i < columns; ++i) polys.push_back(rect(i * h - h / 2, -h / 2, i * h + h / 2, width + h / 2));
     // Each station lies in an end polygon; the held node is the one at that polygon's centroid.
@@ -366,7 +369,7 @@ TEST_F(EndToEnd, StripWithAStationAtEachEnd) {
         for (int p = 1; p <= columns; ++p) EXPECT_EQ(W.npts[std::size_t(p - 1)], count[std::size_t(p - 1)]) << p;
 
         for (int p = 1; p <= columns; ++p) {
-            const int q = columns + 1 - p;   // the mirror polygon
+            const int q = columns + 1 - p;  // the mirror polygon
             EXPECT_NEAR(W.at(p, 1), W.at(q, 2), 2e-6) << "polygon " << p;
             if (p > 1) {
                 EXPECT_LT(W.at(p, 1), W.at(p - 1, 1)) << "polygon " << p;
@@ -400,7 +403,8 @@ TEST_F(EndToEnd, StripWithAStationAtEachEnd) {
         // columns divided by their largest value, rows by their sum.
         std::vector<std::array<double, 2>> mean(std::size_t(columns), {0.0, 0.0});
         for (int n = 1; n <= m.np(); ++n)
-            for (int k = 0; k < 2; ++k) mean[std::size_t(m.ij[std::size_t(n - 1)][0])][std::size_t(k)] += R.at(n, k + 1);
+            for (int k = 0; k < 2; ++k)
+                mean[std::size_t(m.ij[std::size_t(n - 1)][0])][std::size_t(k)] += R.at(n, k + 1);
         double top[2] = {0, 0};
         for (int i = 0; i < columns; ++i)
             for (int k = 0; k < 2; ++k) {
@@ -481,11 +485,11 @@ TEST_F(EndToEnd, MirrorSymmetricGridGivesMirroredWeights) {
 TEST_F(EndToEnd, SevenStationsSharedNodesOutsideStationEmptyPolygon) {
     const Mesh m = lattice(SYM_NX, SYM_NY, 100, 100, sym_mixed);
     std::vector<Ring> polys = sym_polygons();
-    polys.push_back(rect(1005, 405, 1035, 435));   // 13: no node; centroid nearest node (1000, 400)
-    polys.push_back(rect(990, 390, 1010, 410));    // 14: only the node (1000, 400)
+    polys.push_back(rect(1005, 405, 1035, 435));  // 13: no node; centroid nearest node (1000, 400)
+    polys.push_back(rect(990, 390, 1010, 410));   // 14: only the node (1000, 400)
     std::vector<Station> st = {
-        {200, 100, "A"},        {600, 420, "B"},          {560, 330, "SAME_AS_B"}, {1400, 700, "D"},
-        {1700, 100, "OUTSIDE"}, {1400, 400, "F"},         {1300, 650, "SAME_AS_D"},
+        {200, 100, "A"},        {600, 420, "B"},  {560, 330, "SAME_AS_B"},  {1400, 700, "D"},
+        {1700, 100, "OUTSIDE"}, {1400, 400, "F"}, {1300, 650, "SAME_AS_D"},
     };
     write_inputs(m, "long", polys, st);
     keep("w0.txt", "kept.txt");
@@ -535,7 +539,8 @@ TEST_F(EndToEnd, ModelRunsDoNotDependOnEarlierRuns) {
     std::vector<Station> st;
     for (int a = 0; a < 4; ++a)
         for (int b = 0; b < 3; ++b)
-            if (st.size() < 10) st.push_back({SYM_XB[a] + 150, SYM_YB[b] + 60, std::string("S").append(std::to_string(st.size() + 1))});
+            if (st.size() < 10)
+                st.push_back({SYM_XB[a] + 150, SYM_YB[b] + 60, std::string("S").append(std::to_string(st.size() + 1))});
     write_inputs(m, "long", polys, st);
     const Weights A = normal_run(polys, st);
     std::vector<Station> swapped(st.begin() + 5, st.end());
@@ -545,7 +550,7 @@ TEST_F(EndToEnd, ModelRunsDoNotDependOnEarlierRuns) {
     ASSERT_EQ(A.w.size(), polys.size());
     ASSERT_EQ(B.w.size(), polys.size());
     for (int p = 1; p <= int(polys.size()); ++p)
-        for (int s = 1; s <= 10; ++s)   // station s of A is station (s + 4) % 10 + 1 of B
+        for (int s = 1; s <= 10; ++s)  // station s of A is station (s + 4) % 10 + 1 of B
             EXPECT_NEAR(A.at(p, s), B.at(p, (s + 4) % 10 + 1), 1.01e-6) << "polygon " << p << ", station " << s;
 }
 
@@ -558,7 +563,7 @@ TEST_F(EndToEnd, NinetyNineStationsAndOneMore) {
     std::vector<Ring> polys;
     std::vector<Station> st;
     for (int k = 0; k < 99; ++k) {
-        polys.push_back(rect(200 * k - 10, -10, 200 * k + 190, 110));   // centroid node (200k + 100, 50)
+        polys.push_back(rect(200 * k - 10, -10, 200 * k + 190, 110));  // centroid node (200k + 100, 50)
         st.push_back({200.0 * k + 100, 50, "STATION" + std::to_string(k + 1)});
     }
     write_inputs(m, "long", polys, st);
@@ -579,9 +584,10 @@ TEST_F(EndToEnd, NinetyNineStationsAndOneMore) {
     const Lines log = drvtest::text_lines(testsupport::read_file(at("vordelmax.log")));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), " TOO MANY STATIONS: 100 (AT MOST 99 ALLOWED)");
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const std::string& l) { return l.rfind(" WEIGHT CALCULATION PROGRAM RUN NUMBER:", 0) == 0; }),
-              0);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(),
+                      [](const std::string& l) { return l.rfind(" WEIGHT CALCULATION PROGRAM RUN NUMBER:", 0) == 0; }),
+        0);
     // The earlier run's weights file is left as it was.
     EXPECT_EQ(testsupport::read_file(at("weights.csv")), weights_before);
 }
@@ -604,8 +610,8 @@ TEST_F(EndToEnd, TinyGridAndNodesNoElementUses) {
     EXPECT_GT(W.at(1, 1), 0.5);
     EXPECT_EQ(W.npts, (std::vector<int>{5, 8, 5}));
 
-    m.ij.push_back({3, 1});   // (150, 50), the centre of the middle cell
-    m.ij.push_back({8, 0});   // (400, 0)
+    m.ij.push_back({3, 1});  // (150, 50), the centre of the middle cell
+    m.ij.push_back({8, 0});  // (400, 0)
     write_inputs(m, "long", polys, st);
     const Weights X = normal_run(polys, st);
     EXPECT_EQ(X.text, W.text);
@@ -637,9 +643,10 @@ TEST_F(EndToEnd, GridTheModelRefusesEndsTheRun) {
     struct C {
         const char* layout;
         int status;
-        Lines tail;   // the console's last lines
+        Lines tail;  // the console's last lines
     } cases[] = {
-        {"long", 1,
+        {"long",
+         1,
          {"  Number of nodes on binary geometry file exceeds dimensions ", "  Increase value of MNP in PARAM.COM",
           "  Number of nodes in geo file =       100001", "Subroutine GETGEOMS"}},
         {"short", testsupport::code_status(7937), {" STOP in GETGEOMS - EXCEEDED MAXP"}},
@@ -658,7 +665,7 @@ TEST_F(EndToEnd, GridTheModelRefusesEndsTheRun) {
         EXPECT_EQ(r.status, c.status) << r.out << r.err;
         const Lines out = drvtest::text_lines(r.out + r.err);
         ASSERT_GE(out.size(), c.tail.size());
-        bool found = false;   // the lines stand together, in this order
+        bool found = false;  // the lines stand together, in this order
         for (std::size_t k = 0; k + c.tail.size() <= out.size() && !found; ++k)
             found = Lines(out.begin() + long(k), out.begin() + long(k + c.tail.size())) == c.tail;
         EXPECT_TRUE(found) << r.out << r.err;

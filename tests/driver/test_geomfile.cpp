@@ -20,7 +20,8 @@ std::vector<uint8_t> hex(const std::string& h) {
     std::string digits;
     for (char c : h)
         if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) b.push_back(uint8_t(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+        b.push_back(uint8_t(std::stoi(digits.substr(i, 2), nullptr, 16)));
     return b;
 }
 
@@ -69,8 +70,10 @@ GeomFile sample(GeomLayout layout, bool part2, bool part3) {
     if (part3) {
         f.has_part3 = true;
         model::GeomLine a{}, b{};
-        a[0] = 1; a[1] = 2; a[2] = 5;
-        for (int j = 0; j < model::GEOM_LINE_ENTRIES; ++j) b[std::size_t(j)] = j + 1;   // no 0
+        a[0] = 1;
+        a[1] = 2;
+        a[2] = 5;
+        for (int j = 0; j < model::GEOM_LINE_ENTRIES; ++j) b[std::size_t(j)] = j + 1;  // no 0
         f.lines = {a, b, model::GeomLine{}};
     }
     return f;
@@ -116,14 +119,14 @@ TEST(GeomFileBytes, ShortFormatWithPart2MatchesGoldenBytes) {
     f.has_part2 = true;
     f.P2A = {1.5f};
     f.P2B = {-2.0f};
-    const auto golden = hex(
-        "01000000 01000000"                               // NP, NE
-        "0000803f 00000040 0000003f 000080bf"             // x, y, ALFA, AO (4 bytes each)
-        "0100 0000 0000 0000 0000 0000 0000 0000"         // NOP(1..8), 2 bytes each
-        "0700 00000000 0100"                              // IMAT, TH, ELORD
-        "00004040 00000000 00000000 00000000"             // WIDTH, SS1, SS2, WIDS
-        "7061 7274 2d32 2020"                             // "part-2  "
-        "0000c03f 000000c0");                             // P2A, P2B
+    const auto golden =
+        hex("01000000 01000000"                        // NP, NE
+            "0000803f 00000040 0000003f 000080bf"      // x, y, ALFA, AO (4 bytes each)
+            "0100 0000 0000 0000 0000 0000 0000 0000"  // NOP(1..8), 2 bytes each
+            "0700 00000000 0100"                       // IMAT, TH, ELORD
+            "00004040 00000000 00000000 00000000"      // WIDTH, SS1, SS2, WIDS
+            "7061 7274 2d32 2020"                      // "part-2  "
+            "0000c03f 000000c0");                      // P2A, P2B
     EXPECT_EQ(model::encode_geom_raw(f), golden);
 }
 
@@ -134,26 +137,30 @@ TEST(GeomFileBytes, LongFormatMatchesGoldenBytesAfterHeader) {
     ASSERT_EQ(bytes.size(), 1000u + 8u + 40u + 42u);
     std::string header(bytes.begin(), bytes.begin() + 1000);
     EXPECT_EQ(header, "ZUMGEN mesh" + std::string(989, ' '));
-    const auto golden = hex(
-        "01000000 01000000"                               // NP, NE
-        "000000000000f03f 0000000000000040"               // x, y (8 bytes each)
-        "0000003f 000080bf"                               // ALFA, AO
-        "01000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000"
-        "0700 00000000 01000000"                          // IMAT (2), TH, ELORD (4)
-        "00004040 00000000 00000000 00000000");           // width record
+    const auto golden =
+        hex("01000000 01000000"                  // NP, NE
+            "000000000000f03f 0000000000000040"  // x, y (8 bytes each)
+            "0000003f 000080bf"                  // ALFA, AO
+            "01000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000"
+            "0700 00000000 01000000"                 // IMAT (2), TH, ELORD (4)
+            "00004040 00000000 00000000 00000000");  // width record
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 1000, bytes.end()), golden);
 }
 
 TEST(GeomFileBytes, RegularLayoutHasNoWidthsAndNoSections) {
     GeomFile f = tiny(GeomLayout::Regular);
-    f.has_part2 = true;            // sections never follow the regular layout
+    f.has_part2 = true;  // sections never follow the regular layout
     f.P2A = {1.0f};
     f.P2B = {1.0f};
     EXPECT_EQ(model::encode_geom_raw(f).size(), 8u + 16u + 24u);
 }
 
 TEST(GeomFileBytes, FramedFileHasOneRecordPerGroup) {
-    struct Case { GeomLayout layout; bool p2, p3; std::vector<std::size_t> records; };
+    struct Case {
+        GeomLayout layout;
+        bool p2, p3;
+        std::vector<std::size_t> records;
+    };
     const Case cases[] = {
         {GeomLayout::Long, false, false, {1000, 8, 40 * 5 + 42 * 3}},
         {GeomLayout::Long, true, true, {1000, 8, 40 * 5 + 42 * 3, 8, 40, 8, 4 + 1400 * 3}},
@@ -184,8 +191,8 @@ TEST(GeomFileRoundTrip, EveryLayoutFramingAndSectionCombination) {
     for (GeomLayout layout : {GeomLayout::Long, GeomLayout::Short, GeomLayout::Regular})
         for (bool framed : {false, true})
             for (int sections = 0; sections < 4; ++sections) {
-                SCOPED_TRACE(testing::Message() << "layout " << int(layout) << " framed " << framed
-                                                << " sections " << sections);
+                SCOPED_TRACE(testing::Message()
+                             << "layout " << int(layout) << " framed " << framed << " sections " << sections);
                 const GeomFile f = sample(layout, sections & 1, sections & 2);
                 GeomFile back;
                 ASSERT_TRUE(framed ? model::decode_geom_framed(model::encode_geom_framed(f), back)
@@ -236,7 +243,7 @@ TEST(GeomFileSections, LineLengthCountsEntriesBeforeTheFirstZero) {
     EXPECT_EQ(model::geom_line_length(line), 0);
     line[0] = 4;
     line[1] = 9;
-    line[3] = 2;   // after the first 0: not part of the line
+    line[3] = 2;  // after the first 0: not part of the line
     EXPECT_EQ(model::geom_line_length(line), 2);
     line.fill(1);
     EXPECT_EQ(model::geom_line_length(line), 350);
@@ -303,7 +310,11 @@ TEST(GeomWriteTool, WritesTheDescribedFileInEveryLayout) {
     l[1] = 1;
     expect.lines = {l};
     const std::string sections = "part2\n1.5 -1\n2.5 0\npart3 1\n2 1\n";
-    struct Case { const char* layout; GeomLayout value; bool framed; };
+    struct Case {
+        const char* layout;
+        GeomLayout value;
+        bool framed;
+    };
     for (const Case& c : {Case{"long", GeomLayout::Long, false}, Case{"short", GeomLayout::Short, true},
                           Case{"regular", GeomLayout::Regular, false}}) {
         SCOPED_TRACE(c.layout);
@@ -326,7 +337,8 @@ TEST(GeomWriteTool, WritesTheDescribedFileInEveryLayout) {
         EXPECT_EQ(got, drvtest::bytes_text(c.framed ? model::encode_geom_framed(f) : model::encode_geom_raw(f)));
     }
     // A short layout cannot hold node 40000; a bad line is refused with a message.
-    testsupport::write_file(dir.path() / "big.txt", "layout short\nnodes 1\n0 0\nelements 1\n40000 0 0 0 0 0 0 0 1 0 1\n");
+    testsupport::write_file(dir.path() / "big.txt",
+                            "layout short\nnodes 1\n0 0\nelements 1\n40000 0 0 0 0 0 0 0 1 0 1\n");
     auto r = testsupport::run_program(tool, {"big.txt", "big.bin"}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("32767"), std::string::npos);

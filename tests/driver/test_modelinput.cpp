@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "driver/modelinput.hpp"
-#include "io/channels.hpp"
 #include "driver_fixtures.hpp"
+#include "io/channels.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -45,7 +45,8 @@ std::string field(const std::string& card, int k) { return card.substr(16 + 8 * 
 // Golden files typed from the files' published content: every byte, trailing blanks and CR LF.
 TEST_F(ModelInputFiles, BothFilesMatchTheirGoldenBytes) {
     driver::WRTZQKFIL();
-    EXPECT_EQ(testsupport::read_file("noDecay5.zqk"), testsupport::read_file(testsupport::data_path("driver/noDecay5.zqk")));
+    EXPECT_EQ(testsupport::read_file("noDecay5.zqk"),
+              testsupport::read_file(testsupport::data_path("driver/noDecay5.zqk")));
     // Run 2 of 12 stations: station 1 before the group and stations 7 and 9 of the group at
     // node 7, station 11 after the group at station 8's node (no card), station 12 at node 123.
     driver::CardImages cards;
@@ -58,13 +59,26 @@ TEST_F(ModelInputFiles, ConstituentFileHasItsThirtyTwoLinesAtTheirOwnLengths) {
     driver::WRTZQKFIL();
     auto lines = crlf_lines(testsupport::read_file("noDecay5.zqk"));
     ASSERT_EQ(lines.size(), 32u);
-    struct Case { int line; std::size_t length; std::string head; };
+    struct Case {
+        int line;
+        std::size_t length;
+        std::string head;
+    };
     const Case cases[] = {
-        {1, 37, "Turbidity with element variable decay"}, {2, 17, "CONSTITUENT LIST "},
-        {4, 49, "Type     1"}, {6, 75, "Bedm"}, {10, 83, "SYSTEM      000.    38.5"},
-        {17, 80, "ARBCON1A    con4"}, {20, 80, "ARBCON1B      1."}, {21, 8, "ENDGLOBA"},
-        {22, 1, " "}, {25, 17, "ELEMTYPE       0 "}, {26, 81, "ARBCON1        0"},
-        {30, 81, "ARBCON5        0"}, {31, 7, "ENDELEM"}, {32, 7, "ENDDATA"},
+        {1, 37, "Turbidity with element variable decay"},
+        {2, 17, "CONSTITUENT LIST "},
+        {4, 49, "Type     1"},
+        {6, 75, "Bedm"},
+        {10, 83, "SYSTEM      000.    38.5"},
+        {17, 80, "ARBCON1A    con4"},
+        {20, 80, "ARBCON1B      1."},
+        {21, 8, "ENDGLOBA"},
+        {22, 1, " "},
+        {25, 17, "ELEMTYPE       0 "},
+        {26, 81, "ARBCON1        0"},
+        {30, 81, "ARBCON5        0"},
+        {31, 7, "ENDELEM"},
+        {32, 7, "ENDDATA"},
     };
     for (const Case& c : cases) {
         const std::string& l = lines[std::size_t(c.line - 1)];
@@ -90,7 +104,10 @@ TEST_F(ModelInputFiles, FixedImagesAreEightyColumnsAndTheSameInEveryRun) {
 
 TEST_F(ModelInputFiles, DiffusionCardsCarryTypeAndFactorsInTheirColumns) {
     auto lines = control_file(1, {5});
-    struct Case { int image; std::string text; };
+    struct Case {
+        int image;
+        std::string text;
+    };
     const Case cases[] = {
         {22, "DF             1  200.00     .05      .1    1.00   1.000"},
         {31, "DF            44   75.00     .05      .1    1.00   1.000"},

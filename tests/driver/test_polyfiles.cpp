@@ -47,10 +47,9 @@ TEST_F(Readers, PolygonFileIgnoresWhatFollowsTheValuesOfALine) {
     EXPECT_EQ(poly.ys(1), (std::vector<double>{0.0, 0.0, 10.25}));
     EXPECT_EQ(poly.xs(2), (std::vector<double>{-1, 1000, 1000, -1}));
     EXPECT_EQ(poly.ys(2), (std::vector<double>{-1, -1, 150, 150}));
-    const std::vector<std::string> lines = {
-        "    NUMBER OF POLYGONS =            2",
-        "    MAXIMUM NODES PER POLYGON =            4",
-        "    MAXIMUM ALLOWED NODES PER POLYGON =           99"};
+    const std::vector<std::string> lines = {"    NUMBER OF POLYGONS =            2",
+                                            "    MAXIMUM NODES PER POLYGON =            4",
+                                            "    MAXIMUM ALLOWED NODES PER POLYGON =           99"};
     EXPECT_EQ(console.lines(), lines);
     EXPECT_EQ(log_lines(), lines);
     EXPECT_FALSE(io::is_open(driver::POLYGON_CHANNEL));
@@ -72,10 +71,8 @@ TEST_F(Readers, NinetyNineVerticesAreAcceptedAndAHundredStopTheRun) {
     const testsupport::Outcome s = testsupport::outcome_of([&] { driver::read_polygon_file("poly.txt", poly, LOG); });
     EXPECT_EQ(s.status, 1);
     const std::vector<std::string> lines = {
-        "    NUMBER OF POLYGONS =            2",
-        "    MAXIMUM NODES PER POLYGON =          100",
-        "    MAXIMUM ALLOWED NODES PER POLYGON =           99",
-        " ********** ERROR **********",
+        "    NUMBER OF POLYGONS =            2", "    MAXIMUM NODES PER POLYGON =          100",
+        "    MAXIMUM ALLOWED NODES PER POLYGON =           99", " ********** ERROR **********",
         " A POLYGON HAS MORE THAN 99 VERTICES: 100"};
     EXPECT_EQ(console.lines(), lines);
     EXPECT_EQ(testsupport::crlf_lines(testsupport::read_file("run.log")), lines);
@@ -120,7 +117,7 @@ TEST_F(Readers, StationFileTakesItsCountFromColumns20To25) {
 }
 
 TEST_F(Readers, MoreThan99StationsAreRefusedBeforeAnyRecordIsRead) {
-    testsupport::write_file("sta.txt", std::string(19, ' ') + "   100\n");   // no records at all
+    testsupport::write_file("sta.txt", std::string(19, ' ') + "   100\n");  // no records at all
     drvtest::Console console;
     driver::Stations sta;
     const testsupport::Outcome s = testsupport::outcome_of([&] { driver::read_station_file("sta.txt", sta, LOG); });
@@ -143,8 +140,8 @@ TEST_F(Readers, MoreThan99StationsAreRefusedBeforeAnyRecordIsRead) {
 TEST(StationLimit, AHundredStationsEndTheProgramBeforeAnyModelRun) {
     testsupport::ScratchDir dir("stationlimit");
     const auto at = [&](const char* name) { return dir.path() / name; };
-    drvtest::write_bytes(at("grid.bin"),
-                         model::encode_geom_raw(drvtest::grid(model::GeomLayout::Long, {0, 10, 10, 0}, {0, 0, 10, 10})));
+    drvtest::write_bytes(
+        at("grid.bin"), model::encode_geom_raw(drvtest::grid(model::GeomLayout::Long, {0, 10, 10, 0}, {0, 0, 10, 10})));
     testsupport::write_file(at("poly.txt"), "1\n4\n-1 -1\n11 -1\n11 11\n-1 11\n");
     std::string sta = "STATIONS" + std::string(11, ' ') + "   100\n";
     for (int k = 1; k <= 100; ++k) sta += std::to_string(k) + " 5 5 S" + std::to_string(k) + "\n";

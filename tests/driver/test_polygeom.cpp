@@ -100,7 +100,10 @@ struct Search : drvtest::LoggedDir {
 }  // namespace
 
 TEST(PolygonGeometry, AreaSignFollowsOrientationAndCentroidDoesNot) {
-    struct Case { Ring ring; double area, cx, cy; };
+    struct Case {
+        Ring ring;
+        double area, cx, cy;
+    };
     const Case cases[] = {
         {SQUARE, 100.0, 5.0, 5.0},
         {{{0, 4, 0}, {0, 0, 3}}, 6.0, 4.0 / 3.0, 1.0},
@@ -108,7 +111,9 @@ TEST(PolygonGeometry, AreaSignFollowsOrientationAndCentroidDoesNot) {
         {{{0, 2, 2, 1, 1, 0}, {0, 0, 1, 1, 2, 2}}, 3.0, 2.5 / 3.0, 2.5 / 3.0},
         // The same L shape far from the origin, as real grid coordinates are.
         {{{6e5, 6e5 + 2, 6e5 + 2, 6e5 + 1, 6e5 + 1, 6e5}, {4e6, 4e6, 4e6 + 1, 4e6 + 1, 4e6 + 2, 4e6 + 2}},
-         3.0, 6e5 + 2.5 / 3.0, 4e6 + 2.5 / 3.0},
+         3.0,
+         6e5 + 2.5 / 3.0,
+         4e6 + 2.5 / 3.0},
     };
     for (const Case& c : cases) {
         for (bool reverse : {false, true}) {
@@ -142,12 +147,15 @@ TEST(PolygonGeometry, ZeroAreaPolygonsGetTheMeanOfTheirVertices) {
 }
 
 TEST(PolygonGeometry, PointsOnTheSidesOfTheSquare) {
-    struct Case { double x, y; int32_t in; };
+    struct Case {
+        double x, y;
+        int32_t in;
+    };
     const Case cases[] = {
-        {5, 5, 1},  {0, 5, 1},   // inside; on the left side
-        {10, 5, 0}, {5, 0, 0}, {5, 10, 0},   // right, lower, upper side
-        {0, 0, 0},  {10, 10, 0}, {0, 10, 0}, {10, 0, 0},   // corners
-        {-1, 5, 0}, {11, 5, 0}, {5, -1, 0}, {5, 11, 0}, {-0.0, 9.999, 1},
+        {5, 5, 1},  {0, 5, 1},                            // inside; on the left side
+        {10, 5, 0}, {5, 0, 0},   {5, 10, 0},              // right, lower, upper side
+        {0, 0, 0},  {10, 10, 0}, {0, 10, 0}, {10, 0, 0},  // corners
+        {-1, 5, 0}, {11, 5, 0},  {5, -1, 0}, {5, 11, 0}, {-0.0, 9.999, 1},
     };
     for (const Case& c : cases)
         for (bool reverse : {false, true}) {
@@ -183,7 +191,8 @@ TEST(PolygonGeometry, PreparedTestAgreesWithTheLiteralRuleOnLatticePoints) {
         for (int i = -14; i <= 14; ++i)
             for (int j = -14; j <= 14; ++j) {
                 const double px = i * 0.25, py = j * 0.25;
-                ASSERT_EQ(inpoly(r, px, py), literal_inpoly(r, px, py)) << "polygon " << k << " point " << px << "," << py;
+                ASSERT_EQ(inpoly(r, px, py), literal_inpoly(r, px, py))
+                    << "polygon " << k << " point " << px << "," << py;
             }
     }
 }
@@ -215,10 +224,8 @@ TEST_F(Search, CentroidAndStationWarningsStartAbove1000Metres) {
     driver::station_nodes(sta, XG, YG, search, LOG);
     EXPECT_EQ(search.NODES, (std::vector<int32_t>{1, 2, 1}));
     const std::vector<std::string> lines = {
-        "    ********** WARNING **********",
-        "    NEAREST GRID PT TO POLYGON      2 IS   1.00 KM FROM CENTROID",
-        "    ********** WARNING **********",
-        "    NEAREST GRID PT TO STATION      2 IS   1.50 KM AWAY"};
+        "    ********** WARNING **********", "    NEAREST GRID PT TO POLYGON      2 IS   1.00 KM FROM CENTROID",
+        "    ********** WARNING **********", "    NEAREST GRID PT TO STATION      2 IS   1.50 KM AWAY"};
     EXPECT_EQ(console.lines(), lines);
     EXPECT_EQ(log_lines(), lines);
 }
@@ -236,8 +243,8 @@ TEST_F(Search, WithoutGridNodesEveryCentroidWarnsWithAsterisks) {
 
 TEST_F(Search, StationPolygonIsTheLastContainingOneElseTheNearestCentroid) {
     // 1 and 2 overlap in [5,10]x[0,10]; 3 lies apart; 4 has the same centroid as 3.
-    const auto poly = polygons({box(0, 0, 10, 10), box(5, 0, 15, 10).reversed(), box(100, 0, 110, 10),
-                                box(103, 3, 107, 7)});
+    const auto poly =
+        polygons({box(0, 0, 10, 10), box(5, 0, 15, 10).reversed(), box(100, 0, 110, 10), box(103, 3, 107, 7)});
     driver::Search search;
     driver::polygon_centroids(poly, search);
     driver::Stations sta;
@@ -280,8 +287,8 @@ TEST_F(Search, NodesInsideEachPolygonInNodeOrderWithProgressEveryHundred) {
     auto node = [](int i, int y) { return 20 * i + 20 - y; };
     EXPECT_EQ(search.IPTS[0], (std::vector<int32_t>{node(0, 1), node(0, 0), node(1, 1), node(1, 0)}));
     EXPECT_EQ(search.NPTS[0], 4);
-    EXPECT_EQ(search.IPTS[249], (std::vector<int32_t>{node(1, 3), node(1, 2), node(2, 3), node(2, 2),
-                                                      node(3, 3), node(3, 2)}));
+    EXPECT_EQ(search.IPTS[249],
+              (std::vector<int32_t>{node(1, 3), node(1, 2), node(2, 3), node(2, 2), node(3, 3), node(3, 2)}));
     EXPECT_EQ(search.NPTS[249], 6);
 }
 
@@ -290,7 +297,7 @@ TEST_F(Search, NodeListsMatchTheLiteralTestOnAnIrregularGrid) {
     std::uniform_real_distribution<double> u(0.0, 1000.0);
     std::vector<double> XG, YG;
     for (int n = 0; n < 3000; ++n) {
-        XG.push_back(std::round(u(gen)));   // many shared coordinates
+        XG.push_back(std::round(u(gen)));  // many shared coordinates
         YG.push_back(std::round(u(gen)) + (n % 7 == 0 ? 0.1 : 0.0));
     }
     std::vector<Ring> rings;
@@ -347,7 +354,7 @@ TEST_F(Search, FarVerticesGiveTheLiteralTestsNodes) {
     std::vector<Ring> rings = {box(-1e25, -1e25, 1e25, 1e25), box(100, 100, 1e25, 600), box(-1e300, 200, 300, 1e300),
                                box(-big, -big, big, big), box(2e19, 0, 3e19, 1000)};
     for (double far : {1e19, 1.9e19, 1e25, 1e300, big}) {
-        rings.push_back({{-far, 500, far}, {300, 900, 310}});   // a thin wedge across the grid
+        rings.push_back({{-far, 500, far}, {300, 900, 310}});  // a thin wedge across the grid
         rings.push_back({{400, 600, 600, 400}, {-far, -far, far, 700}});
     }
     const driver::Search search = expect_literal_nodes(rings, XG, YG, LOG);

@@ -18,7 +18,7 @@ struct ReadGeom : ::testing::Test {
     std::string fault;
     void SetUp() override {
         dir.enter();
-        driver::geom.NPGRD = -77;   // shows whether a read touched the block
+        driver::geom.NPGRD = -77;  // shows whether a read touched the block
     }
     void TearDown() override { io::close_all(); }
 
@@ -77,11 +77,13 @@ TEST_F(ReadGeom, ShortFormatKeepsFourBytePrecision) {
 
 TEST_F(ReadGeom, NamesThatMeanNoGridAreRefusedWithoutReading) {
     drvtest::write_bytes("gridfile_none.grd", model::encode_geom_raw(drvtest::grid(GeomLayout::Long, {1, 2}, {3, 4})));
-    struct Case { const char* name; int32_t istat; };
+    struct Case {
+        const char* name;
+        int32_t istat;
+    };
     const Case cases[] = {
-        {"none.grd", -1}, {"x none", -1}, {"nonexist.grd", -1}, {"NoNe", -1}, {"abcdNONE.grd", -1},
-        {"a", -1}, {"", -1}, {"   ", -1},
-        {"gridfile_none.grd", 0},   // NONE only after the 8th character
+        {"none.grd", -1}, {"x none", -1}, {"nonexist.grd", -1},     {"NoNe", -1}, {"abcdNONE.grd", -1}, {"a", -1},
+        {"", -1},         {"   ", -1},    {"gridfile_none.grd", 0},  // NONE only after the 8th character
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,28 +100,34 @@ TEST_F(ReadGeom, MissingFileStopsWith50) {
     const testsupport::Outcome s = read_stops("missing.grd");
     EXPECT_EQ(s.status, 50);
     EXPECT_EQ(s.message, "50");
-    EXPECT_EQ(console.lines(), (std::vector<std::string>{
-                                   " >> Cannot find file " + io::fixed("missing.grd", 60), "", "  read_geom "}));
+    EXPECT_EQ(console.lines(),
+              (std::vector<std::string>{" >> Cannot find file " + io::fixed("missing.grd", 60), "", "  read_geom "}));
 }
 
 TEST_F(ReadGeom, BadCountsStopWith51) {
-    struct Case { GeomLayout layout; int32_t np, ne; };
-    for (const Case& c : {Case{GeomLayout::Long, 0, 5}, Case{GeomLayout::Long, 5, 0},
-                          Case{GeomLayout::Long, -1, -1}, Case{GeomLayout::Short, -4, 2}}) {
+    struct Case {
+        GeomLayout layout;
+        int32_t np, ne;
+    };
+    for (const Case& c : {Case{GeomLayout::Long, 0, 5}, Case{GeomLayout::Long, 5, 0}, Case{GeomLayout::Long, -1, -1},
+                          Case{GeomLayout::Short, -4, 2}}) {
         write_counts("g.bin", c.layout, c.np, c.ne);
         drvtest::Console console;
         const testsupport::Outcome s = read_stops("g.bin");
         EXPECT_EQ(s.status, 51);
         char counts[64];
         std::snprintf(counts, sizeof counts, " NP, NE %10d%10d", c.np, c.ne);
-        EXPECT_EQ(console.lines(), (std::vector<std::string>{
-                                       " >> Error Read Number of Nodes,Elements ", "", counts, "  read_geom "}));
+        EXPECT_EQ(console.lines(),
+                  (std::vector<std::string>{" >> Error Read Number of Nodes,Elements ", "", counts, "  read_geom "}));
         io::close_all();
     }
 }
 
 TEST_F(ReadGeom, CountsAboveTheBlockStopWith52InEitherFormat) {
-    struct Case { GeomLayout layout; int32_t np, ne; };
+    struct Case {
+        GeomLayout layout;
+        int32_t np, ne;
+    };
     for (const Case& c : {Case{GeomLayout::Long, 120001, 10}, Case{GeomLayout::Short, 10, 50001},
                           Case{GeomLayout::Short, 120001, 50001}}) {
         write_counts("g.bin", c.layout, c.np, c.ne);
@@ -154,7 +162,10 @@ TEST_F(ReadGeom, LargestGridIsRead) {
 }
 
 TEST_F(ReadGeom, FileShorterThanItsCountsEndsWithEndOfFile) {
-    struct Case { GeomLayout layout; std::size_t extra; };
+    struct Case {
+        GeomLayout layout;
+        std::size_t extra;
+    };
     // Long: nodes cut; short: no width records (the regular layout is not recognised).
     for (const Case& c : {Case{GeomLayout::Long, 24 * 3}, Case{GeomLayout::Short, 16 * 3 + 24}}) {
         write_counts("g.bin", c.layout, 3, 1, c.extra);

@@ -53,8 +53,7 @@ class ReferenceCase : public ::testing::TestWithParam<std::string> {};
 TEST_P(ReferenceCase, ReproducesIndependentlyComputedWeights) {
     const fs::path src = testsupport::data_path("reference/" + GetParam());
     testsupport::ScratchDir dir("reference-" + GetParam());
-    for (const char* f : {"grid.bin", "sta.txt", "poly.txt", "input.txt"})
-        fs::copy_file(src / f, dir.path() / f);
+    for (const char* f : {"grid.bin", "sta.txt", "poly.txt", "input.txt"}) fs::copy_file(src / f, dir.path() / f);
 
     auto r = testsupport::run_program(VORDELMAX_BINARY, {"input.txt"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;

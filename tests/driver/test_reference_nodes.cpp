@@ -17,8 +17,8 @@
 namespace {
 
 struct Expected {
-    std::vector<int32_t> nodes_inside;   // per polygon
-    std::vector<int32_t> station_node;   // per station
+    std::vector<int32_t> nodes_inside;  // per polygon
+    std::vector<int32_t> station_node;  // per station
 };
 
 Expected expected_nodes(const std::string& csv) {

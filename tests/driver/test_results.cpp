@@ -86,7 +86,7 @@ TEST_F(ResultsReader, HeaderGivesTheConstituentCountInAnyCase) {
 
 TEST_F(ResultsReader, FileEndingInAColumnLeavesTheRestZeroAndASecondCallReplacesTheTable) {
     auto bytes = results(5, 100, 5);
-    bytes.resize(16 + 4 * (100 * 2 + 40) + 2);   // into the third column, mid-value
+    bytes.resize(16 + 4 * (100 * 2 + 40) + 2);  // into the third column, mid-value
     drvtest::write_bytes("w0.brs", bytes);
     driver::read_torveqfile(res);
     expect_column(1, 1, 100, false);
@@ -113,9 +113,12 @@ TEST_F(ResultsReader, FileEndingInAColumnLeavesTheRestZeroAndASecondCallReplaces
 }
 
 TEST_F(ResultsReader, LimitsStopWith11AfterThePause) {
-    struct Case { int32_t nq, np; bool stops; };
-    for (const Case& c : {Case{12, 10, false}, Case{13, 10, true}, Case{5, 100000, false}, Case{5, 100001, true},
-                          Case{-1, 10, true}}) {
+    struct Case {
+        int32_t nq, np;
+        bool stops;
+    };
+    for (const Case& c :
+         {Case{12, 10, false}, Case{13, 10, true}, Case{5, 100000, false}, Case{5, 100001, true}, Case{-1, 10, true}}) {
         SCOPED_TRACE(testing::Message() << c.nq << " " << c.np);
         io::ByteWriter w;
         w.r4(0.0f).i4(c.nq).i4(c.np).i4(0);
@@ -130,7 +133,7 @@ TEST_F(ResultsReader, LimitsStopWith11AfterThePause) {
         const testsupport::Outcome s = testsupport::outcome_of([&] { driver::read_torveqfile(res); });
         EXPECT_EQ(s.status, 11);
         const auto lines = console.lines();
-        ASSERT_EQ(lines.size(), 3u);   // the message, then the prompt twice: a typed line, an empty one
+        ASSERT_EQ(lines.size(), 3u);  // the message, then the prompt twice: a typed line, an empty one
         EXPECT_EQ(lines[0], " Number of allowable constituents or nodes exceeded");
         EXPECT_EQ(lines[1], lines[2]);
         EXPECT_FALSE(io::is_open(driver::RESULTS_READ_CHANNEL));
@@ -143,7 +146,7 @@ TEST_F(ResultsReader, MissingEmptyOrHeadlessFileStopsWith9AfterThePause) {
     testsupport::write_file("hdr.brs", header("ZUMGEN", 5) + std::string(10, '\0'));
     for (const char* name : {"w0.brs", "empty.brs", "short.brs", "hdr.brs"}) {
         SCOPED_TRACE(name);
-        drvtest::Console console;   // end of console input ends the pause
+        drvtest::Console console;  // end of console input ends the pause
         const testsupport::Outcome s = testsupport::outcome_of([&] { driver::read_results_file(name, res); });
         EXPECT_EQ(s.status, 9);
         const auto lines = console.lines();

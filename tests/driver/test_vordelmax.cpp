@@ -74,17 +74,22 @@ struct Driver : ::testing::Test {
 TEST_F(Driver, MissingFilesGiveTheErrorReportAndAFailureStatus) {
     testsupport::write_file(at("present.bin"), "x");
     struct C {
-        std::string names;     // the input file's four lines
-        Lines shown;           // the names as the console shows them
-        std::string message;   // the error report's message line
-        Lines log_names;       // the file-name lines the log holds by then
+        std::string names;    // the input file's four lines
+        Lines shown;          // the names as the console shows them
+        std::string message;  // the error report's message line
+        Lines log_names;      // the file-name lines the log holds by then
     } cases[] = {
-        {"g.bin\nsta.txt\npoly.txt\nw.out\n", {"g.bin", "sta.txt", "poly.txt", "w.out"}, "MISSING GRID FILE: g.bin",
+        {"g.bin\nsta.txt\npoly.txt\nw.out\n",
+         {"g.bin", "sta.txt", "poly.txt", "w.out"},
+         "MISSING GRID FILE: g.bin",
          {" GRID FILE: " + pad60("g.bin")}},
-        {"present.bin\ns.txt\np.txt\nw.out\n", {"present.bin", "s.txt", "p.txt", "w.out"},
-         "MISSING STATION FILE: s.txt", {" GRID FILE: " + pad60("present.bin"), " STATION FILE: s.txt"}},
+        {"present.bin\ns.txt\np.txt\nw.out\n",
+         {"present.bin", "s.txt", "p.txt", "w.out"},
+         "MISSING STATION FILE: s.txt",
+         {" GRID FILE: " + pad60("present.bin"), " STATION FILE: s.txt"}},
         // A name ends at its first blank or comma; the rest of its line is ignored.
-        {"present.bin present.bin\npresent.bin,x\np.txt\nw.out\n", {"present.bin", "present.bin", "p.txt", "w.out"},
+        {"present.bin present.bin\npresent.bin,x\np.txt\nw.out\n",
+         {"present.bin", "present.bin", "p.txt", "w.out"},
          "MISSING POLYGON FILE p.txt",
          {" GRID FILE: " + pad60("present.bin"), " STATION FILE: present.bin", " POLYGON FILE: p.txt"}},
     };
@@ -106,8 +111,7 @@ TEST_F(Driver, MissingFilesGiveTheErrorReportAndAFailureStatus) {
 TEST_F(Driver, MissingInputFile) {
     auto r = run({"nothing.txt", "ignored"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(split(r.out),
-              concat({BANNER, {" ********** ERROR **********", " INPUT FILE NOT FOUND: nothing.txt"}}));
+    EXPECT_EQ(split(r.out), concat({BANNER, {" ********** ERROR **********", " INPUT FILE NOT FOUND: nothing.txt"}}));
     EXPECT_EQ(testsupport::crlf_lines(log()),
               concat({LOG_TITLE, {" ********** ERROR **********", " INPUT FILE NOT FOUND: nothing.txt"}}));
 }
@@ -167,20 +171,31 @@ TEST_F(Driver, WholeRunWithInputFileLogsEveryStepAndCleansUp) {
         EXPECT_FALSE(fs::exists(at(f))) << f;
     EXPECT_TRUE(fs::exists(at("weights.out")));
 
-    const Lines want_steps = {"  ", " READING GRID FILE...", "    NODES IN GRID =         3323", "  ", " READING POLYGON FILE...",
-                         " READING STATION LOCATION FILE...", " CALCULATING POLYGON CENTROIDS...",
-                         " CALCULATING CLOSEST GRID POINTS TO POLYGON CENTROIDS...",
-                         " CALCULATING CLOSEST GRID POINT TO STATION POINTS", " FINDING STATION POLYGON INDICES...",
-                         " LOCATING GRID POINTS WITHIN EACH POLYGON...", "  ", " WRITING FINAL WEIGHTS TO FILE weights.out...",
-                         "  ", " DELETING INTERMEDIARY FILES...", "  ", " PROGRAM TOOK   0.00 SEC", "  ",
-                         " PROGRAM EXITED NORMALLY"};
+    const Lines want_steps = {"  ",
+                              " READING GRID FILE...",
+                              "    NODES IN GRID =         3323",
+                              "  ",
+                              " READING POLYGON FILE...",
+                              " READING STATION LOCATION FILE...",
+                              " CALCULATING POLYGON CENTROIDS...",
+                              " CALCULATING CLOSEST GRID POINTS TO POLYGON CENTROIDS...",
+                              " CALCULATING CLOSEST GRID POINT TO STATION POINTS",
+                              " FINDING STATION POLYGON INDICES...",
+                              " LOCATING GRID POINTS WITHIN EACH POLYGON...",
+                              "  ",
+                              " WRITING FINAL WEIGHTS TO FILE weights.out...",
+                              "  ",
+                              " DELETING INTERMEDIARY FILES...",
+                              "  ",
+                              " PROGRAM TOOK   0.00 SEC",
+                              "  ",
+                              " PROGRAM EXITED NORMALLY"};
 
     Lines L = testsupport::crlf_lines(log());
     ASSERT_GE(L.size(), 6u);
-    EXPECT_EQ(Lines(L.begin(), L.begin() + 6),
-              concat({LOG_TITLE,
-                      {" GRID FILE: " + pad60("grid.bin"), " STATION FILE: sta.txt", " POLYGON FILE: poly.txt",
-                       " WEIGHTS FILE: weights.out"}}));
+    EXPECT_EQ(Lines(L.begin(), L.begin() + 6), concat({LOG_TITLE,
+                                                       {" GRID FILE: " + pad60("grid.bin"), " STATION FILE: sta.txt",
+                                                        " POLYGON FILE: poly.txt", " WEIGHTS FILE: weights.out"}}));
     expect_in_order(Lines(L.begin() + 6, L.end()), want_steps);
     EXPECT_EQ(L.back(), " PROGRAM EXITED NORMALLY");
     EXPECT_EQ(L[6], "  ");
@@ -207,14 +222,13 @@ TEST_F(Driver, WithoutArgumentAsksFourQuestions) {
     EXPECT_EQ(Lines(out.begin(), out.begin() + 12),
               concat({BANNER,
                       {" PLEASE ENTER GRID FILE NAME:", "  ", " PLEASE ENTER STATION FILE NAME:", "  ",
-                       " PLEASE ENTER POLYGON FILE NAME:", "  ", " PLEASE ENTER WEIGHTS FILE NAME (TO BE CREATED):",
-                       "  ", " READING GRID FILE..."}}));
+                       " PLEASE ENTER POLYGON FILE NAME:", "  ",
+                       " PLEASE ENTER WEIGHTS FILE NAME (TO BE CREATED):", "  ", " READING GRID FILE..."}}));
     Lines L = testsupport::crlf_lines(log());
     ASSERT_GE(L.size(), 6u);
-    EXPECT_EQ(Lines(L.begin(), L.begin() + 6),
-              concat({LOG_TITLE,
-                      {" GRID FILE: " + pad60("grid.bin"), " STATION FILE: sta.txt", " POLYGON FILE: poly.txt",
-                       " WEIGHTS FILE: weights.out"}}));
+    EXPECT_EQ(Lines(L.begin(), L.begin() + 6), concat({LOG_TITLE,
+                                                       {" GRID FILE: " + pad60("grid.bin"), " STATION FILE: sta.txt",
+                                                        " POLYGON FILE: poly.txt", " WEIGHTS FILE: weights.out"}}));
     EXPECT_EQ(L.back(), " PROGRAM EXITED NORMALLY");
 
     // A missing file named at a prompt: the prompts stop there.
@@ -239,9 +253,12 @@ TEST_F(Driver, SevenStationsMakeTwoModelRuns) {
     ASSERT_NE(from, L.end());
     Lines want = {" LOCATING GRID POINTS WITHIN EACH POLYGON..."};
     for (int run = 1; run <= 2; ++run) {
-        Lines one = {"  ", " WEIGHT CALCULATION PROGRAM RUN NUMBER:            " + std::to_string(run) +
-                               "  OF            2",
-                     "  ", " GENERATING INPUT FILES...", " CALCULATING WEIGHTS...", " READING OUTPUT FILES...",
+        Lines one = {"  ",
+                     " WEIGHT CALCULATION PROGRAM RUN NUMBER:            " + std::to_string(run) + "  OF            2",
+                     "  ",
+                     " GENERATING INPUT FILES...",
+                     " CALCULATING WEIGHTS...",
+                     " READING OUTPUT FILES...",
                      " STORING RESULTANT WEIGHTS..."};
         want.insert(want.end(), one.begin(), one.end());
     }

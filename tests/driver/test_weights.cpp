@@ -55,7 +55,7 @@ TEST(WeightsTable, StoresPolygonMeansAndCentroidValuesInTheRunsColumns) {
     search.NODEC = {1, 4, 1, 3, 6};
     driver::Weights w;
     driver::create_weights(w, 5, 8);
-    driver::store_weights(w, search, res, 6, 3);   // second run: stations 6, 7, 8
+    driver::store_weights(w, search, res, 6, 3);  // second run: stations 6, 7, 8
     const double mean1 = (double(0.1f) + double(0.2f) + double(0.3f)) / 3.0;
     const std::vector<std::vector<double>> expect = {
         {0, 0, 0, 0, 0, mean1, 0.5, 0},
@@ -64,7 +64,7 @@ TEST(WeightsTable, StoresPolygonMeansAndCentroidValuesInTheRunsColumns) {
         {0, 0, 0, 0, 0, double(0.3f), 0.5, 0},
         {0, 0, 0, 0, 0, 0, 0, 0},
     };
-    EXPECT_EQ(rows(w), expect);   // the third tracer is not in the file: 0
+    EXPECT_EQ(rows(w), expect);  // the third tracer is not in the file: 0
 }
 
 TEST(WeightsTable, NormalisesColumnsByTheirMaximumThenRowsByTheirSum) {
@@ -82,7 +82,7 @@ TEST(WeightsTable, NormalisesColumnsByTheirMaximumThenRowsByTheirSum) {
             sum += got[p][s];
         }
         EXPECT_NEAR(sum, 1.0, 1e-15);
-        EXPECT_EQ(got[p][1], got[p][2]);   // identical stations keep identical columns
+        EXPECT_EQ(got[p][1], got[p][2]);  // identical stations keep identical columns
     }
 }
 
@@ -107,7 +107,8 @@ TEST_F(WeightsFile, HeaderCommaLinesAndFixedLinesAsGolden) {
     driver::Search search;
     search.NPTS = {12, 0};
     drvtest::Console console;
-    driver::write_weights_file(io::fixed("wts.out", 60), w, search, stations({"ABC", "STATION_LONGNAME1", "ST02"}), LOG);
+    driver::write_weights_file(io::fixed("wts.out", 60), w, search, stations({"ABC", "STATION_LONGNAME1", "ST02"}),
+                               LOG);
     const std::string golden =
         "        ,      ABC, STATION_,     ST02,\r\n"
         "       1, 0.200000, 0.300000, 0.500000,      12\r\n"
@@ -131,7 +132,7 @@ TEST_F(WeightsFile, NinetyNineStationsFitAndAHundredEndTheRunWritingNothing) {
         driver::Weights w;
         driver::create_weights(w, 1, 99);
         driver::write_weights_file("w99.out", w, search, stations({names.begin(), names.begin() + 99}), LOG);
-            const auto lines = testsupport::crlf_lines(testsupport::read_file("w99.out"));
+        const auto lines = testsupport::crlf_lines(testsupport::read_file("w99.out"));
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(lines[0].size(), 9u + 10u * 99u);
         EXPECT_EQ(lines[1].size(), 8u + 1u + 99u * 10u + 8u);
@@ -141,7 +142,8 @@ TEST_F(WeightsFile, NinetyNineStationsFitAndAHundredEndTheRunWritingNothing) {
     drvtest::Console console;
     driver::Weights w;
     driver::create_weights(w, 1, 100);
-    const testsupport::Outcome s = testsupport::outcome_of([&] { driver::write_weights_file("w100.out", w, search, stations(names), LOG); });
+    const testsupport::Outcome s =
+        testsupport::outcome_of([&] { driver::write_weights_file("w100.out", w, search, stations(names), LOG); });
     EXPECT_EQ(s.status, 66);
     // The file is made whole before it is written: nothing of it reaches the disk.
     EXPECT_FALSE(std::filesystem::exists("w100.out"));

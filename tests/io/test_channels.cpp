@@ -65,16 +65,18 @@ TEST_F(ChannelTest, LinesFormattedAheadAreWrittenAsWriteWritesThem) {
     io::write_lines(21, ahead);
     io::close(21);
     EXPECT_EQ(read_file("ahead.txt"), read_file("fort.20"));
-    EXPECT_EQ(read_file("ahead.txt"), "Axy7\r\n  1.50 -0.25\r\n  2.00  3.00\r\n  4.00\r\n"
-                                      "Axy7\r\n  1.50 -0.25\r\n  2.00  3.00\r\n  4.00\r\n");
+    EXPECT_EQ(read_file("ahead.txt"),
+              "Axy7\r\n  1.50 -0.25\r\n  2.00  3.00\r\n  4.00\r\n"
+              "Axy7\r\n  1.50 -0.25\r\n  2.00  3.00\r\n  4.00\r\n");
     std::ostringstream console;
     io::set_console(nullptr, &console);
     io::write_lines(io::CONSOLE_OUT, ahead);
     io::write(io::CONSOLE_OUT, f, items);
     io::set_console(nullptr, nullptr);
-    EXPECT_EQ(console.str(), "Axy7\n  1.50 -0.25\n  2.00  3.00\n  4.00\n"
-                             "Axy7\n  1.50 -0.25\n  2.00  3.00\n  4.00\n"
-                             "Axy7\n  1.50 -0.25\n  2.00  3.00\n  4.00\n");
+    EXPECT_EQ(console.str(),
+              "Axy7\n  1.50 -0.25\n  2.00  3.00\n  4.00\n"
+              "Axy7\n  1.50 -0.25\n  2.00  3.00\n  4.00\n"
+              "Axy7\n  1.50 -0.25\n  2.00  3.00\n  4.00\n");
 }
 
 TEST_F(ChannelTest, CardsReadAsIdAndDataThenFields) {
@@ -131,7 +133,7 @@ TEST_F(ChannelTest, UnopenedChannelWritesFortN) {
 TEST_F(ChannelTest, RewindAndBackspaceOfTextAndFramedRecords) {
     io::open(20, "b.txt");
     for (const char* l : {"one", "two", "three"}) io::write_line(20, l);
-    io::backspace(20);               // the file now ends after "two"
+    io::backspace(20);  // the file now ends after "two"
     io::write_line(20, "THREE");
     io::rewind(20);
     std::string l;
@@ -159,13 +161,14 @@ TEST_F(ChannelTest, RewindAndBackspaceOfTextAndFramedRecords) {
     EXPECT_EQ(r.text(2), "ab");
     EXPECT_EQ(io::read_record(21).size(), 0u);
     io::rewind(21);
-    io::read_record(21);   // a read that wants nothing skips the record
+    io::read_record(21);  // a read that wants nothing skips the record
     EXPECT_EQ(io::ByteReader(io::read_record(21)).i2(), -3);
     io::close(21);
-    EXPECT_EQ(read_file("r.bin"),
-              std::string("\x0c\0\0\0\x01\0\0\0\0\0\0\0\0\0\x04\x40\x0c\0\0\0"
-                          "\x04\0\0\0\xfd\xff" "ab\x04\0\0\0" "\0\0\0\0\0\0\0\0",
-                          20 + 12 + 8));
+    EXPECT_EQ(read_file("r.bin"), std::string("\x0c\0\0\0\x01\0\0\0\0\0\0\0\0\0\x04\x40\x0c\0\0\0"
+                                              "\x04\0\0\0\xfd\xff"
+                                              "ab\x04\0\0\0"
+                                              "\0\0\0\0\0\0\0\0",
+                                              20 + 12 + 8));
 }
 
 TEST_F(ChannelTest, FramedReadsAtEndAndDamagedFrames) {
@@ -180,12 +183,14 @@ TEST_F(ChannelTest, FramedReadsAtEndAndDamagedFrames) {
     std::vector<uint8_t> four{1, 0, 0, 0};
     EXPECT_EQ(outcome_of([&] { io::ByteReader(four, 22, "f.bin").r8(); }).status, 24);
     io::close(22);
-    write_file("g.bin", std::string("\x08\0\0\0abcd", 8));   // count says 8, only 4 bytes follow
+    write_file("g.bin", std::string("\x08\0\0\0abcd", 8));  // count says 8, only 4 bytes follow
     io::open(23, "g.bin", io::Status::Old, io::Form::Unformatted);
     EXPECT_FALSE(io::try_read_record(23, b));
     // A damaged count of nearly 4 GB, or a raw read of as much, fails on the bytes the file
     // holds instead of claiming the memory first.
-    write_file("h.bin", std::string("\xf0\xff\xff\xff" "abcd", 8));
+    write_file("h.bin", std::string("\xf0\xff\xff\xff"
+                                    "abcd",
+                                    8));
     io::open(24, "h.bin", io::Status::Old, io::Form::Unformatted);
     EXPECT_FALSE(io::try_read_record(24, b));
     EXPECT_LE(b.capacity(), std::size_t(8) << 20);
@@ -201,7 +206,7 @@ TEST_F(ChannelTest, RawStreamsReadAcrossWrites) {
     io::rewind(30);
     std::vector<uint8_t> b = io::read_raw(30, 6);
     EXPECT_EQ(io::ByteReader(b).i4(), 0x01020304);
-    std::vector<uint8_t> rest = io::read_raw(30, 4);   // the float's upper half, then the i2
+    std::vector<uint8_t> rest = io::read_raw(30, 4);  // the float's upper half, then the i2
     io::ByteReader r(rest);
     EXPECT_EQ(r.i2(), 0x3fc0);
     EXPECT_EQ(r.i2(), 32767);
@@ -231,7 +236,7 @@ TEST(ByteWriterTest, ArrayOfRealsGivesTheBytesOfEachRealInTurn) {
     bulk.r4s(v, 2, 1, 2, 3);
     EXPECT_EQ(bulk.bytes(), one.bytes());
     ASSERT_EQ(bulk.bytes().size(), std::size_t(2 + 4 * 19));
-    EXPECT_EQ(bulk.bytes()[2 + 3], 0x3f);   // 1.5f = 0x3fc00000, most significant byte last
+    EXPECT_EQ(bulk.bytes()[2 + 3], 0x3f);  // 1.5f = 0x3fc00000, most significant byte last
     EXPECT_EQ(bulk.bytes()[2 + 4 + 3], 0x80);
 }
 
@@ -252,7 +257,7 @@ TEST_F(ChannelTest, ReopeningAChannelClosesItFirst) {
     io::open(50, "b.txt");
     io::write_line(50, "b");
     io::close(50);
-    io::close(50);   // nothing open: nothing happens
+    io::close(50);  // nothing open: nothing happens
     EXPECT_EQ(read_file("a.txt"), "a\r\n");
     EXPECT_EQ(read_file("b.txt"), "b\r\n");
     EXPECT_FALSE(io::is_open(50));

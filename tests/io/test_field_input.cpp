@@ -17,9 +17,12 @@ namespace {
 int stop_status(const std::function<void()>& f) { return testsupport::outcome_of(f).status; }
 
 TEST(FieldInput, IntegerFields) {
-    struct C { const char* text; int32_t want; } cases[] = {
-        {"        ", 0}, {"      42", 42}, {"  -42   ", -42}, {"   1 2  ", 12}, {"+7      ", 7},
-        {"-2147483648", INT32_MIN}, {"", 0},
+    struct C {
+        const char* text;
+        int32_t want;
+    } cases[] = {
+        {"        ", 0}, {"      42", 42},           {"  -42   ", -42}, {"   1 2  ", 12},
+        {"+7      ", 7}, {"-2147483648", INT32_MIN}, {"", 0},
     };
     static const io::Format f("I8");
     static const io::Format wide("I11");
@@ -36,13 +39,17 @@ TEST(FieldInput, IntegerFields) {
 }
 
 TEST(FieldInput, RealFieldsImpliedDecimalsAndExponents) {
-    struct C { const char* fmt; const char* text; double want; } cases[] = {
-        {"F8.0", "        ", 0.0},   {"F8.2", "     150", 1.50},  {"F8.2", "    150.", 150.0},
-        {"F8.0", "     200", 200.0}, {"F8.2", "     200", 2.00},  {"F8.5", "    2.00", 2.0},
-        {"F8.2", "  1 5 0 ", 1.50},  {"F8.0", "  -3.25 ", -3.25},  {"F8.0", "1.5E3   ", 1500.0},
-        {"F8.0", "1.5D-2  ", 0.015}, {"F8.0", "1.5e+2  ", 150.0},  {"F8.0", "  1.5-2 ", 0.015},
-        {"F8.0", "  2.5+1 ", 25.0},  {"F8.2", "   15E1 ", 1.5},    {"E12.4", "  0.1250E-03", 0.000125},
-        {"G10.3", "     12345", 12.345}, {"F8.3", "    .5  ", 0.5}, {"F8.0", "-.5     ", -0.5},
+    struct C {
+        const char* fmt;
+        const char* text;
+        double want;
+    } cases[] = {
+        {"F8.0", "        ", 0.0},       {"F8.2", "     150", 1.50},  {"F8.2", "    150.", 150.0},
+        {"F8.0", "     200", 200.0},     {"F8.2", "     200", 2.00},  {"F8.5", "    2.00", 2.0},
+        {"F8.2", "  1 5 0 ", 1.50},      {"F8.0", "  -3.25 ", -3.25}, {"F8.0", "1.5E3   ", 1500.0},
+        {"F8.0", "1.5D-2  ", 0.015},     {"F8.0", "1.5e+2  ", 150.0}, {"F8.0", "  1.5-2 ", 0.015},
+        {"F8.0", "  2.5+1 ", 25.0},      {"F8.2", "   15E1 ", 1.5},   {"E12.4", "  0.1250E-03", 0.000125},
+        {"G10.3", "     12345", 12.345}, {"F8.3", "    .5  ", 0.5},   {"F8.0", "-.5     ", -0.5},
         {"F8.0", "1.0E 2  ", 100.0},
     };
     for (const C& c : cases) {
@@ -100,7 +107,7 @@ TEST(FieldInput, TextFieldsAndPositions) {
     std::string id(8, ' '), data(72, ' ');
     io::read_text("GE      12 34", card, io::Targets{io::text(id, 8), io::text(data, 72)});
     EXPECT_EQ(id, "GE      ");
-    EXPECT_EQ(data, "12 34" + std::string(67, ' '));   // short line padded with blanks
+    EXPECT_EQ(data, "12 34" + std::string(67, ' '));  // short line padded with blanks
     // Aw into a shorter variable takes the rightmost characters; into a longer one pads.
     std::string s3(3, '?'), s6(6, '?');
     io::read_text("abcdef", io::Format("A6"), io::Targets{io::text(s3, 3)});
@@ -143,7 +150,10 @@ TEST(FieldInput, DescriptionPastTheTextVariableEndsWith24) {
 }
 
 TEST(FieldInput, ReadFieldsTakesSuccessiveLines) {
-    struct Src { std::vector<std::string> l; std::size_t i = 0; } src{{" 1 2", " 3 4", " 5"}};
+    struct Src {
+        std::vector<std::string> l;
+        std::size_t i = 0;
+    } src{{" 1 2", " 3 4", " 5"}};
     auto next = [](void* c, std::string& line) {
         auto* s = static_cast<Src*>(c);
         if (s->i == s->l.size()) return false;

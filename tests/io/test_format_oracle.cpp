@@ -20,10 +20,9 @@ struct Field {
 };
 
 TEST(FormatOracle, FixedAndExponentFieldsMatchExactDecimalRounding) {
-    const Field fields[] = {{'F', 10, 4, 0}, {'F', 8, 2, 0}, {'F', 14, 7, 0}, {'F', 6, 0, 0}, {'F', 5, 3, 0},
-                            {'E', 11, 3, 0}, {'E', 12, 4, 1}, {'E', 15, 7, 1}, {'E', 16, 6, 2}, {'E', 24, 15, 1},
-                            {'E', 10, 4, -1}, {'G', 12, 4, 0}, {'G', 15, 7, 0}, {'R', 15, 7, 0},
-                            {'D', 24, 15, 0}};
+    const Field fields[] = {{'F', 10, 4, 0},  {'F', 8, 2, 0},  {'F', 14, 7, 0}, {'F', 6, 0, 0},  {'F', 5, 3, 0},
+                            {'E', 11, 3, 0},  {'E', 12, 4, 1}, {'E', 15, 7, 1}, {'E', 16, 6, 2}, {'E', 24, 15, 1},
+                            {'E', 10, 4, -1}, {'G', 12, 4, 0}, {'G', 15, 7, 0}, {'R', 15, 7, 0}, {'D', 24, 15, 0}};
     std::mt19937_64 rng(20240611);
     std::vector<double> values;
     std::uniform_int_distribution<int> expo(-30, 30);
@@ -31,8 +30,8 @@ TEST(FormatOracle, FixedAndExponentFieldsMatchExactDecimalRounding) {
     for (int i = 0; i < 2500; ++i) {
         double v = unit(rng) * std::pow(10.0, expo(rng));
         if (rng() & 1) v = -v;
-        values.push_back(static_cast<float>(v));       // a 4-byte real
-        values.push_back(v);                           // an 8-byte real
+        values.push_back(static_cast<float>(v));  // a 4-byte real
+        values.push_back(v);                      // an 8-byte real
     }
     // Halfway cases that are exact in binary, and values rounding across a power of ten.
     for (int n = -40; n <= 40; ++n) {

@@ -51,7 +51,7 @@ TEST(FormatOutput, FieldCodesGolden) {
         {"I11", std::numeric_limits<int32_t>::min(), "-2147483648"},
         {"I10", std::numeric_limits<int32_t>::min(), "**********"},
         {"I60", int32_t(7), "                                                           7"},
-        {"I60.30", int32_t(7), "                                    000000000000000000000007"},   // 24 digits at most
+        {"I60.30", int32_t(7), "                                    000000000000000000000007"},  // 24 digits at most
         // Fw.d: rounding, zero before the point where there is room, asterisks
         {"F8.2", 2.345f, "    2.35"},
         {"F8.2", -0.5f, "   -0.50"},
@@ -60,20 +60,20 @@ TEST(FormatOutput, FieldCodesGolden) {
         {"F5.3", -0.5f, "-.500"},
         {"F8.0", 200.0f, "    200."},
         {"F3.0", 0.4f, " 0."},
-        {"F5.2", 0.125, " 0.13"},        // exact tie rounds away from zero
+        {"F5.2", 0.125, " 0.13"},  // exact tie rounds away from zero
         {"F5.2", -0.125, "-0.13"},
         {"F4.0", 2.5, "  3."},
         {"F4.0", 3.5, "  4."},
         {"F5.1", 0.25, "  0.3"},
-        {"F10.4", 1234.5678f, " 1234.5677"},   // the float's own value, not its decimal text
+        {"F10.4", 1234.5678f, " 1234.5677"},  // the float's own value, not its decimal text
         {"F6.2", 1000.0f, "******"},
-        {"F6.2", 999.995, "******"},          // rounds up past the width
+        {"F6.2", 999.995, "******"},  // rounds up past the width
         {"F6.2", 65.0f, " 65.00"},
         {"F6.2", 0.0f, "  0.00"},
         {"F10.4", 1.0e-5, "    0.0000"},
         {"F4.0", -2.5, " -3."},
         {"F6.3", 2.0625, " 2.063"},
-        {"F6.3", 1.0005, " 1.000"},   // just below the tie in binary
+        {"F6.3", 1.0005, " 1.000"},  // just below the tie in binary
         {"F5.3", 0.0005, "0.001"},
         {"F4.2", 0.995, "0.99"},
         {"F3.0", 9.5, "10."},
@@ -86,12 +86,12 @@ TEST(FormatOutput, FieldCodesGolden) {
         {"F6.2", 999.994, "999.99"},
         {"F8.2", -99999.99, "********"},
         {"F8.2", -9999.99, "-9999.99"},
-        {"F8.2", -0.0, "    0.00"},   // negative zero has no sign, a negative value rounding to 0 has
+        {"F8.2", -0.0, "    0.00"},  // negative zero has no sign, a negative value rounding to 0 has
         {"F8.2", -0.001, "   -0.00"},
         {"F4.2", -0.004, "-.00"},
         {"F3.2", -0.004, "***"},
         {"F4.2", -0.006, "-.01"},
-        {"F8.3", 5e-324, "   0.000"},   // a denormal
+        {"F8.3", 5e-324, "   0.000"},  // a denormal
         {"F25.2", 1e18, "   1000000000000000000.00"},
         {"F25.2", 9.3e18, "   9300000000000000000.00"},
         {"F30.3", 1e20, "     100000000000000000000.000"},
@@ -128,7 +128,7 @@ TEST(FormatOutput, FieldCodesGolden) {
         {"G12.4", 0.05f, "  0.5000E-01"},
         {"G12.4", 0.0f, "   0.000    "},
         {"G12.4", -2.5f, "  -2.500    "},
-        {"G12.4", 0.099996f, "  0.1000    "},   // rounds up into the fixed range
+        {"G12.4", 0.099996f, "  0.1000    "},  // rounds up into the fixed range
         // Aw and A
         {"A3", std::string_view("abcdef"), "abc"},
         {"A6", std::string_view("ab"), "    ab"},
@@ -168,14 +168,14 @@ TEST(FormatOutput, PositionsLiteralsAndGroups) {
     // A, I6, A, F6.2, A: the elapsed-time and count lines of the driver.
     EXPECT_EQ(one("A, F6.2, A", Items{std::string_view(" PROGRAM TOOK "), 65.0f, std::string_view(" SEC")}),
               " PROGRAM TOOK  65.00 SEC");
-    EXPECT_EQ(one("A, I6, A, F6.2, A", Items{std::string_view("N="), int32_t(12), std::string_view(" T="), 1.5f,
-                                          std::string_view("s")}),
+    EXPECT_EQ(one("A, I6, A, F6.2, A",
+                  Items{std::string_view("N="), int32_t(12), std::string_view(" T="), 1.5f, std::string_view("s")}),
               "N=    12 T=  1.50s");
 }
 
 TEST(FormatOutput, LineEndsAfterLastLiteralBeforeFirstUnusedField) {
     EXPECT_EQ(one("'N=', I3, ' M=', I3, ' END'", Items{int32_t(5)}), "N=  5 M=");
-    EXPECT_EQ(one("'N=', I3, 5X, I3", Items{int32_t(5)}), "N=  5");   // a trailing move adds nothing
+    EXPECT_EQ(one("'N=', I3, 5X, I3", Items{int32_t(5)}), "N=  5");  // a trailing move adds nothing
     EXPECT_EQ(one("'HEAD', I3", Items{}), "HEAD");
     EXPECT_EQ(one("I3, ' TAIL'", Items{int32_t(1)}), "  1 TAIL");
 }
@@ -193,8 +193,8 @@ TEST(FormatOutput, ReversionRestartsAtLastTopLevelGroup) {
     EXPECT_EQ(l[0], row1);
     EXPECT_EQ(l[1], "         2       31   32");
     // With groups: at the last top-level group, its repeat count included.
-    EXPECT_EQ(lines("'H', I2, 2(I3), (' g', I2)", Items{int32_t(1), int32_t(2), int32_t(3), int32_t(4), int32_t(5),
-                                                     int32_t(6)}),
+    EXPECT_EQ(lines("'H', I2, 2(I3), (' g', I2)",
+                    Items{int32_t(1), int32_t(2), int32_t(3), int32_t(4), int32_t(5), int32_t(6)}),
               (Lines{"H 1  2  3 g 4", " g 5", " g 6"}));
     EXPECT_EQ(lines("'x', 3I2", Items{int32_t(1), int32_t(2), int32_t(3), int32_t(4)}), (Lines{"x 1 2 3", "x 4"}));
 }
@@ -215,7 +215,9 @@ TEST(FormatOutput, MismatchEndsRunWith61) {
 TEST(FormatOutput, WriteTextPadsAndOverflowsWith66) {
     static const io::Format f("A, I3");
     EXPECT_EQ(io::write_text(f, Items{std::string_view("ab"), int32_t(5)}, 8), "ab  5   ");
-    EXPECT_EQ(testsupport::outcome_of([] { io::write_text(f, Items{std::string_view("abcdef"), int32_t(5)}, 8); }).status,
+    EXPECT_EQ(testsupport::outcome_of([] {
+                  io::write_text(f, Items{std::string_view("abcdef"), int32_t(5)}, 8);
+              }).status,
               66);
     static const io::Format two("I2, /, I2");
     EXPECT_THROW(io::write_text(two, Items{int32_t(1), int32_t(2)}, 10), io::Stop);

@@ -20,7 +20,10 @@ std::string free_out(const io::Items& items) {
 
 TEST(FreeFormatOutput, NumberFieldsAndTexts) {
     using sv = std::string_view;
-    struct C { io::Items items; const char* want; } cases[] = {
+    struct C {
+        io::Items items;
+        const char* want;
+    } cases[] = {
         {io::Items{sv("NODES = "), int32_t(12)}, " NODES =           12\n"},
         {io::Items{int32_t(-5)}, "          -5\n"},
         {io::Items{1.0f}, "   1.000000    \n"},
@@ -51,7 +54,8 @@ TEST(FreeFormatOutput, WrapsAt80Columns) {
     EXPECT_EQ(free_out(nums), want);
     // A text longer than the room left is split; the continuation begins with a blank.
     std::string t(100, 'x');
-    EXPECT_EQ(free_out(io::Items{std::string_view(t)}), " " + std::string(79, 'x') + "\n " + std::string(21, 'x') + "\n");
+    EXPECT_EQ(free_out(io::Items{std::string_view(t)}),
+              " " + std::string(79, 'x') + "\n " + std::string(21, 'x') + "\n");
     std::string t2(70, 'y');
     EXPECT_EQ(free_out(io::Items{int32_t(1), std::string_view(t2)}),
               "           1 " + std::string(67, 'y') + "\n " + std::string(3, 'y') + "\n");
@@ -65,7 +69,7 @@ TEST(FreeFormatInput, ValuesFromWholeLines) {
     EXPECT_EQ(name, io::fixed("grid.bin", 60));
     int32_t n = 0, m = 0;
     float x = 0;
-    io::read_free(io::CONSOLE_IN, io::Targets{&n, &x, &m});   // goes on over an empty line
+    io::read_free(io::CONSOLE_IN, io::Targets{&n, &x, &m});  // goes on over an empty line
     EXPECT_EQ(n, 3);
     EXPECT_EQ(x, 4.5f);
     EXPECT_EQ(m, 7);
@@ -73,9 +77,9 @@ TEST(FreeFormatInput, ValuesFromWholeLines) {
     b = "kk";
     io::read_free(io::CONSOLE_IN, io::Targets{io::text(a, 2), io::text(b, 2), io::text(c, 2)});
     EXPECT_EQ(a, "a ");
-    EXPECT_EQ(b, "kk");   // an empty value between two commas leaves the item as it was
+    EXPECT_EQ(b, "kk");  // an empty value between two commas leaves the item as it was
     EXPECT_EQ(c, "b ");
-    EXPECT_EQ(io::try_read_free(io::CONSOLE_IN, io::Targets{&n}), io::ReadStatus::Error);   // "foo"
+    EXPECT_EQ(io::try_read_free(io::CONSOLE_IN, io::Targets{&n}), io::ReadStatus::Error);  // "foo"
     EXPECT_EQ(io::try_read_free(io::CONSOLE_IN, io::Targets{&n}), io::ReadStatus::EndOfFile);
     io::set_console(nullptr, nullptr);
 }

@@ -13,10 +13,14 @@ namespace {
 using testsupport::outcome_of;
 
 TEST(Stop, StatusesAndMessages) {
-    struct C { std::function<void()> f; int status; const char* message; } cases[] = {
+    struct C {
+        std::function<void()> f;
+        int status;
+        const char* message;
+    } cases[] = {
         {[] { io::stop_code(7001); }, 89, "7001"},
         {[] { io::stop_code(9); }, 9, "9"},
-        {[] { io::stop_code(7936); }, 255, "7936"},   // low byte 0 must not look like success
+        {[] { io::stop_code(7936); }, 255, "7936"},  // low byte 0 must not look like success
         {[] { io::stop_code(256); }, 255, "256"},
         {[] { io::stop_text("NO CONVERGENCE"); }, 0, "NO CONVERGENCE"},
         {[] { io::stop_text_error("BAD CARD"); }, 1, "BAD CARD"},
@@ -28,7 +32,8 @@ TEST(Stop, StatusesAndMessages) {
         EXPECT_EQ(s.status, c.status) << c.message;
         EXPECT_EQ(s.message, c.message);
     }
-    const testsupport::Outcome e = outcome_of([] { io::error_termination(io::IoError::InputConversion, 12, "w0.txt  "); });
+    const testsupport::Outcome e =
+        outcome_of([] { io::error_termination(io::IoError::InputConversion, 12, "w0.txt  "); });
     EXPECT_EQ(e.status, 64);
     EXPECT_NE(e.message.find("64"), std::string::npos);
     EXPECT_NE(e.message.find("CONVERSION"), std::string::npos);
@@ -37,10 +42,13 @@ TEST(Stop, StatusesAndMessages) {
 }
 
 TEST(Stop, PauseIgnoresTypedLinesUntilAnEmptyOne) {
-    struct C { const char* typed; const char* shown; } cases[] = {
+    struct C {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
         {"\n", "PRESS ENTER\n"},
         {"del *.*\nrm -rf x\n\nafter\n", "PRESS ENTER\nPRESS ENTER\nPRESS ENTER\n"},
-        {"anything", "PRESS ENTER\nPRESS ENTER\n"},   // end of input also ends the pause
+        {"anything", "PRESS ENTER\nPRESS ENTER\n"},  // end of input also ends the pause
         {"", "PRESS ENTER\n"},
     };
     for (const C& c : cases) {

@@ -12,8 +12,14 @@ namespace model {
 template <class T, std::size_t N, long LB = 1>
 struct Array1 {
     std::array<T, N> v{};
-    T& operator()(long i) { assert(i >= LB && i < LB + long(N)); return v[std::size_t(i - LB)]; }
-    const T& operator()(long i) const { assert(i >= LB && i < LB + long(N)); return v[std::size_t(i - LB)]; }
+    T& operator()(long i) {
+        assert(i >= LB && i < LB + long(N));
+        return v[std::size_t(i - LB)];
+    }
+    const T& operator()(long i) const {
+        assert(i >= LB && i < LB + long(N));
+        return v[std::size_t(i - LB)];
+    }
     T* data() { return v.data(); }
     const T* data() const { return v.data(); }
     static constexpr std::size_t size() { return N; }
@@ -46,8 +52,7 @@ template <class T, std::size_t N1, std::size_t N2, std::size_t N3, long LB1 = 1,
 struct Array3 {
     std::array<T, N1 * N2 * N3> v{};
     static std::size_t at(long i, long j, long k) {
-        assert(i >= LB1 && i < LB1 + long(N1) && j >= LB2 && j < LB2 + long(N2) && k >= LB3 &&
-               k < LB3 + long(N3));
+        assert(i >= LB1 && i < LB1 + long(N1) && j >= LB2 && j < LB2 + long(N2) && k >= LB3 && k < LB3 + long(N3));
         return std::size_t(i - LB1) + N1 * (std::size_t(j - LB2) + N2 * std::size_t(k - LB3));
     }
     T& operator()(long i, long j, long k) { return v[at(i, j, k)]; }

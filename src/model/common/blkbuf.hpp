@@ -32,12 +32,15 @@ struct Blkbuf {
     Array1<int32_t, MEQ> LCOLB;                ///< front width at the elimination of stored equation m
     Array1<int32_t, MEQ> LPIVB;                ///< pivot position of stored equation m
     Array1<float, MEQ> PIVB;                   ///< pivot value of stored equation m
-    Array1<int32_t, MBUFSZ>& HDRB = detail::BUFFER_STORE.HDRB; ///< per stored equation its front equation numbers (LHED), 1-based
-    Array1<float, MBUFSZ>& ROWB = detail::BUFFER_STORE.ROWB;   ///< per stored equation its pivot-row entries (ROWP), 1-based
-    Array1<float, MBUFSZ>& COLB = detail::BUFFER_STORE.COLB;   ///< per stored equation its pivot-column entries (COLP), 1-based
-    int32_t NBF = 0;                           ///< buffer files created; kept between calls
-    int32_t IVRSID = 0;                        ///< buffer-file scheme (4 numbered "PRE.nnnn", 6 "PREnnnn")
-    Array1<int32_t, MBUFF> IBFDEL;             ///< 1 once buffer file i has been deleted, i = 1..; kept between calls
+    Array1<int32_t, MBUFSZ>& HDRB =
+        detail::BUFFER_STORE.HDRB;  ///< per stored equation its front equation numbers (LHED), 1-based
+    Array1<float, MBUFSZ>& ROWB =
+        detail::BUFFER_STORE.ROWB;  ///< per stored equation its pivot-row entries (ROWP), 1-based
+    Array1<float, MBUFSZ>& COLB =
+        detail::BUFFER_STORE.COLB;  ///< per stored equation its pivot-column entries (COLP), 1-based
+    int32_t NBF = 0;                ///< buffer files created; kept between calls
+    int32_t IVRSID = 0;             ///< buffer-file scheme (4 numbered "PRE.nnnn", 6 "PREnnnn")
+    Array1<int32_t, MBUFF> IBFDEL;  ///< 1 once buffer file i has been deleted, i = 1..; kept between calls
 };
 
 extern Blkbuf BLKBUF;

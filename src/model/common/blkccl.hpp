@@ -24,12 +24,12 @@ struct SunGeometry {
 };
 
 struct Blkccl {
-    Array2<int32_t, MCCL, MCCLN> LINE; ///< node numbers of each continuity line (line 1..40, position 1..96)
-    Array1<int32_t, MCCL> LMT;         ///< node count of each continuity line 1..40
-    SunGeometry SUNGEO;                ///< solar geometry of the heat budget
-    int32_t JTMP = 0;                  ///< work word
-    float XTMP1 = 0.0f;                ///< work word
-    float XTMP2 = 0.0f;                ///< work word
+    Array2<int32_t, MCCL, MCCLN> LINE;  ///< node numbers of each continuity line (line 1..40, position 1..96)
+    Array1<int32_t, MCCL> LMT;          ///< node count of each continuity line 1..40
+    SunGeometry SUNGEO;                 ///< solar geometry of the heat budget
+    int32_t JTMP = 0;                   ///< work word
+    float XTMP1 = 0.0f;                 ///< work word
+    float XTMP2 = 0.0f;                 ///< work word
 };
 
 extern Blkccl BLKCCL;

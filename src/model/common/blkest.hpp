@@ -7,10 +7,10 @@
 namespace model {
 
 struct Blkest {
-    Array2<float, MEU, MEU> ESTIFM; ///< element matrix (row, column), 1-based
-    Array1<float, MEU> EVEC;        ///< element work vector
-    Array2<float, MEU, MQL> F;      ///< element right-hand sides (local unknown, member of the pass)
-    Array2<float, MNP, MQL> BCV;    ///< boundary values (node, constituent); columns 1..NQAL reset each call
+    Array2<float, MEU, MEU> ESTIFM;  ///< element matrix (row, column), 1-based
+    Array1<float, MEU> EVEC;         ///< element work vector
+    Array2<float, MEU, MQL> F;       ///< element right-hand sides (local unknown, member of the pass)
+    Array2<float, MNP, MQL> BCV;     ///< boundary values (node, constituent); columns 1..NQAL reset each call
 };
 
 extern Blkest BLKEST;

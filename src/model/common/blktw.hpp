@@ -6,8 +6,8 @@
 namespace model {
 
 struct Blktw {
-    std::string TWSTART = std::string(16, ' '); ///< first half of the TIMEW card, 16 characters
-    std::string TWEND = std::string(16, ' ');   ///< second half of the TIMEW card, 16 characters
+    std::string TWSTART = std::string(16, ' ');  ///< first half of the TIMEW card, 16 characters
+    std::string TWEND = std::string(16, ' ');    ///< second half of the TIMEW card, 16 characters
 };
 
 extern Blktw BLKTW;

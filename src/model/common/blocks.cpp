@@ -11,10 +11,9 @@ namespace {
 // names and units (columns 3 and 4) have no defaults and stay blank.
 Blkchr make_blkchr() {
     static const char* const names[15][2] = {
-        {"    ARB ", "   MG/L "}, {"    BOD ", "   MG/L "}, {"     DO ", "   MG/L "},
-        {"   ORGN ", "   MG/L "}, {"    NH3 ", "   MG/L "}, {"    NO2 ", "   MG/L "},
-        {"    NO3 ", "   MG/L "}, {"   ORGP ", "   MG/L "}, {"    PO4 ", "   MG/L "},
-        {"  ALGAE ", "   MG/L "}, {"   TEMP ", "  DEG C "}, {"   SSED ", "   MG/L "},
+        {"    ARB ", "   MG/L "}, {"    BOD ", "   MG/L "}, {"     DO ", "   MG/L "}, {"   ORGN ", "   MG/L "},
+        {"    NH3 ", "   MG/L "}, {"    NO2 ", "   MG/L "}, {"    NO3 ", "   MG/L "}, {"   ORGP ", "   MG/L "},
+        {"    PO4 ", "   MG/L "}, {"  ALGAE ", "   MG/L "}, {"   TEMP ", "  DEG C "}, {"   SSED ", "   MG/L "},
         {"   SAND ", "   MG/L "}, {"  SALIN ", "    PPT "}, {"  COLIF ", "   MG/L "},
     };
     Blkchr b;

@@ -47,16 +47,16 @@ inline constexpr int32_t REPORT_CHANNEL = io::CONSOLE_OUT;
 
 namespace driver {
 
-inline constexpr int GRID_CHANNEL = 21;           ///< the grid file, read once
-inline constexpr int POLYGON_CHANNEL = 22;        ///< the polygon file
-inline constexpr int STATION_CHANNEL = 23;        ///< the station file
-inline constexpr int RESULTS_READ_CHANNEL = 24;   ///< the model's results file "w0.brs", read back
+inline constexpr int GRID_CHANNEL = 21;          ///< the grid file, read once
+inline constexpr int POLYGON_CHANNEL = 22;       ///< the polygon file
+inline constexpr int STATION_CHANNEL = 23;       ///< the station file
+inline constexpr int RESULTS_READ_CHANNEL = 24;  ///< the model's results file "w0.brs", read back
 /// The two generated model input files, "w0.txt" and "noDecay5.zqk"; each is closed before the
 /// model runs (which reads them on model::CONTROL_CHANNEL and model::ZQK_CHANNEL).
 inline constexpr int CONTROL_WRITE_CHANNEL = 72;
 inline constexpr int ZQK_WRITE_CHANNEL = 73;
-inline constexpr int LOG_CHANNEL = 97;     ///< "vordelmax.log", open for the whole run
-inline constexpr int INPUT_CHANNEL = 98;   ///< the input file naming the four files
+inline constexpr int LOG_CHANNEL = 97;    ///< "vordelmax.log", open for the whole run
+inline constexpr int INPUT_CHANNEL = 98;  ///< the input file naming the four files
 
 }  // namespace driver
 
@@ -64,14 +64,40 @@ namespace model::channel_table {
 
 /// Every number of the table once (the console excepted).
 inline constexpr int32_t ALL[] = {
-    CONTROL_CHANNEL, LISTING_CHANNEL, MET_CHANNEL, BUFFER_CHANNEL, LOAD_FILE_CHANNEL, ZQK_CHANNEL,
-    ORDER_CACHE_CHANNEL, GEOMETRY_CHANNEL, BC_CHANNEL, RESTART_IN_CHANNEL, RESTART_OUT_CHANNEL,
-    RESULTS_CHANNEL, VELOCITY_CHANNEL, GEOMETRY_3D_IN_CHANNEL, GEOMETRY_3D_OUT_CHANNEL,
-    GEOMETRY_2D_OUT_CHANNEL, SELECTED_CHANNEL, MET_OUT_CHANNEL, GRAPH_CHANNEL, ECHO_CHANNEL,
-    SNAPSHOT_CHANNEL, WIDTH_CHANNEL, PELO_CHANNEL, AVERAGING_VELOCITY_CHANNEL, AVERAGING_LOG_CHANNEL,
-    AVERAGING_OUTPUT_CHANNEL, driver::GRID_CHANNEL, driver::POLYGON_CHANNEL, driver::STATION_CHANNEL,
-    driver::RESULTS_READ_CHANNEL, driver::CONTROL_WRITE_CHANNEL, driver::ZQK_WRITE_CHANNEL,
-    driver::LOG_CHANNEL, driver::INPUT_CHANNEL,
+    CONTROL_CHANNEL,
+    LISTING_CHANNEL,
+    MET_CHANNEL,
+    BUFFER_CHANNEL,
+    LOAD_FILE_CHANNEL,
+    ZQK_CHANNEL,
+    ORDER_CACHE_CHANNEL,
+    GEOMETRY_CHANNEL,
+    BC_CHANNEL,
+    RESTART_IN_CHANNEL,
+    RESTART_OUT_CHANNEL,
+    RESULTS_CHANNEL,
+    VELOCITY_CHANNEL,
+    GEOMETRY_3D_IN_CHANNEL,
+    GEOMETRY_3D_OUT_CHANNEL,
+    GEOMETRY_2D_OUT_CHANNEL,
+    SELECTED_CHANNEL,
+    MET_OUT_CHANNEL,
+    GRAPH_CHANNEL,
+    ECHO_CHANNEL,
+    SNAPSHOT_CHANNEL,
+    WIDTH_CHANNEL,
+    PELO_CHANNEL,
+    AVERAGING_VELOCITY_CHANNEL,
+    AVERAGING_LOG_CHANNEL,
+    AVERAGING_OUTPUT_CHANNEL,
+    driver::GRID_CHANNEL,
+    driver::POLYGON_CHANNEL,
+    driver::STATION_CHANNEL,
+    driver::RESULTS_READ_CHANNEL,
+    driver::CONTROL_WRITE_CHANNEL,
+    driver::ZQK_WRITE_CHANNEL,
+    driver::LOG_CHANNEL,
+    driver::INPUT_CHANNEL,
 };
 
 constexpr bool numbers_distinct() {

@@ -146,8 +146,8 @@ void reset_sediment_bed(int32_t first, int32_t last) {
     }
     for (long l = 1; l <= long(MBLAY); ++l) set_all(&s.THKLAY(lo, l), count, 0.0f);
     set_all(&s.NLAYN(lo), count, 0);
-    for (float* a : {&s.BLMAS(lo), &s.VDEPR(lo), &s.TAUB(lo), &s.TAUBI(lo), &s.WSNOD(lo), &s.ERATE1(lo),
-                     &s.ERATE2(lo), &s.USTAR(lo)})
+    for (float* a : {&s.BLMAS(lo), &s.VDEPR(lo), &s.TAUB(lo), &s.TAUBI(lo), &s.WSNOD(lo), &s.ERATE1(lo), &s.ERATE2(lo),
+                     &s.USTAR(lo)})
         set_all(a, count, 0.0f);
 }
 

@@ -10,15 +10,15 @@
 namespace model {
 
 struct TidalAveraging {
-    bool started = false;      ///< the first window has begun; until then every call sets up again
-    bool short_layout = false; ///< layout of the velocity file's records, taken at the set-up
-    bool with_year = true;     ///< whether they carry the year
-    int32_t np = 0;            ///< node count of the last record read
-    int32_t year = 0;          ///< year of the last record read
-    float last_level = 0.0f;   ///< last value of its level array
-    float last_rate = 0.0f;    ///< last value of its rate array
-    Array1<float, MNP> sums;   ///< speed sums S(n) of the current window
-    Array1<float, MNP> depths; ///< depths of the last record read
+    bool started = false;       ///< the first window has begun; until then every call sets up again
+    bool short_layout = false;  ///< layout of the velocity file's records, taken at the set-up
+    bool with_year = true;      ///< whether they carry the year
+    int32_t np = 0;             ///< node count of the last record read
+    int32_t year = 0;           ///< year of the last record read
+    float last_level = 0.0f;    ///< last value of its level array
+    float last_rate = 0.0f;     ///< last value of its rate array
+    Array1<float, MNP> sums;    ///< speed sums S(n) of the current window
+    Array1<float, MNP> depths;  ///< depths of the last record read
 };
 
 extern TidalAveraging TIDAL;

@@ -110,8 +110,8 @@ void AVGVEL(float& T) {
     if (!state.started) set_up();
     static const io::Format log("A, 5F10.3");
     io::write(AVERAGING_LOG_CHANNEL, log,
-              io::Items{std::string_view(" Current Time, Tim_Avg, Tim_first, Tim_last"), T, den.TIM_AVG,
-                        den.TIM_FIRST, den.TIM_LAST});
+              io::Items{std::string_view(" Current Time, Tim_Avg, Tim_first, Tim_last"), T, den.TIM_AVG, den.TIM_FIRST,
+                        den.TIM_LAST});
     if (den.TIM_LAST >= T) return;
 
     state.started = true;

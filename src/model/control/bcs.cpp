@@ -11,10 +11,10 @@
 #include "model/common/blkest.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blktim.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/common/param.hpp"
 #include "model/control/boundary_table.hpp"
 #include "model/input/cardfields.hpp"
-#include "model/common/input_stop.hpp"
 #include "model/input/getcard.hpp"
 
 namespace model {

@@ -59,8 +59,7 @@ float channel_inflow(int32_t e, int i, int32_t m, float u, float v) {
         theta = std::atan2(dy, dx);
     }
     const float depth = BLKNOD.DEP(m);
-    const float section =
-        depth * 0.5f * (2.0f * BLKNOD.WIDTH(m) + (BLKNOD.SS1(m) + BLKNOD.SS2(m)) * depth);
+    const float section = depth * 0.5f * (2.0f * BLKNOD.WIDTH(m) + (BLKNOD.SS1(m) + BLKNOD.SS2(m)) * depth);
     float q = section * float(u * std::cos(theta) + v * std::sin(theta));
     if (i == 3) q = -q;
     return q;

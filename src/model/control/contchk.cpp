@@ -136,7 +136,8 @@ void layered_side(int32_t a, int32_t m, int32_t b, float dx, float dy, float& X,
         const int32_t M0 = mid_top(i), M2 = mid_bottom(i);
         const float t = (sa * (z(A.top) - z(A.bottom)) + sb * (z(B.top) - z(B.bottom))) / 2.0f;
         add(t, [&](float (*q)(int32_t)) {
-            return (q(A.mid) + q(B.mid) + q(M0) + q(M2)) / 3.0f - (q(A.top) + q(A.bottom) + q(B.top) + q(B.bottom)) / 12.0f;
+            return (q(A.mid) + q(B.mid) + q(M0) + q(M2)) / 3.0f -
+                   (q(A.top) + q(A.bottom) + q(B.top) + q(B.bottom)) / 12.0f;
         });
     };
     const auto triangle = [&](int32_t corner, float scale, int32_t i) {

@@ -24,8 +24,7 @@ double salinity_of_ratio(double r) {
     const double Y = 100.0 * r;
     const double sr = std::sqrt(r);
     return A[0] + A[1] * sr + A[2] * r + A[3] * r * sr + A[4] * r * r + A[5] * r * r * sr -
-           double(A4[0]) / (1.0 + 1.5 * X + X * X) -
-           f * double(B4[0]) / (1.0 + std::sqrt(Y) + Y * std::sqrt(Y));
+           double(A4[0]) / (1.0 + 1.5 * X + X * X) - f * double(B4[0]) / (1.0 + std::sqrt(Y) + Y * std::sqrt(Y));
 }
 
 }  // namespace
@@ -46,8 +45,6 @@ void EC25DEN() {
     }
 }
 
-void EC25SAL(float E, float& S) {
-    S = float(salinity_of_ratio(double(E) / 53793.9));
-}
+void EC25SAL(float E, float& S) { S = float(salinity_of_ratio(double(E) / 53793.9)); }
 
 }  // namespace model

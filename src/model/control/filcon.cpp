@@ -12,11 +12,11 @@
 #include "model/common/blkchr.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blksav.hpp"
-#include "model/solver/buffiles.hpp"
-#include "model/input/cardfields.hpp"
-#include "model/input/getcard.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/kept.hpp"
+#include "model/input/cardfields.hpp"
+#include "model/input/getcard.hpp"
+#include "model/solver/buffiles.hpp"
 
 namespace model {
 
@@ -139,7 +139,8 @@ void FILCON() {
                 io::write_free(b.LOUT, io::Items{msg});
                 console_stop(msg, 7605);
             }
-            static const io::Format f("' RESOLUTION USING SOLUTION NUMBER ', I5, /, '                  DELTA T = ', F10.3");
+            static const io::Format f(
+                "' RESOLUTION USING SOLUTION NUMBER ', I5, /, '                  DELTA T = ', F10.3");
             io::write(b.LOUT, f, io::Items{step, hours});
         }
         s.ISAVA(k) = std::abs(s.ISAV(k));

@@ -13,11 +13,11 @@
 #include "io/platform.hpp"
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
-#include "model/common/reset.hpp"
-#include "model/solver/buffiles.hpp"
 #include "model/common/channel_numbers.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/common/reset.hpp"
 #include "model/input/getcard.hpp"
+#include "model/solver/buffiles.hpp"
 
 namespace model {
 
@@ -29,15 +29,29 @@ constexpr int NAME_LENGTH = 64;
 
 // One name per summary line, in the summary's order.
 enum Slot : int {
-    CONTROL, ZQK, BC, GEOMETRY, IN_RESTART, OUT_RESTART, RESULTS, MET, VELOCITY,
-    OUT_2D, OUT_3D, SELECTED, IN_3D, MET_OUT, GRAPH, SLOT_COUNT, NO_SLOT = SLOT_COUNT
+    CONTROL,
+    ZQK,
+    BC,
+    GEOMETRY,
+    IN_RESTART,
+    OUT_RESTART,
+    RESULTS,
+    MET,
+    VELOCITY,
+    OUT_2D,
+    OUT_3D,
+    SELECTED,
+    IN_3D,
+    MET_OUT,
+    GRAPH,
+    SLOT_COUNT,
+    NO_SLOT = SLOT_COUNT
 };
 
 constexpr std::array<std::string_view, SLOT_COUNT> LABELS = {
-    " TORVEQ INPUT FILE NAME  ", " ZQK INPUT FILE NAME     ", " INPUT BC  FILE NAME     ",
-    " INPUT GEOMETRY FILE NAME", " INPUT RESTART FILE NAME ", " OUTPUT RESTART FILE NAME",
-    " OUTPUT RESULTS FILE NAME", " INPUT MET FILE NAME     ", " INPUT VELOCITY FILE NAME",
-    " OUTPUT 2-D GEO FILE NAME", " OUTPUT 3-D GEO FILE NAME", " SELECTED NODE FILE NAME ",
+    " TORVEQ INPUT FILE NAME  ", " ZQK INPUT FILE NAME     ", " INPUT BC  FILE NAME     ", " INPUT GEOMETRY FILE NAME",
+    " INPUT RESTART FILE NAME ", " OUTPUT RESTART FILE NAME", " OUTPUT RESULTS FILE NAME", " INPUT MET FILE NAME     ",
+    " INPUT VELOCITY FILE NAME", " OUTPUT 2-D GEO FILE NAME", " OUTPUT 3-D GEO FILE NAME", " SELECTED NODE FILE NAME ",
     " INPUT 3-D GEO FILE NAME ", " MET DATA OUT  FILE NAME ", " INPUT GRAPH   FILE NAME ",
 };
 
@@ -50,7 +64,7 @@ struct Keyword {
     int32_t channel;
     io::Status status;
     io::Form form;
-    bool checked;          // must exist and hold at least 4 bytes
+    bool checked;  // must exist and hold at least 4 bytes
     Slot slot;
     Extra extra;
 };
@@ -188,9 +202,21 @@ void open_named_file(const Keyword& k, const std::string& name, std::array<std::
 void write_summary(const std::array<std::string, SLOT_COUNT>& slots) {
     static const io::Format line("A25, A64");
     const std::array<bool, SLOT_COUNT> shown = {
-        true, true, BLK1.IBC > 0, BLK1.IGEO > 0, BLK1.IIC > 0, BLK1.IRSTOUT > 0, BLK1.IRESU > 0,
-        BLKTIM.METMODE > 0, BLK1.IVEL > 0, BLK1.O2DGEO > 0, BLK1.O3DGEO > 0, BLKSP.ISPU > 0,
-        BLK1.I3DGEO > 0, BLKTIM.LHEAT > 0, BLKTIM.IUGRF > 0,
+        true,
+        true,
+        BLK1.IBC > 0,
+        BLK1.IGEO > 0,
+        BLK1.IIC > 0,
+        BLK1.IRSTOUT > 0,
+        BLK1.IRESU > 0,
+        BLKTIM.METMODE > 0,
+        BLK1.IVEL > 0,
+        BLK1.O2DGEO > 0,
+        BLK1.O3DGEO > 0,
+        BLKSP.ISPU > 0,
+        BLK1.I3DGEO > 0,
+        BLKTIM.LHEAT > 0,
+        BLKTIM.IUGRF > 0,
     };
     for (int s = 0; s < SLOT_COUNT; ++s)
         if (shown[s]) io::write(BLK1.LOUT, line, io::Items{LABELS[s], std::string_view(slots[s])});

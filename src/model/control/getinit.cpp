@@ -21,11 +21,11 @@
 #include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/input/cardfields.hpp"
-#include "model/input/getcard.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/reset.hpp"
 #include "model/control/getvel.hpp"
+#include "model/input/cardfields.hpp"
+#include "model/input/getcard.hpp"
 #include "model/processes/bed.hpp"
 #include "model/processes/sprop.hpp"
 #include "model/solver/parallel/workers.hpp"
@@ -102,9 +102,7 @@ void by_node_ranges(int32_t np, const Body& body) {
     pool.wait();
 }
 
-void check_node(std::string_view card, int32_t n) {
-    verify_index({"GETINIT", card}, "NODE NUMBER", n, 1, BLK1.NP);
-}
+void check_node(std::string_view card, int32_t n) { verify_index({"GETINIT", card}, "NODE NUMBER", n, 1, BLK1.NP); }
 
 // ---------------------------------------------------------------------------------------------
 // Restart file.
@@ -170,7 +168,7 @@ void read_sediment_bed(int32_t ch, int32_t np) {
         for (int32_t j = 1; j <= nl; ++j) {
             s.THKLAY(n, j) = r.r4();
             const float upper = r.r4();
-            if (j + 7 <= int32_t(MBLAY)) s.THKLAY(n, j + 7) = upper;   // nothing is held past the table
+            if (j + 7 <= int32_t(MBLAY)) s.THKLAY(n, j + 7) = upper;  // nothing is held past the table
         }
     }
     for (int32_t n = 1; n <= np; ++n) {
@@ -326,8 +324,8 @@ void node_by_node() {
 // Slots 1..Q of the nodes first..last: a and b := v, c and e := w. A fixed count per table
 // entry makes each node's stores a few plain moves.
 template <int32_t Q>
-void fill_nodes(NodeTable& a, NodeTable& b, NodeTable& c, NodeTable& e, const float* v, const float* w,
-                int32_t first, int32_t last) {
+void fill_nodes(NodeTable& a, NodeTable& b, NodeTable& c, NodeTable& e, const float* v, const float* w, int32_t first,
+                int32_t last) {
     for (int32_t n = first; n <= last; ++n) {
         float* pa = a.column(n);
         float* pb = b.column(n);
@@ -359,19 +357,16 @@ void uniform() {
     bool rates = false;
 
     read_direct();
-    if (!card_is("IC"))
-        card_error("ERROR -- EXPECTED IC CARD", "STOP in GETINIT -  EXPECTED IC CARD", 7841);
+    if (!card_is("IC")) card_error("ERROR -- EXPECTED IC CARD", "STOP in GETINIT -  EXPECTED IC CARD", 7841);
     read_group(N, V, read_direct, {"IC ", "ERROR -- EXPECTED IC CARD", "STOP in GETINIT -  EXPECTED IC CARD", 7840});
     if (N < 0) {
-        if (!card_is("IT"))
-            card_error("ERROR -- EXPECTED IT CARD", "STOP in GETINIT -  EXPECTED It CARD", 7843);
+        if (!card_is("IT")) card_error("ERROR -- EXPECTED IT CARD", "STOP in GETINIT -  EXPECTED It CARD", 7843);
         read_group(N, W, read_direct,
                    {"IT ", "ERROR -- EXPECTED IT CARD", "STOP in GETINIT -  EXPECTED It CARD", 7842});
         rates = true;
     }
     if (BLKCON.ISAND > 0) {
-        if (!card_is("IS"))
-            card_error("ERROR -- EXPECTED IS CARD", "STOP in GETINIT -  EXPECTED IS CARD", 7844);
+        if (!card_is("IS")) card_error("ERROR -- EXPECTED IS CARD", "STOP in GETINIT -  EXPECTED IS CARD", 7844);
         static const io::Format f("I8, F8.0");
         io::read_text(BLKCHR.CARDBUF, f, io::Targets{&N, &S});
         read_direct();
@@ -394,9 +389,8 @@ void uniform() {
         card_error("ERROR -- EXPECTED ICB CARD", "STOP in GETINIT -  EXPECTED ICB CARD", 7846);
     }
     const float zero[MQL] = {};
-    by_node_ranges(b.NP, [&](int32_t first, int32_t last) {
-        fill(d.CONB, d.VOLDB, d.VDOTB, d.VDOTOB, V, zero, first, last);
-    });
+    by_node_ranges(
+        b.NP, [&](int32_t first, int32_t last) { fill(d.CONB, d.VOLDB, d.VDOTB, d.VDOTOB, V, zero, first, last); });
 }
 
 }  // namespace

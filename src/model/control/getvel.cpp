@@ -19,10 +19,10 @@
 #include "model/common/blksav.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/input/cardfields.hpp"
 #include "model/common/channel_numbers.hpp"
-#include "model/input/getcard.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/input/cardfields.hpp"
+#include "model/input/getcard.hpp"
 
 namespace model {
 
@@ -33,20 +33,20 @@ using velfile::Record;
 
 // State kept from call to call. Cleared on the first step of a run except where noted.
 struct VelState {
-    int32_t mode = 0;        // m: MBAND when negative, else MBAND mod 100
-    int32_t progress = 0;    // G: 0 cleared, 1 snapshot count reset, 2 first interpolation made
-    int32_t snapshots = 0;   // r: snapshot records read since channel 88 was last rewound (kept)
+    int32_t mode = 0;       // m: MBAND when negative, else MBAND mod 100
+    int32_t progress = 0;   // G: 0 cleared, 1 snapshot count reset, 2 first interpolation made
+    int32_t snapshots = 0;  // r: snapshot records read since channel 88 was last rewound (kept)
     bool snapshot_open = false;
-    bool snapshot_written = false;  // the last operation on channel 88 was a write
+    bool snapshot_written = false;         // the last operation on channel 88 was a write
     float t_prev = 0.0f, t_next = 0.0f;    // record times with the offset TC, hours
     float hr_prev = 0.0f, hr_next = 0.0f;  // year shift of each record, hours
-    float TC = 0.0f;         // time offset of the current cycle
-    float CY = 0.0f;         // cycle offset
-    float t_first = 0.0f;    // raw time of the first record of the file
+    float TC = 0.0f;                       // time offset of the current cycle
+    float CY = 0.0f;                       // cycle offset
+    float t_first = 0.0f;                  // raw time of the first record of the file
     bool first_set = false;
-    float t_raw = 0.0f;      // raw time of the last record read
-    int32_t records = 0;     // records read in this run
-    int32_t buffered = 0;    // records taken into the next buffer in this run (mode 0)
+    float t_raw = 0.0f;    // raw time of the last record read
+    int32_t records = 0;   // records read in this run
+    int32_t buffered = 0;  // records taken into the next buffer in this run (mode 0)
     int32_t read_since_rewind = 0;
     int32_t usable_since_rewind = 0;
     double time_before =
@@ -201,10 +201,8 @@ void iv_cards() {
 /// again without end.
 void start_next_cycle() {
     Blk1& b = BLK1;
-    if (state.read_since_rewind == 0)
-        input_error("GETVEL", "VELOCITY FILE HOLDS NO COMPLETE RECORD IN ITS LAYOUT");
-    if (state.usable_since_rewind == 0)
-        input_error("GETVEL", "EVERY VELOCITY RECORD LIES AFTER THE END TIME ON FILE");
+    if (state.read_since_rewind == 0) input_error("GETVEL", "VELOCITY FILE HOLDS NO COMPLETE RECORD IN ITS LAYOUT");
+    if (state.usable_since_rewind == 0) input_error("GETVEL", "EVERY VELOCITY RECORD LIES AFTER THE END TIME ON FILE");
     io::rewind(b.IVEL);
     for (int ch : {ECHO_CHANNEL, io::CONSOLE_OUT}) io::write_line(ch, " VELOCITY FILE REWOUND");
     const float previous = state.TC;
@@ -309,7 +307,8 @@ void read_next(Record& rec) {
         start_next_cycle();
     }
     if (file_layout() == Layout::Long) BLKTIM.NDF = rec.NDF;
-    io::write_free(mode0 ? ECHO_CHANNEL : io::CONSOLE_OUT, io::Items{std::string_view(" kestra   file time = "), rec.T});
+    io::write_free(mode0 ? ECHO_CHANNEL : io::CONSOLE_OUT,
+                   io::Items{std::string_view(" kestra   file time = "), rec.T});
     scale(rec);
 }
 
@@ -554,9 +553,7 @@ bool velocity_input_reads_file() {
     return mode == 0 || mode == 1;
 }
 
-velfile::Request velocity_file_request() {
-    return velfile::Request{file_layout(), year_flag() == 1};
-}
+velfile::Request velocity_file_request() { return velfile::Request{file_layout(), year_flag() == 1}; }
 
 void GETVEL() {
     Blk1& b = BLK1;
@@ -582,8 +579,8 @@ void GETVEL() {
         if (b.ICYC == 0) iv_cards();
     } else if (from_file) {
         if (b.IVEL <= 0)
-            input_error("GETVEL", "VELOCITY MODE " + std::to_string(state.mode) +
-                                      " NEEDS A VELOCITY FILE (VELFIL OR VELBNFIL)");
+            input_error("GETVEL",
+                        "VELOCITY MODE " + std::to_string(state.mode) + " NEEDS A VELOCITY FILE (VELFIL OR VELBNFIL)");
         if (state.mode == 0) {
             mode_0();
         } else {

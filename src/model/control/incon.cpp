@@ -16,10 +16,10 @@
 #include "model/common/blksav.hpp"
 #include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
-#include "model/input/cardfields.hpp"
-#include "model/input/getcard.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/reset.hpp"
+#include "model/input/cardfields.hpp"
+#include "model/input/getcard.hpp"
 #include "model/processes/sprop.hpp"
 
 namespace model {
@@ -83,24 +83,17 @@ void read_head_ints(const std::string& values, Array1<int32_t, MQL>& a, int32_t 
 struct TypeEntry {
     std::string_view name;
     std::string_view unit;
-    int32_t Blkcon::*position;   // nullptr for type 1 (numbered through IARB)
+    int32_t Blkcon::*position;  // nullptr for type 1 (numbered through IARB)
 };
 
 const TypeEntry TYPES[15] = {
-    {"    ARB ", "   MG/L ", nullptr},
-    {"    BOD ", "   MG/L ", &Blkcon::IBOD},
-    {"     DO ", "   MG/L ", &Blkcon::IDO},
-    {"   ORGN ", "   MG/L ", &Blkcon::IORGN},
-    {"    NH3 ", "   MG/L ", &Blkcon::INH3},
-    {"    NO2 ", "   MG/L ", &Blkcon::INO2},
-    {"    NO3 ", "   MG/L ", &Blkcon::INO3},
-    {"   ORGP ", "   MG/L ", &Blkcon::IORGP},
-    {"    PO4 ", "   MG/L ", &Blkcon::IPO4},
-    {"  ALGAE ", "   MG/L ", &Blkcon::IALG},
-    {"   TEMP ", "  DEG C ", &Blkcon::ITEMP},
-    {"   SSED ", "   MG/L ", &Blkcon::ISSED},
-    {"   SAND ", "   MG/L ", &Blkcon::ISAND},
-    {"  SALIN ", "    PPT ", &Blkcon::ISALIN},
+    {"    ARB ", "   MG/L ", nullptr},         {"    BOD ", "   MG/L ", &Blkcon::IBOD},
+    {"     DO ", "   MG/L ", &Blkcon::IDO},    {"   ORGN ", "   MG/L ", &Blkcon::IORGN},
+    {"    NH3 ", "   MG/L ", &Blkcon::INH3},   {"    NO2 ", "   MG/L ", &Blkcon::INO2},
+    {"    NO3 ", "   MG/L ", &Blkcon::INO3},   {"   ORGP ", "   MG/L ", &Blkcon::IORGP},
+    {"    PO4 ", "   MG/L ", &Blkcon::IPO4},   {"  ALGAE ", "   MG/L ", &Blkcon::IALG},
+    {"   TEMP ", "  DEG C ", &Blkcon::ITEMP},  {"   SSED ", "   MG/L ", &Blkcon::ISSED},
+    {"   SAND ", "   MG/L ", &Blkcon::ISAND},  {"  SALIN ", "    PPT ", &Blkcon::ISALIN},
     {"  COLIF ", "   MG/L ", &Blkcon::ICOLIF},
 };
 
@@ -152,8 +145,8 @@ void reset_definitions() {
 void global_algae1() {
     Blkcon& c = BLKCON;
     static const io::Format f("8X, 8F8.4");
-    read_card(f, io::Targets{&c.ALPH0, &c.ALPHA14(1), &c.ALPHA14(2), &c.ALPHA14(3), &c.ALPHA14(4),
-                             &c.THALG(1), &c.THALG(2), &c.THALG(3)});
+    read_card(f, io::Targets{&c.ALPH0, &c.ALPHA14(1), &c.ALPHA14(2), &c.ALPHA14(3), &c.ALPHA14(4), &c.THALG(1),
+                             &c.THALG(2), &c.THALG(3)});
     // The ninth value of the layout lies past the card's last column.
     c.PREFN = 0.0f;
     for (long i = 1; i <= 3; ++i) c.THALG(i) = one_if_zero(c.THALG(i));
@@ -188,8 +181,8 @@ void global_algae2() {
 void global_nitro() {
     Blkcon& c = BLKCON;
     static const io::Format f("8X, 8F8.4");
-    read_card(f, io::Targets{&c.ALPH5, &c.ALPH6, &c.THNIT(1), &c.THNIT(2), &c.THNIT(3), &c.THNIT(4),
-                             &c.THNIT(5), &c.XKNIT});
+    read_card(
+        f, io::Targets{&c.ALPH5, &c.ALPH6, &c.THNIT(1), &c.THNIT(2), &c.THNIT(3), &c.THNIT(4), &c.THNIT(5), &c.XKNIT});
     for (long i = 1; i <= 5; ++i) c.THNIT(i) = one_if_zero(c.THNIT(i));
     head_line(" GLOBAL NITROGEN RATES");
     value_line("O2 UPTAKE PER UNIT NH3 OXYDATION", c.ALPH5, "   (gm O per gm NH3)");
@@ -359,8 +352,7 @@ void global_arbcon(int32_t n) {
     }
 
     GETCARD(BLKTIM.IUZQK, ch.CARDID, ch.CARDBUF);
-    if (!card_is("ARBCON1B"))
-        INCERR(lout(), "Expected Global Param line \"ARBCON1B\" in ZQK", ch.CARDID, ch.CARDBUF);
+    if (!card_is("ARBCON1B")) INCERR(lout(), "Expected Global Param line \"ARBCON1B\" in ZQK", ch.CARDID, ch.CARDBUF);
     static const io::Format b("9F8.0");
     io::Targets tb{&c.THARBS(n), &c.THARBB(n)};
     for (int32_t i = 1; i <= ncpl; ++i) tb << c.THARBC(n, i);
@@ -408,7 +400,7 @@ int32_t global_section() {
         else if (card_is("DO    ")) global_do();
         else if (card_is("COLIF")) global_colif();
         else if (card_is("CSS1")) global_css1();
-        else if (card_is("SAND2")) global_sand2();   // before SAND, which its id also matches
+        else if (card_is("SAND2")) global_sand2();  // before SAND, which its id also matches
         else if (card_is("SAND")) global_sand();
         else if (card_is("ARBCON1A")) global_arbcon(++narbcon);
         else unrecognized("Unrecognized Global Data Line Type");
@@ -446,13 +438,13 @@ void element_line(int32_t t) {
     Blk1& b = BLK1;
     Blkcon& c = BLKCON;
     const std::string_view id = BLKCHR.CARDID;
-    float V[9] = {};   // V[1..8]
+    float V[9] = {};  // V[1..8]
     static const io::Format f("8F8.0");
     read_card(f, io::Targets{&V[1], &V[2], &V[3], &V[4], &V[5], &V[6], &V[7], &V[8]});
 
-    int32_t k = 0;         // constituent position addressed
-    bool bed = false;      // bed table instead of the water-column table
-    bool store = true;     // whether the line has a rate store at all
+    int32_t k = 0;      // constituent position addressed
+    bool bed = false;   // bed table instead of the water-column table
+    bool store = true;  // whether the line has a rate store at all
     auto need = [&](int32_t position) {
         if (position == 0) {
             cannot_match(t);
@@ -731,7 +723,8 @@ void check_arbitrary_count(int32_t narbcon) {
     for (int out : {io::CONSOLE_OUT, lout()}) {
         io::write_line(out, "");
         io::write_free(out, io::Items{});
-        io::write_free(out, io::Items{std::string_view("Expecting  ="), narb, std::string_view("Arbitrary Constituents")});
+        io::write_free(out,
+                       io::Items{std::string_view("Expecting  ="), narb, std::string_view("Arbitrary Constituents")});
         io::write_free(out, io::Items{std::string_view("Got        ="), narbcon});
         io::write_line(out, "");
     }

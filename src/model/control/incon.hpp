@@ -21,8 +21,7 @@ void UPCASEN(std::string& text, int32_t n);
 /// Reports a malformed line of the constituent-definition file on the console and the listing
 /// (an empty line, the id and the line side by side, the message) and ends the run with the
 /// text " Subroutine INCON " and a failure status.
-[[noreturn]] void INCERR(int32_t lout, std::string_view message, std::string_view id,
-                         std::string_view line);
+[[noreturn]] void INCERR(int32_t lout, std::string_view message, std::string_view id, std::string_view line);
 
 /// The integer read from the characters of the 8-character [in] id after position pos
 /// (1-based); stops through INCERR (with [in] line) when it is above max or not above 0.

@@ -13,15 +13,15 @@
 #include "io/platform.hpp"
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
-#include "model/input/cardfields.hpp"
-#include "model/control/contchk.hpp"
-#include "model/input/getcard.hpp"
 #include "model/common/input_stop.hpp"
-#include "model/input/listing_heading.hpp"
+#include "model/control/contchk.hpp"
 #include "model/control/getinit.hpp"
 #include "model/control/incon.hpp"
 #include "model/control/prtres.hpp"
 #include "model/control/sedinit.hpp"
+#include "model/input/cardfields.hpp"
+#include "model/input/getcard.hpp"
+#include "model/input/listing_heading.hpp"
 #include "model/mesh/getgeo.hpp"
 #include "model/mesh/threed.hpp"
 #include "model/solver/coef2.hpp"
@@ -64,9 +64,7 @@ void write_heading() {
 
 void write_title() { write_listing_title(lout()); }
 
-void check_node(string_view card, int32_t node) {
-    verify_index({"INPUT", card}, "NODE NUMBER", node, 0, MNP);
-}
+void check_node(string_view card, int32_t node) { verify_index({"INPUT", card}, "NODE NUMBER", node, 0, MNP); }
 
 // Presets of every call, the dimension block and the density defaults.
 void presets() {
@@ -91,8 +89,7 @@ void presets() {
         "//, 2X, 'THIS PROGRAM FILE IS DIMENSIONED AS FOLLOWS', //, 5X, 'MAX NO. OF NODES', I12, /, "
         "5X, 'MAX NO. OF ELEMENTS', I9, /, 5X, 'MAX NO. OF EQUATIONS', I8, /, 5X, "
         "'MAX FRONT WIDTH   ', I10, /, 5X, 'MAX BUFFER SIZE    ', I9, /");
-    io::write(lout(), fmt_dim,
-              {int32_t(MNP), int32_t(MEL), int32_t(MEQ), int32_t(MFRNT), int32_t(MBUFSZ)});
+    io::write(lout(), fmt_dim, {int32_t(MNP), int32_t(MEL), int32_t(MEQ), int32_t(MFRNT), int32_t(MBUFSZ)});
 
     SEDINIT();
     BLKDEN.LDGRAV = 0;
@@ -138,8 +135,8 @@ void run_parameters() {
     {
         static const io::Format fmt("9I8");
         int32_t nqal = 0, icsw = 0, unused = 0;
-        read_card(fmt, {&nqal, &BLK1.IPRT, &BLK1.MBAND, &icsw, &unused, &BLK1.NDP, &BLKTIM.IDIFF,
-                        &BLKTIM.ICNSV, &BLKTIM.INOTR});
+        read_card(fmt, {&nqal, &BLK1.IPRT, &BLK1.MBAND, &icsw, &unused, &BLK1.NDP, &BLKTIM.IDIFF, &BLKTIM.ICNSV,
+                        &BLKTIM.INOTR});
         // The constituent count sizes every per-constituent loop, the next call's resets too.
         verify_index({"INPUT", "C1 CARD"}, "NUMBER OF CONSTITUENTS", nqal, 0, MQL);
         BLK1.NQAL = nqal;
@@ -153,8 +150,8 @@ void run_parameters() {
             "5X, 'INPUT GEOMETRY FILE', T26, I5, /, 5X, 'FINAL RESULTS FILE', T26, I5, /, "
             "5X, 'INPUT 3-D FILE', T26, I5");
         io::write(lout(), out,
-                  {BLK1.NQAL, BLK1.IPRT, BLK1.MBAND, icsw, BLK1.NDP, BLKTIM.IDIFF, BLKTIM.ICNSV,
-                   BLKTIM.INOTR, BLK1.IIC, BLK1.IRSTOUT, BLK1.IGEO, BLK1.IRESU, BLK1.I3DGEO});
+                  {BLK1.NQAL, BLK1.IPRT, BLK1.MBAND, icsw, BLK1.NDP, BLKTIM.IDIFF, BLKTIM.ICNSV, BLKTIM.INOTR, BLK1.IIC,
+                   BLK1.IRSTOUT, BLK1.IGEO, BLK1.IRESU, BLK1.I3DGEO});
         if (BLK1.IIC == 0) BLK1.IIC = icsw == 1 ? 100 : -100;
         if (BLK1.IGEO > 0) io::rewind(BLK1.IGEO);
         if (BLK1.IRESU > 0) io::rewind(BLK1.IRESU);
@@ -163,8 +160,8 @@ void run_parameters() {
     require_card("C2", 7933);
     {
         static const io::Format fmt("8F8.0");
-        read_card(fmt, {&BLK1.ELEV, &BLK1.XSCL, &BLK1.YSCL, &BLK1.ZSCL, &BLK1.USCL, &BLK1.VSCL,
-                        &BLK1.WSCL, &BLKSED.FRMASS});
+        read_card(fmt,
+                  {&BLK1.ELEV, &BLK1.XSCL, &BLK1.YSCL, &BLK1.ZSCL, &BLK1.USCL, &BLK1.VSCL, &BLK1.WSCL, &BLKSED.FRMASS});
         for (float* s : {&BLK1.XSCL, &BLK1.YSCL, &BLK1.ZSCL, &BLK1.USCL, &BLK1.VSCL, &BLK1.WSCL})
             if (*s == 0.0f) *s = 1.0f;
         static const io::Format out(
@@ -172,15 +169,15 @@ void run_parameters() {
             "5X, 'Y-SCALE FACTOR', F11.2, /, 5X, 'Z-SCALE FACTOR', F11.2, /, "
             "5X, 'X-VEL.  FACTOR', F11.2, /, 5X, 'Y-VEL.  FACTOR', F11.2, /, "
             "5X, 'Z-VEL.  FACTOR', F11.2, /, 5X, 'FRAC. RETURN MASS', F8.2, /");
-        io::write(lout(), out, {BLK1.ELEV, BLK1.XSCL, BLK1.YSCL, BLK1.ZSCL, BLK1.USCL, BLK1.VSCL,
-                                BLK1.WSCL, BLKSED.FRMASS});
+        io::write(lout(), out,
+                  {BLK1.ELEV, BLK1.XSCL, BLK1.YSCL, BLK1.ZSCL, BLK1.USCL, BLK1.VSCL, BLK1.WSCL, BLKSED.FRMASS});
     }
 
     require_card("C3", 7933);
     {
         static const io::Format fmt("9I8");
-        read_card(fmt, {&BLK1.NITN, &BLK1.NSTART, &BLK1.NCYC, &BLK1.NPRTF, &BLKLOD.IDSWT, &BLK1.IRSAV,
-                        &BLK1.ISAVF, &BLK1.ISSPS, &BLK1.ISSPF});
+        read_card(fmt, {&BLK1.NITN, &BLK1.NSTART, &BLK1.NCYC, &BLK1.NPRTF, &BLKLOD.IDSWT, &BLK1.IRSAV, &BLK1.ISAVF,
+                        &BLK1.ISSPS, &BLK1.ISSPF});
         if (BLK1.ISSPF == 0) BLK1.ISSPF = 1;
         if (BLK1.ISAVF <= 1) BLK1.ISAVF = 1;
     }
@@ -199,8 +196,8 @@ void run_parameters() {
             "5X, 'MIN DEPTH -DRYING    ', F8.2, /, 5X, 'MIN DEPTH -WETTING', F11.2, /, "
             "5X, 'VELOCITY TIME CORRCT.', F8.2, /, 5X, 'END TIME ON FILE', F13.2");
         io::write(lout(), out,
-                  {BLK1.NITN, BLK1.NSTART, BLK1.NCYC, BLK1.NPRTF, BLKLOD.IDSWT, BLK1.IRSAV, BLK1.ISAVF,
-                   BLK1.ISSPS, BLK1.ISSPF, BLKLOD.DSET, BLKLOD.DSETD, BLK1.TCORR, BLK1.TEND});
+                  {BLK1.NITN, BLK1.NSTART, BLK1.NCYC, BLK1.NPRTF, BLKLOD.IDSWT, BLK1.IRSAV, BLK1.ISAVF, BLK1.ISSPS,
+                   BLK1.ISSPF, BLKLOD.DSET, BLKLOD.DSETD, BLK1.TCORR, BLK1.TEND});
         if (BLK1.NPRTF == 0) BLK1.NPRTF = 1;
         if (BLK1.TEND == 0.0f) BLK1.TEND = 1.0E10f;
     }
@@ -267,8 +264,8 @@ void optional_cards() {
         static const io::Format fmt("9I8");
         int32_t group = 0;
         int32_t nodes[8] = {};
-        read_card(fmt, {&group, &nodes[0], &nodes[1], &nodes[2], &nodes[3], &nodes[4], &nodes[5], &nodes[6],
-                        &nodes[7]});
+        read_card(fmt,
+                  {&group, &nodes[0], &nodes[1], &nodes[2], &nodes[3], &nodes[4], &nodes[5], &nodes[6], &nodes[7]});
         for (int32_t node : nodes) {
             if (node <= 0) continue;
             check_node("SP CARD", node);
@@ -302,7 +299,8 @@ void distributions() {
             card_order_error("BD", "VD", 7935);
         }
     }
-    static const io::Format head("/, 15X, 'CONSTITUENT BOUNDARY DISTRIBUTIONS', /, 8X, 'CONSTITUENT      CMIN      CPOWER'");
+    static const io::Format head(
+        "/, 15X, 'CONSTITUENT BOUNDARY DISTRIBUTIONS', /, 8X, 'CONSTITUENT      CMIN      CPOWER'");
     static const io::Format row("I17, F10.3, F12.3");
     io::write(lout(), head);
     for (int32_t k = 1; k <= BLK1.NQAL; ++k) io::write(lout(), row, {k, BLKCON.CMIN(k), BLKCON.CPOWER(k)});
@@ -345,8 +343,8 @@ void diffusion_cards() {
         next_card();
         if (card_is("DGRAV")) {
             int32_t unused = 0;
-            read_card(fmt, {&unused, &BLKDEN.DGA(J), &BLKDEN.DGB(J), &BLKDEN.DGT(J), &BLKDEN.USTAR_MIN(J),
-                            &BLKDEN.DGMAX(J)});
+            read_card(
+                fmt, {&unused, &BLKDEN.DGA(J), &BLKDEN.DGB(J), &BLKDEN.DGT(J), &BLKDEN.USTAR_MIN(J), &BLKDEN.DGMAX(J)});
             if (BLKDEN.USTAR_MIN(J) <= 1.0E-7f) {
                 static const io::Format out("A, I6");
                 const io::Items items{string_view("USTAR_MIN = 0.0 For Type ="), J};
@@ -366,8 +364,9 @@ void diffusion_cards() {
     static const io::Format row("I5, 1P, 6E11.3");
     io::write(lout(), head);
     for (int32_t J = 1; J <= BLK1.NMAT; ++J)
-        io::write(lout(), row, {J, BLKNOD.DIFF(J, 1), BLKNOD.DIFF(J, 2), BLKNOD.DIFF(J, 3), BLKNOD.DMIN(J, 1),
-                                BLKNOD.DMIN(J, 2), BLKNOD.DMIN(J, 3)});
+        io::write(lout(), row,
+                  {J, BLKNOD.DIFF(J, 1), BLKNOD.DIFF(J, 2), BLKNOD.DIFF(J, 3), BLKNOD.DMIN(J, 1), BLKNOD.DMIN(J, 2),
+                   BLKNOD.DMIN(J, 3)});
     static const io::Format warn("/, A, I5, /, 2(A, F10.3)");
     for (int32_t J = 1; J <= BLK1.NMAT; ++J) {
         if (BLKNOD.DIFF(J, 1) != 0.0f && (BLKNOD.DMIN(J, 1) < 0.1f || BLKNOD.DMIN(J, 2) < 0.1f)) {
@@ -477,28 +476,41 @@ struct MidsidePairs {
 const MidsidePairs& midside_pairs(int32_t count) {
     static const MidsidePairs p13 = [] {
         MidsidePairs p;
-        const int t[][3] = {{2, 1, 3}, {4, 3, 5}, {6, 5, 1}, {7, 1, 9}, {8, 3, 11}, {10, 9, 11}, {12, 5, 11}, {13, 5, 9}};
-        for (const auto& r : t) { p.a[r[0]] = r[1]; p.b[r[0]] = r[2]; }
+        const int t[][3] = {{2, 1, 3},  {4, 3, 5},   {6, 5, 1},   {7, 1, 9},
+                            {8, 3, 11}, {10, 9, 11}, {12, 5, 11}, {13, 5, 9}};
+        for (const auto& r : t) {
+            p.a[r[0]] = r[1];
+            p.b[r[0]] = r[2];
+        }
         return p;
     }();
     static const MidsidePairs p10 = [] {
         MidsidePairs p;
         const int t[][3] = {{2, 1, 3}, {4, 3, 5}, {6, 5, 1}, {7, 1, 10}, {8, 3, 10}, {9, 5, 10}};
-        for (const auto& r : t) { p.a[r[0]] = r[1]; p.b[r[0]] = r[2]; }
+        for (const auto& r : t) {
+            p.a[r[0]] = r[1];
+            p.b[r[0]] = r[2];
+        }
         return p;
     }();
     static const MidsidePairs p15 = [] {
         MidsidePairs p;
-        const int t[][3] = {{2, 1, 3}, {4, 3, 5}, {6, 5, 1}, {7, 1, 10}, {8, 3, 12}, {9, 5, 14}, {11, 10, 12},
-                            {13, 12, 14}, {15, 14, 10}};
-        for (const auto& r : t) { p.a[r[0]] = r[1]; p.b[r[0]] = r[2]; }
+        const int t[][3] = {{2, 1, 3},  {4, 3, 5},    {6, 5, 1},    {7, 1, 10},  {8, 3, 12},
+                            {9, 5, 14}, {11, 10, 12}, {13, 12, 14}, {15, 14, 10}};
+        for (const auto& r : t) {
+            p.a[r[0]] = r[1];
+            p.b[r[0]] = r[2];
+        }
         return p;
     }();
     static const MidsidePairs p20 = [] {
         MidsidePairs p;
-        const int t[][3] = {{2, 1, 3}, {4, 3, 5}, {6, 5, 7}, {8, 7, 1}, {9, 1, 13}, {10, 3, 15}, {11, 5, 17},
-                            {12, 7, 19}, {14, 13, 15}, {16, 15, 17}, {18, 17, 19}, {20, 19, 13}};
-        for (const auto& r : t) { p.a[r[0]] = r[1]; p.b[r[0]] = r[2]; }
+        const int t[][3] = {{2, 1, 3},   {4, 3, 5},   {6, 5, 7},    {8, 7, 1},    {9, 1, 13},   {10, 3, 15},
+                            {11, 5, 17}, {12, 7, 19}, {14, 13, 15}, {16, 15, 17}, {18, 17, 19}, {20, 19, 13}};
+        for (const auto& r : t) {
+            p.a[r[0]] = r[1];
+            p.b[r[0]] = r[2];
+        }
         return p;
     }();
     if (count == 13) return p13;
@@ -657,8 +669,8 @@ void node_listing() {
             io::write(lout(), head);
         }
         io::Items items;
-        items << j << BLKXYZ.CORD(j, 1) << BLKXYZ.CORD(j, 2) << BLKXYZ.CORD(j, 3) << BLKNOD.AO(j)
-              << BLKNOD.ALFA(j) << BLKNOD.WIDTH(j);
+        items << j << BLKXYZ.CORD(j, 1) << BLKXYZ.CORD(j, 2) << BLKXYZ.CORD(j, 3) << BLKNOD.AO(j) << BLKNOD.ALFA(j)
+              << BLKNOD.WIDTH(j);
         if (j <= BLK1.NPSURF) items << BLKNOD.NDEP(j);
         io::write(lout(), row, items);
     }

@@ -19,15 +19,15 @@
 #include "model/common/blksol.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/channel_numbers.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/common/param.hpp"
 #include "model/control/bcs.hpp"
 #include "model/control/boundary_table.hpp"
-#include "model/input/cardfields.hpp"
-#include "model/input/getcard.hpp"
-#include "model/common/input_stop.hpp"
 #include "model/control/getqload.hpp"
 #include "model/control/setbcn.hpp"
 #include "model/control/update_pelo_torveq.hpp"
+#include "model/input/cardfields.hpp"
+#include "model/input/getcard.hpp"
 #include "model/mesh/load.hpp"
 
 namespace model {
@@ -43,9 +43,7 @@ void read_fields(const io::Format& f, const io::Targets& t) { io::read_text(BLKC
 
 void check_node(std::string_view card, int32_t n) { verify_index({"INPUTD", card}, "NODE NUMBER", n, 1, MNP); }
 
-void check_element(std::string_view card, int32_t e) {
-    verify_index({"INPUTD", card}, "ELEMENT NUMBER", e, 1, MEL);
-}
+void check_element(std::string_view card, int32_t e) { verify_index({"INPUTD", card}, "ELEMENT NUMBER", e, 1, MEL); }
 
 // Card values of the load or boundary card being read (constituent 1..20; the flow apart).
 struct CardValues {
@@ -180,8 +178,7 @@ void line_cards() {
             read_fields(bcq, io::Targets{&signed_line});
             next_card();
             float values[MQL + 1] = {};
-            GETQLOAD(std::abs(signed_line), values, BLKTIM.IYR, BLKTIM.DAYOFY, BLK1.TET, KIND_BCQ, nqal,
-                     BLK1.THOURS);
+            GETQLOAD(std::abs(signed_line), values, BLKTIM.IYR, BLKTIM.DAYOFY, BLK1.TET, KIND_BCQ, nqal, BLK1.THOURS);
             for (int32_t k = 1; k <= nqal; ++k) c(k) = values[k - 1];
         } else {
             read_fields(bc, io::Targets{&signed_line}.add(&c(1), 8));
@@ -196,7 +193,8 @@ void line_cards() {
         const int32_t count = std::min<int32_t>(BLKCCL.LMT(l), int32_t(MCCLN));
         // A position of 0 names no node: a side of the line without a mid-side node.
         for (int32_t j = 1; j <= count; ++j)
-            if (BLKCCL.LINE(l, j) != 0) verify_index({"INPUTD", "BC CARD"}, "NODE OF THE LINE", BLKCCL.LINE(l, j), 1, MNP);
+            if (BLKCCL.LINE(l, j) != 0)
+                verify_index({"INPUTD", "BC CARD"}, "NODE OF THE LINE", BLKCCL.LINE(l, j), 1, MNP);
 
         for (int32_t j = 1; j <= count; ++j) {
             const int32_t node = BLKCCL.LINE(l, j);
@@ -365,19 +363,15 @@ void element_load(bool first_card) {
             io::write_free(io::CONSOLE_OUT, io::Items{"   QSS = 0 in INPUTD, Elem =", jel});
         }
         switch (nest) {
-        case 0:
-            break;
-        case 1:
-        case -1:
-            c(k) = c(k) * (q * v);
-            break;
-        case 2:
-        case -2:
-            c(k) = q * c(k);
-            break;
-        default:
-            io::write_free(io::CONSOLE_OUT, io::Items{"STOP in INPUTD - NEST in Element loading not correctly defined"});
-            io::stop_code(7977);
+            case 0: break;
+            case 1:
+            case -1: c(k) = c(k) * (q * v); break;
+            case 2:
+            case -2: c(k) = q * c(k); break;
+            default:
+                io::write_free(io::CONSOLE_OUT,
+                               io::Items{"STOP in INPUTD - NEST in Element loading not correctly defined"});
+                io::stop_code(7977);
         }
         BLKLOD.ELLOAD(jel, k) += c(k) / v;
     }
@@ -455,8 +449,8 @@ void evaporation() {
     // The rate in inches and millimetres per month of 30.5 days.
     const float mm_month = e_rate * 2.6352e9f;
     io::write(BLK1.LOUT, rate,
-              io::Items{e_rate < 1.0e-4f ? "Evaportation = " : "Rainfall     = ", mm_month / 25.4f,
-                        " in/month    ", mm_month, " mm/month"});
+              io::Items{e_rate < 1.0e-4f ? "Evaportation = " : "Rainfall     = ", mm_month / 25.4f, " in/month    ",
+                        mm_month, " mm/month"});
 }
 
 void load_cards() {

@@ -18,8 +18,8 @@
 #include "model/common/blknod.hpp"
 #include "model/common/blksp.hpp"
 #include "model/common/blktim.hpp"
-#include "model/input/listing_heading.hpp"
 #include "model/common/param.hpp"
+#include "model/input/listing_heading.hpp"
 #include "model/solver/parallel/workers.hpp"
 
 namespace model {
@@ -36,7 +36,7 @@ struct SelectedSeries {
     bool full_noted = false;
     std::array<float, PRTRES_MAX_TIMES> day{}, hour{}, u{}, v{}, w{}, depth{};
     Array2<float, MQL, PRTRES_MAX_TIMES> mass;
-    std::array<float, PRTRES_MAX_VALUES> conc{};   // time after time, the entries of one time together
+    std::array<float, PRTRES_MAX_VALUES> conc{};  // time after time, the entries of one time together
 };
 SelectedSeries series;
 
@@ -238,7 +238,8 @@ void store_selected(float T) {
     const int32_t nsel = selected_count();
     if (series.times >= series_capacity(nsel)) {
         if (!series.full_noted) {
-            static const io::Format note("' WARNING -- SELECTED-NODE SERIES FULL AFTER', I6, ' TIMES: LATER TIMES ARE NOT KEPT'");
+            static const io::Format note(
+                "' WARNING -- SELECTED-NODE SERIES FULL AFTER', I6, ' TIMES: LATER TIMES ARE NOT KEPT'");
             io::write(BLK1.LOUT, note, {series.times});
             series.full_noted = true;
         }
@@ -327,7 +328,8 @@ void PRTRES(float& T) {
     sum_masses();
     if (BLK1.IMASS > 0) {
         static const io::Format mass_file("2F8.3, 16E10.4");
-        io::write(BLK1.IMASS, mass_file, io::Items{BLKTIM.DAYOFY, T}.add(BLKLOD.EMTOT.data(), std::size_t(constituent_count())));
+        io::write(BLK1.IMASS, mass_file,
+                  io::Items{BLKTIM.DAYOFY, T}.add(BLKLOD.EMTOT.data(), std::size_t(constituent_count())));
     }
 
     const int32_t nprtf = BLK1.NPRTF != 0 ? BLK1.NPRTF : 1;

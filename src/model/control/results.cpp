@@ -46,9 +46,7 @@ void concentration_arrays(io::ByteWriter& w, int32_t np, int32_t nqal) {
 }
 
 // A layer column of THKLAY, or 0 for a column the table does not have.
-float thklay(int32_t n, int32_t l) {
-    return (l >= 1 && l <= int32_t(MBLAY)) ? BLKSED.THKLAY(n, l) : 0.0f;
-}
+float thklay(int32_t n, int32_t l) { return (l >= 1 && l <= int32_t(MBLAY)) ? BLKSED.THKLAY(n, l) : 0.0f; }
 
 void emit(int channel, const std::vector<uint8_t>& bytes, bool raw) {
     if (raw) io::write_raw(channel, bytes);
@@ -65,10 +63,10 @@ void results_step_bytes(float T, io::ByteWriter& w) {
     const Layout lay = layout();
     int32_t count = 0;
     switch (lay) {
-    case Layout::Sand: count = nqal + 6; break;
-    case Layout::Sediment: count = nqal + BLKSED.NLAYT + 5; break;
-    case Layout::ConcOnly: count = nqal + (BLKCON.ISVBED == 1 ? BLKCON.NBEDQ : 0); break;
-    case Layout::Default: count = nqal + 3; break;
+        case Layout::Sand: count = nqal + 6; break;
+        case Layout::Sediment: count = nqal + BLKSED.NLAYT + 5; break;
+        case Layout::ConcOnly: count = nqal + (BLKCON.ISVBED == 1 ? BLKCON.NBEDQ : 0); break;
+        case Layout::Default: count = nqal + 3; break;
     }
     w.clear();
     if (count > 0 && np > 0) w.reserve(16 + 4 * std::size_t(count) * std::size_t(np));

@@ -54,8 +54,8 @@ void SETBCN(int32_t n) {
             BLKEST.BCV(j, k) = value;
             BLKNOD.CONC(k, j) = value;
             if (BLK1.DELT > 0.0f) {
-                BLKNOD.VDOT(k, j) = (value - BLKNOD.VOLD(k, j)) * BLKTIM.ALPHA / BLK1.DELT -
-                                    BLKNOD.VDOTO(k, j) * (BLKTIM.ALPHA - 1.0f);
+                BLKNOD.VDOT(k, j) =
+                    (value - BLKNOD.VOLD(k, j)) * BLKTIM.ALPHA / BLK1.DELT - BLKNOD.VDOTO(k, j) * (BLKTIM.ALPHA - 1.0f);
             } else {
                 BLKNOD.VDOT(k, j) = 0.0f;
             }

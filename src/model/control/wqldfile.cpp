@@ -12,8 +12,8 @@
 
 namespace model {
 
-void WQLDFILE(int32_t /*number*/, float* values, int32_t /*year*/, float /*day*/, float /*hour*/,
-              int32_t kind, int32_t nqal, float /*model_hour*/) {
+void WQLDFILE(int32_t /*number*/, float* values, int32_t /*year*/, float /*day*/, float /*hour*/, int32_t kind,
+              int32_t nqal, float /*model_hour*/) {
     if (BLKTIM.IUGRF == 0) {
         io::write_free(io::CONSOLE_OUT, io::Items{"Filename for Water Quality loads missing"});
         io::write_free(io::CONSOLE_OUT, io::Items{"Enter filename for Quality graphs"});

@@ -10,15 +10,12 @@
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
+#include "model/common/channel_numbers.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/control/avgvel.hpp"
 #include "model/control/ec25den.hpp"
-#include "model/solver/buffiles.hpp"
-#include "model/common/channel_numbers.hpp"
-#include "model/input/elapsed.hpp"
-#include "model/control/file.hpp"
 #include "model/control/filcon.hpp"
-#include "model/input/getcard.hpp"
-#include "model/common/input_stop.hpp"
+#include "model/control/file.hpp"
 #include "model/control/getvel.hpp"
 #include "model/control/hooks.hpp"
 #include "model/control/input.hpp"
@@ -26,12 +23,15 @@
 #include "model/control/prtres.hpp"
 #include "model/control/results.hpp"
 #include "model/control/update_pelo_torveq.hpp"
+#include "model/input/elapsed.hpp"
+#include "model/input/getcard.hpp"
 #include "model/processes/bedupd.hpp"
 #include "model/processes/procstep.hpp"
+#include "model/solver/buffiles.hpp"
 #include "model/solver/front.hpp"
+#include "model/solver/parallel/workers.hpp"
 #include "model/solver/resol.hpp"
 #include "model/solver/richdif.hpp"
-#include "model/solver/parallel/workers.hpp"
 
 namespace model {
 
@@ -120,7 +120,8 @@ namespace {
 // The start-of-step copies of constituents 1..K of nodes first..last. A fixed K lets the
 // compiler copy the few values of a node in place instead of calling a library copy four times
 // a node.
-template <int32_t K> void keep_constituents(int32_t first, int32_t last, int32_t nqal) {
+template <int32_t K>
+void keep_constituents(int32_t first, int32_t last, int32_t nqal) {
     const int32_t kn = K > 0 ? K : nqal;
     auto& B = BLKNOD;
     for (int32_t n = first; n <= last; ++n)
@@ -132,7 +133,8 @@ template <int32_t K> void keep_constituents(int32_t first, int32_t last, int32_t
         }
 }
 
-template <std::size_t... K> constexpr auto keep_table(std::index_sequence<K...>) {
+template <std::size_t... K>
+constexpr auto keep_table(std::index_sequence<K...>) {
     return std::array<void (*)(int32_t, int32_t, int32_t), sizeof...(K)>{&keep_constituents<int32_t(K)>...};
 }
 

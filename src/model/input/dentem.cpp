@@ -11,12 +11,8 @@ float density_unit(int32_t IU) {
     return DENUNIT[IU - 1];
 }
 
-float DENTEM(float T, int32_t IU) {
-    return (1.939938f + 5.588599E-5f * T - 1.108539E-5f * (T * T)) * density_unit(IU);
-}
+float DENTEM(float T, int32_t IU) { return (1.939938f + 5.588599E-5f * T - 1.108539E-5f * (T * T)) * density_unit(IU); }
 
-float DDENTEM(float T, int32_t IU) {
-    return (5.588599E-5f - 2.217078E-5f * T) * density_unit(IU);
-}
+float DDENTEM(float T, int32_t IU) { return (5.588599E-5f - 2.217078E-5f * T) * density_unit(IU); }
 
 }  // namespace model

@@ -12,8 +12,8 @@
 #include "model/common/blkmet.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blktim.hpp"
-#include "model/input/getcard.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/input/getcard.hpp"
 
 namespace model {
 
@@ -186,8 +186,8 @@ void listing_block(int32_t m) {
         "'       AE       BE  SOLARRAD  VAPRPRES'/I6,4F8.2,F9.2,F7.2,2F9.6,2F10.2)");
     const Blktim& T = BLKTIM;
     io::write(BLK1.LOUT, f,
-              io::Items{m, T.ABSORP(m), T.CLOUD(m), T.DRYBULB(m), T.WETBLB(m), T.ATMPR(m), T.WIND(m), T.AE(m),
-                        T.BE(m), T.SOLARRAD(m), T.VAPRPRES(m)});
+              io::Items{m, T.ABSORP(m), T.CLOUD(m), T.DRYBULB(m), T.WETBLB(m), T.ATMPR(m), T.WIND(m), T.AE(m), T.BE(m),
+                        T.SOLARRAD(m), T.VAPRPRES(m)});
 }
 
 // Consumes the records of met set j that the current time has passed; the end record is never
@@ -352,10 +352,8 @@ float interpolate_measured(float earlier, float latest, float f) {
 
 void GETMET(float HOUR, int32_t IYR) {
     if (BLKMET.IMETFS == 0) start_of_call(IYR);
-    if (BLKTIM.METMODE == 2)
-        from_met_file(HOUR, IYR);
-    else
-        from_series(HOUR, IYR);
+    if (BLKTIM.METMODE == 2) from_met_file(HOUR, IYR);
+    else from_series(HOUR, IYR);
     for (int32_t m = 1; m <= met_types(); ++m) BLKMET.IHBPRT(m) = 0;
 }
 

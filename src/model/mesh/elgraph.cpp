@@ -96,7 +96,9 @@ Graph build_graph(Workspace& ws, int32_t nszf, int32_t ne) {
 }
 
 Levels::Levels(Workspace& ws, const Graph& g)
-    : g_(g), order_(ws.take(std::size_t(g.n) + 1)), start_(ws.take(std::size_t(g.n) + 2)),
+    : g_(g),
+      order_(ws.take(std::size_t(g.n) + 1)),
+      start_(ws.take(std::size_t(g.n) + 2)),
       seen_(ws.take(std::size_t(g.n) + 1)) {
     std::fill(seen_, seen_ + g.n + 1, 0);
 }

@@ -69,10 +69,10 @@ public:
     /// than `max_width` or the sum of the squared level widths reaches `sum_limit`.
     bool build(int32_t root, int32_t max_width = std::numeric_limits<int32_t>::max(),
                int64_t sum_limit = std::numeric_limits<int64_t>::max());
-    int32_t depth() const { return depth_; }        ///< number of levels
-    int32_t width() const { return width_; }        ///< vertices of the widest level
-    int64_t sum_squares() const { return sumsq_; }  ///< sum of the squared level widths
-    int32_t size() const { return count_; }         ///< vertices reached
+    int32_t depth() const { return depth_; }            ///< number of levels
+    int32_t width() const { return width_; }            ///< vertices of the widest level
+    int64_t sum_squares() const { return sumsq_; }      ///< sum of the squared level widths
+    int32_t size() const { return count_; }             ///< vertices reached
     const int32_t* vertices() const { return order_; }  ///< the vertices, level by level
     /// Vertices of level l (1..depth): vertices()[level_start(l) .. level_start(l + 1) - 1].
     int32_t level_start(int32_t l) const { return start_[l]; }
@@ -81,7 +81,7 @@ private:
     const Graph& g_;
     int32_t* order_;
     int32_t* start_;
-    int32_t* seen_;   // generation stamp of the last build that reached the vertex
+    int32_t* seen_;  // generation stamp of the last build that reached the vertex
     int32_t stamp_ = 0;
     int32_t depth_ = 0, width_ = 0, count_ = 0;
     int64_t sumsq_ = 0;

@@ -14,8 +14,12 @@ enum Status : int32_t { INACTIVE, PREACTIVE, ACTIVE, POSTACTIVE };
 }  // namespace
 
 Numbering::Numbering(Workspace& ws, const Graph& g)
-    : g_(g), prio_(ws.take(std::size_t(g.n) + 1)), status_(ws.take(std::size_t(g.n) + 1)),
-      queue_(ws.take(std::size_t(g.n) + 1)), qprio_(ws.take(std::size_t(g.n) + 1)), at_(ws.take(std::size_t(g.n) + 1)) {}
+    : g_(g),
+      prio_(ws.take(std::size_t(g.n) + 1)),
+      status_(ws.take(std::size_t(g.n) + 1)),
+      queue_(ws.take(std::size_t(g.n) + 1)),
+      qprio_(ws.take(std::size_t(g.n) + 1)),
+      at_(ws.take(std::size_t(g.n) + 1)) {}
 
 void Numbering::number(int32_t s, const int32_t* comp, int32_t n, const int32_t* dist, WeightPair w, int32_t first,
                        int32_t* num) {

@@ -83,8 +83,9 @@ void check_storage(int64_t nszf, int64_t ne) {
     if (need <= NBS) return;
     static const io::Format line("A, I12, A");
     io::write_free(io::CONSOLE_OUT, io::Items{std::string_view(" ** Buff size not large enough for reordering **")});
-    io::write(io::CONSOLE_OUT, line,
-              io::Items{std::string_view("    Increase NBS to"), int32_t(need), std::string_view("in PARAMETER statement")});
+    io::write(
+        io::CONSOLE_OUT, line,
+        io::Items{std::string_view("    Increase NBS to"), int32_t(need), std::string_view("in PARAMETER statement")});
     io::stop_plain_error();
 }
 

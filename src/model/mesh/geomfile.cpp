@@ -11,8 +11,7 @@ namespace model {
 
 namespace {
 
-constexpr std::size_t LONG_NODE = 24, LONG_ELEM = 42, SHORT_NODE = 16, SHORT_ELEM = 24,
-                      WIDTH_REC = 16;
+constexpr std::size_t LONG_NODE = 24, LONG_ELEM = 42, SHORT_NODE = 16, SHORT_ELEM = 24, WIDTH_REC = 16;
 
 std::string fixed_text(std::string_view s, std::size_t n) {
     std::string t(s.substr(0, n));
@@ -59,9 +58,7 @@ void read_width(Fields& in, GeomWidth& w) {
     w.WIDS = in.r4();
 }
 
-void write_width(io::ByteWriter& out, const GeomWidth& w) {
-    out.r4(w.WIDTH).r4(w.SS1).r4(w.SS2).r4(w.WIDS);
-}
+void write_width(io::ByteWriter& out, const GeomWidth& w) { out.r4(w.WIDTH).r4(w.SS1).r4(w.SS2).r4(w.WIDS); }
 
 int16_t narrow(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
 
@@ -120,9 +117,7 @@ std::size_t geom_short_body_bytes(GeomLayout layout, int32_t np, int32_t ne) {
 
 std::size_t geom_part2_bytes(int32_t np) { return 8 * std::size_t(np); }
 
-std::size_t geom_part3_lines_bytes(int32_t ncl) {
-    return 4 * std::size_t(GEOM_LINE_ENTRIES) * std::size_t(ncl);
-}
+std::size_t geom_part3_lines_bytes(int32_t ncl) { return 4 * std::size_t(GEOM_LINE_ENTRIES) * std::size_t(ncl); }
 
 bool geom_is_long_magic(std::string_view first_bytes) {
     std::string_view m = first_bytes.substr(0, GEOM_MAGIC_BYTES);
@@ -194,15 +189,13 @@ bool decode_geom_short_body(const uint8_t* data, std::size_t size, GeomLayout la
     return true;
 }
 
-bool decode_geom_short_body(io::ByteReader& in, GeomLayout layout, int32_t np, int32_t ne,
-                            GeomMesh& mesh) {
+bool decode_geom_short_body(io::ByteReader& in, GeomLayout layout, int32_t np, int32_t ne, GeomMesh& mesh) {
     if (np < 0 || ne < 0 || !have(in, geom_short_body_bytes(layout, np, ne))) return false;
     const std::string block = block_of(in, geom_short_body_bytes(layout, np, ne));
     return decode_geom_short_body(bytes_of(block), block.size(), layout, np, ne, mesh);
 }
 
-bool decode_geom_part2(io::ByteReader& in, int32_t np, std::vector<float>& P2A,
-                       std::vector<float>& P2B) {
+bool decode_geom_part2(io::ByteReader& in, int32_t np, std::vector<float>& P2A, std::vector<float>& P2B) {
     if (np < 0 || !have(in, geom_part2_bytes(np))) return false;
     P2A.assign(std::size_t(np), 0.0f);
     P2B.assign(std::size_t(np), 0.0f);
@@ -378,15 +371,13 @@ bool decode_geom_raw(const std::vector<uint8_t>& bytes, GeomFile& file) {
         file.layout = GeomLayout::Long;
         if (!have(in, GEOM_HEADER_BYTES)) return false;
         file.header = in.text(GEOM_HEADER_BYTES);
-        if (!decode_geom_counts(in, np, ne) || !decode_geom_long_mesh(in, np, ne, file.mesh))
-            return false;
+        if (!decode_geom_counts(in, np, ne) || !decode_geom_long_mesh(in, np, ne, file.mesh)) return false;
         return decode_sections(in, np, file);
     }
     file.header.clear();
     if (!decode_geom_counts(in, np, ne)) return false;
     file.layout = GeomLayout::Short;
-    if (decode_geom_short_body(in, GeomLayout::Short, np, ne, file.mesh))
-        return decode_sections(in, np, file);
+    if (decode_geom_short_body(in, GeomLayout::Short, np, ne, file.mesh)) return decode_sections(in, np, file);
     file.layout = GeomLayout::Regular;
     return decode_geom_short_body(in, GeomLayout::Regular, np, ne, file.mesh);
 }

@@ -29,26 +29,26 @@ namespace model {
 
 enum class GeomLayout { Long, Short, Regular };
 
-inline constexpr std::size_t GEOM_HEADER_BYTES = 1000;   ///< long-format text header
-inline constexpr std::size_t GEOM_COUNTS_BYTES = 8;      ///< NP and NE, 4-byte integers
-inline constexpr std::size_t GEOM_MARKER_BYTES = 8;      ///< section marker group
-inline constexpr std::size_t GEOM_MAGIC_BYTES = 6;       ///< bytes that tell the long format
-inline constexpr int GEOM_LINE_ENTRIES = 350;            ///< entries of one part-3 line
+inline constexpr std::size_t GEOM_HEADER_BYTES = 1000;  ///< long-format text header
+inline constexpr std::size_t GEOM_COUNTS_BYTES = 8;     ///< NP and NE, 4-byte integers
+inline constexpr std::size_t GEOM_MARKER_BYTES = 8;     ///< section marker group
+inline constexpr std::size_t GEOM_MAGIC_BYTES = 6;      ///< bytes that tell the long format
+inline constexpr int GEOM_LINE_ENTRIES = 350;           ///< entries of one part-3 line
 
 /// One node record. x, y are 8-byte in the long format, 4-byte (widened here) in the others.
 struct GeomNode {
     double x = 0.0;
     double y = 0.0;
-    float ALFA = 0.0f;   ///< direction angle
-    float AO = 0.0f;     ///< bed elevation
+    float ALFA = 0.0f;  ///< direction angle
+    float AO = 0.0f;    ///< bed elevation
 };
 
 /// One element record. The short layouts hold NOP and ELORD as 2-byte values (sign-extended).
 struct GeomElement {
-    std::array<int32_t, 8> NOP{};   ///< node numbers in element order, 0 in unused slots
-    int32_t IMAT = 0;               ///< material code (always 2 bytes on file)
-    float TH = 0.0f;                ///< direction angle
-    int32_t ELORD = 0;              ///< e-th entry of the processing order
+    std::array<int32_t, 8> NOP{};  ///< node numbers in element order, 0 in unused slots
+    int32_t IMAT = 0;              ///< material code (always 2 bytes on file)
+    float TH = 0.0f;               ///< direction angle
+    int32_t ELORD = 0;             ///< e-th entry of the processing order
 };
 
 /// One width record (long and short format).
@@ -78,11 +78,11 @@ struct GeomFile {
     std::string header = "ZUMGEN";
     GeomMesh mesh;
     bool has_part2 = false;
-    std::string part2_marker = "part-2  ";   ///< 8 bytes on file (cut or blank-padded)
-    std::vector<float> P2A, P2B;             ///< NP values each
+    std::string part2_marker = "part-2  ";  ///< 8 bytes on file (cut or blank-padded)
+    std::vector<float> P2A, P2B;            ///< NP values each
     bool has_part3 = false;
     std::string part3_marker = "part-3  ";
-    std::vector<GeomLine> lines;             ///< NCL lines
+    std::vector<GeomLine> lines;  ///< NCL lines
 };
 
 // ---- sizes of groups --------------------------------------------------------------------
@@ -112,14 +112,12 @@ bool decode_geom_long_mesh(io::ByteReader& in, int32_t np, int32_t ne, GeomMesh&
 /// capacity of its vectors.
 bool decode_geom_long_mesh(const uint8_t* data, std::size_t size, int32_t np, int32_t ne, GeomMesh& mesh);
 /// Reads the short-format (with widths) or regular (without) mesh group after its counts.
-bool decode_geom_short_body(io::ByteReader& in, GeomLayout layout, int32_t np, int32_t ne,
-                            GeomMesh& mesh);
+bool decode_geom_short_body(io::ByteReader& in, GeomLayout layout, int32_t np, int32_t ne, GeomMesh& mesh);
 /// As above, from the `size` bytes at `data`.
 bool decode_geom_short_body(const uint8_t* data, std::size_t size, GeomLayout layout, int32_t np, int32_t ne,
                             GeomMesh& mesh);
 /// Reads the part-2 group: for each node P2A(n), P2B(n), into [out] P2A, P2B (np values).
-bool decode_geom_part2(io::ByteReader& in, int32_t np, std::vector<float>& P2A,
-                       std::vector<float>& P2B);
+bool decode_geom_part2(io::ByteReader& in, int32_t np, std::vector<float>& P2A, std::vector<float>& P2B);
 /// Reads the part-3 group (NCL, then NCL lines) into [out] lines.
 bool decode_geom_part3(io::ByteReader& in, std::vector<GeomLine>& lines);
 /// Number of entries of a line before its first 0 (350 when it has none).
@@ -130,7 +128,7 @@ int geom_line_length(const GeomLine& line);
 struct GeomFault {
     std::string what;
     double value = 0.0;
-    bool real = false;   ///< a coordinate (else an integer count, node number or order entry)
+    bool real = false;  ///< a coordinate (else an integer count, node number or order entry)
     /// "<what> OUT OF RANGE: <value>".
     std::string text() const;
 };

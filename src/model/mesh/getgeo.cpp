@@ -19,9 +19,9 @@
 #include "model/common/blklay.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/input/cardfields.hpp"
 #include "model/input/getcard.hpp"
-#include "model/common/input_stop.hpp"
 #include "model/mesh/getgeoms.hpp"
 
 namespace model {
@@ -33,8 +33,8 @@ void read_card(const io::Format& f, const io::Targets& t) { io::read_text(BLKCHR
 
 // Layer-table row limit of an LD2/LD3 node (and of the nodes that inherit such rows).
 [[noreturn]] void mlay_stop(int32_t node) {
-    io::write_free(io::CONSOLE_OUT, {std::string_view(" ERROR  "), node, std::string_view("  EXCEEDS  MLAY = "),
-                                     int32_t(MLAY)});
+    io::write_free(io::CONSOLE_OUT,
+                   {std::string_view(" ERROR  "), node, std::string_view("  EXCEEDS  MLAY = "), int32_t(MLAY)});
     io::write_free(io::CONSOLE_OUT, {std::string_view("STOP in GETGEO")});
     io::stop_plain_error();
 }
@@ -364,8 +364,8 @@ void five_node_elements() {
         BLKXYZ.CORD(m, 1) = (BLKXYZ.CORD(a, 1) + BLKXYZ.CORD(b, 1)) / 2.0;
         BLKXYZ.CORD(m, 2) = (BLKXYZ.CORD(a, 2) + BLKXYZ.CORD(b, 2)) / 2.0;
         if (BLKNOD.SS1(m) != 0.0f || BLKNOD.SS2(m) != 0.0f) {
-            io::write_free(io::CONSOLE_OUT, {std::string_view(" **ERROR**  SIDE SLOPES AT NODE"), m,
-                                             std::string_view(" NON-ZERO")});
+            io::write_free(io::CONSOLE_OUT,
+                           {std::string_view(" **ERROR**  SIDE SLOPES AT NODE"), m, std::string_view(" NON-ZERO")});
             io::write_free(io::CONSOLE_OUT, {std::string_view("   VALUES FORCED TO ZERO")});
             BLKNOD.SS1(m) = 0.0f;
             BLKNOD.SS2(m) = 0.0f;

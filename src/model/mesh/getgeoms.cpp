@@ -15,8 +15,8 @@
 #include "model/common/blkccl.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/input/getcard.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/input/getcard.hpp"
 #include "model/mesh/geomfile.hpp"
 
 namespace model {
@@ -31,8 +31,7 @@ public:
     /// the one it came from (compared byte by byte). After a fresh decode `group` holds the bytes
     /// held before (for their room only) and the decoded group is held instead.
     bool decode(GeomLayout layout, int32_t np, int32_t ne, std::vector<uint8_t>& group, std::size_t offset) {
-        if (held_ && layout == layout_ && np == np_ && ne == ne_ && offset == offset_ && group == group_)
-            return true;
+        if (held_ && layout == layout_ && np == np_ && ne == ne_ && offset == offset_ && group == group_) return true;
         held_ = false;
         const uint8_t* data = group.data() + offset;
         const std::size_t size = group.size() - offset;
@@ -104,8 +103,7 @@ public:
         return raw(n, bytes);
     }
     /// A group that starts with 8 count bytes (NP, NE) whose body size depends on them.
-    bool counted_group(GeomLayout layout, int32_t& np, int32_t& ne, std::vector<uint8_t>& bytes,
-                       DecodedMesh& mesh) {
+    bool counted_group(GeomLayout layout, int32_t& np, int32_t& ne, std::vector<uint8_t>& bytes, DecodedMesh& mesh) {
         if (framed_) {
             if (!io::try_read_record(ch_, bytes)) return false;
             io::ByteReader in(bytes, ch_);
@@ -163,8 +161,8 @@ void free_line(int ch, std::string_view text) { io::write_free(ch, {text}); }
 }
 
 // Limit stop of the short layouts: message to console and echo file, then the code.
-[[noreturn]] void limit_stop(std::string_view what, int32_t count, int32_t limit,
-                             std::string_view stop_line, int code) {
+[[noreturn]] void limit_stop(std::string_view what, int32_t count, int32_t limit, std::string_view stop_line,
+                             int code) {
     static const io::Format fmt("A, I5, A, I5");
     const io::Items items{what, count, std::string_view(" exceeds parameter limit of"), limit};
     io::write(io::CONSOLE_OUT, fmt, items);
@@ -326,7 +324,8 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
     if (NPF > BLK1.MAXP)
         limit_stop("Execution stopped.  Number of nodes -", NPF, BLK1.MAXP, "STOP in GETGEOMS - EXCEEDED MAXP", 7937);
     if (NEF > BLK1.MAXE)
-        limit_stop("Execution stopped.  Number of elements -", NEF, BLK1.MAXE, "STOP in GETGEOMS - EXCEEDED MAXE", 7938);
+        limit_stop("Execution stopped.  Number of elements -", NEF, BLK1.MAXE, "STOP in GETGEOMS - EXCEEDED MAXE",
+                   7938);
 
     // A mesh that would send the model outside its node or element tables, or gives it
     // nothing to compute on, ends the run here.

@@ -134,9 +134,7 @@ void tie_element_nodes() {
     }
 }
 
-bool heads_column(int32_t n) {
-    return BLKNOD.NDFLG(n) == 0 && BLKNOD.NBELOW(n) > 0 && BLKNOD.NBELOW(n) + 1 <= BLK1.NP;
-}
+bool heads_column(int32_t n) { return BLKNOD.NDFLG(n) == 0 && BLKNOD.NBELOW(n) > 0 && BLKNOD.NBELOW(n) + 1 <= BLK1.NP; }
 
 // Relative height of node j: 0 at the bed, 1 at the reference surface, worked out in
 // double precision.

@@ -16,7 +16,7 @@ namespace model {
 /// - 2 or above 3: the vertex with at most 20 neighbours whose level structure is narrowest
 ///   (strictly, or equally wide and deeper; s0's structure the first best).
 /// [out] cand: the start vertices; returns their count (1 or 2). `lv` is overwritten.
-int32_t STARTND(const reorder::Graph& g, reorder::Levels& lv, reorder::Workspace& ws, int32_t method,
-                int32_t s0, int32_t cand[2]);
+int32_t STARTND(const reorder::Graph& g, reorder::Levels& lv, reorder::Workspace& ws, int32_t method, int32_t s0,
+                int32_t cand[2]);
 
 }  // namespace model

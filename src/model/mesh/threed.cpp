@@ -58,12 +58,10 @@ class Network {
 public:
     // The counters of the moment on the listing, "STOP in THREED" on the console, code 8120.
     [[noreturn]] void overflow() const {
-        static const io::Format f(
-            "'  ERROR ', /, '     NP    NCP   MAXP     NE      K    IHH    NET   MAXE', /, 8I7");
+        static const io::Format f("'  ERROR ', /, '     NP    NCP   MAXP     NE      K    IHH    NET   MAXE', /, 8I7");
         const int32_t net = element_ >= 1 && element_ <= BLK1.MAXE ? BLKNOD.NETYP(element_) : 0;
         if (BLK1.LOUT > 0)
-            io::write(BLK1.LOUT, f,
-                      {BLK1.NP, column_, BLK1.MAXP, BLK1.NE, element_, layer_, net, BLK1.MAXE});
+            io::write(BLK1.LOUT, f, {BLK1.NP, column_, BLK1.MAXP, BLK1.NE, element_, layer_, net, BLK1.MAXE});
         io::write_free(io::CONSOLE_OUT, {std::string_view("STOP in THREED")});
         io::stop_code(8120);
     }
@@ -498,8 +496,8 @@ void quadrilateral_wedge(int32_t f, const Column* col, int32_t ended) {
     const int32_t c2 = next_corner(c, 4), c3 = next_corner(c2, 4), c4 = next_corner(c3, 4);
     const Column &C = col[c], &C2 = col[c2], &C3 = col[c3], &C4 = col[c4];
     const Column &M12 = col[c + 1], &M23 = col[c2 + 1], &M34 = col[c3 + 1], &M41 = col[c4 + 1];
-    set_nodes(f, {C.T(), M12.T(), C2.T(), C2.M(), C2.B(), M12.B(), M41.T(), M23.T(), M23.B(), C4.T(), M34.T(),
-                  C3.T(), C3.M(), C3.B(), M34.B()});
+    set_nodes(f, {C.T(), M12.T(), C2.T(), C2.M(), C2.B(), M12.B(), M41.T(), M23.T(), M23.B(), C4.T(), M34.T(), C3.T(),
+                  C3.M(), C3.B(), M34.B()});
 }
 
 void specification_error(Network& net, int32_t e, const Column* col) {
@@ -573,8 +571,8 @@ void triangle_volumes(Network& net, int32_t e) {
         } else {
             const int32_t A = goer, E1 = next_corner(A, 3), E2 = next_corner(E1, 3);
             const Column &cA = col[A], &mA1 = col[A + 1], &m12 = col[E1 + 1], &m2A = col[E2 + 1];
-            set_nodes(new_volume(net, e, 10, 24), {cA.B(), mA1.B(), col[E1].last(), m12.last(), col[E2].last(),
-                                                   m2A.B(), cA.M(), mA1.T(), m2A.T(), cA.T()});
+            set_nodes(new_volume(net, e, 10, 24), {cA.B(), mA1.B(), col[E1].last(), m12.last(), col[E2].last(), m2A.B(),
+                                                   cA.M(), mA1.T(), m2A.T(), cA.T()});
         }
         advance_all(col, 6);
     }

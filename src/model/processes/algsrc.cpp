@@ -56,8 +56,8 @@ float phosphate_limit(const PointValues& C) {
 // Extinction of the light by the water of element type m and the algae A (self-shading).
 float algal_extinction(int32_t m, float A) {
     const Blkcon& con = BLKCON;
-    const float shading = con.EXTALG(2) * con.ALPH0 * A +
-                          con.EXTALG(3) * std::pow(con.ALPH0 * std::max(A, 0.0f), 2.0f / 3.0f);
+    const float shading =
+        con.EXTALG(2) * con.ALPH0 * A + con.EXTALG(3) * std::pow(con.ALPH0 * std::max(A, 0.0f), 2.0f / 3.0f);
     if (BLK1.ALGEXT(m) > 0.01f) return BLK1.ALGEXT(m) + shading;
     return A > 0.0f ? con.EXTALG(1) + shading : con.EXTALG(1);
 }

@@ -11,9 +11,9 @@
 #include "model/common/blkchr.hpp"
 #include "model/common/blksed.hpp"
 #include "model/common/blksnd.hpp"
-#include "model/input/cardfields.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/param.hpp"
+#include "model/input/cardfields.hpp"
 #include "model/input/getcard.hpp"
 #include "model/processes/bedlay.hpp"
 #include "model/processes/sprop.hpp"
@@ -174,8 +174,7 @@ void BED() {
         return;
     }
     if (BLK1.IIC > 0) next_card();
-    if (!card_is("CB"))
-        card_error(" ERROR -- EXPECTED LINE TYPE CB", "STOP in BED - Error reading type CB line", 7301);
+    if (!card_is("CB")) card_error(" ERROR -- EXPECTED LINE TYPE CB", "STOP in BED - Error reading type CB line", 7301);
     int32_t option = 0, elevation = 0;
     static const io::Format f("2I8");
     io::read_text(BLKCHR.CARDBUF, f, io::Targets{&option, &elevation});

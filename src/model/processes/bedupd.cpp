@@ -93,10 +93,8 @@ void update_group(int32_t g) {
     for (int32_t j = 1; j <= grp.count; ++j) {
         const int32_t k = grp.k[j - 1];
         for (int32_t n = 1; n <= np; ++n) {
-            if (delt <= 1.0e-5f)
-                nod.CONB(k, n) = nod.CONC(k, n);
-            else if (w.B(n, j) != 0.0f)
-                nod.CONB(k, n) = nod.CONB(k, n) + w.A(n, j) / w.B(n, j);
+            if (delt <= 1.0e-5f) nod.CONB(k, n) = nod.CONC(k, n);
+            else if (w.B(n, j) != 0.0f) nod.CONB(k, n) = nod.CONB(k, n) + w.A(n, j) / w.B(n, j);
         }
     }
 }

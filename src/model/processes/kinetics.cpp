@@ -48,9 +48,7 @@ float nitrification_limit(const SrcPoint& p) {
 }
 
 // Meteorological value of material type m; a type outside the met tables (m = 0) has none.
-float met_value(const Array1<float, MMAT>& table, int32_t m) {
-    return m >= 1 && m <= int32_t(MMAT) ? table(m) : 0.0f;
-}
+float met_value(const Array1<float, MMAT>& table, int32_t m) { return m >= 1 && m <= int32_t(MMAT) ? table(m) : 0.0f; }
 
 // Surface transfer rate K2 (1/s) of reaeration option IREAER at depth H.
 float transfer_rate(const SrcPoint& p) {
@@ -64,12 +62,9 @@ float transfer_rate(const SrcPoint& p) {
         case 1: {
             const float W = met_value(BLKTIM.WIND, p.m);
             float KL;
-            if (W < 3.6f)
-                KL = 0.048f * W;
-            else if (W < 13.0f)
-                KL = 0.773f * W - 2.61f;
-            else
-                KL = 1.6f * W - 13.38f;
+            if (W < 3.6f) KL = 0.048f * W;
+            else if (W < 13.0f) KL = 0.773f * W - 2.61f;
+            else KL = 1.6f * W - 13.38f;
             return std::max(KL, con.XKLMIN) / H / SECONDS_PER_DAY;
         }
         case 2: return con.XKLMIN / H / SECONDS_PER_DAY;
@@ -122,10 +117,8 @@ void arb_bed_terms(int32_t k, int32_t n, const SrcPoint& p) {
         const int32_t j = con.ICOUPL(n, 1 + i);
         if (j < 1 || j > BLK1.NQAL) continue;
         const float rho = BLK1.RATEB(k, 2 + i, p.m) / SECONDS_PER_DAY;
-        if (j == k)
-            G = rho;
-        else
-            D += p.CB(j) * rho;
+        if (j == k) G = rho;
+        else D += p.CB(j) * rho;
     }
     con.SRC(k) += p.C(k) * X + D;
     con.DKR(k) = G - X;
@@ -173,9 +166,7 @@ void do_terms(int32_t k, const SrcPoint& p) {
     con.SRC(k) = con.SRC(k) + K2 * Cs - e;
 }
 
-void orgn_terms(int32_t k, const SrcPoint& p) {
-    organic_terms(k, p, BLKCON.THNIT(1), BLKCON.THNIT(2), BLKCON.INH3);
-}
+void orgn_terms(int32_t k, const SrcPoint& p) { organic_terms(k, p, BLKCON.THNIT(1), BLKCON.THNIT(2), BLKCON.INH3); }
 
 void nh3_terms(int32_t k, const SrcPoint& p) {
     Blkcon& con = BLKCON;
@@ -199,9 +190,7 @@ void no2_terms(int32_t k, const SrcPoint& p) {
     if (con.IDO > 0) con.SRC(con.IDO) = con.SRC(con.IDO) - c * con.ALPH6 * p.C(k);
 }
 
-void orgp_terms(int32_t k, const SrcPoint& p) {
-    organic_terms(k, p, BLKCON.THPHO(1), BLKCON.THPHO(2), BLKCON.IPO4);
-}
+void orgp_terms(int32_t k, const SrcPoint& p) { organic_terms(k, p, BLKCON.THPHO(1), BLKCON.THPHO(2), BLKCON.IPO4); }
 
 void po4_terms(int32_t k, const SrcPoint& p) {
     Blkcon& con = BLKCON;

@@ -23,10 +23,8 @@ bool heat_budget() {
 }
 
 void start_of_step() {
-    if (heat_budget())
-        RADIAT();
-    else
-        advance_clock();
+    if (heat_budget()) RADIAT();
+    else advance_clock();
     if (BLKCON.ISSED > 0) {
         SETVEL();
         BEDSHR();

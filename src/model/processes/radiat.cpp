@@ -75,8 +75,8 @@ float short_wave(int32_t m, float t1, float t2, float ea) {
     if (alpha < 0.01f) return 0.0f;
     const float ad = 57.295135f * alpha;
     const float C = T.CLOUD(m);
-    const float tdew = metric() ? std::log((ea + 2.8345f) / 8.8534f) / 0.054f
-                                : std::log((ea + 0.0837f) / 0.1001f) / 0.03f;
+    const float tdew =
+        metric() ? std::log((ea + 2.8345f) / 8.8534f) / 0.054f : std::log((ea + 0.0837f) / 0.1001f) / 0.03f;
     const float pw = metric() ? 0.02936f * std::exp(0.08802f * tdew) : 0.00614f * std::exp(0.0489f * tdew);
     const float M = sun.PFAC / (std::sin(alpha) + 0.15f * std::pow(ad + 3.885f, -1.253f));
     const float water = 0.465f + 0.0408f * pw;
@@ -107,8 +107,8 @@ void part_energies(float t1, float t2) {
         if (m == 1) {
             const int32_t lout = BLK1.LOUT;
             io::write_free(lout, io::Items{std::string_view("TOTAL SOLAR AND LONG WAVE RADIATION AT TIME")});
-            io::write_free(lout, io::Items{T.HOUR, std::string_view("="), T.SOLARQ(1), T.ATMLWQ(1),
-                                           std::string_view("(kJ/m2)")});
+            io::write_free(
+                lout, io::Items{T.HOUR, std::string_view("="), T.SOLARQ(1), T.ATMLWQ(1), std::string_view("(kJ/m2)")});
         }
     }
 }
@@ -129,8 +129,7 @@ void part(float t1, float t2, bool& geometry_due) {
 float wet_bulb_vapour_pressure(int32_t m) {
     const Blktim& T = BLKTIM;
     const float Tw = T.WETBLB(m), Td = T.DRYBULB(m), P = T.ATMPR(m);
-    if (metric())
-        return 8.8534f * std::exp(0.054f * Tw) - 2.8345f - P * 0.0006606f * (Td - Tw) * (1.0f + Tw / 872.78f);
+    if (metric()) return 8.8534f * std::exp(0.054f * Tw) - 2.8345f - P * 0.0006606f * (Td - Tw) * (1.0f + Tw / 872.78f);
     return 0.1001f * std::exp(0.03f * Tw) - 0.0837f - P * 0.000367f * (Td - Tw) * (1.0f + (Tw - 32.0f) / 1571.0f);
 }
 

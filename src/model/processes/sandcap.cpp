@@ -70,9 +70,7 @@ float critical_velocity_factor(float d50) {
 
 }  // namespace
 
-void USTRMN(float h, float& ustar, float U) {
-    ustar = std::sqrt(BLKSND.GRAV) * BLKSND.VISC * U / std::pow(h, SIXTH);
-}
+void USTRMN(float h, float& ustar, float U) { ustar = std::sqrt(BLKSND.GRAV) * BLKSND.VISC * U / std::pow(h, SIXTH); }
 
 float ACKWHT(float U, float h, float nu, float& ustar) {
     const Blksnd& s = BLKSND;
@@ -146,7 +144,8 @@ float SANDCAP2(float U, float h, float nu, float& ustar) {
         const float tauc = 0.22f * Y + 0.06f * std::pow(10.0f, -7.7f * Y);
         const float fg0 = 4.596f * std::pow(tauc, 0.5293f) / (std::pow(slope, 0.1405f) * std::pow(sigma, 0.1606f));
         if (fg <= fg0) return 0.0f;
-        return 9002.8f * (fg - fg0) * (fg - fg0) * std::pow(slope, 2.0f / 3.0f) * std::pow(h / d, -1.0f / 3.0f) / 1.0e6f;
+        return 9002.8f * (fg - fg0) * (fg - fg0) * std::pow(slope, 2.0f / 3.0f) * std::pow(h / d, -1.0f / 3.0f) /
+               1.0e6f;
     };
     return passes(d50, capacity);
 }

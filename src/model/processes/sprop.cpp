@@ -85,8 +85,7 @@ void bed_properties() {
     Blksed& s = BLKSED;
     float T = 0.0f;
     static const io::Format f("8X, I8, 7F8.5");
-    io::read(BLKTIM.IUZQK, f,
-             io::Targets{&s.NLAYT, &s.TAUCD, &s.RHOW, &s.RHOBT, &T, &s.RHOSED, &s.ERMBOT, &s.VISCW});
+    io::read(BLKTIM.IUZQK, f, io::Targets{&s.NLAYT, &s.TAUCD, &s.RHOW, &s.RHOBT, &T, &s.RHOSED, &s.ERMBOT, &s.VISCW});
     if (s.NLAYT > int32_t(MLAYER)) too_many_layers(s.NLAYT);
     verify_index(LINE3, "NUMBER OF LAYERS", s.NLAYT, 1, MLAYER);
     if (!(s.RHOSED > s.RHOW)) range_stop(LINE3, "DENSITY OF SEDIMENT MINERAL", s.RHOSED);

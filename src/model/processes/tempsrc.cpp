@@ -129,8 +129,8 @@ void TEMPSRC(int32_t k, const PointValues& C, const PointValues& CB, float H, in
     } else {
         const float lambda = extinction(C);
         const float z = BLK1.ZDEP;
-        const float Qz = (absorbed_per_metre(lambda, H) * std::exp(-lambda * z) + std::exp(-3.0f * z)) * 0.6f *
-                         T.SOLARQ(m);
+        const float Qz =
+            (absorbed_per_metre(lambda, H) * std::exp(-lambda * z) + std::exp(-3.0f * z)) * 0.6f * T.SOLARQ(m);
         con.DKR(k) = 0.0f;
         con.SRC(k) = metric ? Qz / (delt * 4178.127f) : Qz / (delt * 62.4f * 1.8f * 3.2808f);
     }

@@ -14,8 +14,7 @@ namespace model {
 namespace {
 
 // Position code by element type code 1..24.
-constexpr int32_t IVKIN[24] = {1, 2, 0, 0, 0, 3, 3, 3, 0, 0, 1, 2,
-                               0, 0, 4, 3, 0, 3, 0, 0, 4, 4, 4, 4};
+constexpr int32_t IVKIN[24] = {1, 2, 0, 0, 0, 3, 3, 3, 0, 0, 1, 2, 0, 0, 4, 3, 0, 3, 0, 0, 4, 4, 4, 4};
 
 // Cohesive suspended sediment: settling and exchange with the bed from SETV and SEDSRC.
 void ssed_terms(int32_t k, const SrcPoint& p) {
@@ -30,12 +29,8 @@ void ssed_terms(int32_t k, const SrcPoint& p) {
             con.DKR(k) -= con.SETV / p.H;
             con.SRC(k) += con.SEDSRC / p.H;
             break;
-        case 4:
-            p.WS(k) = con.SETV;
-            break;
-        default:
-            p.WS(k) = 0.0f;
-            break;
+        case 4: p.WS(k) = con.SETV; break;
+        default: p.WS(k) = 0.0f; break;
     }
 }
 
@@ -57,12 +52,8 @@ void sand_terms(int32_t k, const SrcPoint& p) {
             con.DKR(k) += con.SETV / p.H;
             con.SRC(k) += con.SEDSRC / p.H;
             break;
-        case 4:
-            p.WS(k) = -con.SETV;
-            break;
-        default:
-            p.WS(k) = 0.0f;
-            break;
+        case 4: p.WS(k) = -con.SETV; break;
+        default: p.WS(k) = 0.0f; break;
     }
 }
 
@@ -123,7 +114,16 @@ void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e) {
             // and other codes have no terms of their own.
             if (b == 5) continue;
             switch (type) {
-                case 2: case 3: case 4: case 5: case 6: case 8: case 9: case 10: case 12: case 13:
+                case 2:
+                case 3:
+                case 4:
+                case 5:
+                case 6:
+                case 8:
+                case 9:
+                case 10:
+                case 12:
+                case 13:
                 case 15: break;
                 default: continue;
             }
@@ -135,8 +135,8 @@ void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e) {
     }
 }
 
-void wqsrc_point(const WqsrcElement& e, const PointValues& C, const PointValues& CB, float U,
-                 float V, float H, PointValues& WS) {
+void wqsrc_point(const WqsrcElement& e, const PointValues& C, const PointValues& CB, float U, float V, float H,
+                 PointValues& WS) {
     Blkcon& con = BLKCON;
     const int32_t nqal = e.nqal;
     const int32_t b = e.b;
@@ -183,8 +183,8 @@ bool sources_stay_on_thread() {
     return true;
 }
 
-void WQSRC(const PointValues& C, const PointValues& CB, float U, float V, float H, int32_t N,
-           PointValues& WS, int32_t MODE) {
+void WQSRC(const PointValues& C, const PointValues& CB, float U, float V, float H, int32_t N, PointValues& WS,
+           int32_t MODE) {
     WqsrcElement e;
     wqsrc_element(N, MODE, e);
     wqsrc_point(e, C, CB, U, V, H, WS);

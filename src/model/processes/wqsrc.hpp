@@ -20,21 +20,21 @@ using PointValues = Array1<float, MQL>;
 /// Leaves per constituent `SRC`(k) (zero-order source) and `DKR`(k) (first-order rate, 1/s,
 /// negative for a loss). MODE 1: bed mode of the bed update; any other value takes the element's
 /// place in the water column from `NETYP`(N).
-void WQSRC(const PointValues& C, const PointValues& CB, float U, float V, float H, int32_t N,
-           PointValues& WS, int32_t MODE);
+void WQSRC(const PointValues& C, const PointValues& CB, float U, float V, float H, int32_t N, PointValues& WS,
+           int32_t MODE);
 
 /// The rates of an arbitrary constituent at the points of one element outside bed mode, with
 /// the temperature factors of the point; without a temperature constituent (every factor 1)
 /// they are the same at every point of the element.
 struct ArbRates {
-    int32_t ncpl = 0;   ///< couplings to other constituents, in coupling order
-    int32_t j[6] = {};  ///< their slots
-    float rate[6] = {}; ///< their growth rates
-    float G = 0.0f;     ///< first-order growth: the last coupling of the constituent to itself
-    float r1 = 0.0f;    ///< settling rate (b 2, 4: the settling velocity; b 3: divided by H)
-    float ts = 1.0f;    ///< temperature factor of the settling rate
-    float r2 = 0.0f;    ///< benthic source with its temperature factor (b 2 a flux; b 3 divided by H)
-    bool bed = false;   ///< b 3 with a bed: exchange BEDDIF / H with the bed concentration
+    int32_t ncpl = 0;    ///< couplings to other constituents, in coupling order
+    int32_t j[6] = {};   ///< their slots
+    float rate[6] = {};  ///< their growth rates
+    float G = 0.0f;      ///< first-order growth: the last coupling of the constituent to itself
+    float r1 = 0.0f;     ///< settling rate (b 2, 4: the settling velocity; b 3: divided by H)
+    float ts = 1.0f;     ///< temperature factor of the settling rate
+    float r2 = 0.0f;     ///< benthic source with its temperature factor (b 2 a flux; b 3 divided by H)
+    bool bed = false;    ///< b 3 with a bed: exchange BEDDIF / H with the bed concentration
     float beddif = 0.0f;
 };
 /// What WQSRC does at the points of one element: the position code, the material number and,
@@ -61,8 +61,8 @@ struct WqsrcElement {
 /// wqsrc_point(e, C, CB, U, V, H, WS) leaves exactly what WQSRC(C, CB, U, V, H, N, WS, MODE)
 /// leaves, as long as only the arguments, SETV and SEDSRC change in between.
 void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e);
-void wqsrc_point(const WqsrcElement& e, const PointValues& C, const PointValues& CB, float U,
-                 float V, float H, PointValues& WS);
+void wqsrc_point(const WqsrcElement& e, const PointValues& C, const PointValues& CB, float U, float V, float H,
+                 PointValues& WS);
 
 /// Whether the source terms of the current constituents keep to the point values of the thread
 /// that calls them, so that the element routines of a pass may run on worker threads: not with

@@ -44,8 +44,8 @@ PointValues g_ws;
 // A node slot that the element needs must hold a node of the mesh.
 void check_node(int32_t N, int32_t slot, int32_t n) {
     if (n >= 1 && n <= int32_t(MNP)) return;
-    input_error("COEF1", "ELEMENT " + std::to_string(N) + " HAS NO NODE IN SLOT " + std::to_string(slot) +
-                             " (" + std::to_string(n) + ")");
+    input_error("COEF1", "ELEMENT " + std::to_string(N) + " HAS NO NODE IN SLOT " + std::to_string(slot) + " (" +
+                             std::to_string(n) + ")");
 }
 
 // Cross-section of the channel and its storage section at a point.
@@ -139,13 +139,13 @@ void COEF1(int32_t& N, int32_t& MODE) {
     }
     const Blkxyz& xyz = BLKXYZ;
     if (xyz.CORD(node[0], 1) == xyz.CORD(node[2], 1) && xyz.CORD(node[0], 2) == xyz.CORD(node[2], 2))
-        input_error("COEF1", "ELEMENT " + std::to_string(N) + " HAS COINCIDENT END NODES " +
-                                 std::to_string(node[0]) + " AND " + std::to_string(node[2]));
+        input_error("COEF1", "ELEMENT " + std::to_string(N) + " HAS COINCIDENT END NODES " + std::to_string(node[0]) +
+                                 " AND " + std::to_string(node[2]));
 
     if (MODE == 0) {
         // Direction of the chord and the length along the curve through the three nodes.
-        nod.TH(N) = float(std::atan2(xyz.CORD(node[2], 2) - xyz.CORD(node[0], 2),
-                                     xyz.CORD(node[2], 1) - xyz.CORD(node[0], 1)));
+        nod.TH(N) =
+            float(std::atan2(xyz.CORD(node[2], 2) - xyz.CORD(node[0], 2), xyz.CORD(node[2], 1) - xyz.CORD(node[0], 1)));
         const float len = float(curved_length(node[0], node[1], node[2], nod.TH(N)));
         nod.AREA(N) = len;
         lod.AREA2(N) = len;
@@ -298,8 +298,8 @@ void COEF1(int32_t& N, int32_t& MODE) {
                 for (int32_t j = 0; j < 3; ++j) {
                     float e;
                     if (inotr == 1) {
-                        e = a * (sn[i] * sn[j] * (P * x.A + evapr * x.B + q) +
-                                 x.AC * (difx * dnx[i] + U * sn[i]) * dnx[j]);
+                        e = a *
+                            (sn[i] * sn[j] * (P * x.A + evapr * x.B + q) + x.AC * (difx * dnx[i] + U * sn[i]) * dnx[j]);
                     } else {
                         e = a * Z *
                             (sn[i] * sn[j] * (P * x.A + q) +

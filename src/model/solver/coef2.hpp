@@ -25,12 +25,12 @@ void coef2_into(int32_t N, int32_t MODE, const RhsTarget& rhs);
 
 /// What COEF2 of one element in a solution pass (MODE 1, 2 or 3) leaves, before it is stored.
 struct Coef2Result {
-    int32_t ncn = 0;         ///< NCN
-    bool stops = false;      ///< the element stops the run (its own call gives the stop)
-    float area = 0.0f;       ///< AREA(N), AREA2(N), EVOL(N, 0)
-    float em[8][8] = {};     ///< em[j][i]: ESTIFM(i + 1, j + 1)
-    float f[MQL][8] = {};    ///< f[K - 1][i]: F(i + 1, K)
-    double mass[MQL] = {};   ///< EMASS(N, 1..NQAL)
+    int32_t ncn = 0;        ///< NCN
+    bool stops = false;     ///< the element stops the run (its own call gives the stop)
+    float area = 0.0f;      ///< AREA(N), AREA2(N), EVOL(N, 0)
+    float em[8][8] = {};    ///< em[j][i]: ESTIFM(i + 1, j + 1)
+    float f[MQL][8] = {};   ///< f[K - 1][i]: F(i + 1, K)
+    double mass[MQL] = {};  ///< EMASS(N, 1..NQAL)
 };
 
 /// The tuned element routine of a solution pass in two steps, for element routines run on

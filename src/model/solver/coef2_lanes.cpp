@@ -104,8 +104,8 @@ struct PointSums {
 
 // The point sums of the hydrodynamics and the constituents: one sum per lane, in node order.
 template <int32_t NC, int32_t L>
-VORDELMAX_BODY void point_sums(const NodalValues<NC, L>& v, const float* snp, const double* dnx,
-                               const double* dny, bool bed, PointSums<L>& s) {
+VORDELMAX_BODY void point_sums(const NodalValues<NC, L>& v, const float* snp, const double* dnx, const double* dny,
+                               bool bed, PointSums<L>& s) {
     f8 h4 = {};
     d4 hx = {};
     d4 hy = {};
@@ -257,8 +257,8 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
             const float* conb = nod.CONB.column(n);
             for (int32_t k = 0; k < L; ++k) v.cbn[j][k] = conb[k];
         }
-        const float h4[8] = {nod.DEP(n), nod.AO(n), nod.DEPFAC(n), nod.DEPFC2(n),
-                             nod.VEL(1, n), nod.VEL(2, n), 0.0f, 0.0f};
+        const float h4[8] = {nod.DEP(n),    nod.AO(n),     nod.DEPFAC(n), nod.DEPFC2(n),
+                             nod.VEL(1, n), nod.VEL(2, n), 0.0f,          0.0f};
         for (int32_t l = 0; l < 8; ++l) v.h4[j][l] = h4[l];
         v.hx[j][0] = v.hy[j][0] = h4[0];
         v.hx[j][1] = v.hy[j][1] = h4[1];
@@ -311,8 +311,7 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
         // (A loop of fixed length: the compiler stores the lanes in place rather than call a copy.)
         for (int32_t k = 0; k < L; ++k)
             if (k < nqal) g_c(k + 1) = s.c[k];
-        for (int32_t g = 0; g < G; ++g)
-            mass[g] += widen(load_f4(s.c + 4 * g)) * A * double(H);
+        for (int32_t g = 0; g < G; ++g) mass[g] += widen(load_f4(s.c + 4 * g)) * A * double(H);
         if (uses_cb)
             for (int32_t k = 0; k < L; ++k)
                 if (k < nqal) g_cb(k + 1) = s.cb[k];
@@ -452,15 +451,11 @@ bool few_lanes() {
 VORDELMAX_BODY void coef2_body(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
     const bool few = few_lanes();
     if (BLKNOD.NOP(N, 7) == 0) {
-        if (few)
-            coef2_element<6, FEW_LANES>(N, MODE, shp, out, quiet);
-        else
-            coef2_element<6, ALL_LANES>(N, MODE, shp, out, quiet);
+        if (few) coef2_element<6, FEW_LANES>(N, MODE, shp, out, quiet);
+        else coef2_element<6, ALL_LANES>(N, MODE, shp, out, quiet);
     } else {
-        if (few)
-            coef2_element<8, FEW_LANES>(N, MODE, shp, out, quiet);
-        else
-            coef2_element<8, ALL_LANES>(N, MODE, shp, out, quiet);
+        if (few) coef2_element<8, FEW_LANES>(N, MODE, shp, out, quiet);
+        else coef2_element<8, ALL_LANES>(N, MODE, shp, out, quiet);
     }
 }
 
@@ -473,10 +468,8 @@ void coef2_plain(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, 
 }
 
 void coef2_run(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
-    if (tuned::use_wide())
-        coef2_wide(N, MODE, shp, out, quiet);
-    else
-        coef2_plain(N, MODE, shp, out, quiet);
+    if (tuned::use_wide()) coef2_wide(N, MODE, shp, out, quiet);
+    else coef2_plain(N, MODE, shp, out, quiet);
 }
 
 int32_t nodes_of(int32_t N) { return BLKNOD.NOP(N, 7) == 0 ? 6 : 8; }

@@ -107,9 +107,10 @@ void COEFJ(int32_t& N, int32_t& MODE) {
                 const double fx = D.xx * dnx[j] + D.xy * dny[j];
                 const double fy = D.xy * dnx[j] + D.yy * dny[j];
                 for (int32_t i = 0; i < ncn; ++i)
-                    est.ESTIFM(i + 1, j + 1) = float(
-                        est.ESTIFM(i + 1, j + 1) +
-                        AH * (sn[i] * sn[j] * tau * altm + sn[i] * (U * dnx[j] + V * dny[j]) + dnx[i] * fx + dny[i] * fy));
+                    est.ESTIFM(i + 1, j + 1) =
+                        float(est.ESTIFM(i + 1, j + 1) +
+                              AH * (sn[i] * sn[j] * tau * altm + sn[i] * (U * dnx[j] + V * dny[j]) + dnx[i] * fx +
+                                    dny[i] * fy));
             }
         }
 

@@ -14,10 +14,10 @@
 #include "model/common/blksnd.hpp"
 #include "model/common/blksol.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/common/input_stop.hpp"
 #include "model/input/densal2.hpp"
 #include "model/input/dentem.hpp"
 #include "model/input/getcard.hpp"
-#include "model/common/input_stop.hpp"
 #include "model/solver/coef1.hpp"
 #include "model/solver/coef2.hpp"
 #include "model/solver/coef3.hpp"
@@ -119,15 +119,13 @@ void scatter_rhs(int32_t N, const RhsTarget& t, int ncn, const float* f, std::si
 
 void echo_low_diffusion(int32_t N, float difx) {
     static const io::Format f("A, I5, A, F10.2, A, F10.4");
-    io::write(ECHO_CHANNEL, f,
-              io::Items{"  Low diffusion for Elem ", N, "  Time = ", BLK1.TET, " DIFX = ", difx});
+    io::write(ECHO_CHANNEL, f, io::Items{"  Low diffusion for Elem ", N, "  Time = ", BLK1.TET, " DIFX = ", difx});
 }
 
 void echo_low_diffusion(int32_t N, float difa, float difb) {
     static const io::Format f("A, I5, A, F10.2, 2(A, F10.4)");
     io::write(ECHO_CHANNEL, f,
-              io::Items{"  Low diffusion for Elem ", N, "  Time = ", BLK1.TET, " DIFA = ", difa,
-                        "  DIFB = ", difb});
+              io::Items{"  Low diffusion for Elem ", N, "  Time = ", BLK1.TET, " DIFA = ", difa, "  DIFB = ", difb});
 }
 
 int32_t material_of(int32_t N) { return BLKNOD.IMAT(N) % 100; }

@@ -17,8 +17,8 @@
 #include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/input/getcard.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/input/getcard.hpp"
 #include "model/processes/wqsrc.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/ellen1d.hpp"
@@ -316,7 +316,8 @@ void COEFV(int32_t& N, int32_t& MODE) {
             const float c = g_c(k);
             const float ws = g_ws(k);
             const float along = ((U * cx - con.DKR(k) * c - con.SRC(k) - lod.ELLOAD(N, k) * Zr / H + cdot * trans) * H +
-                                 Wstar * cz + Zr * q * c) * A * w +
+                                 Wstar * cz + Zr * q * c) *
+                                    A * w +
                                 (Zr * wz / H) * A * ws * c;
             const float fx = A * w * difx * (H / Zr) * cx;
             const float fz = A * w * (difz * cz + ws * c);

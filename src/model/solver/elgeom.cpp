@@ -8,9 +8,9 @@
 
 #include "model/common/blk1.hpp"
 #include "model/common/blknod.hpp"
+#include "model/common/blkxyz.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/param.hpp"
-#include "model/common/blkxyz.hpp"
 #include "model/solver/coef1.hpp"
 #include "model/solver/coef2.hpp"
 
@@ -66,8 +66,8 @@ void ELGEOM() {
             // An element without a node in slot 1 or 3 (an inactive one, a two-node one) has
             // no direction to take; it keeps the angle it was given.
             if (n1 > 0 && n3 > 0 && n1 <= int32_t(MNP) && n3 <= int32_t(MNP))
-                BLKNOD.TH(N) = float(std::atan2(BLKXYZ.CORD(n3, 2) - BLKXYZ.CORD(n1, 2),
-                                                BLKXYZ.CORD(n3, 1) - BLKXYZ.CORD(n1, 1)));
+                BLKNOD.TH(N) =
+                    float(std::atan2(BLKXYZ.CORD(n3, 2) - BLKXYZ.CORD(n1, 2), BLKXYZ.CORD(n3, 1) - BLKXYZ.CORD(n1, 1)));
             COEF1(N, mode);
         }
     }

@@ -17,11 +17,11 @@ namespace model {
 
 namespace {
 
-constexpr int NMAX = int(MFRNT);        // front width; also the leading dimension of EQ
-constexpr std::size_t R1LD = MEQ + 1;   // leading dimension of R1 (rows 0..MEQ)
-constexpr float PIVMIN = 1.0e-8f;       // smallest pivot magnitude eliminated
-constexpr float TINY = 1.0e-29f;        // values below this are dropped from the reduction
-constexpr int MAX_HOLES = 20;           // an elimination that leaves one hole more compacts
+constexpr int NMAX = int(MFRNT);       // front width; also the leading dimension of EQ
+constexpr std::size_t R1LD = MEQ + 1;  // leading dimension of R1 (rows 0..MEQ)
+constexpr float PIVMIN = 1.0e-8f;      // smallest pivot magnitude eliminated
+constexpr float TINY = 1.0e-29f;       // values below this are dropped from the reduction
+constexpr int MAX_HOLES = 20;          // an elimination that leaves one hole more compacts
 
 float drop_tiny(float v) { return std::fabs(v) < TINY ? 0.0f : v; }
 
@@ -34,8 +34,8 @@ float& eq_at(int r, int t) { return BLKFRN.EQ.data()[std::size_t(r) + std::size_
 // clear keeps its bits: its product is masked to +0 and x - (+0) is x for every x, the sign of
 // a zero included. Hole columns hold +0 and stay +0; the pivot column is cleared afterwards.
 VORDELMAX_BODY void update_front(float* __restrict eq, const float* __restrict c, const uint32_t* __restrict mask,
-                                 const float* __restrict rowp, const int32_t* __restrict lhed, int lcol, int p0,
-                                 int lo, int hi) {
+                                 const float* __restrict rowp, const int32_t* __restrict lhed, int lcol, int p0, int lo,
+                                 int hi) {
     for (int t = 0; t < lcol; ++t) {
         if (lhed[t] == 0 || t == p0) continue;
         const float rp = rowp[t];
@@ -52,8 +52,8 @@ VORDELMAX_WIDE void update_front_wide(float* eq, const float* c, const uint32_t*
     update_front(eq, c, mask, rowp, lhed, lcol, p0, lo, hi);
 }
 
-void update_front_plain(float* eq, const float* c, const uint32_t* mask, const float* rowp,
-                        const int32_t* lhed, int lcol, int p0, int lo, int hi) {
+void update_front_plain(float* eq, const float* c, const uint32_t* mask, const float* rowp, const int32_t* lhed,
+                        int lcol, int p0, int lo, int hi) {
     update_front(eq, c, mask, rowp, lhed, lcol, p0, lo, hi);
 }
 
@@ -161,10 +161,8 @@ void eliminate(int32_t p, float piv, int lcol, int32_t nqg, bool rhs) {
     if (rmax >= 0) {
         uint32_t mask[NMAX];
         for (int r = rmin; r <= rmax; ++r) mask[r] = c[r] != 0.0f ? ~0u : 0u;
-        if (tuned::use_wide())
-            update_front_wide(eq, c, mask, rowp, lhed, lcol, p0, rmin, rmax);
-        else
-            update_front_plain(eq, c, mask, rowp, lhed, lcol, p0, rmin, rmax);
+        if (tuned::use_wide()) update_front_wide(eq, c, mask, rowp, lhed, lcol, p0, rmin, rmax);
+        else update_front_plain(eq, c, mask, rowp, lhed, lcol, p0, rmin, rmax);
     }
 
     const int32_t ipt = store_equation(p, piv, lcol);
@@ -316,12 +314,12 @@ void reduce_rhs_with_stored(int32_t m, int32_t ipt, int32_t nqg) {
     }
     for (int k = 0; k < nqg; ++k) qr[k] = drop_tiny(qr[k]);
     switch (nqg) {
-    case 1: reduce_rows_of<1>(r1, h, c, lcol, p0, qr, 1); break;
-    case 2: reduce_rows_of<2>(r1, h, c, lcol, p0, qr, 2); break;
-    case 3: reduce_rows_of<3>(r1, h, c, lcol, p0, qr, 3); break;
-    case 4: reduce_rows_of<4>(r1, h, c, lcol, p0, qr, 4); break;
-    case 5: reduce_rows_of<5>(r1, h, c, lcol, p0, qr, 5); break;
-    default: reduce_rows_of<0>(r1, h, c, lcol, p0, qr, nqg); break;
+        case 1: reduce_rows_of<1>(r1, h, c, lcol, p0, qr, 1); break;
+        case 2: reduce_rows_of<2>(r1, h, c, lcol, p0, qr, 2); break;
+        case 3: reduce_rows_of<3>(r1, h, c, lcol, p0, qr, 3); break;
+        case 4: reduce_rows_of<4>(r1, h, c, lcol, p0, qr, 4); break;
+        case 5: reduce_rows_of<5>(r1, h, c, lcol, p0, qr, 5); break;
+        default: reduce_rows_of<0>(r1, h, c, lcol, p0, qr, nqg); break;
     }
 }
 
@@ -347,8 +345,7 @@ void stop_unsatisfied(const Front& f) {
     for (int32_t n = 1; n <= BLK1.NP; ++n) io::write(lout, nbc, io::Items{n, BLKNOD.NBC(n)});
     int32_t one = 1;
     BUFFILES(one);
-    io::write_free(io::CONSOLE_OUT,
-                   io::Items{std::string_view("STOP in FRONT - Unsatisfied elimination error ")});
+    io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("STOP in FRONT - Unsatisfied elimination error ")});
     io::stop_code(7802);
 }
 

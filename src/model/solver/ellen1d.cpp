@@ -41,8 +41,8 @@ double curved_length(int32_t n1, int32_t n2, int32_t n3, float th) {
 void ELLEN1D(int32_t N) {
     const Blknod& nod = BLKNOD;
     BLK1.NCN = nod.NCORN(N);
-    BLKNOD.AREA(N) = float(curved_length(std::abs(nod.NOP(N, 1)), std::abs(nod.NOP(N, 2)),
-                                         std::abs(nod.NOP(N, 3)), nod.TH(N)));
+    BLKNOD.AREA(N) =
+        float(curved_length(std::abs(nod.NOP(N, 1)), std::abs(nod.NOP(N, 2)), std::abs(nod.NOP(N, 3)), nod.TH(N)));
 }
 
 }  // namespace model

@@ -63,8 +63,8 @@ void note_buffer_block(int32_t mode, int32_t nps, int32_t icyc, int32_t& nblk) {
         const int32_t rec = NBLK0 + 1;
         if (step_in_table) BLKSAV.NRECL(icyc, nps) = rec;
         io::write(ECHO_CHANNEL, creating,
-                  io::Items{std::string_view("  CREATING BUFFER FILE  NRECL("), icyc,
-                            std::string_view(","), nps, std::string_view(") ="), rec});
+                  io::Items{std::string_view("  CREATING BUFFER FILE  NRECL("), icyc, std::string_view(","), nps,
+                            std::string_view(") ="), rec});
     } else if (mode == 1) {
         if (step_in_table) BLKSAV.NRECL(icyc, nps) = NBLK0 + 1;
     } else {

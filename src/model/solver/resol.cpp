@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
@@ -133,21 +133,22 @@ void RESOL(int32_t& MODE, ElementRoutine element) {
     // all their element contributions; each value sees the same operations in the same order
     // as when the reduction follows the loop.
     ElementPass elements(MODE, element);
-    const bool overlap = usable && elements.direct() && is_loop_order(elements.order()) &&
-                         fits_one_block(nszf, words);
+    const bool overlap = usable && elements.direct() && is_loop_order(elements.order()) && fits_one_block(nszf, words);
     Relay relay;
     int32_t reduced_to = 0;
     if (overlap) {
         rowstore::load(nszf, nqg);
         elements.set_target(rowstore::target(nqg));
         const std::vector<int32_t>& need = rows_complete_after(elements.order(), nszf);
-        relay.start([&need, &reduced_to, nszf, nqg](Relay& r) { reduced_to = reduce_when_complete(r, need, nszf, nqg); });
+        relay.start(
+            [&need, &reduced_to, nszf, nqg](Relay& r) { reduced_to = reduce_when_complete(r, need, nszf, nqg); });
     }
     int32_t calls = 0;
     for (int32_t i = 1; i <= BLK1.NE; ++i) {
         int32_t N = BLKNOD.ELORD(i);
         if (N == 0) {
-            io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("nell="), i, std::string_view("n="), int32_t(0)});
+            io::write_free(io::CONSOLE_OUT,
+                           io::Items{std::string_view("nell="), i, std::string_view("n="), int32_t(0)});
             continue;
         }
         if (BLKNOD.IMAT(N) <= 0) continue;

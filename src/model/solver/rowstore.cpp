@@ -39,8 +39,8 @@ struct Lanes {
 // -0, so subtracting +0 leaves every s bit for bit as skipping the hole does.
 template <int S>
 VORDELMAX_BODY int32_t back_rows(const int32_t* __restrict lcolb, const int32_t* __restrict lpivb,
-                                 const int32_t* __restrict hdrb, const float* __restrict rowb,
-                                 float* __restrict x, int32_t ipt, int32_t m, int32_t steps) {
+                                 const int32_t* __restrict hdrb, const float* __restrict rowb, float* __restrict x,
+                                 int32_t ipt, int32_t m, int32_t steps) {
     using vec = typename Lanes<S>::type;
     constexpr int V = Lanes<S>::V;
     vec* xv = reinterpret_cast<vec*>(x);
@@ -76,8 +76,8 @@ VORDELMAX_BODY int32_t back_rows(const int32_t* __restrict lcolb, const int32_t*
 // every other position that holds an equation loses quotient times its column entry (the
 // pivot and the holes write into the spare row instead).
 template <int S>
-VORDELMAX_BODY void reduce_rows(float* __restrict x, const int32_t* __restrict h, const float* __restrict c,
-                                int lcol, int p0, float piv, int32_t spare) {
+VORDELMAX_BODY void reduce_rows(float* __restrict x, const int32_t* __restrict h, const float* __restrict c, int lcol,
+                                int p0, float piv, int32_t spare) {
     using vec = typename Lanes<S>::type;
     constexpr int V = Lanes<S>::V;
     vec* xv = reinterpret_cast<vec*>(x);
@@ -132,11 +132,11 @@ int lanes(int32_t nqg) { return std::max(4, (int(nqg) + 3) / 4 * 4); }
 template <class Fn>
 void with_lanes(int32_t nqg, Fn&& fn) {
     switch (lanes(nqg)) {
-    case 4: fn(std::integral_constant<int, 4>{}); break;
-    case 8: fn(std::integral_constant<int, 8>{}); break;
-    case 12: fn(std::integral_constant<int, 12>{}); break;
-    case 16: fn(std::integral_constant<int, 16>{}); break;
-    default: fn(std::integral_constant<int, int(MQL)>{}); break;
+        case 4: fn(std::integral_constant<int, 4>{}); break;
+        case 8: fn(std::integral_constant<int, 8>{}); break;
+        case 12: fn(std::integral_constant<int, 12>{}); break;
+        case 16: fn(std::integral_constant<int, 16>{}); break;
+        default: fn(std::integral_constant<int, int(MQL)>{}); break;
     }
 }
 
@@ -149,8 +149,7 @@ VORDELMAX_BODY int32_t reduce_range(float* x, int32_t m0, int32_t m1, int32_t ip
         const int lcol = B.LCOLB(m);
         if constexpr (DROP)
             reduce_rows_dropping<S>(x, B.HDRB.data() + ipt, B.COLB.data() + ipt, lcol, B.LPIVB(m) - 1, B.PIVB(m));
-        else
-            reduce_rows<S>(x, B.HDRB.data() + ipt, B.COLB.data() + ipt, lcol, B.LPIVB(m) - 1, B.PIVB(m), spare);
+        else reduce_rows<S>(x, B.HDRB.data() + ipt, B.COLB.data() + ipt, lcol, B.LPIVB(m) - 1, B.PIVB(m), spare);
         ipt += lcol;
     }
     return ipt;
@@ -248,8 +247,8 @@ VORDELMAX_WIDE int32_t back_rows_wide(const int32_t* lcolb, const int32_t* lpivb
 }
 
 template <int S>
-int32_t back_rows_plain(const int32_t* lcolb, const int32_t* lpivb, const int32_t* hdrb, const float* rowb,
-                        float* x, int32_t ipt, int32_t m, int32_t steps) {
+int32_t back_rows_plain(const int32_t* lcolb, const int32_t* lpivb, const int32_t* hdrb, const float* rowb, float* x,
+                        int32_t ipt, int32_t m, int32_t steps) {
     return back_rows<S>(lcolb, lpivb, hdrb, rowb, x, ipt, m, steps);
 }
 

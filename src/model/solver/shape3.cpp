@@ -37,16 +37,13 @@ int32_t g_last_points = -1;
 constexpr float A3 = 0.7745967f;  // 3-point Gauss abscissa
 
 // The 7-point triangle rule in the wedge's triangle (0, -1), (1, 0), (0, 1).
-constexpr float WEDGE_TRI[7][2] = {{0.3333333f, 0.0f},        {0.4701421f, 0.4104262f}, {0.0597159f, 0.0f},
+constexpr float WEDGE_TRI[7][2] = {{0.3333333f, 0.0f},        {0.4701421f, 0.4104262f},  {0.0597159f, 0.0f},
                                    {0.4701421f, -0.4104262f}, {0.1012865f, -0.6961405f}, {0.797427f, 0.0f},
                                    {0.1012865f, 0.6961405f}};
 // Area coordinates of the 7-point triangle rule on a tetrahedron's section.
-constexpr float TETRA_TRI[7][3] = {{1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f},
-                                   {0.4701421f, 0.0597159f, 0.4701421f},
-                                   {0.4701421f, 0.4701421f, 0.0597159f},
-                                   {0.0597159f, 0.4701421f, 0.4701421f},
-                                   {0.1012865f, 0.1012865f, 0.797427f},
-                                   {0.797427f, 0.1012865f, 0.1012865f},
+constexpr float TETRA_TRI[7][3] = {{1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f}, {0.4701421f, 0.0597159f, 0.4701421f},
+                                   {0.4701421f, 0.4701421f, 0.0597159f},    {0.0597159f, 0.4701421f, 0.4701421f},
+                                   {0.1012865f, 0.1012865f, 0.797427f},     {0.797427f, 0.1012865f, 0.1012865f},
                                    {0.1012865f, 0.797427f, 0.1012865f}};
 // Levels of the pyramid and tetrahedron rules: the 3-point Gauss rule for the weight g^2 on [0, 1].
 constexpr float CONE_LEVELS[3] = {0.2949978f, 0.6529962f, 0.9270059f};
@@ -75,8 +72,7 @@ int32_t brick27(BuildTable& t) {
 int32_t brick8(BuildTable& t) {
     constexpr float c[8][3] = {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1},
                                {1, 1, 1},  {-1, 1, 1},  {-1, -1, 1},  {1, -1, 1}};
-    for (int p = 0; p < 8; ++p)
-        set_point(t, p, c[p][0] / 1.7320508f, c[p][1] / 1.7320508f, c[p][2] / 1.7320508f, 1.0);
+    for (int p = 0; p < 8; ++p) set_point(t, p, c[p][0] / 1.7320508f, c[p][1] / 1.7320508f, c[p][2] / 1.7320508f, 1.0);
     return 8;
 }
 
@@ -138,8 +134,8 @@ struct RuleDef {
     int32_t family;
     int32_t (*make)(BuildTable&);
 };
-constexpr RuleDef RULE_DEFS[RULES] = {{SHP3_BRICK, brick27},   {SHP3_BRICK, brick8},    {SHP3_BRICK, brick64},
-                                      {SHP3_WEDGE, wedge21},   {SHP3_WEDGE, wedge64},   {SHP3_PYRAMID, pyramid27},
+constexpr RuleDef RULE_DEFS[RULES] = {{SHP3_BRICK, brick27},      {SHP3_BRICK, brick8},  {SHP3_BRICK, brick64},
+                                      {SHP3_WEDGE, wedge21},      {SHP3_WEDGE, wedge64}, {SHP3_PYRAMID, pyramid27},
                                       {SHP3_TETRAHEDRON, tetra21}};
 
 RuleId standard_rule(int32_t NCN, int32_t NGP) {

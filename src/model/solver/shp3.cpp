@@ -10,10 +10,10 @@ struct Value {
 };
 
 // Brick node positions.
-constexpr float BRICK_POS[20][3] = {
-    {-1, -1, -1}, {0, -1, -1}, {1, -1, -1}, {1, 0, -1}, {1, 1, -1}, {0, 1, -1}, {-1, 1, -1},
-    {-1, 0, -1},  {-1, -1, 0}, {1, -1, 0},  {1, 1, 0},  {-1, 1, 0}, {-1, -1, 1}, {0, -1, 1},
-    {1, -1, 1},   {1, 0, 1},   {1, 1, 1},   {0, 1, 1},  {-1, 1, 1}, {-1, 0, 1}};
+constexpr float BRICK_POS[20][3] = {{-1, -1, -1}, {0, -1, -1}, {1, -1, -1}, {1, 0, -1},  {1, 1, -1},
+                                    {0, 1, -1},   {-1, 1, -1}, {-1, 0, -1}, {-1, -1, 0}, {1, -1, 0},
+                                    {1, 1, 0},    {-1, 1, 0},  {-1, -1, 1}, {0, -1, 1},  {1, -1, 1},
+                                    {1, 0, 1},    {1, 1, 1},   {0, 1, 1},   {-1, 1, 1},  {-1, 0, 1}};
 
 // Serendipity brick: corner (1 + a)(1 + b)(1 + c)(a + b + c - 2)/8 with a = xi_k xi, ...; a
 // mid-edge node the product of (1 - xi^2) along its edge and (1 + b)(1 + c) across it, over 4.
@@ -35,8 +35,7 @@ Value brick(int32_t k, float xi, float eta, float zeta) {
 }
 
 // Tetrahedron nodes by vertex coordinates (second 0: a vertex node).
-constexpr int TETRA_NODES[10][2] = {{1, 0}, {1, 2}, {2, 0}, {2, 3}, {3, 0},
-                                    {3, 1}, {1, 4}, {2, 4}, {3, 4}, {4, 0}};
+constexpr int TETRA_NODES[10][2] = {{1, 0}, {1, 2}, {2, 0}, {2, 3}, {3, 0}, {3, 1}, {1, 4}, {2, 4}, {3, 4}, {4, 0}};
 
 Value tetrahedron(int32_t k, float xi, float eta, float zeta) {
     const float V[5] = {0.0f, 1.0f - xi - eta - zeta, zeta, xi, eta};
@@ -65,7 +64,11 @@ Prism prism(float xi, float eta, float tau, float tau_x, float tau_z, float w, f
     return {{0.0f, (1.0f - xi - eta) / 2.0f, xi, (1.0f - xi + eta) / 2.0f},
             {0.0f, -0.5f, 1.0f, -0.5f},
             {0.0f, -0.5f, 0.0f, 0.5f},
-            tau, tau_x, tau_z, w, w_x};
+            tau,
+            tau_x,
+            tau_z,
+            w,
+            w_x};
 }
 
 enum class WedgeKind { Vertex, MidSide, MidHeight };
@@ -75,11 +78,11 @@ struct WedgeNode {
     float sigma;  // -1 on the triangle tau = -1, +1 on tau = +1
 };
 constexpr WedgeNode WEDGE_NODES[15] = {
-    {WedgeKind::Vertex, 1, 0, -1},   {WedgeKind::MidSide, 1, 2, -1}, {WedgeKind::Vertex, 2, 0, -1},
-    {WedgeKind::MidSide, 2, 3, -1},  {WedgeKind::Vertex, 3, 0, -1},  {WedgeKind::MidSide, 3, 1, -1},
+    {WedgeKind::Vertex, 1, 0, -1},   {WedgeKind::MidSide, 1, 2, -1},  {WedgeKind::Vertex, 2, 0, -1},
+    {WedgeKind::MidSide, 2, 3, -1},  {WedgeKind::Vertex, 3, 0, -1},   {WedgeKind::MidSide, 3, 1, -1},
     {WedgeKind::MidHeight, 1, 0, 0}, {WedgeKind::MidHeight, 2, 0, 0}, {WedgeKind::MidHeight, 3, 0, 0},
-    {WedgeKind::Vertex, 1, 0, 1},    {WedgeKind::MidSide, 1, 2, 1},  {WedgeKind::Vertex, 2, 0, 1},
-    {WedgeKind::MidSide, 2, 3, 1},   {WedgeKind::Vertex, 3, 0, 1},   {WedgeKind::MidSide, 3, 1, 1}};
+    {WedgeKind::Vertex, 1, 0, 1},    {WedgeKind::MidSide, 1, 2, 1},   {WedgeKind::Vertex, 2, 0, 1},
+    {WedgeKind::MidSide, 2, 3, 1},   {WedgeKind::Vertex, 3, 0, 1},    {WedgeKind::MidSide, 3, 1, 1}};
 
 // Vertex L(2L - 1)(1 + s)/2 - w L (1 - tau^2)/2, mid-side 2 La Lb (1 + s), mid-height
 // w L (1 - tau^2), with s = sigma tau.
@@ -99,8 +102,8 @@ Value prism_function(const Prism& p, int32_t w_node) {
         case WedgeKind::MidSide: {
             const float Lb = p.L[nd.b], Lbx = p.Lx[nd.b], Lbe = p.Le[nd.b];
             const float P = 2.0f * L * Lb;
-            return {P * s1, 2.0f * s1 * (Lx * Lb + L * Lbx) + P * nd.sigma * p.tau_x,
-                    2.0f * s1 * (Le * Lb + L * Lbe), P * nd.sigma * p.tau_z};
+            return {P * s1, 2.0f * s1 * (Lx * Lb + L * Lbx) + P * nd.sigma * p.tau_x, 2.0f * s1 * (Le * Lb + L * Lbe),
+                    P * nd.sigma * p.tau_z};
         }
         case WedgeKind::MidHeight:
             return {p.w * L * q, (p.w_x * L + p.w * Lx) * q - 2.0f * p.w * L * t * p.tau_x, p.w * Le * q,

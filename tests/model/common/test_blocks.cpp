@@ -61,15 +61,19 @@ TEST(Blocks, SharedNamesAddressOneStorage) {
 }
 
 TEST(Blocks, TextsStartBlankAtTheirDeclaredLength) {
-    struct Text { const char* name; const std::string& value; std::size_t length; };
+    struct Text {
+        const char* name;
+        const std::string& value;
+        std::size_t length;
+    };
     const Text texts[] = {
-        {"TITLE", BLKCHR.TITLE, 80},     {"CNAME(30)", BLKCHR.CNAME(30), 8},
+        {"TITLE", BLKCHR.TITLE, 80},      {"CNAME(30)", BLKCHR.CNAME(30), 8},
         {"CUNIT(1)", BLKCHR.CUNIT(1), 8}, {"CBNAME(5)", BLKCHR.CBNAME(5), 8},
-        {"CARDBUF", BLKCHR.CARDBUF, 72}, {"CARDID", BLKCHR.CARDID, 8},
-        {"VELFNM", BLKCON.VELFNM, 64},   {"BUFNAM", BLKBUF.BUFNAM, 9},
-        {"BUFNM6", BLKBUF.BUFNM6, 8},    {"BUFPRE", BLKBUF.BUFPRE, 4},
-        {"BUFNUM", BLKBUF.BUFNUM, 4},    {"TWSTART", BLKTW.TWSTART, 16},
-        {"TWEND", BLKTW.TWEND, 16},      {"DEFNAM(20,3)", BLKCHR.DEFNAM(20, 3), 8},
+        {"CARDBUF", BLKCHR.CARDBUF, 72},  {"CARDID", BLKCHR.CARDID, 8},
+        {"VELFNM", BLKCON.VELFNM, 64},    {"BUFNAM", BLKBUF.BUFNAM, 9},
+        {"BUFNM6", BLKBUF.BUFNM6, 8},     {"BUFPRE", BLKBUF.BUFPRE, 4},
+        {"BUFNUM", BLKBUF.BUFNUM, 4},     {"TWSTART", BLKTW.TWSTART, 16},
+        {"TWEND", BLKTW.TWEND, 16},       {"DEFNAM(20,3)", BLKCHR.DEFNAM(20, 3), 8},
     };
     for (const Text& t : texts) EXPECT_EQ(t.value, std::string(t.length, ' ')) << t.name;
 }

@@ -26,22 +26,19 @@ void fill_as_after_a_call(int32_t nqal) {
     BLKNOD.VDFAC.fill(MARK);
     BLKEST.BCV.fill(MARK);
     BLKXYZ.CORD.fill(MARK);
-    for (auto* a : {&BLKNOD.NBC, &BLKNOD.NFIX, &BLKNOD.NFIX0, &BLKNOD.NDEP, &BLKNOD.NSURF,
-                    &BLKNOD.NDWK1, &BLKNOD.NDWK11, &BLKNOD.IFIXBC, &BLKBED.BCFLAG, &BLKSND.SNDFLG,
-                    &BLKNOD.NBELOW, &BLKNOD.NDIST})
+    for (auto* a : {&BLKNOD.NBC, &BLKNOD.NFIX, &BLKNOD.NFIX0, &BLKNOD.NDEP, &BLKNOD.NSURF, &BLKNOD.NDWK1,
+                    &BLKNOD.NDWK11, &BLKNOD.IFIXBC, &BLKBED.BCFLAG, &BLKSND.SNDFLG, &BLKNOD.NBELOW, &BLKNOD.NDIST})
         a->fill(IMARK);
-    for (auto* a : {&BLKSND.SEDR, &BLKNOD.WIDTH, &BLKNOD.WIDS, &BLKNOD.SS1, &BLKNOD.SS2,
-                    &BLKNOD.RHO, &BLKNOD.AO, &BLKNOD.ALFA, &BLKNOD.DEP})
+    for (auto* a : {&BLKSND.SEDR, &BLKNOD.WIDTH, &BLKNOD.WIDS, &BLKNOD.SS1, &BLKNOD.SS2, &BLKNOD.RHO, &BLKNOD.AO,
+                    &BLKNOD.ALFA, &BLKNOD.DEP})
         a->fill(MARK);
     BLKNOD.VEL.fill(MARK);
     BLKNOD.CONC.fill(MARK);
     BLKNOD.NOP.fill(IMARK);
     BLKNOD.NOPS.fill(IMARK);
-    for (auto* a : {&BLKNOD.ELORD, &BLKNOD.NCORN, &BLKNOD.IMAT, &BLKLOD.LAYREF, &BLKLOD.NLAYR,
-                    &BLKNOD.NETYP})
+    for (auto* a : {&BLKNOD.ELORD, &BLKNOD.NCORN, &BLKNOD.IMAT, &BLKLOD.LAYREF, &BLKLOD.NLAYR, &BLKNOD.NETYP})
         a->fill(IMARK);
-    for (auto* a : {&BLKNOD.TH, &BLKNOD.AREA, &BLKLOD.AREA2, &BLKLOD.EVAPR, &BLKLOD.AREA3})
-        a->fill(MARK);
+    for (auto* a : {&BLKNOD.TH, &BLKNOD.AREA, &BLKLOD.AREA2, &BLKLOD.EVAPR, &BLKLOD.AREA3}) a->fill(MARK);
     BLKCON.CMIN.fill(MARK);
     BLKCON.CPOWER.fill(MARK);
     BLKSAV.NRECL.fill(IMARK);
@@ -51,11 +48,10 @@ void fill_as_after_a_call(int32_t nqal) {
     BLKSND.NSCLS = 4;
     BLKDEN.DENSR.fill(1.5);
     BLK1.UNSET = 0.0f;
-    for (int32_t* ch : {&BLK1.ICTL, &BLK1.LOUT, &BLKMET.IUMET, &BLKTIM.METMODE, &BLK1.IRSTF,
-                        &BLKTIM.IUZQK, &BLK1.IGEO, &BLK1.I3DGEO, &BLK1.O3DGEO, &BLK1.IIC,
-                        &BLK1.IRSTOUT, &BLK1.IRESU, &BLK1.IVEL, &BLK1.IBC, &BLK1.O2DGEO,
-                        &BLKTIM.IUGRF, &BLKTIM.LHEAT, &BLK1.IMASS, &BLKTIM.IPELO,
-                        &BLKCHR.IBINRS, &BLKSP.ISPU})
+    for (int32_t* ch :
+         {&BLK1.ICTL,   &BLK1.LOUT,    &BLKMET.IUMET, &BLKTIM.METMODE, &BLK1.IRSTF,   &BLKTIM.IUZQK,  &BLK1.IGEO,
+          &BLK1.I3DGEO, &BLK1.O3DGEO,  &BLK1.IIC,     &BLK1.IRSTOUT,   &BLK1.IRESU,   &BLK1.IVEL,     &BLK1.IBC,
+          &BLK1.O2DGEO, &BLKTIM.IUGRF, &BLKTIM.LHEAT, &BLK1.IMASS,     &BLKTIM.IPELO, &BLKCHR.IBINRS, &BLKSP.ISPU})
         *ch = 99;
 }
 
@@ -75,27 +71,25 @@ TEST(Reset, SecondCallResetsTheListedMembersAndKeepsTheRest) {
     EXPECT_EQ(BLK1.UNSET, -1.0E20f);
     EXPECT_EQ(BLK1.ICTL, 2);
     EXPECT_EQ(BLKTIM.IUZQK, 30);
-    for (int32_t ch : {BLK1.LOUT, BLKMET.IUMET, BLKTIM.METMODE, BLK1.IRSTF, BLK1.IGEO, BLK1.I3DGEO,
-                       BLK1.O3DGEO, BLK1.IIC, BLK1.IRSTOUT, BLK1.IRESU, BLK1.IVEL, BLK1.IBC,
-                       BLK1.O2DGEO, BLKTIM.IUGRF, BLKTIM.LHEAT, BLK1.IMASS, BLKTIM.IPELO,
-                       BLKCHR.IBINRS, BLKSP.ISPU})
+    for (int32_t ch : {BLK1.LOUT, BLKMET.IUMET, BLKTIM.METMODE, BLK1.IRSTF, BLK1.IGEO, BLK1.I3DGEO, BLK1.O3DGEO,
+                       BLK1.IIC, BLK1.IRSTOUT, BLK1.IRESU, BLK1.IVEL, BLK1.IBC, BLK1.O2DGEO, BLKTIM.IUGRF, BLKTIM.LHEAT,
+                       BLK1.IMASS, BLKTIM.IPELO, BLKCHR.IBINRS, BLKSP.ISPU})
         EXPECT_EQ(ch, 0);
 
     // Arrays with their defaults, over every node and element.
     EXPECT_EQ(count_not(BLKLAY.LAYFR, 1.0f), 0);
-    for (auto* a : {&BLKNOD.NBC, &BLKNOD.NFIX, &BLKNOD.NFIX0, &BLKNOD.NDEP, &BLKNOD.NSURF,
-                    &BLKNOD.NDWK1, &BLKNOD.NDWK11, &BLKNOD.IFIXBC, &BLKBED.BCFLAG})
+    for (auto* a : {&BLKNOD.NBC, &BLKNOD.NFIX, &BLKNOD.NFIX0, &BLKNOD.NDEP, &BLKNOD.NSURF, &BLKNOD.NDWK1,
+                    &BLKNOD.NDWK11, &BLKNOD.IFIXBC, &BLKBED.BCFLAG})
         EXPECT_EQ(count_not(*a, 0), 0);
     EXPECT_EQ(count_not(BLKSND.SNDFLG, 1), 0);
-    for (auto* a : {&BLKSND.SEDR, &BLKNOD.WIDTH, &BLKNOD.WIDS, &BLKNOD.SS1, &BLKNOD.SS2,
-                    &BLKNOD.RHO, &BLKNOD.AO, &BLKNOD.ALFA})
+    for (auto* a :
+         {&BLKSND.SEDR, &BLKNOD.WIDTH, &BLKNOD.WIDS, &BLKNOD.SS1, &BLKNOD.SS2, &BLKNOD.RHO, &BLKNOD.AO, &BLKNOD.ALFA})
         EXPECT_EQ(count_not(*a, 0.0f), 0);
     EXPECT_EQ(count_not(BLKNOD.NOP, 0), 0);
     EXPECT_EQ(count_not(BLKNOD.NOPS, 0), 0);
     for (auto* a : {&BLKNOD.ELORD, &BLKNOD.NCORN, &BLKNOD.IMAT, &BLKLOD.LAYREF, &BLKLOD.NLAYR})
         EXPECT_EQ(count_not(*a, 0), 0);
-    for (auto* a : {&BLKNOD.TH, &BLKNOD.AREA, &BLKLOD.AREA2, &BLKLOD.EVAPR})
-        EXPECT_EQ(count_not(*a, 0.0f), 0);
+    for (auto* a : {&BLKNOD.TH, &BLKNOD.AREA, &BLKLOD.AREA2, &BLKLOD.EVAPR}) EXPECT_EQ(count_not(*a, 0.0f), 0);
     EXPECT_EQ(count_not(BLKCON.CMIN, 1.0f), 0);
     EXPECT_EQ(count_not(BLKCON.CPOWER, 1.0f), 0);
 
@@ -175,7 +169,10 @@ TEST(Reset, LimitsBelowTheDimensionsResetOnlyTheirRange) {
 }
 
 TEST(Reset, CountsOutsideTheBlocksStopWithAMessage) {
-    struct Case { int32_t nqal, maxp, maxe; const char* named; };
+    struct Case {
+        int32_t nqal, maxp, maxe;
+        const char* named;
+    };
     const Case cases[] = {
         {21, int32_t(MNP), int32_t(MEL), "NUMBER OF CONSTITUENTS"},
         {-1, int32_t(MNP), int32_t(MEL), "NUMBER OF CONSTITUENTS"},

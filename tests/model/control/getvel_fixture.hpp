@@ -29,7 +29,12 @@ inline constexpr int VELOCITY = 65;
 inline void python_velocity_file(const std::string& name, const std::string& layout, const std::string& framing,
                                  const std::string& year, int np, int ne, const std::vector<std::string>& times) {
     std::vector<std::string> args = {std::string(VORDELMAX_SOURCE_DIR) + "/tests/model/control/velfile_write.py",
-                                     name, layout, framing, year, std::to_string(np), std::to_string(ne)};
+                                     name,
+                                     layout,
+                                     framing,
+                                     year,
+                                     std::to_string(np),
+                                     std::to_string(ne)};
     args.insert(args.end(), times.begin(), times.end());
     const testsupport::RunResult r = testsupport::run_program(VORDELMAX_PYTHON, args, ".");
     ASSERT_EQ(r.status, 0) << r.err;

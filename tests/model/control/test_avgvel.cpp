@@ -86,7 +86,7 @@ TEST_F(AvgvelTest, HourlyRecordsGiveWindowsOfATidalDay) {
     EXPECT_EQ(BLKDEN.TIM_FIRST, 10.0f);
     EXPECT_EQ(BLKDEN.TIM_LAST, 34.0f);
     EXPECT_FLOAT_EQ(BLKDEN.UAVG(1), 5.0f);
-    EXPECT_FLOAT_EQ(BLKDEN.UAVG(2), 12.0f);   // mean of 0..24
+    EXPECT_FLOAT_EQ(BLKDEN.UAVG(2), 12.0f);  // mean of 0..24
     EXPECT_FLOAT_EQ(BLKDEN.UAVG(3), 2.0f);
     for (int n = 1; n <= NP; ++n) EXPECT_EQ(BLKDEN.VAVG(n), 0.0f);
     // A call within the window changes nothing.
@@ -96,7 +96,7 @@ TEST_F(AvgvelTest, HourlyRecordsGiveWindowsOfATidalDay) {
     average(34.5f);
     EXPECT_EQ(BLKDEN.TIM_FIRST, 35.0f);
     EXPECT_EQ(BLKDEN.TIM_LAST, 59.0f);
-    EXPECT_FLOAT_EQ(BLKDEN.UAVG(2), 37.0f);   // mean of 25..49
+    EXPECT_FLOAT_EQ(BLKDEN.UAVG(2), 37.0f);  // mean of 25..49
     // The file ends within the third window: the second window's means stay.
     average(60.0f);
     EXPECT_EQ(BLKDEN.TIM_LAST, 59.0f);
@@ -104,8 +104,8 @@ TEST_F(AvgvelTest, HourlyRecordsGiveWindowsOfATidalDay) {
 
     const auto out = output_records();
     ASSERT_EQ(out.size(), 2u);
-    const std::vector<float> first = {34.0f, float(NP), 2003.0f, 5.0f, 0.0f, 26.0f, 12.0f, 0.0f, 26.0f, 2.0f,
-                                      0.0f,  26.0f,     0.5f,    0.5f, 0.5f, 0.75f, 0.75f, 0.75f};
+    const std::vector<float> first = {34.0f, float(NP), 2003.0f, 5.0f, 0.0f, 26.0f, 12.0f, 0.0f,  26.0f,
+                                      2.0f,  0.0f,      26.0f,   0.5f, 0.5f, 0.5f,  0.75f, 0.75f, 0.75f};
     for (std::size_t i = 0; i < first.size(); ++i) EXPECT_FLOAT_EQ(out[0][i], first[i]) << i;
     EXPECT_EQ(out[1][0], 59.0f);
     EXPECT_FLOAT_EQ(out[1][6], 37.0f);
@@ -114,7 +114,8 @@ TEST_F(AvgvelTest, HourlyRecordsGiveWindowsOfATidalDay) {
     const std::string log = testsupport::read_file("fort.124");
     EXPECT_EQ(log.substr(0, log.find("\r\n") + 2),
               " Current Time, Tim_Avg, Tim_first, Tim_last    10.000     0.000**********     9.000\r\n");
-    EXPECT_NE(log.find("\r\n *** Read Time     34.000\r\n Current Time, Tim_Avg, Tim_first, Tim_last    20.000    34.000    10.000    34.000\r\n"),
+    EXPECT_NE(log.find("\r\n *** Read Time     34.000\r\n Current Time, Tim_Avg, Tim_first, Tim_last    20.000    "
+                       "34.000    10.000    34.000\r\n"),
               std::string::npos)
         << log;
 }
@@ -131,7 +132,7 @@ TEST_F(AvgvelTest, RecordsWithoutTheYearAreReadAsTheVelocityInputReadsThem) {
     EXPECT_FLOAT_EQ(BLKDEN.UAVG(2), 12.0f);
     const auto out = output_records();
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0][2], 0.0f);   // the year of records without one
+    EXPECT_EQ(out[0][2], 0.0f);  // the year of records without one
 }
 
 TEST_F(AvgvelTest, RecordsAWindowApartGiveNoMeans) {
@@ -144,7 +145,7 @@ TEST_F(AvgvelTest, RecordsAWindowApartGiveNoMeans) {
     }
     for (int n = 1; n <= NP; ++n) {
         EXPECT_EQ(BLKDEN.UAVG(n), 0.0f);
-        EXPECT_EQ(BLKDEN.VAVG(n), 7.0f);   // never written
+        EXPECT_EQ(BLKDEN.VAVG(n), 7.0f);  // never written
     }
     EXPECT_TRUE(output_records().empty());
 }

@@ -21,13 +21,14 @@ void column_mesh() {
 TEST_F(Bcs, GroupsReadDirectlyWithHundredths) {
     column_mesh();
     BLK1.NQAL = 2;
-    cards({card("SN", {"1", "150", "2.5"}), card("SD", {"", "100", "1."}),
-           card("SD", {"999", "50", "0"}), card("SN", {"5", "7", "300."}),
-           card("SD", {"", "1", "1"}), card("ENDSTEP")});
+    cards({card("SN", {"1", "150", "2.5"}), card("SD", {"", "100", "1."}), card("SD", {"999", "50", "0"}),
+           card("SN", {"5", "7", "300."}), card("SD", {"", "1", "1"}), card("ENDSTEP")});
     BCS();
     // F8.2: a value typed without a point is read as hundredths.
-    const struct { int32_t node; float v1, v2; } expected[] = {
-        {1, 1.50f, 2.5f}, {11, 1.00f, 1.0f}, {12, 0.50f, 0.0f}, {5, 0.07f, 300.0f}};
+    const struct {
+        int32_t node;
+        float v1, v2;
+    } expected[] = {{1, 1.50f, 2.5f}, {11, 1.00f, 1.0f}, {12, 0.50f, 0.0f}, {5, 0.07f, 300.0f}};
     for (const auto& e : expected) {
         EXPECT_EQ(BLKNOD.NFIX(e.node), 1) << e.node;
         EXPECT_FLOAT_EQ(BLKEST.BCV(e.node, 1), e.v1) << e.node;
@@ -75,13 +76,8 @@ TEST_F(Bcs, NineConstituentsNeedContinuationsAndDerivativesUseTheStep) {
     BLK1.NQAL = 9;
     BLK1.DELT = 100.0f;
     BLKNOD.VOLD(9, 11) = 1.0f;
-    cards({card("SN", {"1", "1.", "", "", "", "", "", "", ""}),
-           card("SN", {"", "9."}),
-           card("SD", {"", "2."}),
-           card("SD", {"", "3."}),
-           card("SD", {"", "4."}),
-           card("SD", {"", "5."}),
-           card("ENDSTEP")});
+    cards({card("SN", {"1", "1.", "", "", "", "", "", "", ""}), card("SN", {"", "9."}), card("SD", {"", "2."}),
+           card("SD", {"", "3."}), card("SD", {"", "4."}), card("SD", {"", "5."}), card("ENDSTEP")});
     BCS();
     EXPECT_EQ(BLKEST.BCV(1, 9), 9.0f);
     EXPECT_EQ(BLKEST.BCV(11, 1), 2.0f);
@@ -102,20 +98,42 @@ struct BcsFailure {
 
 TEST_F(Bcs, FailureTable) {
     const BcsFailure cases[] = {
-        {"SN continuation missing", 9, {card("SN", {"1"}), card("SD"), card("SD"), card("ENDSTEP")},
-         "ERROR -- EXPECTING TO READ TYPE SN LINE", "STOP in BCS - Error reading type SN line", code_status(7201)},
-        {"SD continuation missing", 9,
+        {"SN continuation missing",
+         9,
+         {card("SN", {"1"}), card("SD"), card("SD"), card("ENDSTEP")},
+         "ERROR -- EXPECTING TO READ TYPE SN LINE",
+         "STOP in BCS - Error reading type SN line",
+         code_status(7201)},
+        {"SD continuation missing",
+         9,
          {card("SN", {"1"}), card("SN"), card("SD"), card("ENDSTEP")},
-         "ERROR -- EXPECTING LINE TYPE SD", "STOP in BCS - Error reading type SD line", code_status(7202)},
-        {"fewer SD cards than column nodes", 2, {card("SN", {"1"}), card("SD"), card("ENDSTEP")},
-         "ERROR -- EXPECTING LINE TYPE SD", "STOP in BCS - Error reading type SD line", code_status(7203)},
-        {"comment card where an SD card is due", 2,
+         "ERROR -- EXPECTING LINE TYPE SD",
+         "STOP in BCS - Error reading type SD line",
+         code_status(7202)},
+        {"fewer SD cards than column nodes",
+         2,
+         {card("SN", {"1"}), card("SD"), card("ENDSTEP")},
+         "ERROR -- EXPECTING LINE TYPE SD",
+         "STOP in BCS - Error reading type SD line",
+         code_status(7203)},
+        {"comment card where an SD card is due",
+         2,
          {card("SN", {"1"}), card("com"), card("SD"), card("SD"), card("ENDSTEP")},
-         "ERROR -- EXPECTING LINE TYPE SD", "STOP in BCS - Error reading type SD line", code_status(7203)},
-        {"node number out of range", 2, {card("SN", {"100001"}), card("ENDSTEP")},
-         "ERROR -- SN CARD: NODE NUMBER OUT OF RANGE:", "STOP in BCS", 1},
-        {"node number zero", 2, {card("SN", {"0"}), card("ENDSTEP")},
-         "ERROR -- SN CARD: NODE NUMBER OUT OF RANGE:", "STOP in BCS", 1},
+         "ERROR -- EXPECTING LINE TYPE SD",
+         "STOP in BCS - Error reading type SD line",
+         code_status(7203)},
+        {"node number out of range",
+         2,
+         {card("SN", {"100001"}), card("ENDSTEP")},
+         "ERROR -- SN CARD: NODE NUMBER OUT OF RANGE:",
+         "STOP in BCS",
+         1},
+        {"node number zero",
+         2,
+         {card("SN", {"0"}), card("ENDSTEP")},
+         "ERROR -- SN CARD: NODE NUMBER OUT OF RANGE:",
+         "STOP in BCS",
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -50,27 +50,61 @@ TEST_F(FilconTest, StepCardTable) {
         std::vector<std::string> cards;
         float delt;
         std::vector<int> isav, iresl, isvclr;
-        std::string left;      // id left in the buffer
-        std::string listing;   // the whole listing
+        std::string left;     // id left in the buffer
+        std::string listing;  // the whole listing
     };
     const std::string dt0 = "     DELTA T                   0.000\r\n     FRONT CONTROL SWITCH      \r\n";
     const Case cases[] = {
-        {"driver's steady step", 3, {card("DT", {".00"}), card("BN", {"-3"})}, 0.0f, {-1, -1, -1}, {0, 0, 0},
-         {1, 1, 1}, "BN      ", dt0 + "     ISAV    -1   -1   -1\r\n     IRESL    0    0    0\r\n"},
+        {"driver's steady step",
+         3,
+         {card("DT", {".00"}), card("BN", {"-3"})},
+         0.0f,
+         {-1, -1, -1},
+         {0, 0, 0},
+         {1, 1, 1},
+         "BN      ",
+         dt0 + "     ISAV    -1   -1   -1\r\n     IRESL    0    0    0\r\n"},
         {"hours without a point", 1, {card("DT", {"1"}), "ENDSTEP"}, 3600.0f, {-1}, {0}, {1}, "ENDSTEP ", ""},
         {"decimals typed", 1, {card("DT", {"0.25"}), "ENDSTEP"}, 900.0f, {-1}, {0}, {1}, "ENDSTEP ", ""},
-        {"SV alone", 3, {card("DT", {"2"}), card("SV", {"1", "-1", "5"}), "BN"}, 7200.0f, {1, -1, 5}, {0, 0, 0},
-         {0, 1, 0}, "BN      ",
+        {"SV alone",
+         3,
+         {card("DT", {"2"}), card("SV", {"1", "-1", "5"}), "BN"},
+         7200.0f,
+         {1, -1, 5},
+         {0, 0, 0},
+         {0, 1, 0},
+         "BN      ",
          "     DELTA T                   2.000\r\n     FRONT CONTROL SWITCH      \r\n"
          "     ISAV     1   -1    5\r\n     ISAV     1   -1    5\r\n     IRESL    0    0    0\r\n"},
-        {"SV then RS", 2, {card("DT", {"2"}), card("SV", {"1", "-1"}), card("RS", {"4", "5"}), "BN"}, 7200.0f,
-         {1, -1}, {4, 5}, {0, 1}, "BN      ", ""},
-        {"RS alone", 2, {card("DT", {"2"}), card("RS", {"4", "-1"}), "BN"}, 7200.0f, {-1, -1}, {4, -1}, {1, 1},
-         "BN      ", "     DELTA T                   2.000\r\n     FRONT CONTROL SWITCH      \r\n"
-                    "     IRESL    4   -1\r\n"},
+        {"SV then RS",
+         2,
+         {card("DT", {"2"}), card("SV", {"1", "-1"}), card("RS", {"4", "5"}), "BN"},
+         7200.0f,
+         {1, -1},
+         {4, 5},
+         {0, 1},
+         "BN      ",
+         ""},
+        {"RS alone",
+         2,
+         {card("DT", {"2"}), card("RS", {"4", "-1"}), "BN"},
+         7200.0f,
+         {-1, -1},
+         {4, -1},
+         {1, 1},
+         "BN      ",
+         "     DELTA T                   2.000\r\n     FRONT CONTROL SWITCH      \r\n"
+         "     IRESL    4   -1\r\n"},
         {"no passes", 0, {card("DT", {"3"}), card("SV", {"1"}), "BN"}, 10800.0f, {99}, {99}, {99}, "BN      ", ""},
-        {"comments skipped", 1, {"com", card("DT", {"1"}), "", card("SV", {"2"}), "Com x", "BN"}, 3600.0f, {2}, {0},
-         {0}, "BN      ", ""},
+        {"comments skipped",
+         1,
+         {"com", card("DT", {"1"}), "", card("SV", {"2"}), "Com x", "BN"},
+         3600.0f,
+         {2},
+         {0},
+         {0},
+         "BN      ",
+         ""},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -86,10 +120,14 @@ TEST_F(FilconTest, StepCardTable) {
             EXPECT_EQ(BLKSAV.ISAV(long(k)), cs.isav[k - 1]);
             EXPECT_EQ(BLKSAV.IRESL(long(k)), cs.iresl[k - 1]);
             EXPECT_EQ(BLKSAV.ISVCLR(long(k)), cs.isvclr[k - 1]);
-            if (cs.npass > 0) { EXPECT_EQ(BLKSAV.ISAVA(long(k)), std::abs(cs.isav[k - 1])); }
+            if (cs.npass > 0) {
+                EXPECT_EQ(BLKSAV.ISAVA(long(k)), std::abs(cs.isav[k - 1]));
+            }
         }
         EXPECT_EQ(BLKCHR.CARDID, cs.left);
-        if (!cs.listing.empty()) { EXPECT_EQ(listing(), cs.listing); }
+        if (!cs.listing.empty()) {
+            EXPECT_EQ(listing(), cs.listing);
+        }
     }
 }
 
@@ -136,8 +174,8 @@ TEST_F(FilconTest, Failures) {
          " STOP in FILCON - NO ALTERNATE INPUT FILE SPECIFIED", ""},
         {"alternate file starts with END", crlf_text({"END"}), crlf_text({"ENDSTEP"}), true, 0, 7602,
          " STOP in FILCON - ERROR NO DATA IN ALTERNATE FILED", ""},
-        {"no DT card", crlf_text({"BN             1"}), "", false, 0, 7601,
-         " STOP in FILCON - EXPECTED A DT LINE READ", " ERROR -- EXPECTED A DT LINE READ BN\r\n"},
+        {"no DT card", crlf_text({"BN             1"}), "", false, 0, 7601, " STOP in FILCON - EXPECTED A DT LINE READ",
+         " ERROR -- EXPECTED A DT LINE READ BN\r\n"},
         {"reuse without a step", crlf_text({card("DT", {"1"}), card("SV", {"0"}), "BN"}), "", false, 0, 7604,
          " STOP in FILCON - IRESL not defined",
          " ****ERROR*****\r\n ISAV = 0  AND IRESL =    0\r\n IRESL MUST DEFINE A PREVIOUSLY SAVED SOLUTION\r\n"
@@ -169,7 +207,9 @@ TEST_F(FilconTest, Failures) {
         EXPECT_EQ(s.message, std::to_string(cs.code));
         EXPECT_EQ(s.status, code_status(cs.code));
         EXPECT_NE(console_text().find(cs.console + "\n"), std::string::npos) << console_text();
-        if (!cs.listing.empty()) { EXPECT_NE(listing().find(cs.listing), std::string::npos); }
+        if (!cs.listing.empty()) {
+            EXPECT_NE(listing().find(cs.listing), std::string::npos);
+        }
     }
 }
 

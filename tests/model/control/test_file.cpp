@@ -11,10 +11,10 @@
 #include "io/channels.hpp"
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
-#include "model/solver/buffiles.hpp"
-#include "model/input/elapsed.hpp"
 #include "model/control/file.hpp"
+#include "model/input/elapsed.hpp"
 #include "model/input/getcard.hpp"
+#include "model/solver/buffiles.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -48,37 +48,41 @@ TEST_F(FileTest, OpensEachNamedFileAndWritesTheSummaryInFixedOrder) {
     write_file("noDecay5.zqk", "abcd");  // 4 bytes: just enough
     write_file("geom.bin", std::string(16, '\0'));
     write_file("w0.txt", crlf_text({
-        "com a comment line",
-        "OUTRES  res.out",
-        "ZQKFIL  noDecay5.zqk /* constituent file",
-        "INBNGEO geom.bin",
-        "BCFIL  bc.txt",  // name from column 8: keyword "BCFIL  b", ignored
-        "OUTFIL  list.out",
-        "BOGUS   whatever",
-        "",
-        "OUTBNRSTrst.out",
-        "METOUT  met.out",
-        "ENDFIL",
-        "com after the block",
-        "C1             3",
-    }));
+                             "com a comment line",
+                             "OUTRES  res.out",
+                             "ZQKFIL  noDecay5.zqk /* constituent file",
+                             "INBNGEO geom.bin",
+                             "BCFIL  bc.txt",  // name from column 8: keyword "BCFIL  b", ignored
+                             "OUTFIL  list.out",
+                             "BOGUS   whatever",
+                             "",
+                             "OUTBNRSTrst.out",
+                             "METOUT  met.out",
+                             "ENDFIL",
+                             "com after the block",
+                             "C1             3",
+                         }));
     ASSERT_EQ(run_file(), -1) << console.str();
 
-    struct Channel { const char* what; int32_t var; int32_t channel; const char* name; };
+    struct Channel {
+        const char* what;
+        int32_t var;
+        int32_t channel;
+        const char* name;
+    };
     const Channel channels[] = {
-        {"LOUT", BLK1.LOUT, 3, "list.out"},        {"IUZQK", BLKTIM.IUZQK, 30, "noDecay5.zqk"},
-        {"IGEO", BLK1.IGEO, 60, "geom.bin"},       {"IRSTOUT", BLK1.IRSTOUT, 63, "rst.out"},
-        {"IRESU", BLK1.IRESU, 64, "res.out"},      {"LHEAT", BLKTIM.LHEAT, 70, "met.out"},
-        {"ICTL", BLK1.ICTL, 2, "w0.txt"},          {"echo", ECHO_CHANNEL, 75, "MESSTORVEQ.DAT"},
+        {"LOUT", BLK1.LOUT, 3, "list.out"},   {"IUZQK", BLKTIM.IUZQK, 30, "noDecay5.zqk"},
+        {"IGEO", BLK1.IGEO, 60, "geom.bin"},  {"IRSTOUT", BLK1.IRSTOUT, 63, "rst.out"},
+        {"IRESU", BLK1.IRESU, 64, "res.out"}, {"LHEAT", BLKTIM.LHEAT, 70, "met.out"},
+        {"ICTL", BLK1.ICTL, 2, "w0.txt"},     {"echo", ECHO_CHANNEL, 75, "MESSTORVEQ.DAT"},
     };
     for (const Channel& c : channels) {
         EXPECT_EQ(c.var, c.channel) << c.what;
         EXPECT_TRUE(io::is_open(c.channel)) << c.what;
         EXPECT_EQ(io::channel_name(c.channel), c.name) << c.what;
     }
-    for (int32_t unused : {BLK1.IBC, BLK1.IIC, BLK1.IRSTF, BLK1.IVEL, BLKMET.IUMET, BLKTIM.METMODE,
-                           BLK1.O2DGEO, BLK1.O3DGEO, BLK1.I3DGEO, BLKSP.ISPU, BLKTIM.IUGRF,
-                           BLK1.IMASS, BLKTIM.IPELO, BLKCHR.IBINRS})
+    for (int32_t unused : {BLK1.IBC, BLK1.IIC, BLK1.IRSTF, BLK1.IVEL, BLKMET.IUMET, BLKTIM.METMODE, BLK1.O2DGEO,
+                           BLK1.O3DGEO, BLK1.I3DGEO, BLKSP.ISPU, BLKTIM.IUGRF, BLK1.IMASS, BLKTIM.IPELO, BLKCHR.IBINRS})
         EXPECT_EQ(unused, 0);
     EXPECT_FALSE(io::is_open(61));
     EXPECT_EQ(BLK1.IBUFU0, 9);
@@ -99,11 +103,23 @@ TEST_F(FileTest, OpensEachNamedFileAndWritesTheSummaryInFixedOrder) {
 TEST_F(FileTest, SummaryLabelsOfEveryFileKind) {
     for (const char* f : {"z.zqk", "bc.txt", "rin.bin", "met.txt", "vel.bin", "grf.txt"}) write_file(f, "12345");
     write_file("w0.txt", crlf_text({
-        "GRPHIN  grf.txt", "OUTSPL  spl.txt", "INBN3DGEin3.bin", "OUTBN3GEo3.bin", "OUT2GE  o2.bin",
-        "VELBNFILvel.bin", "METFIL  met.txt", "OUTBNRESres.bin", "OUTRST  rout.bin", "INRST   rin.bin",
-        "BCFIL   bc.txt", "ZQKFIL  z.zqk", "OUTMASS mass.txt", "INPELO  bc.txt", "OUTFIL  list.out",
-        "ENDFIL",
-    }));
+                             "GRPHIN  grf.txt",
+                             "OUTSPL  spl.txt",
+                             "INBN3DGEin3.bin",
+                             "OUTBN3GEo3.bin",
+                             "OUT2GE  o2.bin",
+                             "VELBNFILvel.bin",
+                             "METFIL  met.txt",
+                             "OUTBNRESres.bin",
+                             "OUTRST  rout.bin",
+                             "INRST   rin.bin",
+                             "BCFIL   bc.txt",
+                             "ZQKFIL  z.zqk",
+                             "OUTMASS mass.txt",
+                             "INPELO  bc.txt",
+                             "OUTFIL  list.out",
+                             "ENDFIL",
+                         }));
     ASSERT_EQ(run_file(), -1) << console.str();
     EXPECT_EQ(BLK1.IIC, 62);
     EXPECT_EQ(BLK1.IRSTF, 1);
@@ -118,12 +134,18 @@ TEST_F(FileTest, SummaryLabelsOfEveryFileKind) {
     io::close_all();
     const std::string listing = read_file("list.out");
     const std::string summary = crlf_text({
-        " TORVEQ INPUT FILE NAME  " + pad("w0.txt", 64), " ZQK INPUT FILE NAME     " + pad("z.zqk", 64),
-        " INPUT BC  FILE NAME     " + pad("bc.txt", 64), " INPUT RESTART FILE NAME " + pad("rin.bin", 64),
-        " OUTPUT RESTART FILE NAME" + pad("rout.bin", 64), " OUTPUT RESULTS FILE NAME" + pad("res.bin", 64),
-        " INPUT MET FILE NAME     " + pad("met.txt", 64), " INPUT VELOCITY FILE NAME" + pad("vel.bin", 64),
-        " OUTPUT 2-D GEO FILE NAME" + pad("o2.bin", 64), " OUTPUT 3-D GEO FILE NAME" + pad("o3.bin", 64),
-        " SELECTED NODE FILE NAME " + pad("spl.txt", 64), " INPUT 3-D GEO FILE NAME " + pad("in3.bin", 64),
+        " TORVEQ INPUT FILE NAME  " + pad("w0.txt", 64),
+        " ZQK INPUT FILE NAME     " + pad("z.zqk", 64),
+        " INPUT BC  FILE NAME     " + pad("bc.txt", 64),
+        " INPUT RESTART FILE NAME " + pad("rin.bin", 64),
+        " OUTPUT RESTART FILE NAME" + pad("rout.bin", 64),
+        " OUTPUT RESULTS FILE NAME" + pad("res.bin", 64),
+        " INPUT MET FILE NAME     " + pad("met.txt", 64),
+        " INPUT VELOCITY FILE NAME" + pad("vel.bin", 64),
+        " OUTPUT 2-D GEO FILE NAME" + pad("o2.bin", 64),
+        " OUTPUT 3-D GEO FILE NAME" + pad("o3.bin", 64),
+        " SELECTED NODE FILE NAME " + pad("spl.txt", 64),
+        " INPUT 3-D GEO FILE NAME " + pad("in3.bin", 64),
         " INPUT GRAPH   FILE NAME " + pad("grf.txt", 64),
     });
     ASSERT_GE(listing.size(), summary.size());
@@ -141,7 +163,8 @@ TEST_F(FileTest, FailuresStopWithTheirMessagesAndStatus) {
     };
     const Case cases[] = {
         {"constituent file missing", crlf_text({"OUTFIL  list.out", "ZQKFIL  z.zqk", "ENDFIL"}), "-", code_status(7001),
-         " >> Cannot find file \n    File Parameter:  ZQKFIL  \n    File Name:       " + pad("z.zqk", 64) + "\n" + stop_line},
+         " >> Cannot find file \n    File Parameter:  ZQKFIL  \n    File Name:       " + pad("z.zqk", 64) + "\n" +
+             stop_line},
         {"constituent file empty", crlf_text({"ZQKFIL  z.zqk", "ENDFIL"}), "", code_status(7002),
          " >> Required input data file is empty \n    File Parameter:  ZQKFIL  \n    File Name:       " +
              pad("z.zqk", 64) + "\n   Filesize =            0\n" + stop_line},
@@ -219,7 +242,11 @@ TEST_F(FileTest, OtherModesOnlyReset) {
 }
 
 TEST(Stripcmt, BlanksFromTheCommentMark) {
-    struct Case { const char* in; int length; const char* out; };
+    struct Case {
+        const char* in;
+        int length;
+        const char* out;
+    };
     const Case cases[] = {
         {"noDecay5.zqk /* remark  ", 24, "noDecay5.zqk            "},
         {"a.txt                   ", 24, "a.txt                   "},
@@ -262,9 +289,8 @@ TEST_F(FileTest, BuffilesDeletesTheNumberedFilesNotYetDeleted) {
     BUFFILES(1);
     EXPECT_FALSE(std::filesystem::exists("TBUF0003"));
     EXPECT_EQ(BLKBUF.BUFNM6, "TBUF0003");
-    EXPECT_EQ(console.str(), std::string(11, ' ') + "1\n" + std::string(11, ' ') + "0\n" +
-                                 std::string(11, ' ') + "1\n" + std::string(11, ' ') + "1\n" +
-                                 std::string(11, ' ') + "0\n");
+    EXPECT_EQ(console.str(), std::string(11, ' ') + "1\n" + std::string(11, ' ') + "0\n" + std::string(11, ' ') +
+                                 "1\n" + std::string(11, ' ') + "1\n" + std::string(11, ' ') + "0\n");
     BLKBUF.NBF = 0;
     BLKBUF.IBFDEL.fill(0);
 }
@@ -275,7 +301,8 @@ TEST_F(FileTest, BuffilesStopsOnACountBeyondItsMarks) {
         BLKBUF.NBF = nbf;
         console.str("");
         EXPECT_EQ(outcome_of([] { BUFFILES(1); }).status, 1) << nbf;
-        EXPECT_NE(console.str().find("ERROR -- SOLVER BUFFERS: BUFFER FILE COUNT OUT OF RANGE:"), std::string::npos) << console.str();
+        EXPECT_NE(console.str().find("ERROR -- SOLVER BUFFERS: BUFFER FILE COUNT OUT OF RANGE:"), std::string::npos)
+            << console.str();
         EXPECT_NE(console.str().find("STOP in BUFFILES"), std::string::npos) << console.str();
     }
     BLKBUF.NBF = 0;

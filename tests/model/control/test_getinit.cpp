@@ -129,7 +129,7 @@ TEST_F(GetinitTest, DriverImagesSetZeroStateVelocitiesAndASteadyStep) {
     EXPECT_EQ(BLKCHR.CARDID, "BN      ");
     // The initial-condition cards are read directly: only the step cards reach the echo file.
     EXPECT_EQ(echo(), crlf_text({card("DT", {".00"}) + std::string(64, ' '),
-                                  card("BN", {"-3", "0.00"}) + std::string(56, ' ')}));
+                                 card("BN", {"-3", "0.00"}) + std::string(56, ' ')}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -142,29 +142,67 @@ TEST_F(GetinitTest, UniformFormVariants) {
         int isand;
         int nbedq;
         std::string cards;
-        std::vector<float> conc, rate, bed;   // per constituent
+        std::vector<float> conc, rate, bed;  // per constituent
         float sand;
     };
     const std::string end = crlf_text({"ENDINIT"});
     const Case cases[] = {
-        {"values and no rates", 3, 0, 0, crlf_text({card("IC", {"0", "1", "2", "3"})}) + end,
-         {1, 2, 3}, {0, 0, 0}, {1, 2, 3}, 0},
-        {"continuation carries constituent 9", 9, 0, 0,
+        {"values and no rates",
+         3,
+         0,
+         0,
+         crlf_text({card("IC", {"0", "1", "2", "3"})}) + end,
+         {1, 2, 3},
+         {0, 0, 0},
+         {1, 2, 3},
+         0},
+        {"continuation carries constituent 9",
+         9,
+         0,
+         0,
          crlf_text({card("IC", {"0", "1", "2", "3", "4", "5", "6", "7", "8"}), card("IC", {"0", "90"})}) + end,
-         {1, 2, 3, 4, 5, 6, 7, 8, 90}, {0, 0, 0, 0, 0, 0, 0, 0, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 90}, 0},
-        {"negative node asks for rates", 2, 0, 0,
-         crlf_text({card("IC", {"-1", "1", "2"}), card("IT", {"0", "0.5", "-0.25"})}) + end, {1, 2}, {0.5f, -0.25f},
-         {1, 2}, 0},
-        {"rates with continuations", 9, 0, 0,
-         crlf_text({card("IC", {"-1", "1"}), card("IC", {"-1", "9"}), card("IT", {"0", "2"}),
-                     card("IT", {"0", "3"})}) + end,
-         {1, 0, 0, 0, 0, 0, 0, 0, 9}, {2, 0, 0, 0, 0, 0, 0, 0, 3}, {1, 0, 0, 0, 0, 0, 0, 0, 9}, 0},
-        {"sand value", 2, 2, 0, crlf_text({card("IC", {"0", "1", "2"}), card("IS", {"0", "0.75"})}) + end,
-         {1, 2}, {0, 0}, {1, 2}, 0.75f},
-        {"bed values, continued, with comments skipped", 9, 0, 1,
+         {1, 2, 3, 4, 5, 6, 7, 8, 90},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {1, 2, 3, 4, 5, 6, 7, 8, 90},
+         0},
+        {"negative node asks for rates",
+         2,
+         0,
+         0,
+         crlf_text({card("IC", {"-1", "1", "2"}), card("IT", {"0", "0.5", "-0.25"})}) + end,
+         {1, 2},
+         {0.5f, -0.25f},
+         {1, 2},
+         0},
+        {"rates with continuations",
+         9,
+         0,
+         0,
+         crlf_text({card("IC", {"-1", "1"}), card("IC", {"-1", "9"}), card("IT", {"0", "2"}), card("IT", {"0", "3"})}) +
+             end,
+         {1, 0, 0, 0, 0, 0, 0, 0, 9},
+         {2, 0, 0, 0, 0, 0, 0, 0, 3},
+         {1, 0, 0, 0, 0, 0, 0, 0, 9},
+         0},
+        {"sand value",
+         2,
+         2,
+         0,
+         crlf_text({card("IC", {"0", "1", "2"}), card("IS", {"0", "0.75"})}) + end,
+         {1, 2},
+         {0, 0},
+         {1, 2},
+         0.75f},
+        {"bed values, continued, with comments skipped",
+         9,
+         0,
+         1,
          crlf_text({card("IC", {"0", "1"}), card("IC", {"0", "9"}), card("ICB", {"0", "10"}), "com",
-                     card("ICB", {"0", "19"}), "", "ENDINIT"}),
-         {1, 0, 0, 0, 0, 0, 0, 0, 9}, {0, 0, 0, 0, 0, 0, 0, 0, 0}, {10, 0, 0, 0, 0, 0, 0, 0, 19}, 0},
+                    card("ICB", {"0", "19"}), "", "ENDINIT"}),
+         {1, 0, 0, 0, 0, 0, 0, 0, 9},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {10, 0, 0, 0, 0, 0, 0, 0, 19},
+         0},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -215,8 +253,8 @@ TEST_F(GetinitTest, LargeMeshFilledAlikeOnAnyThreadCount) {
                 BLKSED.THKLAY(n, 17) = 9.0f;
                 BLKSED.USTAR(n) = 9.0f;
             }
-            const std::string cards = node_form ? card("IC", {"8193", "1", "2", "3"})
-                                                : card("IC", {"0", "1", "2", "3"});
+            const std::string cards =
+                node_form ? card("IC", {"8193", "1", "2", "3"}) : card("IC", {"0", "1", "2", "3"});
             control(crlf_text({cards, "ENDINIT"}));
             GETINIT();
             io::close(CONTROL);
@@ -236,8 +274,8 @@ TEST_F(GetinitTest, LargeMeshFilledAlikeOnAnyThreadCount) {
                     bad += BLKNOD.VDOTB(k, n) != (set ? 0.0f : held) || BLKNOD.VDOTOB(k, n) != (set ? 0.0f : held);
                 }
                 const float bed_left = n <= NP ? 0.0f : 9.0f;
-                bad += BLKSED.BLTAU(n, 3) != bed_left || BLKSED.THKLAY(n, 17) != bed_left ||
-                       BLKSED.USTAR(n) != bed_left;
+                bad +=
+                    BLKSED.BLTAU(n, 3) != bed_left || BLKSED.THKLAY(n, 17) != bed_left || BLKSED.USTAR(n) != bed_left;
                 if (n <= NP) bad += BLKSND.SEDIS(n) != 0.0f || BLKSND.BEDEL(n) != BLKNOD.AO(n);
             }
             EXPECT_EQ(bad, 0);
@@ -277,8 +315,7 @@ TEST_F(GetinitTest, CardFailures) {
         {"bed coupling without ICB", 1, 0, 1, -100, ic + end, code_status(7846), "7846", " ERROR -- EXPECTED ICB CARD",
          " STOP in GETINIT -  EXPECTED ICB CARD"},
         {"node 0 ignores an IT card", 1, 0, 0, -100, ic + crlf_text({card("IT", {"0", "5"})}) + end, code_status(7851),
-         "7851", " ERROR AT END OF INITIAL CONDITION DATA   NO ENDINIT",
-         " STOP in GETINIT -  EXPECTED ENDINIT CARD"},
+         "7851", " ERROR AT END OF INITIAL CONDITION DATA   NO ENDINIT", " STOP in GETINIT -  EXPECTED ENDINIT CARD"},
         {"no ENDINIT", 1, 0, 0, -100, ic + crlf_text({"ENDINI"}), code_status(7851), "7851",
          " ERROR AT END OF INITIAL CONDITION DATA   NO ENDINIT", " STOP in GETINIT -  EXPECTED ENDINIT CARD"},
         {"node form: continuation missing", 9, 0, 0, 100, crlf_text({card("IC", {"1"}), "ENDINIT"}), 1, "",
@@ -301,9 +338,15 @@ TEST_F(GetinitTest, CardFailures) {
         const Outcome s = run_stop(cs.cards);
         ASSERT_TRUE(s.stopped);
         EXPECT_EQ(s.status, cs.status);
-        if (cs.status != 24) { EXPECT_EQ(s.message, cs.stop); }
-        if (!cs.listing.empty()) { EXPECT_NE(listing().find(cs.listing + "\r\n"), std::string::npos); }
-        if (!cs.console.empty()) { EXPECT_NE(console_text().find(cs.console + "\n"), std::string::npos) << console_text(); }
+        if (cs.status != 24) {
+            EXPECT_EQ(s.message, cs.stop);
+        }
+        if (!cs.listing.empty()) {
+            EXPECT_NE(listing().find(cs.listing + "\r\n"), std::string::npos);
+        }
+        if (!cs.console.empty()) {
+            EXPECT_NE(console_text().find(cs.console + "\n"), std::string::npos) << console_text();
+        }
     }
 }
 
@@ -316,7 +359,7 @@ TEST_F(GetinitTest, NodeFormSetsNamedNodesAndStartsOthersAtZero) {
     BLKCON.ISAND = 2;
     control(crlf_text({
         card("IC", {"2", "1", "2"}),
-        card("ICB", {"-5", "3", "4"}),   // its id begins IC: one more node of the group
+        card("ICB", {"-5", "3", "4"}),  // its id begins IC: one more node of the group
         card("IS", {"5", "0.5"}),
         "ENDINIT",
     }));
@@ -434,7 +477,7 @@ TEST_F(GetinitTest, RestartWithoutBedRecordStartsBedFromWaterColumn) {
     BLK1.NQAL = 2;
     fill_state(2, false);
     BLKTIM.DAYOFY = 3.0f;
-    BLK1.TET = 23.995f;   // within 0.01 h of midnight: counted as the next day
+    BLK1.TET = 23.995f;  // within 0.01 h of midnight: counted as the next day
     const float T = record_time();
     io::ByteWriter w;
     w.r4(T).i4(NODES).i4(2);
@@ -463,14 +506,14 @@ TEST_F(GetinitTest, RestartClockFromRunControlWithIovAndSpreadOverColumns) {
     BLK1.NP = 6;
     BLK1.NPSURF = 2;
     BLKNOD.NDEP(1) = 3;
-    BLKNOD.NBELOW(1) = 2;   // nodes 3, 4
+    BLKNOD.NBELOW(1) = 2;  // nodes 3, 4
     BLKNOD.NDEP(2) = 3;
-    BLKNOD.NBELOW(2) = 4;   // nodes 5, 6
+    BLKNOD.NBELOW(2) = 4;  // nodes 5, 6
     BLKNOD.NDIST.fill(1);
     BLKNOD.NDIST(2) = 2;
     BLKNOD.DSTMIN(1, 1) = 0.5f;
     BLKNOD.DSTPOW(1, 1) = 1.0f;
-    BLKNOD.DSTMIN(2, 1) = 1.0f;   // uniform distribution
+    BLKNOD.DSTMIN(2, 1) = 1.0f;  // uniform distribution
     BLKNOD.DSTPOW(2, 1) = 1.0f;
     for (int m = 3; m <= 6; ++m) BLKXYZ.ZNODE(m) = m % 2 == 1 ? 0.2 : 0.0;
     io::ByteWriter w;
@@ -497,7 +540,10 @@ TEST_F(GetinitTest, RestartClockFromRunControlWithIovAndSpreadOverColumns) {
 }
 
 TEST_F(GetinitTest, RestartCountsOutsideTheTablesStop) {
-    struct Case { const char* name; int32_t np, nq; };
+    struct Case {
+        const char* name;
+        int32_t np, nq;
+    };
     const Case cases[] = {{"node count", 100001, 1}, {"negative node count", -1, 1}, {"constituent count", 1, 21}};
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -514,9 +560,12 @@ TEST_F(GetinitTest, RestartCountsOutsideTheTablesStop) {
         io::close(CONTROL);
     }
     // Layer counts of the sediment layout beyond the bed tables (17 layers, 6 initial layers).
-    struct Layers { const char* name; int32_t deposited, initial; };
-    const Layers layers[] = {{"deposited layers", 18, 0}, {"negative deposited layers", -1, 0},
-                             {"initial bed layers", 0, 7}};
+    struct Layers {
+        const char* name;
+        int32_t deposited, initial;
+    };
+    const Layers layers[] = {
+        {"deposited layers", 18, 0}, {"negative deposited layers", -1, 0}, {"initial bed layers", 0, 7}};
     for (const Layers& cs : layers) {
         SCOPED_TRACE(cs.name);
         next_case();

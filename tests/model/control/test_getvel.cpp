@@ -27,9 +27,9 @@ using getveltest::GetvelTest;
 TEST_F(GetvelTest, PerNodeCardsWithImpliedDecimalsAndScales) {
     BLK1.USCL = 2.0f;
     BLK1.ZSCL = 0.5f;
-    cards(card("IV", {"1", "150", "0", "0", "400", "1.5", "2", "3"}),
-          crlf_text({card("IV", {"2", "0", "1."}), card("IV", {"3", "-100"}), card("IV", {"4", "0", "-1"}),
-                      "ENDINIT"}));
+    cards(
+        card("IV", {"1", "150", "0", "0", "400", "1.5", "2", "3"}),
+        crlf_text({card("IV", {"2", "0", "1."}), card("IV", {"3", "-100"}), card("IV", {"4", "0", "-1"}), "ENDINIT"}));
     GETVEL();
     // F8.2: 150 without a point is 1.50; a typed point overrides.
     EXPECT_FLOAT_EQ(BLKNOD.VEL(1, 1), 3.0f);
@@ -67,7 +67,7 @@ TEST_F(GetvelTest, AddedConstituentFollowsTheDataOnLaterSteps) {
     cards(card("IV", {"0", "1.", "0", "0", "2.", "5."}), crlf_text({"ENDINIT"}));
     GETVEL();
     ASSERT_EQ(BLKCON.ISALIN, 3);
-    EXPECT_EQ(BLKCON.ITEMP, 0);   // the temperature column is zero
+    EXPECT_EQ(BLKCON.ITEMP, 0);  // the temperature column is zero
     // Later steps only redo the processing; the appended salinity stays in use.
     for (int n = 1; n <= 4; ++n) BLKNOD.VEL(4, n) = 7.0f;
     for (int step = 1; step <= 2; ++step) {
@@ -113,7 +113,7 @@ TEST_F(GetvelTest, VerticalProfileAveragesToTheCardValue) {
                 const float given = i == 1 ? 3.0f : -1.5f;
                 EXPECT_NEAR(column_mean(i), given, 1e-5f);
             }
-            EXPECT_NEAR(BLKNOD.VEL(1, 3) / BLKNOD.VEL(1, 1), vmin, 1e-6f);   // bed value VMIN times the top
+            EXPECT_NEAR(BLKNOD.VEL(1, 3) / BLKNOD.VEL(1, 1), vmin, 1e-6f);  // bed value VMIN times the top
             for (int n = 1; n <= 3; ++n) {
                 EXPECT_FLOAT_EQ(BLKNOD.VEL(3, n), 0.1f);
                 EXPECT_EQ(BLKNOD.DEP(n), 1.0f);
@@ -151,13 +151,17 @@ TEST_F(GetvelTest, Failures) {
         const Outcome s = outcome_of([] { GETVEL(); });
         ASSERT_TRUE(s.stopped);
         EXPECT_EQ(s.status, 1);
-        if (!cs.listing.empty()) { EXPECT_NE(listing().find(cs.listing), std::string::npos); }
-        if (!cs.console.empty()) { EXPECT_NE(console_text().find(cs.console), std::string::npos) << console_text(); }
+        if (!cs.listing.empty()) {
+            EXPECT_NE(listing().find(cs.listing), std::string::npos);
+        }
+        if (!cs.console.empty()) {
+            EXPECT_NE(console_text().find(cs.console), std::string::npos) << console_text();
+        }
     }
 }
 
 TEST_F(GetvelTest, ModeTwoReadsNothingAndRecordsTheSavedStep) {
-    BLK1.MBAND = 102;   // short layout, mode 2
+    BLK1.MBAND = 102;  // short layout, mode 2
     BLK1.ICYC = 3;
     BLK1.DELT = 1800.0f;
     BLKCON.NPASS = 2;
@@ -174,7 +178,7 @@ TEST_F(GetvelTest, ModeTwoReadsNothingAndRecordsTheSavedStep) {
     EXPECT_EQ(BLKSAV.ISVSTP(3), 4);
     EXPECT_FLOAT_EQ(BLKNOD.ALFA(2), -3.0f * std::numbers::pi_v<float> / 4.0f);
     EXPECT_EQ(BLKNOD.ALFA(1), 0.0f);
-    EXPECT_EQ(BLKNOD.DEPFAC(1), 9.0f);   // nothing read
+    EXPECT_EQ(BLKNOD.DEPFAC(1), 9.0f);  // nothing read
 }
 
 }  // namespace

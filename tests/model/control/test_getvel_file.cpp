@@ -96,7 +96,9 @@ TEST_F(GetvelFileTest, FourLayoutsFramedAndRawReadAlike) {
                 EXPECT_EQ(BLKNOD.VEL(6, n), is_long ? written(0, n, 6) : 0.0f);
                 EXPECT_EQ(BLKNOD.X3(n), is_long ? 9.0f : 0.5f * written(0, n, 9));
             }
-            if (is_long) { EXPECT_EQ(BLKTIM.NDF, 6); }
+            if (is_long) {
+                EXPECT_EQ(BLKTIM.NDF, 6);
+            }
             // The layout found on the first record holds for the next one.
             const velfile::Request rq = velocity_file_request();
             EXPECT_EQ(rq.with_year, std::string(c.year) != "none");
@@ -177,12 +179,12 @@ TEST_F(GetvelFileTest, ModelTimeAtOrBeforeTheFirstRecordTakesThatRecord) {
         SCOPED_TRACE(first);
         fresh();
         hourly("vel.bin", {first, first + 1.0f});
-        step(1, 0.0f, 0.0f);   // a steady first step at hour 0
+        step(1, 0.0f, 0.0f);  // a steady first step at hour 0
         GETVEL();
         for (int n = 1; n <= NP; ++n) {
             EXPECT_EQ(BLKNOD.VEL(1, n), float(n));
             EXPECT_EQ(BLKNOD.DEP(n), 2.0f);
-            EXPECT_EQ(BLKNOD.DEPFC2(n), 0.0f);   // no rate from a step of no length
+            EXPECT_EQ(BLKNOD.DEPFC2(n), 0.0f);  // no rate from a step of no length
         }
     }
 }
@@ -192,8 +194,8 @@ TEST_F(GetvelFileTest, ShortFileRewindsAndItsTimesAdvanceByTheCycle) {
         const char* name;
         std::vector<float> hours;
         float tcorr;
-        float tet;       // model time of the step looked at
-        int r0, r1;      // records it lies between
+        float tet;   // model time of the step looked at
+        int r0, r1;  // records it lies between
         float phi;
     };
     // Hourly steps; a cycle is the file's span plus one step.
@@ -243,10 +245,10 @@ TEST_F(GetvelFileTest, FileOfTheNextYearIsMatchedAfterTheYearsHours) {
 TEST_F(GetvelFileTest, FilesThatWouldBeReadWithoutEndStop) {
     struct Case {
         const char* name;
-        std::string bytes;       // the velocity file
+        std::string bytes;  // the velocity file
         int32_t mband;
         float tend, tet, delt;
-        const char* message;     // the ERROR line
+        const char* message;  // the ERROR line
     };
     const auto raw = [](std::vector<std::vector<uint8_t>> recs) {
         std::string s;
@@ -332,8 +334,12 @@ TEST_F(GetvelFileTest, BadRecordsAndReuseStepsStop) {
         const testsupport::Outcome s = testsupport::outcome_of([] { GETVEL(); });
         ASSERT_TRUE(s.stopped);
         EXPECT_EQ(s.status, 1);
-        if (!c.text.empty()) { EXPECT_EQ(s.message, c.text); }
-        if (!c.console.empty()) { EXPECT_NE(console_now().find(c.console), std::string::npos) << console_now(); }
+        if (!c.text.empty()) {
+            EXPECT_EQ(s.message, c.text);
+        }
+        if (!c.console.empty()) {
+            EXPECT_NE(console_now().find(c.console), std::string::npos) << console_now();
+        }
     }
 }
 
@@ -357,7 +363,9 @@ TEST_F(GetvelFileTest, ReuseStepTakesTheHydrodynamicsSavedWithItsFactorisation) 
         step(icyc, 0.5f + float(icyc - 1));
         GETVEL();
         EXPECT_EQ(BLKNOD.VEL(1, 2), icyc == 5 ? u2 : u1) << icyc;
-        if (icyc < 5) { EXPECT_EQ(BLKNOD.DEP(2), d1); }
+        if (icyc < 5) {
+            EXPECT_EQ(BLKNOD.DEP(2), d1);
+        }
     }
 }
 
@@ -408,7 +416,7 @@ TEST_F(GetvelFileTest, ModeOneKeepsTheFirstRecordWithItsProfileOnColumns) {
         // Simpson's rule over the column gives back the surface node's depth-averaged u.
         EXPECT_NEAR(column_mean(1), written(0, 1, 1), 1e-3f);
         for (int n = 2; n <= 3; ++n) {
-            EXPECT_EQ(BLKNOD.DEP(n), written(0, 1, 3));   // the surface node's depth and rate
+            EXPECT_EQ(BLKNOD.DEP(n), written(0, 1, 3));  // the surface node's depth and rate
             EXPECT_EQ(BLKNOD.DEPFAC(n), written(0, 1, 8));
             EXPECT_EQ(BLKNOD.VEL(3, n), 0.0f);
         }

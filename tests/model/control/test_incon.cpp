@@ -36,7 +36,7 @@ std::string to_console(std::string s) {
 struct Head {
     std::string type = "Type    11";
     std::string pass = "Pass     1";
-    std::string bedm;   // empty: no BEDM line
+    std::string bedm;  // empty: no BEDM line
     std::string conv = "Conv  .001";
     std::string site = "SYSTEM      000.    38.5   -122.   -120.       0    2004       1";
 };
@@ -138,7 +138,8 @@ TEST_P(DriverFileTest, ReadsEveryValueAndListsAsGolden) {
         testsupport::crlf_lines(read_file(testsupport::data_path("model/incon/noDecay5.zqk")));
     ASSERT_GE(file.size(), 32u);
     std::vector<std::string> want;
-    for (std::size_t line = 11; line <= 32; ++line) want.push_back((file[line - 1] + std::string(80, ' ')).substr(0, 80));
+    for (std::size_t line = 11; line <= 32; ++line)
+        want.push_back((file[line - 1] + std::string(80, ' ')).substr(0, 80));
     EXPECT_EQ(echo(), crlf_text(want));
     EXPECT_EQ(listing(), read_file(testsupport::data_path("model/incon/noDecay5.listing")));
 }
@@ -155,7 +156,7 @@ TEST_F(InconTest, EveryLineKindListsAsGolden) {
     EXPECT_EQ(BLKCON.NPASS, 3);
     EXPECT_EQ(BLKCON.IREAER, 1);
     EXPECT_FLOAT_EQ(BLKCON.EXTSOL, 0.45f);
-    EXPECT_FLOAT_EQ(BLK1.RATEQ(5, 1, 2), 0.07f / 86400.0f);   // type 2's own NO3 line after the copy
+    EXPECT_FLOAT_EQ(BLK1.RATEQ(5, 1, 2), 0.07f / 86400.0f);  // type 2's own NO3 line after the copy
     EXPECT_FLOAT_EQ(BLK1.RATEQ(5, 1, 1), 0.05f / 86400.0f);
     EXPECT_FLOAT_EQ(BLK1.RATEB(12, 4, 2), 0.03f);
     EXPECT_EQ(listing(), read_file(testsupport::data_path("model/incon/allines.listing")));
@@ -246,21 +247,20 @@ TEST_F(InconTest, SolutionSetsPositionsAndBedFlags) {
 
 TEST_F(InconTest, GlobalLinesImpliedDecimalsAndDefaults) {
     Head h;
-    run(head_text(h) +
-        crlf_text({
-            // F8.4: a field without a point keeps four decimals; a point overrides.
-            card("ALGAE2", {"", "12345", "2.5", "0", "1", "22", "333"}),
-            card("NITROGEN", {"", "4.57", "1.14", "0", "1.02", "", "", "", "5"}),
-            card("PHOS", {"", "", "1.5"}),
-            // F8.0 fields (REAER, COLIF): a field without a point is a whole number.
-            card("REAER", {"2", "7"}),
-            card("COLIF", {"0", "3"}),
-            card("DO-BOD", {"", "1.047", "", "", "", ""}),
-            card("DO", {"", "2.5"}),
-            card("ALGAE1", {"", "10", "0.15", ".02", "1.6", "2.0", "", "", "", "9.99"}),
-            "ENDGLOBA",
-            "ENDDATA",
-        }));
+    run(head_text(h) + crlf_text({
+                           // F8.4: a field without a point keeps four decimals; a point overrides.
+                           card("ALGAE2", {"", "12345", "2.5", "0", "1", "22", "333"}),
+                           card("NITROGEN", {"", "4.57", "1.14", "0", "1.02", "", "", "", "5"}),
+                           card("PHOS", {"", "", "1.5"}),
+                           // F8.0 fields (REAER, COLIF): a field without a point is a whole number.
+                           card("REAER", {"2", "7"}),
+                           card("COLIF", {"0", "3"}),
+                           card("DO-BOD", {"", "1.047", "", "", "", ""}),
+                           card("DO", {"", "2.5"}),
+                           card("ALGAE1", {"", "10", "0.15", ".02", "1.6", "2.0", "", "", "", "9.99"}),
+                           "ENDGLOBA",
+                           "ENDDATA",
+                       }));
     const Blkcon& c = BLKCON;
     EXPECT_FLOAT_EQ(c.XKL, 1.2345f);
     EXPECT_FLOAT_EQ(c.XKN, 2.5f);
@@ -270,7 +270,7 @@ TEST_F(InconTest, GlobalLinesImpliedDecimalsAndDefaults) {
     EXPECT_FLOAT_EQ(c.EXTALG(3), 0.0333f);
     EXPECT_FLOAT_EQ(c.ALPH5, 4.57f);
     EXPECT_FLOAT_EQ(c.ALPH6, 1.14f);
-    EXPECT_EQ(c.THNIT(1), 1.0f);   // 0 becomes 1
+    EXPECT_EQ(c.THNIT(1), 1.0f);  // 0 becomes 1
     EXPECT_FLOAT_EQ(c.THNIT(2), 1.02f);
     EXPECT_EQ(c.THNIT(5), 1.0f);
     EXPECT_FLOAT_EQ(c.XKNIT, 0.0005f);
@@ -287,7 +287,7 @@ TEST_F(InconTest, GlobalLinesImpliedDecimalsAndDefaults) {
     EXPECT_FLOAT_EQ(c.ALPHA14(1), 0.15f);
     EXPECT_FLOAT_EQ(c.ALPHA14(2), 0.02f);
     EXPECT_EQ(c.THALG(1), 1.0f);
-    EXPECT_EQ(c.PREFN, 0.0f);   // its field lies past column 80
+    EXPECT_EQ(c.PREFN, 0.0f);  // its field lies past column 80
 }
 
 TEST_F(InconTest, SandLinesGeometricClassesAndFormula) {
@@ -306,7 +306,7 @@ TEST_F(InconTest, SandLinesGeometricClassesAndFormula) {
     EXPECT_FLOAT_EQ(s.SGSAND, 2.65f);
     EXPECT_FLOAT_EQ(s.CLERO, 0.25f);
     EXPECT_FLOAT_EQ(s.SNDREL(0), 0.02f);
-    EXPECT_FLOAT_EQ(s.VISC, 0.025f);   // columns 81-88, past the card's data
+    EXPECT_FLOAT_EQ(s.VISC, 0.025f);  // columns 81-88, past the card's data
     ASSERT_EQ(s.NSCLS, 5);
     EXPECT_EQ(s.ISANDC(1), 1);
     EXPECT_EQ(s.ISANDC(2), 5);
@@ -367,14 +367,14 @@ TEST_F(InconTest, TypeZeroBlockReplacesEarlierBlocksAndLaterBlocksOverrideIt) {
     for (int t = 0; t <= 9; ++t) {
         SCOPED_TRACE(t);
         EXPECT_FLOAT_EQ(BLK1.RATEQ(1, 1, t), 1.0f / 86400.0f);
-        EXPECT_FLOAT_EQ(BLK1.RATEQ(1, 2, t), 2.0f / 86400.0f);   // benthic source in g: divided by 1000
+        EXPECT_FLOAT_EQ(BLK1.RATEQ(1, 2, t), 2.0f / 86400.0f);  // benthic source in g: divided by 1000
         EXPECT_FLOAT_EQ(BLK1.RATEQ(1, 3, t), 3.0f / 86400.0f);
-        EXPECT_EQ(BLK1.RATEB(2, 3, t), 9.0f);                     // bed rates stay per day
+        EXPECT_EQ(BLK1.RATEB(2, 3, t), 9.0f);  // bed rates stay per day
         EXPECT_EQ(BLKBED.BEDTHK(t), 0.5f);
         EXPECT_FLOAT_EQ(BLK1.RATEQ(2, 1, t), t == 7 ? 4.0f / 86400.0f : 0.0f);
     }
     EXPECT_EQ(BLKBED.IBEDACT, 1);
-    EXPECT_EQ(BLK1.RATEQ(1, 1, 10), 0.0f);   // beyond NMAT
+    EXPECT_EQ(BLK1.RATEQ(1, 1, 10), 0.0f);  // beyond NMAT
 }
 
 TEST_F(InconTest, ElementLinesStoreByConstituentType) {
@@ -393,7 +393,7 @@ TEST_F(InconTest, ElementLinesStoreByConstituentType) {
                            card("COLIF", {"1", "2", "3", "4"}),
                            card("BTEMP", {"0.5", "6"}),
                            card("BEDDIF", {"0.001"}),
-                           card("ORG-N", {"0.2"}),   // no organic nitrogen: ignored with a message
+                           card("ORG-N", {"0.2"}),  // no organic nitrogen: ignored with a message
                            "ENDELEM",
                            "ENDDATA",
                        }));
@@ -411,7 +411,7 @@ TEST_F(InconTest, ElementLinesStoreByConstituentType) {
     EXPECT_EQ(BLK1.RATEQ(6, 2, 3), 0.0f);
     EXPECT_FLOAT_EQ(BLKBED.BEDDIF(3), 0.001f);
     EXPECT_EQ(BLKBED.IBEDACT, 0);
-    EXPECT_EQ(BLK1.RATEQ(1, 1, 2), 0.0f);   // only type 3 was given
+    EXPECT_EQ(BLK1.RATEQ(1, 1, 2), 0.0f);  // only type 3 was given
     const std::string want =
         "  Cannot match NAME for element type \r\n"
         "  TYPE NO, NAMEC =            3   ORG-N   \r\n";
@@ -433,7 +433,7 @@ TEST_F(InconTest, BlockEndsAfterHundredLinesAndNmatLimitsTheBlocks) {
     // so no ENDDATA is needed.
     text += crlf_text({"ELEMTYPE       0", card("ARBCON1", {"", "1000"}), "ENDELEM"});
     run(text);
-    EXPECT_FLOAT_EQ(BLK1.RATEQ(1, 1, 1), 0.0f);   // the type-0 block came later and replaced it
+    EXPECT_FLOAT_EQ(BLK1.RATEQ(1, 1, 1), 0.0f);  // the type-0 block came later and replaced it
     EXPECT_FLOAT_EQ(BLK1.RATEQ(1, 2, 1), 1.0f / 86400.0f);
     EXPECT_EQ(BLKCHR.CARDID, "ENDELEM ");
 }
@@ -447,18 +447,17 @@ TEST_F(InconTest, SecondCallReadsItsOwnFileNotAMix) {
     Head h;
     h.type = "Type     1   13";
     h.pass = "Pass     1    1";
-    const std::string first =
-        head_text(h) + crlf_text({
-                           card("ARBCON1A", {"one", "1", "2"}),
-                           card("ARBCON1B", {"1.1", "1.2", "1.3"}),
-                           card("NITRO", {"", "1", "1", "1.05"}),
-                           card("SAND", {"", "0.1", "0.4", "2."}),
-                           "ENDGLOBA",
-                           "ELEMTYPE       0",
-                           card("ARBCON1", {"3"}),
-                           "ENDELEM",
-                           "ENDDATA",
-                       });
+    const std::string first = head_text(h) + crlf_text({
+                                                 card("ARBCON1A", {"one", "1", "2"}),
+                                                 card("ARBCON1B", {"1.1", "1.2", "1.3"}),
+                                                 card("NITRO", {"", "1", "1", "1.05"}),
+                                                 card("SAND", {"", "0.1", "0.4", "2."}),
+                                                 "ENDGLOBA",
+                                                 "ELEMTYPE       0",
+                                                 card("ARBCON1", {"3"}),
+                                                 "ENDELEM",
+                                                 "ENDDATA",
+                                             });
     run(first);
     io::close(ZQK);
     ASSERT_FLOAT_EQ(BLK1.RATEQ(1, 1, 4), 3.0f / 86400.0f);
@@ -531,28 +530,35 @@ TEST_F(InconTest, FailuresStopWithTheirMessages) {
         const char* name;
         int nqal;
         std::string text;
-        int status;          // exit status
-        std::string stop;    // stop message
-        std::string console; // a line the console must hold
+        int status;           // exit status
+        std::string stop;     // stop message
+        std::string console;  // a line the console must hold
     };
     const std::string incon_stop = " Subroutine INCON ";
     const Case cases[] = {
-        {"no TYPE line", 1, head_text(no_type) + end, 1, incon_stop,
-         " \"TYPE\" line not found in ZQK"},
+        {"no TYPE line", 1, head_text(no_type) + end, 1, incon_stop, " \"TYPE\" line not found in ZQK"},
         {"no PASS line", 1, head_text(no_pass) + end, 1, incon_stop, " \"PASS\" line not found in ZQK"},
         {"no CONV line", 1, head_text(no_conv) + end, 1, incon_stop, " \"CONV\" line not found in ZQK"},
         {"unknown global line", 1, ok_head + crlf_text({"algae1", "ENDGLOBA"}), code_status(7920), "7920",
          "Unrecognized Global Data Line Type\nID   =algae1  \nLINE =" + std::string(72, ' ')},
         {"illegal sand formula", 1, ok_head + crlf_text({card("SAND2", {"", "1", "1", "1", "4"})}), code_status(7921),
          "7921", " Illegal transport formulae option"},
-        {"ARBCON1B missing", 1, head_text([] { Head x; x.type = "Type     1"; return x; }()) +
-             crlf_text({card("ARBCON1A", {"a", "0"}), card("ARBCON1C")}), 1, incon_stop,
-         " Expected Global Param line \"ARBCON1B\" in ZQK"},
-        {"seventh ARBCON1A", 1, ok_head + [] {
-             std::string s;
-             for (int i = 0; i < 7; ++i) s += crlf_text({card("ARBCON1A", {"a", "0"}), card("ARBCON1B")});
-             return s;
-         }(), 1, incon_stop, " Too many Arbitrary Constituents in ZQK"},
+        {"ARBCON1B missing", 1,
+         head_text([] {
+             Head x;
+             x.type = "Type     1";
+             return x;
+         }()) +
+             crlf_text({card("ARBCON1A", {"a", "0"}), card("ARBCON1C")}),
+         1, incon_stop, " Expected Global Param line \"ARBCON1B\" in ZQK"},
+        {"seventh ARBCON1A", 1,
+         ok_head +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 7; ++i) s += crlf_text({card("ARBCON1A", {"a", "0"}), card("ARBCON1B")});
+                 return s;
+             }(),
+         1, incon_stop, " Too many Arbitrary Constituents in ZQK"},
         {"no ELEMTYPE line", 1, ok_head + crlf_text({"ENDGLOBA", "ELEMTYP        0"}), code_status(7920), "7920",
          "  Expecting ELEMTYPE line "},
         {"unknown element line", 1, ok_head + crlf_text({"ENDGLOBA", "ELEMTYPE       0", "NH4"}), code_status(7920),
@@ -571,29 +577,44 @@ TEST_F(InconTest, FailuresStopWithTheirMessages) {
         {"negative element type", 1, ok_head + crlf_text({"ENDGLOBA", "ELEMTYPE      -1"}), 1, "",
          " ERROR -- ELEMTYPE LINE: ELEMENT TYPE OUT OF RANGE:          -1"},
         {"coupled constituent outside the tables", 1,
-         head_text([] { Head x; x.type = "Type     1"; return x; }()) +
+         head_text([] {
+             Head x;
+             x.type = "Type     1";
+             return x;
+         }()) +
              crlf_text({card("ARBCON1A", {"a", "1", "21"})}),
          1, "", " ERROR -- ARBCON1A LINE: COUPLED CONSTITUENT OUT OF RANGE:          21"},
         {"coupled constituent 0", 1,
-         head_text([] { Head x; x.type = "Type     1"; return x; }()) +
+         head_text([] {
+             Head x;
+             x.type = "Type     1";
+             return x;
+         }()) +
              crlf_text({card("ARBCON1A", {"a", "1", "0"})}),
          1, "", " ERROR -- ARBCON1A LINE: COUPLED CONSTITUENT OUT OF RANGE:           0"},
         {"seven coupled constituents", 1,
-         head_text([] { Head x; x.type = "Type     1"; return x; }()) +
+         head_text([] {
+             Head x;
+             x.type = "Type     1";
+             return x;
+         }()) +
              crlf_text({card("ARBCON1A", {"a", "7", "1", "1", "1", "1", "1", "1"})}),
          1, "", " ERROR -- ARBCON1A LINE: COUPLED CONSTITUENT COUNT OUT OF RANGE:           7"},
         {"negative sand class count", 1, ok_head + crlf_text({card("SAND", {"", "0.1", "0.4", "-5."})}), 1, "",
          " ERROR -- SAND LINE: NUMBER OF SAND CLASSES OUT OF RANGE:"},
-        {"sand classes beyond the capacity table", 1, ok_head + crlf_text({card("SAND", {"", "0.1", "0.4", "6."})}), 1, "",
-         " ERROR -- SAND LINE: NUMBER OF SAND CLASSES OUT OF RANGE:"},
-        {"one class per line beyond the capacity table", 1, ok_head + [] {
-             std::string s;
-             for (int i = 0; i < 6; ++i) s += crlf_text({card("SAND", {"", "0.2", "0.2"})});
-             return s;
-         }(), 1, "", " ERROR -- SAND LINE: SAND CLASS OUT OF RANGE:           6"},
+        {"sand classes beyond the capacity table", 1, ok_head + crlf_text({card("SAND", {"", "0.1", "0.4", "6."})}), 1,
+         "", " ERROR -- SAND LINE: NUMBER OF SAND CLASSES OUT OF RANGE:"},
+        {"one class per line beyond the capacity table", 1,
+         ok_head +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 6; ++i) s += crlf_text({card("SAND", {"", "0.2", "0.2"})});
+                 return s;
+             }(),
+         1, "", " ERROR -- SAND LINE: SAND CLASS OUT OF RANGE:           6"},
         {"file ends in the global section", 1, ok_head + crlf_text({card("NITRO")}), 24, "", ""},
-        {"file ends before the site line", 1, crlf_text({"t", "s", "s", "Type    11", "Pass     1", "Conv  .001"}),
-         24, "", ""},
+        {"file ends before the site line", 1, crlf_text({"t", "s", "s", "Type    11", "Pass     1", "Conv  .001"}), 24,
+         "", ""},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -603,7 +624,9 @@ TEST_F(InconTest, FailuresStopWithTheirMessages) {
         io::close(ZQK);
         ASSERT_TRUE(s.stopped);
         EXPECT_EQ(s.status, cs.status);
-        if (!cs.stop.empty()) { EXPECT_EQ(s.message, cs.stop); }
+        if (!cs.stop.empty()) {
+            EXPECT_EQ(s.message, cs.stop);
+        }
         EXPECT_NE(console_text().find(cs.console), std::string::npos) << console_text();
     }
 }
@@ -636,7 +659,7 @@ TEST_F(InconTest, CoupledSlotAboveTheCountIsRead) {
     h.type = "Type     1    2";
     h.pass = "Pass     1    1";
     run(head_text(h) + crlf_text({card("ARBCON1A", {"a", "2", "2", "20"}), card("ARBCON1B", {"1.5", "2.", "3.", "4."}),
-                                   "ENDGLOBA", "ENDDATA"}));
+                                  "ENDGLOBA", "ENDDATA"}));
     const Blkcon& c = BLKCON;
     EXPECT_EQ(c.NCPL(1), 2);
     EXPECT_EQ(c.ICOUPL(1, 1), 2);
@@ -652,8 +675,7 @@ TEST_F(InconTest, ArbitraryCountMismatchReportsBothCounts) {
     Head h;
     h.type = "Type     1    1";
     h.pass = "Pass     1    1";
-    const Outcome s = run_stop(head_text(h) +
-                               crlf_text({card("ARBCON1A", {"a", "0"}), card("ARBCON1B"), "ENDGLOBA"}));
+    const Outcome s = run_stop(head_text(h) + crlf_text({card("ARBCON1A", {"a", "0"}), card("ARBCON1B"), "ENDGLOBA"}));
     ASSERT_TRUE(s.stopped);
     EXPECT_EQ(s.message, "7922");
     const std::string want = " Expecting  =           2 Arbitrary Constituents\r\n Got        =           1\r\n";
@@ -662,9 +684,13 @@ TEST_F(InconTest, ArbitraryCountMismatchReportsBothCounts) {
 }
 
 TEST(Upcasen, OnlyTheFirstNLettersBecomeCapitals) {
-    struct Case { const char* in; int n; const char* out; };
-    const Case cases[] = {{"type ", 5, "TYPE "}, {"pass1x", 4, "PASS1x"}, {"abc", 0, "abc"},
-                          {"abc", -2, "abc"}, {"a-z{}", 9, "A-Z{}"}};
+    struct Case {
+        const char* in;
+        int n;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"type ", 5, "TYPE "}, {"pass1x", 4, "PASS1x"}, {"abc", 0, "abc"}, {"abc", -2, "abc"}, {"a-z{}", 9, "A-Z{}"}};
     for (const Case& c : cases) {
         std::string s = c.in;
         UPCASEN(s, c.n);
@@ -681,8 +707,12 @@ class CardintTest : public input2test::Input2Test {};
 TEST_F(CardintTest, NumberAfterAPositionOfTheId) {
     EXPECT_EQ(model::CARDINT("ARBCON3 ", "data", 6, 6), 3);
     EXPECT_EQ(model::CARDINT("BARBCON5", "data", 7, 6), 5);
-    struct Case { const char* id; const char* message; };
-    const Case cases[] = {{"ARBCON7 ", "  value out of range in ZQK"}, {"ARBCON0 ", "  JCT = 0 in ZQK"},
+    struct Case {
+        const char* id;
+        const char* message;
+    };
+    const Case cases[] = {{"ARBCON7 ", "  value out of range in ZQK"},
+                          {"ARBCON0 ", "  JCT = 0 in ZQK"},
                           {"ARBCON  ", "  JCT = 0 in ZQK"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

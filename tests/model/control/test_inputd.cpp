@@ -29,7 +29,9 @@ protected:
         BoundaryTest::SetUp();
         two_triangles();
     }
-    Outcome run() { return outcome_of([] { INPUTD(); }); }
+    Outcome run() {
+        return outcome_of([] { INPUTD(); });
+    }
 };
 
 // The block of the second run of a seven-station set (stations at nodes 3, 8, 1, 5, 9, 3, 7):
@@ -37,8 +39,8 @@ protected:
 // its second card holds.
 TEST_F(Inputd, DriverBlockHoldsStationNodesWithoutEquations) {
     BLK1.NQAL = 5;
-    cards({driver_card(-3), driver_card(-8), driver_card(-1), driver_card(-5), driver_card(-9),
-           driver_card(-3, {1}), driver_card(-7, {2}), "ENDSTEP", "ENDDATA"});
+    cards({driver_card(-3), driver_card(-8), driver_card(-1), driver_card(-5), driver_card(-9), driver_card(-3, {1}),
+           driver_card(-7, {2}), "ENDSTEP", "ENDDATA"});
     INPUTD();
     EXPECT_EQ(BLKCHR.CARDID, io::fixed("ENDSTEP", 8));
 
@@ -135,8 +137,8 @@ TEST_F(Inputd, LineCardsApplyTheLineOnlyAndListIt) {
     BLKCCL.LINE(1, 1) = 8;
     BLKCCL.LINE(1, 2) = 9;
     BLKCCL.LINE(1, 3) = 5;
-    cards({card("BN", {"-1", "2."}), card("BN", {"", "9."}), "ENDSTEP",
-           card("BC", {"-1", "4."}), card("BC", {"", "7."}), "ENDSTEP"});
+    cards({card("BN", {"-1", "2."}), card("BN", {"", "9."}), "ENDSTEP", card("BC", {"-1", "4."}),
+           card("BC", {"", "7."}), "ENDSTEP"});
     INPUTD();
     EXPECT_EQ(BLKNOD.CONC(1, 1), 2.0f);
     EXPECT_EQ(BLKNOD.CONC(9, 1), 9.0f);
@@ -180,7 +182,10 @@ TEST_F(Inputd, LineCardsApplyTheLineOnlyAndListIt) {
 
 TEST_F(Inputd, NodeLoadsGoToTheNodesEquation) {
     BLK1.NQAL = 2;
-    const struct { int32_t inotr, ndp; float factor; } cases[] = {
+    const struct {
+        int32_t inotr, ndp;
+        float factor;
+    } cases[] = {
         {1, 0, 1.0f},  // loads as given
         {0, 1, 3.0f},  // times the depth DEP
         {0, 0, 2.0f},  // times ELEV - AO
@@ -211,14 +216,12 @@ TEST_F(Inputd, ElementInflowsAndLoadsByNest) {
     BLK1.NQAL = 2;
     // Element 1 has volume 6; the card carries C = (3, 6).
     const DlCase cases[] = {
-        {0, 5.0f, 0.5f, 1.0f, 0.0f, 0},     // C / V
-        {1, 0.5f, 1.5f, 3.0f, 0.5f, 0},     // C (Q V) / V, inflow Q
-        {2, 12.0f, 6.0f, 12.0f, 2.0f, 0},   // Q C / V, inflow Q / V
-        {-1, 0.5f, 1.5f, 3.0f, 0.0f, 0},    // the load of 1 without the water
-        {-2, 12.0f, 6.0f, 12.0f, 0.0f, 0},
-        {2, 0.0f, 0.0f, 0.0f, 0.0f, 2},     // one "QSS" line per constituent
-        {0, 0.0f, 0.5f, 1.0f, 0.0f, 0},
-        {1, -2.0f, 0.0f, 0.0f, 0.0f, 2},    // negative inflow listed, then taken as 0
+        {0, 5.0f, 0.5f, 1.0f, 0.0f, 0},                                      // C / V
+        {1, 0.5f, 1.5f, 3.0f, 0.5f, 0},                                      // C (Q V) / V, inflow Q
+        {2, 12.0f, 6.0f, 12.0f, 2.0f, 0},                                    // Q C / V, inflow Q / V
+        {-1, 0.5f, 1.5f, 3.0f, 0.0f, 0},                                     // the load of 1 without the water
+        {-2, 12.0f, 6.0f, 12.0f, 0.0f, 0}, {2, 0.0f, 0.0f, 0.0f, 0.0f, 2},   // one "QSS" line per constituent
+        {0, 0.0f, 0.5f, 1.0f, 0.0f, 0},    {1, -2.0f, 0.0f, 0.0f, 0.0f, 2},  // negative inflow listed, then taken as 0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nest);
@@ -258,14 +261,13 @@ TEST_F(Inputd, AreaVolumeAndEvaporationCards) {
     BLKNOD.NETYP(2) = 8;  // a one-dimensional element of top width EVOL(e, 0) / AREA(e)
     BLKNOD.AREA(2) = 3.0f;
     BLKLOD.EVOL(2, 0) = 4.5f;
-    cards({card("AL", {"-1", "2."}), card("AL", {"1", "1."}), card("AL", {"0", "50."}),
-           card("VL", {"-1", "3."}), card("VL", {"1", "5."}),
-           card("EVAP", {"0", "0."}), card("EVAP", {"1", "1.0E-4"}), "ENDSTEP"});
+    cards({card("AL", {"-1", "2."}), card("AL", {"1", "1."}), card("AL", {"0", "50."}), card("VL", {"-1", "3."}),
+           card("VL", {"1", "5."}), card("EVAP", {"0", "0."}), card("EVAP", {"1", "1.0E-4"}), "ENDSTEP"});
     INPUTD();
-    EXPECT_FLOAT_EQ(BLKLOD.ELLOAD(1, 1), 3.0f);           // 2 + 1
+    EXPECT_FLOAT_EQ(BLKLOD.ELLOAD(1, 1), 3.0f);  // 2 + 1
     EXPECT_FLOAT_EQ(BLKLOD.ELLOAD(2, 1), (2.0f + 1.0f) * 1.5f);
-    EXPECT_FLOAT_EQ(BLKLOD.EVOL(1, 1), 8.0f);             // 3 + 5
-    EXPECT_FLOAT_EQ(BLKLOD.EVOL(2, 1), 5.0f);             // selector -1 takes two-dimensional elements only
+    EXPECT_FLOAT_EQ(BLKLOD.EVOL(1, 1), 8.0f);  // 3 + 5
+    EXPECT_FLOAT_EQ(BLKLOD.EVOL(2, 1), 5.0f);  // selector -1 takes two-dimensional elements only
     EXPECT_EQ(BLKLOD.EVOL(2, 0), 4.5f);
     EXPECT_FLOAT_EQ(BLKLOD.EVAPR(1), 1.0e-4f);
     EXPECT_TRUE(contains(console_lines(), "  J, topwidth < 2 " + std::string(11, ' ') + "2   1.500000"));
@@ -289,9 +291,8 @@ TEST_F(Inputd, AreaVolumeAndEvaporationCards) {
 
 TEST_F(Inputd, ContinuationsAfterTheQFormsOnly) {
     BLK1.NQAL = 9;
-    cards({card("AL", {"-1", "1."}), card("ALQ", {"-1", "1."}),
-           card("ALL", {"2.", "", "", "", "", "", "", "", ""}), card("VLQ", {"-1"}),
-           card("VLL", {"4."}), "ENDSTEP"});
+    cards({card("AL", {"-1", "1."}), card("ALQ", {"-1", "1."}), card("ALL", {"2.", "", "", "", "", "", "", "", ""}),
+           card("VLQ", {"-1"}), card("VLL", {"4."}), "ENDSTEP"});
     INPUTD();
     EXPECT_FLOAT_EQ(BLKLOD.ELLOAD(1, 1), 2.0f);
     EXPECT_FLOAT_EQ(BLKLOD.ELLOAD(1, 9), 2.0f);  // only the "ALQ" card gives constituent 9
@@ -300,8 +301,12 @@ TEST_F(Inputd, ContinuationsAfterTheQFormsOnly) {
 
 // A card that holds every constituent needs no continuation: the next card is "ENDSTEP".
 TEST_F(Inputd, NoContinuationWhileTheCardHoldsEveryConstituent) {
-    const struct { const char* id; int32_t nqal; const char* field; } cases[] = {
-        {"BN", 8, "-1"}, {"BC", 8, "1"},   {"NL", 7, "2"}, {"DL", 5, "1"},
+    const struct {
+        const char* id;
+        int32_t nqal;
+        const char* field;
+    } cases[] = {
+        {"BN", 8, "-1"},  {"BC", 8, "1"},   {"NL", 7, "2"}, {"DL", 5, "1"},
         {"ALQ", 8, "-1"}, {"VLQ", 8, "-1"}, {"SN", 8, "1"},
     };
     for (const auto& c : cases) {
@@ -331,53 +336,130 @@ struct Failure {
 
 TEST_F(Inputd, FailureTable) {
     const Failure cases[] = {
-        {"BN continuation missing", 9, {card("BN", {"-1"}), "ENDSTEP"}, 1,
-         "ERROR -- EXPECTING BN LINE   READ ", ""},
-        {"BC continuation missing", 9, {card("BC", {"1"}), "ENDSTEP"}, code_status(7971),
-         "ERROR -- EXPECTING BC LINE", "STOP in INPUTD - EXPECTING BC LINE"},
-        {"NLL missing", 8, {card("NL", {"2"}), "ENDSTEP"}, code_status(7972),
-         "ERROR -- EPECTING LINE NLL", "STOP in INPUTD - EXPECTING NLL LINE"},
-        {"DLL missing", 6, {card("DL", {"1"}), "ENDSTEP"}, code_status(7974),
-         "ERROR -- EPECTING LINE DLL", "STOP in INPUTD - EXPECTING DLL LINE"},
-        {"DL layer above the column", 1, {card("DL", {"1", "2"}), "ENDSTEP"}, 1, "",
+        {"BN continuation missing", 9, {card("BN", {"-1"}), "ENDSTEP"}, 1, "ERROR -- EXPECTING BN LINE   READ ", ""},
+        {"BC continuation missing",
+         9,
+         {card("BC", {"1"}), "ENDSTEP"},
+         code_status(7971),
+         "ERROR -- EXPECTING BC LINE",
+         "STOP in INPUTD - EXPECTING BC LINE"},
+        {"NLL missing",
+         8,
+         {card("NL", {"2"}), "ENDSTEP"},
+         code_status(7972),
+         "ERROR -- EPECTING LINE NLL",
+         "STOP in INPUTD - EXPECTING NLL LINE"},
+        {"DLL missing",
+         6,
+         {card("DL", {"1"}), "ENDSTEP"},
+         code_status(7974),
+         "ERROR -- EPECTING LINE DLL",
+         "STOP in INPUTD - EXPECTING DLL LINE"},
+        {"DL layer above the column",
+         1,
+         {card("DL", {"1", "2"}), "ENDSTEP"},
+         1,
+         "",
          " IELAYR > No. of Subsurface layers for element "},
-        {"DL layer on a non-surface element", 1, {card("DL", {"3", "2"}), "ENDSTEP"}, code_status(7975),
-         "", "    3 Not a Surface Element "},
-        {"DL element inactive", 1, {card("DL", {"4", "1"}), "ENDSTEP"}, code_status(7976), "",
-         " Element No. =     4"},
-        {"NEST out of range", 1, {card("DL", {"1", "1", "3", "1."}), "ENDSTEP"}, code_status(7977), "",
+        {"DL layer on a non-surface element",
+         1,
+         {card("DL", {"3", "2"}), "ENDSTEP"},
+         code_status(7975),
+         "",
+         "    3 Not a Surface Element "},
+        {"DL element inactive", 1, {card("DL", {"4", "1"}), "ENDSTEP"}, code_status(7976), "", " Element No. =     4"},
+        {"NEST out of range",
+         1,
+         {card("DL", {"1", "1", "3", "1."}), "ENDSTEP"},
+         code_status(7977),
+         "",
          "STOP in INPUTD - NEST in Element loading not correctly defined"},
-        {"ALL missing", 9, {card("ALQ", {"-1"}), "ENDSTEP"}, code_status(7977),
-         "ERROR -- EXPECTING LINE ALL", "STOP in INPUTD - EXPECTING LINE ALL"},
+        {"ALL missing",
+         9,
+         {card("ALQ", {"-1"}), "ENDSTEP"},
+         code_status(7977),
+         "ERROR -- EXPECTING LINE ALL",
+         "STOP in INPUTD - EXPECTING LINE ALL"},
         {"VLL missing", 9, {card("VLQ", {"-1"}), "ENDSTEP"}, 1, "", ""},
-        {"unknown card", 1, {card("XY"), "ENDSTEP"}, code_status(7978), "ERROR IN TIME STEP DATA NOT AT ENDSTEP",
+        {"unknown card",
+         1,
+         {card("XY"), "ENDSTEP"},
+         code_status(7978),
+         "ERROR IN TIME STEP DATA NOT AT ENDSTEP",
          "STOP in INPUTD - EXPECTING LINE ENDSTEP"},
-        {"BN after BNQ", 1, {card("BNQ", {"1"}), card("BN", {"2"}), "ENDSTEP"}, code_status(7978),
-         "ERROR IN TIME STEP DATA NOT AT ENDSTEP", "STOP in INPUTD - EXPECTING LINE ENDSTEP"},
-        {"SD card after a group", 1,
-         {card("SN", {"1"}), card("SD"), "ENDSTEP"}, code_status(7978),
-         "ERROR IN TIME STEP DATA NOT AT ENDSTEP", "STOP in INPUTD - EXPECTING LINE ENDSTEP"},
+        {"BN after BNQ",
+         1,
+         {card("BNQ", {"1"}), card("BN", {"2"}), "ENDSTEP"},
+         code_status(7978),
+         "ERROR IN TIME STEP DATA NOT AT ENDSTEP",
+         "STOP in INPUTD - EXPECTING LINE ENDSTEP"},
+        {"SD card after a group",
+         1,
+         {card("SN", {"1"}), card("SD"), "ENDSTEP"},
+         code_status(7978),
+         "ERROR IN TIME STEP DATA NOT AT ENDSTEP",
+         "STOP in INPUTD - EXPECTING LINE ENDSTEP"},
         // Numbers that would index outside the model's arrays.
-        {"BN node 0", 1, {card("BN", {"0"}), "ENDSTEP"}, 1, "ERROR -- BN CARD: NODE NUMBER OUT OF RANGE:",
+        {"BN node 0",
+         1,
+         {card("BN", {"0"}), "ENDSTEP"},
+         1,
+         "ERROR -- BN CARD: NODE NUMBER OUT OF RANGE:",
          "STOP in INPUTD"},
-        {"BN node above the limit", 1, {card("BN", {"-100001"}), "ENDSTEP"}, 1,
-         "ERROR -- BN CARD: NODE NUMBER OUT OF RANGE:", "STOP in INPUTD"},
-        {"BNQ node above the limit", 1, {card("BNQ", {"100001"}), "ENDSTEP"}, 1,
-         "ERROR -- BNQ CARD: NODE NUMBER OUT OF RANGE:", "STOP in INPUTD"},
-        {"BC line 0", 1, {card("BC", {"0"}), "ENDSTEP"}, 1, "ERROR -- BC CARD: LINE NUMBER OUT OF RANGE:",
+        {"BN node above the limit",
+         1,
+         {card("BN", {"-100001"}), "ENDSTEP"},
+         1,
+         "ERROR -- BN CARD: NODE NUMBER OUT OF RANGE:",
          "STOP in INPUTD"},
-        {"BC line beyond the lines", 1, {card("BCQ", {"-2"}), "ENDSTEP"}, 1,
-         "ERROR -- BC CARD: LINE NUMBER OUT OF RANGE:", "STOP in INPUTD"},
-        {"NL node above the limit", 1, {card("NL", {"100001"}), "ENDSTEP"}, 1,
-         "ERROR -- NL CARD: NODE NUMBER OUT OF RANGE:", "STOP in INPUTD"},
-        {"NLQ node 0", 1, {card("NLQ", {"0"}), "ENDSTEP"}, 1, "ERROR -- NLQ CARD: NODE NUMBER OUT OF RANGE:",
+        {"BNQ node above the limit",
+         1,
+         {card("BNQ", {"100001"}), "ENDSTEP"},
+         1,
+         "ERROR -- BNQ CARD: NODE NUMBER OUT OF RANGE:",
          "STOP in INPUTD"},
-        {"DL element 0", 1, {card("DL", {"0"}), "ENDSTEP"}, 1, "ERROR -- DL CARD: ELEMENT NUMBER OUT OF RANGE:",
+        {"BC line 0",
+         1,
+         {card("BC", {"0"}), "ENDSTEP"},
+         1,
+         "ERROR -- BC CARD: LINE NUMBER OUT OF RANGE:",
          "STOP in INPUTD"},
-        {"DLQ element above the limit", 1, {card("DLQ", {"45001"}), "ENDSTEP"}, 1,
-         "ERROR -- DLQ CARD: ELEMENT NUMBER OUT OF RANGE:", "STOP in INPUTD"},
-        {"DL layer beyond the elements", 1, {card("DL", {"2", "9"}), "ENDSTEP"}, 1,
-         "ERROR -- DL CARD: LAYER ELEMENT NUMBER OUT OF RANGE:", "STOP in INPUTD"},
+        {"BC line beyond the lines",
+         1,
+         {card("BCQ", {"-2"}), "ENDSTEP"},
+         1,
+         "ERROR -- BC CARD: LINE NUMBER OUT OF RANGE:",
+         "STOP in INPUTD"},
+        {"NL node above the limit",
+         1,
+         {card("NL", {"100001"}), "ENDSTEP"},
+         1,
+         "ERROR -- NL CARD: NODE NUMBER OUT OF RANGE:",
+         "STOP in INPUTD"},
+        {"NLQ node 0",
+         1,
+         {card("NLQ", {"0"}), "ENDSTEP"},
+         1,
+         "ERROR -- NLQ CARD: NODE NUMBER OUT OF RANGE:",
+         "STOP in INPUTD"},
+        {"DL element 0",
+         1,
+         {card("DL", {"0"}), "ENDSTEP"},
+         1,
+         "ERROR -- DL CARD: ELEMENT NUMBER OUT OF RANGE:",
+         "STOP in INPUTD"},
+        {"DLQ element above the limit",
+         1,
+         {card("DLQ", {"45001"}), "ENDSTEP"},
+         1,
+         "ERROR -- DLQ CARD: ELEMENT NUMBER OUT OF RANGE:",
+         "STOP in INPUTD"},
+        {"DL layer beyond the elements",
+         1,
+         {card("DL", {"2", "9"}), "ENDSTEP"},
+         1,
+         "ERROR -- DL CARD: LAYER ELEMENT NUMBER OUT OF RANGE:",
+         "STOP in INPUTD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -414,11 +496,8 @@ TEST_F(Inputd, AbnormalTerminationIsATextStopAfterAnError) {
     const Outcome stop = run();
     EXPECT_EQ(stop.status, 1);
     EXPECT_EQ(stop.message, "inputd : Abnormal Termination");
-    const std::vector<std::string> want = {"",
-                                           "",
-                                           " IELAYR > No. of Subsurface layers for element ",
-                                           " IELAYR =   2   IEL =     1",
-                                           " No. of Layers for Surface Element =   1"};
+    const std::vector<std::string> want = {"", "", " IELAYR > No. of Subsurface layers for element ",
+                                           " IELAYR =   2   IEL =     1", " No. of Layers for Surface Element =   1"};
     EXPECT_EQ(console_lines(), want);
 }
 

@@ -130,7 +130,8 @@ TEST_F(ResultsFileTest, StationWeightsRecordIsTheConcentrationsOnly) {
     const std::string bytes = testsupport::read_file(raw);
     ASSERT_EQ(bytes.size(), 2016u);
     // T, NQAL, NP, IYR, then constituent 1 at node 1.
-    const unsigned char head[] = {0x00, 0x50, 0x9a, 0x44, 5, 0, 0, 0, 100, 0, 0, 0, 0xcf, 0x07, 0, 0, 0x00, 0x20, 0x7a, 0x44};
+    const unsigned char head[] = {0x00, 0x50, 0x9a, 0x44, 5, 0, 0,    0,    100,  0,
+                                  0,    0,    0xcf, 0x07, 0, 0, 0x00, 0x20, 0x7a, 0x44};
     EXPECT_EQ(0, std::memcmp(bytes.data(), head, sizeof head));
     const std::vector<std::string> verdicts =
         decode_all({{raw, {"results", "conc", "100", "5", "0", "0"}}, {raw, {"results", "default", "100", "5", "0"}}});
@@ -154,9 +155,26 @@ TEST_F(ResultsFileTest, EveryLayoutRawAndFramed) {
     };
     const std::vector<Case> cases = {
         {"default", [] {}, {"default"}},
-        {"sand", [] { BLKCON.ISAND = 2; BLKCON.ISSED = 1; BLK1.ISVWQ = 1; }, {"sand"}},
-        {"sediment", [] { BLKCON.ISSED = 1; BLKSED.NLAYT = 3; BLK1.ISVWQ = 1; }, {"sediment", "3"}},
-        {"concentrations", [] { BLK1.ISVWQ = 1; BLKCON.NBEDQ = 2; }, {"conc", "0"}},
+        {"sand",
+         [] {
+             BLKCON.ISAND = 2;
+             BLKCON.ISSED = 1;
+             BLK1.ISVWQ = 1;
+         },
+         {"sand"}},
+        {"sediment",
+         [] {
+             BLKCON.ISSED = 1;
+             BLKSED.NLAYT = 3;
+             BLK1.ISVWQ = 1;
+         },
+         {"sediment", "3"}},
+        {"concentrations",
+         [] {
+             BLK1.ISVWQ = 1;
+             BLKCON.NBEDQ = 2;
+         },
+         {"conc", "0"}},
         {"concentrations with bed records",
          [] {
              BLK1.ISVWQ = 1;

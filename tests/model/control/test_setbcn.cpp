@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "model/control/bndinfl.hpp"
-#include "model/control/setbcn.hpp"
 #include "model/control/boundary_fixture.hpp"
+#include "model/control/setbcn.hpp"
 
 namespace {
 
@@ -36,10 +36,9 @@ struct FluxCase {
 
 TEST_F(Boundary, FluxTestHoldsInflowAndFreesOutflowUnderRotation) {
     const FluxCase cases[] = {
-        {3, 0.0, 1.0, 10.0},   {3, 0.0, -1.0, -10.0}, {3, 0.7, 0.2, 2.0},  {2, 0.0, 0.5, 2.0},
-        {2, 0.3, -0.5, -2.0},  {4, 1.0, 0.0, 0.0},    {4, -0.4, 2.0, 0.0}, {8, -1.0, 0.0, 3.0},
-        {8, 1.0, 0.0, -3.0},   {8, 0.0, 1.0, 0.0},    {1, 1.0, 0.0, 3.0},  {1, 0.0, 1.0, 0.0},
-        {5, 0.0, -1.0, 10.0},  {5, 0.5, 0.3, -3.0},
+        {3, 0.0, 1.0, 10.0}, {3, 0.0, -1.0, -10.0}, {3, 0.7, 0.2, 2.0},   {2, 0.0, 0.5, 2.0},  {2, 0.3, -0.5, -2.0},
+        {4, 1.0, 0.0, 0.0},  {4, -0.4, 2.0, 0.0},   {8, -1.0, 0.0, 3.0},  {8, 1.0, 0.0, -3.0}, {8, 0.0, 1.0, 0.0},
+        {1, 1.0, 0.0, 3.0},  {1, 0.0, 1.0, 0.0},    {5, 0.0, -1.0, 10.0}, {5, 0.5, 0.3, -3.0},
     };
     for (double angle : {0.0, std::numbers::pi / 6.0, std::numbers::pi / 2.0, 2.5, -1.0}) {
         two_triangles(angle);
@@ -47,8 +46,8 @@ TEST_F(Boundary, FluxTestHoldsInflowAndFreesOutflowUnderRotation) {
             BLKNOD.IFIXBC(c.node) = 1;
             set_velocity(c.node, c.u, c.v, angle);
             const int32_t expected = c.inflow > 1.0e-4 ? 1 : 0;
-            EXPECT_EQ(BNDINFL(c.node), expected) << "node " << c.node << " u " << c.u << " v " << c.v
-                                                 << " angle " << angle;
+            EXPECT_EQ(BNDINFL(c.node), expected)
+                << "node " << c.node << " u " << c.u << " v " << c.v << " angle " << angle;
             set_velocity(c.node, 0.0, 0.0, 0.0);
         }
     }
@@ -59,7 +58,11 @@ TEST_F(Boundary, FluxTestHoldsInflowAndFreesOutflowUnderRotation) {
 // first triangle once the second is inactive. At node 3 with u = 2, v = 1 the first triangle
 // gives 4v, plus -3u across that side when it is a boundary side.
 TEST_F(Boundary, SideSharedWithSkippedElementIsNotABoundary) {
-    const struct { int32_t imat2; double u; int32_t expected; } cases[] = {
+    const struct {
+        int32_t imat2;
+        double u;
+        int32_t expected;
+    } cases[] = {
         {950, 2.0, 1},   // S = 4
         {0, 2.0, 0},     // S = 4 - 6
         {0, -2.0, 1},    // S = 4 + 6
@@ -79,7 +82,7 @@ TEST_F(Boundary, AlwaysHeldNodeIgnoresTheFlowAndZeroFlowFreesTheOthers) {
     BLKNOD.IFIXBC(3) = -1;
     set_velocity(3, 0.0, -1.0, 0.0);  // outflow
     EXPECT_EQ(BNDINFL(3), 1);
-    BLKNOD.IFIXBC(8) = 1;             // no velocity at all
+    BLKNOD.IFIXBC(8) = 1;  // no velocity at all
     EXPECT_EQ(BNDINFL(8), 0);
 }
 

@@ -7,12 +7,12 @@
 
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
-#include "model/input/densal2.hpp"
-#include "model/input/dentem.hpp"
 #include "model/control/ec25den.hpp"
 #include "model/control/nodavg.hpp"
 #include "model/control/sedinit.hpp"
 #include "model/control/ustarlog.hpp"
+#include "model/input/densal2.hpp"
+#include "model/input/dentem.hpp"
 
 using namespace model;
 
@@ -81,7 +81,7 @@ TEST_F(Ec25denTest, RelativeDensityFromConductivity) {
     EXPECT_EQ(BLKDEN.DENSR(2), BLKDEN.DENSR(4));
     EXPECT_EQ(BLKDEN.DENSR(3), BLKDEN.DENSR(4));
     EXPECT_NEAR(BLKDEN.DENSR(4), 0.9970470, 1.0E-5);  // salinity about 0: fresh water at 25 deg C
-    EXPECT_EQ(BLKDEN.DENSR(5), 7.0);  // beyond NP
+    EXPECT_EQ(BLKDEN.DENSR(5), 7.0);                  // beyond NP
     const std::string out = console.str();
     EXPECT_EQ(out.find("  ec25 < 0 \n  n, ec25            2"), 0u) << out;
     EXPECT_NE(out.find("  ec25 < 0 \n  n, ec25            3"), std::string::npos) << out;

@@ -44,19 +44,22 @@ std::string echoed(const std::string& s) { return s + std::string(80 - s.size(),
 
 TEST_F(GetcardTest, SkipsCommentsAndEchoesEveryLine) {
     const std::vector<std::string> deck = {
-        "com IOP        1",           // commented-out card
-        "",                           // blank line
+        "com IOP        1",  // commented-out card
+        "",                  // blank line
         "COMMENT",
         "Comment text",
         "C1             3       1",
-        "        data on a blank id", // blank id: a comment
-        "cOM     not a comment",      // other mixtures of case are cards
-        "DF",                         // shorter than 9 columns: blank data
+        "        data on a blank id",  // blank id: a comment
+        "cOM     not a comment",       // other mixtures of case are cards
+        "DF",                          // shorter than 9 columns: blank data
         "coMMENT is a card too",
     };
     open_deck(crlf_text(deck));
 
-    struct Want { const char* id; std::string data; };
+    struct Want {
+        const char* id;
+        std::string data;
+    };
     const Want want[] = {
         {"C1      ", echoed("C1             3       1").substr(8)},
         {"cOM     ", echoed("cOM     not a comment").substr(8)},
@@ -98,13 +101,22 @@ TEST_F(GetcardTest, ReadingPastTheLastLineEndsWithEndOfFile) {
 }
 
 TEST(CardFields, KeywordMatchOnTheFirstCharacters) {
-    struct Case { const char* id; const char* key; bool match; };
+    struct Case {
+        const char* id;
+        const char* key;
+        bool match;
+    };
     const Case cases[] = {
-        {"C1      ", "C1", true},          {"C1A     ", "C1", true},
-        {"C2      ", "C1", false},         {"SVWQONLY", "SVWQONLY", true},
-        {"SVWQONL ", "SVWQONLY", false},   {"SVWQBEDX", "SVWQBED", true},
-        {"BN      ", "BN ", true},         {"BNQ     ", "BN ", false},
-        {"ENDGEO  ", "ENDGEO  ", true},    {"ENDGEOX ", "ENDGEO  ", false},
+        {"C1      ", "C1", true},
+        {"C1A     ", "C1", true},
+        {"C2      ", "C1", false},
+        {"SVWQONLY", "SVWQONLY", true},
+        {"SVWQONL ", "SVWQONLY", false},
+        {"SVWQBEDX", "SVWQBED", true},
+        {"BN      ", "BN ", true},
+        {"BNQ     ", "BN ", false},
+        {"ENDGEO  ", "ENDGEO  ", true},
+        {"ENDGEOX ", "ENDGEO  ", false},
         {"C", "C1", false},
     };
     for (const Case& c : cases) {

@@ -12,9 +12,9 @@
 #include "model/common/blkmet.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blktim.hpp"
+#include "model/common/reset.hpp"
 #include "model/input/getcard.hpp"
 #include "model/input/getmet.hpp"
-#include "model/common/reset.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -163,7 +163,7 @@ TEST_F(Getmet, TheFirstRecordHoldsBeforeItAndTheLastAfterItWithoutExtrapolation)
         {2003, 9.0f, 12.0f, 10.0f},   // back in time: the earlier record, not extrapolated
         {2003, 10.0f, 13.0f, 20.0f},  // after the last record
         {2003, 200.0f, 1.0f, 20.0f},
-        {2005, 5.0f, 1.0f, 20.0f},    // years after the block's last year: still the last values
+        {2005, 5.0f, 1.0f, 20.0f},  // years after the block's last year: still the last values
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(at(c.year, c.day, c.hour).stopped) << c.day << " " << c.hour << console.str();
@@ -200,7 +200,8 @@ TEST_F(Getmet, TimeSeriesHoldsItsRecordsAndNeverMixesAMissingMeasuredValueWithAM
     EXPECT_FLOAT_EQ(BLKTIM.DRYBULB(2), 20.0f);
     io::close(7);
     const std::string listing = testsupport::read_file("listing.out");
-    EXPECT_NE(listing.find("     MET FILE READ AT TIME =     20.00     10.00   2003\r\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("     MET FILE READ AT TIME =     20.00     10.00   2003\r\n"), std::string::npos)
+        << listing;
     EXPECT_NE(listing.find("          INTERPOLATED ATMOSPHERIC DATA\r\n\r\nMAT NO  ABSORP   CLOUD DRYBULB  WETBLB    "
                            "ATMPR   WIND       AE       BE  SOLARRAD  VAPRPRES\r\n     1    0.00    0.00   15.00    "
                            "8.00  1013.00   2.00 1.000000 2.000000     -1.00      6.00\r\n"),
@@ -244,8 +245,8 @@ TEST_F(Getmet, FieldsWithoutADecimalPointTakeTheDecimalsOfTheirFieldCode) {
 }
 
 TEST_F(Getmet, TwoBlocksForOneTypeTheLaterWinsAndNineTypesFillABlock) {
-    met_file(met_lines({block({1, 2, 3, 4, 5, 6, 7, 8, 9}, {met(1, 0.0, 10.0)}),
-                        block({2}, {met(1, 0.0, 30.0)}, "ENDDATA")}));
+    met_file(met_lines(
+        {block({1, 2, 3, 4, 5, 6, 7, 8, 9}, {met(1, 0.0, 10.0)}), block({2}, {met(1, 0.0, 30.0)}, "ENDDATA")}));
     BLK1.NMAT = 9;
     ASSERT_FALSE(at(2003, 1.0f, 1.0f).stopped) << console.str();
     EXPECT_EQ(BLKMET.NMETF, 2);
@@ -271,26 +272,39 @@ TEST_F(Getmet, EachStopWritesItsText) {
         std::string console;
     };
     const Case cases[] = {
-        {"no ET line", true, {"title", "XT      types of the block"}, 7903,
+        {"no ET line",
+         true,
+         {"title", "XT      types of the block"},
+         7903,
          " ERROR --- NO ET DATA FOUND\n types of the block" + std::string(54, ' ') +
              "\n STOP in GETMET - NO ET DATA FOUND\n"},
         {"no ET line after TI", true, met_lines({block({1, 2}, {met(1, 0.0, 10.0)}), {"MET    1"}}), 7903,
          " ERROR --- NO ET DATA FOUND\n" + std::string(73, ' ') + "\n STOP in GETMET - NO ET DATA FOUND\n"},
-        {"no EV line", true, {"title", "ET             1       2", "EX"}, 7901,
+        {"no EV line",
+         true,
+         {"title", "ET             1       2", "EX"},
+         7901,
          " ERROR --- NO EV DATA FOUND\n STOP in GETMET - NO EV DATA FOUND\n"},
-        {"a line neither MET nor TI nor ENDDATA", true,
-         {"title", "ET             1       2", "EV", met(1, 0.0, 10.0), "MXT     1"}, 7902,
+        {"a line neither MET nor TI nor ENDDATA",
+         true,
+         {"title", "ET             1       2", "EV", met(1, 0.0, 10.0), "MXT     1"},
+         7902,
          " ERROR --- NO MET DATA FOUND\n STOP in GETMET - NO MET DATA FOUND\n"},
         {"a TI line after the 25th block", true, blocks25, 7900,
          " No of met files exceeded increase maxmetf inparameter list\n STOP in GETMET \n"},
         {"25 blocks", true, blocks25_end, 0, ""},
-        {"types without met values", true,
-         met_lines({block({1}, {met(1, 0.0, 10.0, -1.0)}, "ENDDATA")}), 900,
+        {"types without met values", true, met_lines({block({1}, {met(1, 0.0, 10.0, -1.0)}, "ENDDATA")}), 900,
          "  Met Data not specified for Element Type =            1\n"
          "  Met Data not specified for Element Type =            2\n"},
-        {"a missing value line", false, {"DATE         1.      0.", "               1"}, 7905,
+        {"a missing value line",
+         false,
+         {"DATE         1.      0.", "               1"},
+         7905,
          " STOP in GETMET - error reading input met file\n"},
-        {"an unreadable value line", false, {"DATE         1.      0.", "               1", "        abcdefgh"}, 7905,
+        {"an unreadable value line",
+         false,
+         {"DATE         1.      0.", "               1", "        abcdefgh"},
+         7905,
          " STOP in GETMET - error reading input met file\n"},
     };
     for (const Case& c : cases) {
@@ -313,8 +327,9 @@ TEST_F(Getmet, EachStopWritesItsText) {
         EXPECT_EQ(shown, c.console);
     }
     io::close(ECHO_CHANNEL);
-    EXPECT_NE(testsupport::read_file("echo.dat").find(" No of met files exceeded increase maxmetf inparameter list\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        testsupport::read_file("echo.dat").find(" No of met files exceeded increase maxmetf inparameter list\r\n"),
+        std::string::npos);
 }
 
 }  // namespace

@@ -275,8 +275,9 @@ TEST_F(FrontSimulation, StorageCheckAndInCoreStorage) {
     Outcome s = outcome_of([] { reorder::check_storage(1033325, 2); });
     EXPECT_EQ(s.status, 1);
     EXPECT_EQ(s.message, "");
-    EXPECT_EQ(console.str(),
-              "  ** Buff size not large enough for reordering **\n    Increase NBS to    12400001in PARAMETER statement\n");
+    EXPECT_EQ(
+        console.str(),
+        "  ** Buff size not large enough for reordering **\n    Increase NBS to    12400001in PARAMETER statement\n");
 
     console.str("");
     mesh({{1, 2, 3, 4, 5, 6}}, 6);

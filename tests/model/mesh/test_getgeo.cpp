@@ -9,12 +9,12 @@
 #include "io/channels.hpp"
 #include "io/platform.hpp"
 #include "io/stop.hpp"
+#include "mesh_fixture.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/reset.hpp"
 #include "model/input/getcard.hpp"
 #include "model/mesh/geomfile.hpp"
 #include "model/mesh/getgeo.hpp"
-#include "mesh_fixture.hpp"
 #include "test_support.hpp"
 
 using namespace model;
@@ -95,18 +95,18 @@ TEST_F(GetgeoTest, ElementTypesFromSlotPatterns) {
         int ncorn, netyp;
     };
     const std::vector<Case> cases = {
-        {3, {1, 2, 3, 0, 0, 0, 0, 0}, 5, 3, 6},      // one-dimensional line
-        {4, {1, 2, 3, 4, 5, 6, 0, 0}, 5, 6, 16},     // triangle
-        {5, {1, 2, 3, 4, 5, 6, 7, 8}, 5, 8, 16},     // quadrilateral
-        {6, {1, 2, 3, 0, 5, 6, 7, 8}, 5, 8, 16},     // a single empty slot is passed over
-        {7, {1, 2, 3, 4, 5, 6, 7, 0}, 5, 7, 19},     // seven nodes
-        {8, {1, 2, 3, 4, 5, 0, 0, 0}, 950, 5, 17},   // special element
-        {9, {1, 2, 3, 4, 0, 0, 0, 0}, 5, 4, 18},     // junction of four nodes
-        {10, {2, 1, 3, 4, 5, 0, 0, 0}, 5, 5, 18},    // junction of five nodes
+        {3, {1, 2, 3, 0, 0, 0, 0, 0}, 5, 3, 6},     // one-dimensional line
+        {4, {1, 2, 3, 4, 5, 6, 0, 0}, 5, 6, 16},    // triangle
+        {5, {1, 2, 3, 4, 5, 6, 7, 8}, 5, 8, 16},    // quadrilateral
+        {6, {1, 2, 3, 0, 5, 6, 7, 8}, 5, 8, 16},    // a single empty slot is passed over
+        {7, {1, 2, 3, 4, 5, 6, 7, 0}, 5, 7, 19},    // seven nodes
+        {8, {1, 2, 3, 4, 5, 0, 0, 0}, 950, 5, 17},  // special element
+        {9, {1, 2, 3, 4, 0, 0, 0, 0}, 5, 4, 18},    // junction of four nodes
+        {10, {2, 1, 3, 4, 5, 0, 0, 0}, 5, 5, 18},   // junction of five nodes
     };
     std::vector<std::string> cards;
     for (const Case& c : cases) cards.push_back(el(c.J, c.nop, c.imat));
-    cards.push_back(el(2, {1, 2, 3, 4, 5, 6, 7, 8}, -1));   // inactive
+    cards.push_back(el(2, {1, 2, 3, 4, 5, 6, 7, 8}, -1));     // inactive
     cards.push_back(el(11, {20, 21, 22, 0, 0, 0, 0, 0}, 0));  // inactive, higher nodes
     const Outcome o = run(cards);
     ASSERT_FALSE(o.stopped) << o.message << console.str();
@@ -137,14 +137,21 @@ TEST_F(GetgeoTest, MidsideCompletionAndScaling) {
     BLK1.YSCL = 3.0f;
     BLK1.ZSCL = 0.5f;
     const Outcome o = run({
-        el(1, {1, 2, 3, 4, 5, 6, 0, 0}, 1),  // triangle: 2 between 1 and 3, 4 between 3 and 5, 6 between 5 and 1
-        el(2, {7, 8, 9, 0, 0, 0, 0, 0}, 2),  // line: 8 between 7 and 9
+        el(1, {1, 2, 3, 4, 5, 6, 0, 0}, 1),      // triangle: 2 between 1 and 3, 4 between 3 and 5, 6 between 5 and 1
+        el(2, {7, 8, 9, 0, 0, 0, 0, 0}, 2),      // line: 8 between 7 and 9
         el(3, {9, 12, 13, 10, 11, 0, 0, 0}, 3),  // five nodes: 13 between 10 and 11
-        nd(1, "0.", "0.", "-2."), nd(3, "10.", "0.", "-4."), nd(5, "0.", "10.", "-6."),
+        nd(1, "0.", "0.", "-2."),
+        nd(3, "10.", "0.", "-4."),
+        nd(5, "0.", "10.", "-6."),
         nd(4, "6.", "6.", "99."),
-        nd(7, "20.", "0.", "-1."), nd(9, "30.", "0.", "-3."), nd(10, "40.", "0.", "-5."), nd(11, "40.", "8.", "-7."),
-        nd(12, "35.", "0.", "0."), nd(13, "1.", "1.", "0."),
-        card("WD", {"7", "10.", "1.", "2.", "4.", "5.", "6."}), card("WD", {"9", "20.", "3.", "4.", "8.", "7.", "0."}),
+        nd(7, "20.", "0.", "-1."),
+        nd(9, "30.", "0.", "-3."),
+        nd(10, "40.", "0.", "-5."),
+        nd(11, "40.", "8.", "-7."),
+        nd(12, "35.", "0.", "0."),
+        nd(13, "1.", "1.", "0."),
+        card("WD", {"7", "10.", "1.", "2.", "4.", "5.", "6."}),
+        card("WD", {"9", "20.", "3.", "4.", "8.", "7.", "0."}),
         card("WD", {"13", "1.", "1.", "1."}),
     });
     ASSERT_FALSE(o.stopped) << o.message << console.str();
@@ -182,9 +189,9 @@ TEST_F(GetgeoTest, MidsideCompletionAndScaling) {
 TEST_F(GetgeoTest, LayerElevationsDivideEachNode) {
     BLK1.NDP = 2;
     // Corner nodes 1, 2, 3 with bed elevations -1, -4.2, -10; mid-side nodes 4 and 5.
-    const Outcome o = run({el(1, {1, 4, 2, 0, 0, 0, 0, 0}, 1), el(2, {2, 5, 3, 0, 0, 0, 0, 0}, 1),
-                           nd(1, "0.", "0.", "-1."), nd(2, "1.", "0.", "-4.2"), nd(3, "2.", "0.", "-10."),
-                           card("LD3", {"0", "3", "-2.", "-4.", "-6."})});
+    const Outcome o =
+        run({el(1, {1, 4, 2, 0, 0, 0, 0, 0}, 1), el(2, {2, 5, 3, 0, 0, 0, 0, 0}, 1), nd(1, "0.", "0.", "-1."),
+             nd(2, "1.", "0.", "-4.2"), nd(3, "2.", "0.", "-10."), card("LD3", {"0", "3", "-2.", "-4.", "-6."})});
     ASSERT_FALSE(o.stopped) << o.message << console.str();
     EXPECT_EQ(BLKNOD.NDEP(1), 2);  // one layer: -1 lies above 0 - 1.15 x 2
     EXPECT_FLOAT_EQ(BLKLAY.LAYFR(1, 1), 1.0f);
@@ -290,8 +297,13 @@ TEST_F(GetgeoTest, Failures) {
         {"output geometry file named", 0, 68, mesh, " GETGEO - Need some adjustment on outgeo files", "", ""},
         {"LD1 layer count above 8", 1, 0, with({card("LD1", {"9"})}), "",
          " ERROR -- LD1 CARD: LAYER COUNT OUT OF RANGE:           9\n", ""},
-        {"negative element number", 0, 0, {el(-1, {1, 2, 3, 0, 0, 0, 0, 0}, 1)}, "",
-         " ERROR -- EL CARD: ELEMENT NUMBER OUT OF RANGE:          -1\n", " ERROR -- EL CARD"},
+        {"negative element number",
+         0,
+         0,
+         {el(-1, {1, 2, 3, 0, 0, 0, 0, 0}, 1)},
+         "",
+         " ERROR -- EL CARD: ELEMENT NUMBER OUT OF RANGE:          -1\n",
+         " ERROR -- EL CARD"},
         {"ND card for node 0", 0, 0, with({nd(0, "1.", "1.", "1.")}), "",
          " ERROR -- ND CARD: NODE NUMBER OUT OF RANGE:           0\n", ""},
         {"WD card beyond the node tables", 0, 0, with({card("WD", {"100001", "1."})}), "",
@@ -318,9 +330,9 @@ TEST_F(GetgeoTest, Failures) {
 // A one-dimensional junction element whose node 3 carries layers gets a copy node there.
 TEST_F(GetgeoTest, JunctionCopyNode) {
     BLK1.NDP = -1;
-    const Outcome o = run({el(1, {1, 2, 3, 4, 0, 0, 0, 0}, 5), el(2, {5, 6, 7, 8, 0, 0, 0, 0}, 5),
-                           nd(3, "7.", "8.", "-9."), card("WD", {"3", "12.", "1.", "2.", "3."}),
-                           card("LD2", {"3", "2", ".25", ".75"})});
+    const Outcome o =
+        run({el(1, {1, 2, 3, 4, 0, 0, 0, 0}, 5), el(2, {5, 6, 7, 8, 0, 0, 0, 0}, 5), nd(3, "7.", "8.", "-9."),
+             card("WD", {"3", "12.", "1.", "2.", "3."}), card("LD2", {"3", "2", ".25", ".75"})});
     ASSERT_FALSE(o.stopped) << o.message << console.str();
     EXPECT_EQ(BLK1.NP, 9);
     EXPECT_EQ(BLK1.NPSURF, 9);

@@ -8,12 +8,12 @@
 #include "io/channels.hpp"
 #include "io/platform.hpp"
 #include "io/stop.hpp"
+#include "mesh_fixture.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/reset.hpp"
 #include "model/input/getcard.hpp"
 #include "model/mesh/geomfile.hpp"
 #include "model/mesh/getgeoms.hpp"
-#include "mesh_fixture.hpp"
 #include "test_support.hpp"
 
 using namespace model;
@@ -75,7 +75,9 @@ protected:
         io::open(IGEO, "geo.bin", io::Status::Old, framed ? io::Form::Unformatted : io::Form::Binary);
         BLK1.IGEO = IGEO;
     }
-    void open_file(const GeomFile& f, bool framed) { open_bytes(framed ? encode_geom_framed(f) : encode_geom_raw(f), framed); }
+    void open_file(const GeomFile& f, bool framed) {
+        open_bytes(framed ? encode_geom_framed(f) : encode_geom_raw(f), framed);
+    }
 
     Outcome read() {
         console.str("");
@@ -205,8 +207,10 @@ TEST_F(GetgeomsTest, SectionsEndAtAnyOtherMarker) {
 
 // The regular layout: read only as the fallback, from where the failed read left the file.
 TEST_F(GetgeomsTest, RegularLayoutFallback) {
-    const std::string fallback = "  Error reading alternate binary geometry file\n  Read of regular file will be attempted\n";
-    const std::string error = "  Error reading binary geometry file\n  Execution terminated\n STOP in Subroutine GETGEOMS\n";
+    const std::string fallback =
+        "  Error reading alternate binary geometry file\n  Read of regular file will be attempted\n";
+    const std::string error =
+        "  Error reading binary geometry file\n  Execution terminated\n STOP in Subroutine GETGEOMS\n";
     // A file of the regular layout alone: the short read meets its end (raw) or takes its only
     // record (framed), so the fallback finds nothing left.
     for (bool framed : {false, true}) {
@@ -218,8 +222,9 @@ TEST_F(GetgeomsTest, RegularLayoutFallback) {
         EXPECT_EQ(o.status, code_status(7936));
         EXPECT_EQ(o.message, "7936");
         EXPECT_EQ(console.str(), fallback + error);
-        EXPECT_NE(echo().find(" READING SHORT FORMAT \r\n  Error reading binary geometry file\r\n  Execution terminated\r\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            echo().find(" READING SHORT FORMAT \r\n  Error reading binary geometry file\r\n  Execution terminated\r\n"),
+            std::string::npos);
     }
     // Framed: a record too short for the short format, then a regular-layout record.
     SetUp();
@@ -279,8 +284,10 @@ TEST_F(GetgeomsTest, LimitAndReadStops) {
     io::ByteWriter negative;
     negative.i4(-3).i4(4);
 
-    const std::string read_error = "  Error reading binary geometry file\n  Execution terminated\n STOP in Subroutine GETGEOMS\n";
-    const std::string fallback = "  Error reading alternate binary geometry file\n  Read of regular file will be attempted\n";
+    const std::string read_error =
+        "  Error reading binary geometry file\n  Execution terminated\n STOP in Subroutine GETGEOMS\n";
+    const std::string fallback =
+        "  Error reading alternate binary geometry file\n  Read of regular file will be attempted\n";
     const std::vector<Case> cases = {
         {"long counts above both limits", lw.bytes(), false, 1, "Subroutine GETGEOMS",
          "  Number of nodes on binary geometry file exceeds dimensions \n"
@@ -298,7 +305,12 @@ TEST_F(GetgeomsTest, LimitAndReadStops) {
          "Execution stopped.  Number of elements -45001 exceeds parameter limit of45000\n"
          " STOP in GETGEOMS - EXCEEDED MAXE\n",
          "Execution stopped.  Number of elements -45001 exceeds parameter limit of45000\r\n"},
-        {"file of five bytes", {'Z', 'U', 'M', 'G', 'E'}, false, code_status(7936), "7936", read_error,
+        {"file of five bytes",
+         {'Z', 'U', 'M', 'G', 'E'},
+         false,
+         code_status(7936),
+         "7936",
+         read_error,
          "  Error reading binary geometry file\r\n  Execution terminated\r\n"},
         {"framed file without records", {}, true, code_status(7936), "7936", read_error, ""},
         {"part-2 values cut short", cut_bytes, false, code_status(7936), "7936", read_error, ""},
@@ -333,9 +345,11 @@ TEST_F(GetgeomsTest, ContinuityLinesBeyondTheTableStop) {
     const std::vector<Case> cases = {
         {"41 lines", std::vector<GeomLine>(41, line_of({1, 2})),
          " ERROR -- GEOMETRY FILE PART 3: LINE COUNT OUT OF RANGE:          41\n"},
-        {"97 nodes on a line", {line_of({1}), long_line},
+        {"97 nodes on a line",
+         {line_of({1}), long_line},
          " ERROR -- GEOMETRY FILE PART 3: NODE COUNT OF LINE 2 OUT OF RANGE:          97\n"},
-        {"node beyond the node tables", {line_of({1, 100001})},
+        {"node beyond the node tables",
+         {line_of({1, 100001})},
          " ERROR -- GEOMETRY FILE PART 3: NODE NUMBER OUT OF RANGE:      100001\n"},
     };
     for (const Case& c : cases) {
@@ -367,7 +381,7 @@ TEST_F(GetgeomsTest, ContinuityLinesBeyondTheTableStop) {
 // element and the value; the mesh blocks keep what they held.
 TEST_F(GetgeomsTest, DamagedMeshStops) {
     struct Case {
-        const char* error;   // the error line after "ERROR -- GEOMETRY FILE: "
+        const char* error;  // the error line after "ERROR -- GEOMETRY FILE: "
         void (*damage)(GeomFile&);
     };
     const std::vector<Case> cases = {
@@ -420,7 +434,8 @@ std::vector<double> mesh_blocks() {
             v.push_back(BLKNOD.NOP(e, k));
             v.push_back(BLKNOD.NOPS(e, k));
         }
-        for (double x : {double(BLKNOD.IMAT(e)), double(BLKNOD.TH(e)), double(BLKNOD.ELORD(e)), double(BLKNOD.ELORD2(e))})
+        for (double x :
+             {double(BLKNOD.IMAT(e)), double(BLKNOD.TH(e)), double(BLKNOD.ELORD(e)), double(BLKNOD.ELORD2(e))})
             v.push_back(x);
     }
     return v;

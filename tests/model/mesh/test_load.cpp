@@ -16,7 +16,9 @@ using namespace boundarytest;
 
 class Load : public BoundaryTest {
 protected:
-    Outcome run() { return outcome_of([] { LOAD(); }); }
+    Outcome run() {
+        return outcome_of([] { LOAD(); });
+    }
     // Elements in processing order as given.
     void order(const std::vector<int32_t>& elements) {
         for (std::size_t k = 0; k < elements.size(); ++k) BLKNOD.ELORD(long(k) + 1) = elements[k];
@@ -249,7 +251,8 @@ TEST_F(Load, ElementTypeWithoutDiffusionStops) {
         order({1});
         const Outcome stop = run();
         EXPECT_EQ(stop.status, code_status(7990));
-        const std::string line = " No Diffusion properties for Element Type " + std::string(imat == 2 ? "    2" : "    0");
+        const std::string line =
+            " No Diffusion properties for Element Type " + std::string(imat == 2 ? "    2" : "    0");
         EXPECT_TRUE(contains(console_lines(), line)) << console.str();
         EXPECT_TRUE(contains(console_lines(), " STOP in LOAD -   Undefined Element Type"));
         EXPECT_TRUE(contains(listing(), line));

@@ -247,9 +247,9 @@ TEST_F(ThreedTest, LayerFractionsGiveTheLayerElevationsAndTheLastIsTheBed) {
 TEST_F(ThreedTest, UnlayeredMeshKeepsItsNodesElementsAndOrder) {
     SurfaceMesh m = meshtest::quadrilateral({0, 0, 0, 0});
     m.np = 12;
-    m.elements.push_back({{3, 9, 10}, 1, 6});     // a line
+    m.elements.push_back({{3, 9, 10}, 1, 6});        // a line
     m.elements.push_back({{10, 11, 12, 9}, 1, 18});  // a junction
-    m.elements.push_back({{11, 12}, 950, 17});    // a special element
+    m.elements.push_back({{11, 12}, 950, 17});       // a special element
     meshtest::load_surface_mesh(m);
     BLKNOD.ELORD(1) = 3;
     BLKNOD.ELORD(3) = 1;
@@ -294,7 +294,7 @@ TEST_F(ThreedTest, OnlyWhatIsBuiltHasAPlaceInTheOrder) {
         expect_complete_order();
         const int32_t first_copy = boundary ? 7 : 6;
         EXPECT_EQ(new_order(), boundary ? (std::vector<int32_t>{1, 5, 6, 4, 2, 7, 8, 9, 10, 3})
-                                  : (std::vector<int32_t>{1, 5, 4, 2, 6, 7, 8, 9, 3}));
+                                        : (std::vector<int32_t>{1, 5, 4, 2, 6, 7, 8, 9, 3}));
         if (!boundary) expect_element({1, 1, 6, 3, {1, 2, 3}});
         if (boundary) {
             expect_element({1, 5001, 15, 8, {1, 5, 6, 9, 12, 11, 3, 2}});

@@ -22,12 +22,12 @@ struct SurfaceElement {
 struct SurfaceMesh {
     int32_t np = 0;
     std::vector<SurfaceElement> elements;
-    std::map<int32_t, int32_t> layers;                 // layers per node (others none)
-    std::map<int32_t, std::vector<float>> fractions;   // layer fractions per node
-    std::map<int32_t, std::array<double, 2>> xy;       // plan positions
-    std::vector<int32_t> boundary;                     // nodes with NBOUND 1
+    std::map<int32_t, int32_t> layers;                // layers per node (others none)
+    std::map<int32_t, std::vector<float>> fractions;  // layer fractions per node
+    std::map<int32_t, std::array<double, 2>> xy;      // plan positions
+    std::vector<int32_t> boundary;                    // nodes with NBOUND 1
     float elev = 0.0f;
-    float bed = -10.0f;                                // AO of every node
+    float bed = -10.0f;  // AO of every node
 };
 
 /// The blocks as GETGEO and the boundary marks leave them for `m`; the order is the element order.

@@ -66,7 +66,8 @@ TEST(Algsrc, ColumnLightLimitIsTheDepthMeanOfTheLimitAtEachDepth) {
         light(4320.0f, 3600.0f);
         BLKCON.EXTALG(1) = float(lambda);
         const Out o = call(values({1.0f}), values({0.0f}), float(H));
-        const double want = depth_mean([&](double z) { return I * std::exp(-lambda * z) / (K + I * std::exp(-lambda * z)); }, H);
+        const double want =
+            depth_mean([&](double z) { return I * std::exp(-lambda * z) / (K + I * std::exp(-lambda * z)); }, H);
         EXPECT_NEAR(o.dkr[0] / MU, want, 2e-5) << "lambda H = " << lambda * H;
     }
     // The element type's extinction with self-shading, linear and to the power 2/3.
@@ -78,7 +79,8 @@ TEST(Algsrc, ColumnLightLimitIsTheDepthMeanOfTheLimitAtEachDepth) {
     const double A = 8.0, lambda = 0.3 + 0.02 * A + 0.05 * std::pow(A, 2.0 / 3.0);
     Out o = call(values({float(A)}), values({0.0f}), float(H));
     EXPECT_NEAR(o.dkr[0] / MU,
-                depth_mean([&](double z) { return I * std::exp(-lambda * z) / (K + I * std::exp(-lambda * z)); }, H), 2e-5);
+                depth_mean([&](double z) { return I * std::exp(-lambda * z) / (K + I * std::exp(-lambda * z)); }, H),
+                2e-5);
     // A negative algae value: the 2/3 power takes 0, no NaN.
     o = call(values({-1.0f}), values({0.0f}), float(H));
     EXPECT_TRUE(std::isfinite(o.dkr[0]));
@@ -119,8 +121,16 @@ TEST(Algsrc, NutrientLimitsAndUptakeKeepNitrogenAndPhosphorusBalancedAtThePoint)
         double from_nh3;                 // share of the nitrogen uptake taken from NH3
     };
     const Case cases[] = {
-        {"NH3 and NO3, no preference: all from NO3", {10, 4, 5, 7, 8, 9, 3}, {2, 1, 0.3f, 0.5f, 0.1f, 0.2f, 8}, 0.8 / 0.9, 0.0},
-        {"NO3 absent in value: all from NH3", {10, 4, 5, 7, 8, 9, 3}, {2, 1, 0.3f, 0.0f, 0.1f, 0.2f, 8}, 0.3 / 0.4, 1.0},
+        {"NH3 and NO3, no preference: all from NO3",
+         {10, 4, 5, 7, 8, 9, 3},
+         {2, 1, 0.3f, 0.5f, 0.1f, 0.2f, 8},
+         0.8 / 0.9,
+         0.0},
+        {"NO3 absent in value: all from NH3",
+         {10, 4, 5, 7, 8, 9, 3},
+         {2, 1, 0.3f, 0.0f, 0.1f, 0.2f, 8},
+         0.3 / 0.4,
+         1.0},
         {"only NH3", {10, 4, 5, 8, 9, 3}, {2, 1, 0.3f, 0.1f, 0.2f, 8}, 0.3 / 0.4, 1.0},
         {"NH3 present at zero: no growth", {10, 4, 5, 8, 9, 3}, {2, 1, 0.0f, 0.1f, 0.2f, 8}, 0.0, 1.0},
     };

@@ -51,9 +51,9 @@ const std::string CBL2 = line("CBL", {"2", "1.5", ".0001", "1600.", ".01"});
 const std::string CBL3 = line("CBL", {"3", "3.", ".00005", "1800.", ".5"});
 
 TEST_F(BedCardsTest, OneBedForAllNodesWithElevations) {
-    const Stopped s = run({line("CB", {"1", "1"}), line("CBD", {"99", "3", ".05"}), CBL2, CBL1, CBL3,
-                           line("CBE", {"2", "-3."}), line("CBE", {"4", "-1."}), line("CBE", {"2", "-2.5"}),
-                           "ENDINIT"});
+    const Stopped s =
+        run({line("CB", {"1", "1"}), line("CBD", {"99", "3", ".05"}), CBL2, CBL1, CBL3, line("CBE", {"2", "-3."}),
+             line("CBE", {"4", "-1."}), line("CBE", {"2", "-2.5"}), "ENDINIT"});
     ASSERT_FALSE(s.stopped) << console.str();
     const Blksed& b = BLKSED;
     for (int32_t n = 1; n <= 4; ++n) {
@@ -79,9 +79,9 @@ TEST_F(BedCardsTest, NodeByNodeBeds) {
     // Node 3 keeps the deposit set before (a negative deposit); node 4 is named by no card.
     BLKSED.THKLAY(3, 15) = 0.02f;
     BLK1.IIC = 100;
-    const Stopped s = run({line("CB", {"2"}), line("CBD", {"1", "2", ".1"}), CBL1, CBL2,
-                           line("CBD", {"3", "1", "-1."}), CBL3, "ENDINIT"},
-                          line("IC", {"1", "5."}));  // the node-by-node initial conditions' last card
+    const Stopped s = run(
+        {line("CB", {"2"}), line("CBD", {"1", "2", ".1"}), CBL1, CBL2, line("CBD", {"3", "1", "-1."}), CBL3, "ENDINIT"},
+        line("IC", {"1", "5."}));  // the node-by-node initial conditions' last card
     ASSERT_FALSE(s.stopped) << console.str();
     const Blksed& b = BLKSED;
     EXPECT_EQ(b.BLTAU(1, 0), 2.0f);
@@ -138,29 +138,65 @@ TEST_F(BedCardsTest, MissingAndOutOfRangeCardsStop) {
         std::string listing, console;
     };
     const Case cases[] = {
-        {"no CB card", {"ENDINIT"}, 7301 % 256, " ERROR -- EXPECTED LINE TYPE CB\r\n",
+        {"no CB card",
+         {"ENDINIT"},
+         7301 % 256,
+         " ERROR -- EXPECTED LINE TYPE CB\r\n",
          " STOP in BED - Error reading type CB line\n"},
-        {"one bed without CBD", {line("CB", {"1"}), CBL1}, 7302 % 256, " ERROR -- EXPECTED LINE TYPE CBD\r\n",
+        {"one bed without CBD",
+         {line("CB", {"1"}), CBL1},
+         7302 % 256,
+         " ERROR -- EXPECTED LINE TYPE CBD\r\n",
          " STOP in BED - Error reading type CBD line\n"},
-        {"one bed short of CBL cards", {line("CB", {"1"}), line("CBD", {"1", "2"}), CBL1, "ENDINIT"}, 7303 % 256,
-         " ERROR -- EXPECTING LINE TYPE CBL\r\n", " STOP in BED - Error reading type CBL line\n"},
-        {"node by node without CBD", {line("CB", {"2"}), "ENDINIT"}, 7304 % 256, " ERROR -- EXPECTING LINE TYPE CBD\r\n",
+        {"one bed short of CBL cards",
+         {line("CB", {"1"}), line("CBD", {"1", "2"}), CBL1, "ENDINIT"},
+         7303 % 256,
+         " ERROR -- EXPECTING LINE TYPE CBL\r\n",
+         " STOP in BED - Error reading type CBL line\n"},
+        {"node by node without CBD",
+         {line("CB", {"2"}), "ENDINIT"},
+         7304 % 256,
+         " ERROR -- EXPECTING LINE TYPE CBD\r\n",
          " STOP in BED - Error reading type CBD line\n"},
-        {"node by node short of CBL cards", {line("CB", {"2"}), line("CBD", {"1", "2"}), CBL1, line("CBD", {"2", "1"})},
-         7304 % 256, " ERROR -- EXPECTING LINE TYPE CBL\r\n", " STOP in BED - Error reading type CBL line\n"},
-        {"seven bed layers", {line("CB", {"1"}), line("CBD", {"1", "7"})}, 1, "",
+        {"node by node short of CBL cards",
+         {line("CB", {"2"}), line("CBD", {"1", "2"}), CBL1, line("CBD", {"2", "1"})},
+         7304 % 256,
+         " ERROR -- EXPECTING LINE TYPE CBL\r\n",
+         " STOP in BED - Error reading type CBL line\n"},
+        {"seven bed layers",
+         {line("CB", {"1"}), line("CBD", {"1", "7"})},
+         1,
+         "",
          " ERROR -- CBD CARD: NUMBER OF BED LAYERS OUT OF RANGE:           7\n STOP in BED\n"},
-        {"layer number 7", {line("CB", {"1"}), line("CBD", {"1", "1"}), line("CBL", {"7", "1.", "0.", "1500.", ".1"})},
-         1, "", " ERROR -- CBL CARD: LAYER NUMBER OUT OF RANGE:           7\n STOP in BED\n"},
-        {"layer as light as water", {line("CB", {"1"}), line("CBD", {"1", "1"}), line("CBL", {"1", "1.", "0.", "900.", ".1"})},
-         1, "", " ERROR -- CBL CARD: BULK DENSITY OUT OF RANGE:   900.0000    \n STOP in BED\n"},
-        {"layer without a critical shear", {line("CB", {"1"}), line("CBD", {"1", "1"}), line("CBL", {"1", "0.", "0.", "1500.", ".1"})},
-         1, "", " ERROR -- CBL CARD: CRITICAL SHEAR OUT OF RANGE:  0.0000000E+00\n STOP in BED\n"},
-        {"node 0", {line("CB", {"2"}), line("CBD", {"0", "0"})}, 1, "",
+        {"layer number 7",
+         {line("CB", {"1"}), line("CBD", {"1", "1"}), line("CBL", {"7", "1.", "0.", "1500.", ".1"})},
+         1,
+         "",
+         " ERROR -- CBL CARD: LAYER NUMBER OUT OF RANGE:           7\n STOP in BED\n"},
+        {"layer as light as water",
+         {line("CB", {"1"}), line("CBD", {"1", "1"}), line("CBL", {"1", "1.", "0.", "900.", ".1"})},
+         1,
+         "",
+         " ERROR -- CBL CARD: BULK DENSITY OUT OF RANGE:   900.0000    \n STOP in BED\n"},
+        {"layer without a critical shear",
+         {line("CB", {"1"}), line("CBD", {"1", "1"}), line("CBL", {"1", "0.", "0.", "1500.", ".1"})},
+         1,
+         "",
+         " ERROR -- CBL CARD: CRITICAL SHEAR OUT OF RANGE:  0.0000000E+00\n STOP in BED\n"},
+        {"node 0",
+         {line("CB", {"2"}), line("CBD", {"0", "0"})},
+         1,
+         "",
          " ERROR -- CBD CARD: NODE NUMBER OUT OF RANGE:           0\n STOP in BED\n"},
-        {"node beyond the surface nodes", {line("CB", {"2"}), line("CBD", {"5", "0"})}, 1, "",
+        {"node beyond the surface nodes",
+         {line("CB", {"2"}), line("CBD", {"5", "0"})},
+         1,
+         "",
          " ERROR -- CBD CARD: NODE NUMBER OUT OF RANGE:           5\n STOP in BED\n"},
-        {"elevation of node 5", {line("CB", {"0", "1"}), line("CBE", {"5", "1."})}, 1, "",
+        {"elevation of node 5",
+         {line("CB", {"0", "1"}), line("CBE", {"5", "1."})},
+         1,
+         "",
          " ERROR -- CBE CARD: NODE NUMBER OUT OF RANGE:           5\n STOP in BED\n"},
         {"control file ends", {line("CB", {"1"}), line("CBD", {"1", "1"})}, 24, "", ""},
     };
@@ -171,8 +207,12 @@ TEST_F(BedCardsTest, MissingAndOutOfRangeCardsStop) {
         const Stopped s = run(c.cards);
         EXPECT_TRUE(s.stopped);
         EXPECT_EQ(s.status, c.status);
-        if (!c.console.empty()) { EXPECT_NE(console.str().find(c.console), std::string::npos) << console.str(); }
-        if (!c.listing.empty()) { EXPECT_NE(listing().find(c.listing), std::string::npos); }
+        if (!c.console.empty()) {
+            EXPECT_NE(console.str().find(c.console), std::string::npos) << console.str();
+        }
+        if (!c.listing.empty()) {
+            EXPECT_NE(listing().find(c.listing), std::string::npos);
+        }
     }
     // A restart file with more deposited layers than the run's three.
     BLK1.IIC = 31;

@@ -78,7 +78,7 @@ TEST_F(Bedupd, EachNodeMovesByTheAreaAndThicknessWeightedMeanRate) {
     EXPECT_FLOAT_EQ(bed(1, 1), 1.0f + 3600.0f * 2e-5f * 2.0f);   // triangle, corner
     EXPECT_FLOAT_EQ(bed(1, 8), 1.0f + 3600.0f * 5e-5f * 2.0f);   // quadrilateral
     EXPECT_FLOAT_EQ(bed(1, 15), 1.0f + 3600.0f * 2e-5f * 2.0f);  // line element
-    EXPECT_EQ(bed(1, 14), 1.0f);  // a line element's share is its width's: none here
+    EXPECT_EQ(bed(1, 14), 1.0f);                                 // a line element's share is its width's: none here
     EXPECT_FLOAT_EQ(bed(1, 22), 1.0f + 3600.0f * 2e-5f * 2.0f);  // bed face under element 5
     // Node 5, by hand: shares w = 30 x 2/9, 50 x 1/6, 3 x 10 x 1/6 and 40 x 1/6 (the area of
     // the surface element 5, not of its bed face); DELT (C - CB) sum(BEDDIF w) / sum(BEDTHK w)

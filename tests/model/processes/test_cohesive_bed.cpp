@@ -63,7 +63,11 @@ TEST_F(BedTest, DepositionVelocityFallsWithTheShearToNothingAtItsCriticalValue) 
 TEST_F(BedTest, StepDepositIsTheIntegralOfTheSettlingFluxOverTheStep) {
     Blksed& s = BLKSED;
     const float ws = 2.0e-4f, dt = 3600.0f, C0 = 80.0f, C1 = 60.0f, tc = 0.1f;
-    struct Case { const char* name; float t0, t1; double expect; };
+    struct Case {
+        const char* name;
+        float t0, t1;
+        double expect;
+    };
     // Shear 0 throughout: the trapezoid of ws C. Shear rising linearly from 0 to TAUCD: the
     // integral of ws C (1 - t / dt), C linear, which Simpson's rule gives exactly.
     const double linear = ws * dt / 6.0 * (C0 * 1.0 + 4.0 * 0.5 * (C0 + C1) * 0.5 + C1 * 0.0) / 1000.0;
@@ -103,7 +107,12 @@ TEST_F(BedTest, StepDepositIsTheIntegralOfTheSettlingFluxOverTheStep) {
 TEST_F(BedTest, DepositsFillTheUpperLayersToTheirThicknessAndSpillIntoTheBottomLayer) {
     Blksed& s = BLKSED;
     const double dw = s.DWTOP;  // each upper layer holds this dry mass when full
-    struct Case { const char* name; double deposit; int32_t nlayn; double thk1, thk2, thk3; };
+    struct Case {
+        const char* name;
+        double deposit;
+        int32_t nlayn;
+        double thk1, thk2, thk3;
+    };
     const Case cases[] = {
         {"small deposit", 0.25 * dw, 1, 0.25 * s.THKL(1), 0.0, 0.0},
         {"fills layer 1 into layer 2", 1.5 * dw, 2, s.THKL(1), 0.5 * s.THKL(2), 0.0},
@@ -179,7 +188,8 @@ TEST_F(BedTest, SurfaceErosionThinsTheBottomLayerThenTheConsolidatedBed) {
     for (int32_t n : {3, 4}) {
         s.THKLAY(n, 3) = 1.0e-5f;
         s.BLTAU(n, 0) = 2.0f;
-        const float den[2] = {1400.0f, 1600.0f}, thk[2] = {0.0002f, 0.005f}, tau[2] = {0.8f, 1.5f}, ero[2] = {2e-4f, 1e-4f};
+        const float den[2] = {1400.0f, 1600.0f}, thk[2] = {0.0002f, 0.005f}, tau[2] = {0.8f, 1.5f},
+                    ero[2] = {2e-4f, 1e-4f};
         for (int L = 1; L <= 2; ++L) {
             s.BLDEN(n, L) = den[L - 1];
             s.BLTHK(n, L) = thk[L - 1];

@@ -68,11 +68,15 @@ TEST(Kinetics, ReaerationAndSedimentDemandByPosition) {
         double dkr, src;
     };
     const Case cases[] = {
-        {1, -K2v, K2v * CS_20},       {11, -K2v, K2v * CS_20},           // surface faces
-        {12, 0.0, -e},                {2, 0.0, -e},                      // bed faces
-        {16, -K2r, K2r * CS_20 - e / H}, {6, -K2r, K2r * CS_20 - e / H},  // the whole column
-        {21, 0.0, 0.0},               {15, 0.0, 0.0},                    // inside the column
-        {13, 0.0, 0.0},                                                  // a side face
+        {1, -K2v, K2v * CS_20},
+        {11, -K2v, K2v * CS_20},  // surface faces
+        {12, 0.0, -e},
+        {2, 0.0, -e},  // bed faces
+        {16, -K2r, K2r * CS_20 - e / H},
+        {6, -K2r, K2r * CS_20 - e / H},  // the whole column
+        {21, 0.0, 0.0},
+        {15, 0.0, 0.0},  // inside the column
+        {13, 0.0, 0.0},  // a side face
     };
     for (const Case& c : cases) {
         setup({3}, c.netyp);
@@ -98,10 +102,8 @@ TEST(Kinetics, ReaerationOptions) {
         {0, 0.0f, 0.6f, 0.8f, 1.8242550578479515e-05},  // speed 1
         {0, 0.0f, 0.1f, 0.2f, 9.319390142981959e-06},   // speed below 0.5 counts as 0.5
         {1, 2.0f, 0.0f, 0.0f, 2.8935185185185184e-06},  // 0.048 W below XKLMIN
-        {1, 5.0f, 0.0f, 0.0f, 7.262731481481483e-06},
-        {1, 20.0f, 0.0f, 0.0f, 0.00010775462962962961},
-        {2, 9.0f, 0.0f, 0.0f, 2.8935185185185184e-06},
-        {3, 0.0f, 0.0f, 0.0f, 2.8935185185185184e-06},
+        {1, 5.0f, 0.0f, 0.0f, 7.262731481481483e-06},  {1, 20.0f, 0.0f, 0.0f, 0.00010775462962962961},
+        {2, 9.0f, 0.0f, 0.0f, 2.8935185185185184e-06}, {3, 0.0f, 0.0f, 0.0f, 2.8935185185185184e-06},
         {3, 4.0f, 0.0f, 0.0f, 4.532407407407407e-06},
     };
     for (const Case& c : cases) {
@@ -176,8 +178,8 @@ TEST(Kinetics, NitrificationIsInhibitedAtLowOxygen) {
         float DO;
         double limit;
     };
-    for (const Case& c : {Case{-1.0f, 0.0}, Case{0.0f, 0.0}, Case{1.0f, 0.4511883639059736},
-                          Case{10.0f, 0.9975212478233336}}) {
+    for (const Case& c :
+         {Case{-1.0f, 0.0}, Case{0.0f, 0.0}, Case{1.0f, 0.4511883639059736}, Case{10.0f, 0.9975212478233336}}) {
         setup({5, 6, 7, 3}, 16);
         BLKCON.XKNIT = 0.6f;
         BLKCON.ALPH5 = 3.43f;
@@ -207,8 +209,8 @@ TEST(Kinetics, NitrogenPhosphorusAndOxygenTermsByPosition) {
     // Rates (per second or m/s): ORGN hydrolysis h and settling wn, NH3 oxidation a and benthic
     // source qn, NO2 oxidation o, ORGP decay p and settling wp, PO4 benthic source qp and decay
     // x, BOD decay d and settling wb. No inhibition (XKNIT large), no reaeration.
-    const float h = 1e-6f, wn = 2e-5f, a = 3e-6f, qn = 4e-7f, o2 = 5e-6f, p = 6e-7f, wp = 7e-5f, qp = 8e-8f,
-                x = 9e-7f, d = 1.1e-6f, wb = 1.3e-5f, H = 2.5f;
+    const float h = 1e-6f, wn = 2e-5f, a = 3e-6f, qn = 4e-7f, o2 = 5e-6f, p = 6e-7f, wp = 7e-5f, qp = 8e-8f, x = 9e-7f,
+                d = 1.1e-6f, wb = 1.3e-5f, H = 2.5f;
     const PointValues C = values({3.0f, 2.0f, 1.0f, 0.5f, 0.4f, 0.2f, 8.0f, 5.0f});
     auto set_rates = [&](int32_t netyp) {
         setup({4, 5, 6, 7, 8, 9, 3, 2}, netyp);
@@ -234,11 +236,15 @@ TEST(Kinetics, NitrogenPhosphorusAndOxygenTermsByPosition) {
     const double oxygen = -(a * 3.43 * 2.0 + o2 * 1.14 * 1.0 + d * 5.0);
     const Expect table[] = {
         // inside the column: the chains and the oxygen use, settling as a velocity
-        {21, {0, h * 3.0, a * 2.0, o2 * 1.0, 0, p * 0.4, oxygen, 0}, {-h, -a, -o2, 0, -p, -x, 0, -d},
+        {21,
+         {0, h * 3.0, a * 2.0, o2 * 1.0, 0, p * 0.4, oxygen, 0},
+         {-h, -a, -o2, 0, -p, -x, 0, -d},
          {wn, 0, 0, 0, wp, 0, 0, wb}},
         // the whole column: settling becomes a loss over the depth, benthic sources enter over it
-        {16, {0, h * 3.0 + qn / H, a * 2.0, o2 * 1.0, 0, p * 0.4 + qp / H, oxygen, 0},
-         {-h - wn / H, -a, -o2, 0, -p - wp / H, -x, 0, -d - wb / H}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {16,
+         {0, h * 3.0 + qn / H, a * 2.0, o2 * 1.0, 0, p * 0.4 + qp / H, oxygen, 0},
+         {-h - wn / H, -a, -o2, 0, -p - wp / H, -x, 0, -d - wb / H},
+         {0, 0, 0, 0, 0, 0, 0, 0}},
         // a bed face: settling velocities and benthic fluxes only
         {12, {0, qn, 0, 0, 0, qp, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {wn, 0, 0, 0, wp, 0, 0, wb}},
         // a surface face: nothing of these types (no reaeration here)

@@ -45,9 +45,9 @@ TEST(Procstep, ClockFollowsTheCalendar) {
     // Year ends of a common and a leap year, 29 February, a zero step, steps of 30 and 50
     // hours, a step of 400 days across a leap year, and quarter-hour steps across midnight.
     const Run runs[] = {
-        {2003, 365.0f, 20.0f, 1.0f, 10},  {2004, 366.0f, 21.0f, 2.0f, 5},   {2004, 59.0f, 12.0f, 6.0f, 8},
-        {2000, 365.0f, 0.0f, 12.0f, 6},   {2005, 100.0f, 7.5f, 0.0f, 3},    {2003, 364.0f, 18.0f, 30.0f, 4},
-        {2004, 365.0f, 1.0f, 50.0f, 3},   {2003, 200.0f, 5.0f, 9600.0f, 2}, {2004, 1.0f, 23.0f, 0.25f, 12},
+        {2003, 365.0f, 20.0f, 1.0f, 10}, {2004, 366.0f, 21.0f, 2.0f, 5},   {2004, 59.0f, 12.0f, 6.0f, 8},
+        {2000, 365.0f, 0.0f, 12.0f, 6},  {2005, 100.0f, 7.5f, 0.0f, 3},    {2003, 364.0f, 18.0f, 30.0f, 4},
+        {2004, 365.0f, 1.0f, 50.0f, 3},  {2003, 200.0f, 5.0f, 9600.0f, 2}, {2004, 1.0f, 23.0f, 0.25f, 12},
     };
     clear_constituents();
     std::string lines;

@@ -14,8 +14,8 @@
 #include "model/common/blkcon.hpp"
 #include "model/common/blkmet.hpp"
 #include "model/common/blktim.hpp"
-#include "model/input/getcard.hpp"
 #include "model/common/reset.hpp"
+#include "model/input/getcard.hpp"
 #include "model/processes/radiat.hpp"
 #include "model/processes/wqsrc.hpp"
 #include "test_support.hpp"
@@ -157,8 +157,9 @@ TEST_F(Radiat, HourlyPartsOfADaySumToTheStandardExtraterrestrialDailyShortWave) 
             const double shifted = 24.0 / PI * 4870.8 / sun.R2 * (a * std::cos(PI * sun.EQT / 12.0) + b);
             EXPECT_NEAR(sum / shifted, 1.0, 2e-4) << lat << " " << day;
             if (lat == 38.5 && day == 172.0f)
-                std::printf("[ figure ] daily extraterrestrial short wave at 38.5 N, day 172: %.1f (standard %.1f) kJ/m2\n",
-                            sum, H0);
+                std::printf(
+                    "[ figure ] daily extraterrestrial short wave at 38.5 N, day 172: %.1f (standard %.1f) kJ/m2\n",
+                    sum, H0);
         }
     }
 }
@@ -181,7 +182,8 @@ TEST_F(Radiat, AStepIsCutAtEveryMidnightItPassesAndTheYearWraps) {
         int32_t year_after;
         float day_after;
     };
-    for (const Case c : {Case{2003, 365.0f, 2004, 1.0f}, Case{2004, 365.0f, 2004, 366.0f}, Case{2004, 366.0f, 2005, 1.0f}}) {
+    for (const Case c :
+         {Case{2003, 365.0f, 2004, 1.0f}, Case{2004, 365.0f, 2004, 366.0f}, Case{2004, 366.0f, 2005, 1.0f}}) {
         start(38.5, c.year, c.day, 23.0f);
         step(2.0f);
         EXPECT_EQ(BLKTIM.IYR, c.year_after) << c.year << " " << c.day;
@@ -304,8 +306,8 @@ TEST_F(Tempsrc, SurfaceColumnInteriorAndBedTermsFollowTheHeatBudget) {
         float extsol;
         double per_metre;
     };
-    for (const Case c : {Case{0.5f, 0.5 / (1.0 - std::exp(-1.0)) * std::exp(-0.25)}, Case{0.0f, 1.0 / H},
-                         Case{1e-7f, 1.0 / H}}) {
+    for (const Case c :
+         {Case{0.5f, 0.5 / (1.0 - std::exp(-1.0)) * std::exp(-0.25)}, Case{0.0f, 1.0 / H}, Case{1e-7f, 1.0 / H}}) {
         BLKCON.EXTSOL = c.extsol;
         o = at(21, 20.0f, 12.0f, 2.0f);
         const double want = (c.per_metre + std::exp(-1.5)) * 0.6 * 500.0 / (dt * 4178.127);

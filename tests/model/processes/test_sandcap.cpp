@@ -280,7 +280,7 @@ TEST_F(SedimentNodes, WetLinesGetTheTotalInPpmDryLinesKeepTheirs) {
         EXPECT_EQ(BLKSED.USTAR(1), ustar) << mode;
         EXPECT_EQ(BLKSND.SNDREL(2), 77.0f) << mode;  // dry
         EXPECT_EQ(BLKSED.USTAR(2), 0.5f) << mode;
-        EXPECT_EQ(BLKSND.SNDREL(3), 0.0f) << mode;  // still water
+        EXPECT_EQ(BLKSND.SNDREL(3), 0.0f) << mode;         // still water
         EXPECT_EQ(BLKSND.SNDREL(7), want * 1e6f) << mode;  // the column's bottom node
         EXPECT_EQ(BLKSND.SNDREL(4), 77.0f) << mode;
         EXPECT_EQ(BLKSND.SNDREL(0), 77.0f) << mode;  // the fall velocity is not touched

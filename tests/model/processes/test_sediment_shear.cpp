@@ -47,8 +47,13 @@ TEST_F(ShearTest, SettlingLawsBelowAtAndAboveTheConcentrationBounds) {
     s.WSCON = 3.0e-5f;
     const float C[] = {0.0f, 49.9f, 50.0f, 100.0f, 400.0f, 400.1f, 2000.0f};
     // W1 below C1; K C^1.5 from C1 to C2 (W1 at C1 from both sides, W2 at C2); W2 above.
-    const double expect[] = {1e-4, 1e-4, 1e-4, 1e-4 * std::pow(2.0, 1.5), 1e-4 * std::pow(8.0, 1.5),
-                             1e-4 * std::pow(8.0, 1.5), 1e-4 * std::pow(8.0, 1.5)};
+    const double expect[] = {1e-4,
+                             1e-4,
+                             1e-4,
+                             1e-4 * std::pow(2.0, 1.5),
+                             1e-4 * std::pow(8.0, 1.5),
+                             1e-4 * std::pow(8.0, 1.5),
+                             1e-4 * std::pow(8.0, 1.5)};
     surface_nodes(7);
     for (int32_t n = 1; n <= 7; ++n) BLKNOD.VOLD(1, n) = C[n - 1];
     s.IWSOPT = 2;
@@ -133,9 +138,11 @@ double smooth_root(double V, double h, double nu) {
 TEST_F(ShearTest, SmoothBedShearMeetsItsLogLawWithinTheIterationTolerance) {
     Blksed& s = BLKSED;
     s.ZROUGH = 0.0f;
-    struct Case { float u, v, depth, visc; };
+    struct Case {
+        float u, v, depth, visc;
+    };
     const Case cases[] = {{0.2f, 0.0f, 1.0f, 1.0e-6f}, {0.6f, 0.8f, 5.0f, 1.3e-6f}, {2.0f, 0.0f, 20.0f, 1.0e-6f},
-                          {0.5f, 0.0f, 0.05f, 0.0f}, {0.0f, 0.0f, 3.0f, 1.0e-6f}, {0.4f, 0.0f, 0.0f, 1.0e-6f}};
+                          {0.5f, 0.0f, 0.05f, 0.0f},   {0.0f, 0.0f, 3.0f, 1.0e-6f}, {0.4f, 0.0f, 0.0f, 1.0e-6f}};
     const int32_t N = 6;
     surface_nodes(N);
     for (int32_t n = 1; n <= N; ++n) {
@@ -209,7 +216,9 @@ double exact_length(double d, double T) {
 }
 
 TEST_F(ShearTest, WaveLengthSatisfiesTheDispersionRelation) {
-    struct Case { float d, T; };
+    struct Case {
+        float d, T;
+    };
     const Case cases[] = {{0.1f, 1.0f}, {0.5f, 2.0f}, {2.0f, 3.0f}, {5.0f, 4.0f}, {3.0f, 9.0f}, {20.0f, 3.0f}};
     for (const Case& c : cases) {
         const double L = wave_length(c.d, c.T);

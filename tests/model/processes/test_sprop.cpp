@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/processes/sprop.hpp"
 #include "model/processes/sediment_fixture.hpp"
+#include "model/processes/sprop.hpp"
 
 namespace {
 
@@ -80,9 +80,9 @@ TEST_F(SpropTest, Law1WithoutWaveLinesStoresDerivesAndLeavesTheNextLine) {
 
 TEST_F(SpropTest, Law2ListsTheConcentrationRangesAndTheWaveData) {
     // W1 = 1e-4 below 50 g/m3, K C^1.5 up to 400 g/m3: K = 1e-4 / 50^1.5, W2 = K 400^1.5 = 8^1.5 W1.
-    const Stopped s = run(with_law(line("CSS1", {"2", "0.", "50.", ".0001", "400.", "1.5"}),
-                                   {line("WAVED", {"1", "10.", "2500.", ".025"}),
-                                    line("WAVED", {"7", "4.5", "800.", ".015"}), line("NEXT")}));
+    const Stopped s = run(with_law(
+        line("CSS1", {"2", "0.", "50.", ".0001", "400.", "1.5"}),
+        {line("WAVED", {"1", "10.", "2500.", ".025"}), line("WAVED", {"7", "4.5", "800.", ".015"}), line("NEXT")}));
     ASSERT_FALSE(s.stopped) << console.str();
     const Blksed& p = BLKSED;
     EXPECT_NEAR(p.WSK, 1e-4 / std::pow(50.0, 1.5), 1e-11);
@@ -104,8 +104,8 @@ TEST_F(SpropTest, LinesOutsideTheTablesStop) {
         std::string console;
     };
     auto bed = [](const std::string& line3, const std::string& layer1) {
-        return std::vector<std::string>{line("CSS1", {"1", ".0002"}), BED_LINES[0], line3, layer1,
-                                        BED_LINES[3], BED_LINES[4]};
+        return std::vector<std::string>{
+            line("CSS1", {"1", ".0002"}), BED_LINES[0], line3, layer1, BED_LINES[3], BED_LINES[4]};
     };
     const std::string css3 = "CSS3";
     const Case cases[] = {
@@ -119,11 +119,13 @@ TEST_F(SpropTest, LinesOutsideTheTablesStop) {
          " ERROR -- SEDIMENT LAYER LINE: BULK DENSITY OUT OF RANGE:   1000.000    \n STOP in SPROP"},
         {"top layer lighter than water", bed(line(css3, {"3", ".08", "1000.", "990.", ".001", "2650."}), BED_LINES[2]),
          1, " ERROR -- SEDIMENT LINE 3: BULK DENSITY OUT OF RANGE:   990.0000    \n STOP in SPROP"},
-        {"mineral as light as water", bed(line(css3, {"3", ".08", "1000.", "1100.", ".001", "1000."}), BED_LINES[2]),
-         1, " ERROR -- SEDIMENT LINE 3: DENSITY OF SEDIMENT MINERAL OUT OF RANGE:\n    1000.000    \n STOP in SPROP"},
+        {"mineral as light as water", bed(line(css3, {"3", ".08", "1000.", "1100.", ".001", "1000."}), BED_LINES[2]), 1,
+         " ERROR -- SEDIMENT LINE 3: DENSITY OF SEDIMENT MINERAL OUT OF RANGE:\n    1000.000    \n STOP in SPROP"},
         {"bottom layer without a critical shear",
-         {line("CSS1", {"1", ".0002"}), BED_LINES[0], BED_LINES[1], BED_LINES[2], BED_LINES[3], line("CSSL", {"3", "0.", "1300."})},
-         1, " ERROR -- SEDIMENT LAYER LINE: CRITICAL SHEAR OF THE BOTTOM LAYER OUT OF RANGE:"},
+         {line("CSS1", {"1", ".0002"}), BED_LINES[0], BED_LINES[1], BED_LINES[2], BED_LINES[3],
+          line("CSSL", {"3", "0.", "1300."})},
+         1,
+         " ERROR -- SEDIMENT LAYER LINE: CRITICAL SHEAR OF THE BOTTOM LAYER OUT OF RANGE:"},
         {"settling law 3", with_law(line("CSS1", {"3", ".0002"})), 1,
          " ERROR -- CSS1 LINE: SETTLING LAW OUT OF RANGE:           3\n STOP in SPROP"},
         {"settling law 2 without a lower concentration",
@@ -131,8 +133,8 @@ TEST_F(SpropTest, LinesOutsideTheTablesStop) {
          " ERROR -- CSS1 LINE: CONCENTRATION C1 OUT OF RANGE:  0.0000000E+00\n STOP in SPROP"},
         {"WAVED material 0", with_law(line("CSS1", {"1", ".0002"}), {line("WAVED", {"0", "10.", "100.", ".02"})}), 1,
          " ERROR -- WAVED LINE: MATERIAL NUMBER OUT OF RANGE:           0\n STOP in SPROP"},
-        {"WAVED material beyond the table", with_law(line("CSS1", {"1", ".0002"}), {line("WAVED", {"45001", "1."})}),
-         1, " ERROR -- WAVED LINE: MATERIAL NUMBER OUT OF RANGE:       45001\n STOP in SPROP"},
+        {"WAVED material beyond the table", with_law(line("CSS1", {"1", ".0002"}), {line("WAVED", {"45001", "1."})}), 1,
+         " ERROR -- WAVED LINE: MATERIAL NUMBER OUT OF RANGE:       45001\n STOP in SPROP"},
         {"file ends in the layer lines", {line("CSS1", {"1", ".0002"}), BED_LINES[0], BED_LINES[1]}, 24, ""},
     };
     for (const Case& c : cases) {

@@ -49,18 +49,18 @@ TEST(Wqsrc, ArbitraryConstituentTermsByPosition) {
     };
     const float X = dif / thk;
     const Case cases[] = {
-        {1, 0, 0, 0, 0, 0, 0},                                     // surface face
+        {1, 0, 0, 0, 0, 0, 0},  // surface face
         {11, 0, 0, 0, 0, 0, 0},
-        {12, 0, ben, 0, ws, 0, 0},                                 // bed face: settling, benthic flux
+        {12, 0, ben, 0, ws, 0, 0},  // bed face: settling, benthic flux
         {2, 0, ben, 0, ws, 0, 0},
         {16, 0, ben / H + 4.0f * dif / H, g - ws / H - dif / H, 0, 2.0f * g2 + 5.0f * dif / H, -dif / H},
         {6, 0, ben / H + 4.0f * dif / H, g - ws / H - dif / H, 0, 2.0f * g2 + 5.0f * dif / H, -dif / H},
-        {21, 0, 0, g, ws, 2.0f * g2, 0},                           // inside the column
+        {21, 0, 0, g, ws, 2.0f * g2, 0},  // inside the column
         {15, 0, 0, g, ws, 2.0f * g2, 0},
-        {13, 0, 0, 0, 0, 0, 0},                                    // side face: no terms
-        {0, 0, 0, 0, 0, 0, 0},                                     // codes outside the table
+        {13, 0, 0, 0, 0, 0, 0},  // side face: no terms
+        {0, 0, 0, 0, 0, 0, 0},   // codes outside the table
         {25, 0, 0, 0, 0, 0, 0},
-        {16, 1, 2.0f * X, gb / 86400.0f - X, 0, 0, 0},              // bed mode
+        {16, 1, 2.0f * X, gb / 86400.0f - X, 0, 0, 0},  // bed mode
     };
     for (const Case& c : cases) {
         setup({1, 1}, c.netyp);
@@ -107,8 +107,8 @@ TEST(Wqsrc, SedimentExchangeByPosition) {
         {12, 21, 0, 1.0f, setv, 0, 0, setv},
         {12, 1, 0, 1.0f, setv, 0, 0, 0},
         {12, 16, 1, 1.0f, setv, 0, 0, 0},
-        {13, 12, 0, 1.0f, setv, sedsrc, setv, 0},          // net deposition
-        {13, 12, 0, 1.0f, -setv, sedsrc, 0, setv},         // net erosion: an outflow
+        {13, 12, 0, 1.0f, setv, sedsrc, setv, 0},   // net deposition
+        {13, 12, 0, 1.0f, -setv, sedsrc, 0, setv},  // net erosion: an outflow
         {13, 16, 0, 1.0f, setv, sedsrc / H, setv / H, 0},
         {13, 21, 0, 1.0f, setv, 0, 0, -setv},
         {13, 11, 0, 1.0f, setv, 0, 0, 0},

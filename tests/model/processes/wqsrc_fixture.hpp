@@ -26,8 +26,8 @@ inline void setup(std::initializer_list<int32_t> types, int32_t netyp) {
     int32_t k = 0;
     for (int32_t t : types) {
         con.ITYPQ(++k) = t;
-        int32_t* pos[16] = {nullptr,    nullptr,    &con.IBOD,  &con.IDO,  &con.IORGN, &con.INH3,
-                            &con.INO2,  &con.INO3,  &con.IORGP, &con.IPO4, &con.IALG,  nullptr,
+        int32_t* pos[16] = {nullptr,    nullptr,    &con.IBOD,   &con.IDO,   &con.IORGN, &con.INH3,
+                            &con.INO2,  &con.INO3,  &con.IORGP,  &con.IPO4,  &con.IALG,  nullptr,
                             &con.ISSED, &con.ISAND, &con.ISALIN, &con.ICOLIF};
         if (t >= 0 && t < 16 && pos[t] != nullptr) *pos[t] = k;
     }

@@ -74,8 +74,7 @@ protected:
     /// A control file of the driver's file-control block followed by the given cards, then
     /// the driver's initial-condition cards and the rest of its control file.
     /// `file_lines` are added to the file-control block before "ENDFIL".
-    void write_control(const std::vector<std::string>& run_cards,
-                       const std::vector<std::string>& file_lines = {}) {
+    void write_control(const std::vector<std::string>& run_cards, const std::vector<std::string>& file_lines = {}) {
         driver::WRTZQKFIL();
         driver::CardImages cards;
         driver::BLDCTL(cards, "grid.bin");

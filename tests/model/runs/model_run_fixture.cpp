@@ -61,7 +61,8 @@ Mesh quad_basin(int nx, int ny, double dx, double dy, int32_t imat, float ao) {
             const auto& mid = half[std::size_t(r)];
             const std::size_t c = std::size_t(2 * i);
             Element el;
-            el.nop = {lo[c], lo[c + 1], lo[c + 2], mid[std::size_t(i + 1)], hi[c + 2], hi[c + 1], hi[c], mid[std::size_t(i)]};
+            el.nop = {lo[c],     lo[c + 1], lo[c + 2], mid[std::size_t(i + 1)],
+                      hi[c + 2], hi[c + 1], hi[c],     mid[std::size_t(i)]};
             el.imat = imat;
             m.elements.push_back(el);
         }
@@ -118,7 +119,8 @@ std::vector<std::string> constituent_lines(const ConstituentFile& f) {
     if (!f.bedm.empty()) l.push_back(head_line("Bedm", f.bedm, "%5d"));
     const std::string tol = field(f.conv);
     std::string c = "Conv ";
-    for (std::size_t k = 0; k < f.types.size(); ++k) c += std::string(5 - std::min<std::size_t>(tol.size(), 5), ' ') + tol.substr(0, 5);
+    for (std::size_t k = 0; k < f.types.size(); ++k)
+        c += std::string(5 - std::min<std::size_t>(tol.size(), 5), ' ') + tol.substr(0, 5);
     l.push_back(c);
     l.push_back("GLOBAL MODEL PARAMETERS");
     l.push_back("       8      16      24      32      40      48      56      64      72      80");
@@ -175,8 +177,8 @@ void ModelRunTest::write_grid(const Mesh& mesh) {
         s << mesh.elements[e].imat << " 0 " << e + 1 << "\n";
     }
     testsupport::write_file(dir.path() / "grid.txt", s.str());
-    const auto r = testsupport::run_program(std::string(VORDELMAX_TOOLS_DIR) + "/geomwrite", {"grid.txt", "grid.bin"},
-                                            dir.path());
+    const auto r =
+        testsupport::run_program(std::string(VORDELMAX_TOOLS_DIR) + "/geomwrite", {"grid.txt", "grid.bin"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
 }
 

@@ -82,9 +82,9 @@ struct ControlDeck {
     int32_t nitn = 3;
     std::vector<int32_t> materials = {1};
     std::vector<double> ic;
-    std::vector<double> it;   ///< initial rates per constituent (per second); none when empty
-    std::vector<double> icb;  ///< initial bed values per constituent; none when empty
-    std::vector<double> is;   ///< the sand-bed value of an IS card; none when empty
+    std::vector<double> it;        ///< initial rates per constituent (per second); none when empty
+    std::vector<double> icb;       ///< initial bed values per constituent; none when empty
+    std::vector<double> is;        ///< the sand-bed value of an IS card; none when empty
     std::vector<std::string> bed;  ///< cards of the initial sediment bed, after the IC cards
     double depth = 2.0;
     std::vector<double> steps = {0.0};

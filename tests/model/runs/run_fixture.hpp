@@ -32,7 +32,8 @@ inline model::GeomFile small_grid() {
         node.AO = -1.0f;
         f.mesh.nodes.push_back(node);
     }
-    const int32_t conn[4][6] = {{1, 2, 3, 8, 13, 7}, {1, 7, 13, 12, 11, 6}, {3, 4, 5, 10, 15, 9}, {3, 9, 15, 14, 13, 8}};
+    const int32_t conn[4][6] = {
+        {1, 2, 3, 8, 13, 7}, {1, 7, 13, 12, 11, 6}, {3, 4, 5, 10, 15, 9}, {3, 9, 15, 14, 13, 8}};
     for (int e = 0; e < 4; ++e) {
         model::GeomElement el;
         for (int k = 0; k < 6; ++k) el.NOP[std::size_t(k)] = conn[e][k];
@@ -51,7 +52,7 @@ using testsupport::Outcome;
 class ModelRunTest : public testsupport::ScratchTest {
 protected:
     ModelRunTest() : ScratchTest("modelrun") {}
-    std::vector<std::string> control;   ///< the control file's lines, written by `run`
+    std::vector<std::string> control;  ///< the control file's lines, written by `run`
 
     void write_grid(const model::GeomFile& grid) {
         const std::vector<uint8_t> b = model::encode_geom_raw(grid);

@@ -20,8 +20,8 @@ namespace {
 
 using namespace modelrun;
 
-constexpr int NEL = 20;          // elements along the channel
-constexpr double DX = 50.0;      // element length: the channel is 1000 m long
+constexpr int NEL = 20;      // elements along the channel
+constexpr double DX = 50.0;  // element length: the channel is 1000 m long
 constexpr double LENGTH = NEL * DX;
 
 int unlayered(double) { return 0; }
@@ -80,7 +80,8 @@ protected:
         c.insert(at("DT") + 1, held.begin(), held.end());
         write_files(constituent_lines(f), c);
         outcome = run();
-        ASSERT_FALSE(outcome.stopped) << outcome.status << " " << outcome.message << "\n" << console.str().substr(0, 3000);
+        ASSERT_FALSE(outcome.stopped) << outcome.status << " " << outcome.message << "\n"
+                                      << console.str().substr(0, 3000);
     }
     Outcome outcome;
     /// Records a profile error under `name` with three significant digits.
@@ -124,7 +125,8 @@ TEST_F(ChannelRun, UniformCurrentGivesTheExponentialProfile) {
     // U = 0.5, D = 100 over 1000 m: Pe = 5, C = (e^Pe - e^(Pe x/L)) / (e^Pe - 1).
     const double U = 0.5, D = 100.0, Pe = U * LENGTH / D;
     run_channel(4.0f, 4.0f, 0, D, U, unlayered);
-    const double err = error([&](double x) { return (std::exp(Pe) - std::exp(Pe * x / LENGTH)) / (std::exp(Pe) - 1.0); });
+    const double err =
+        error([&](double x) { return (std::exp(Pe) - std::exp(Pe * x / LENGTH)) / (std::exp(Pe) - 1.0); });
     record("exponential_error", err);
     EXPECT_LT(err, 1e-3);
     EXPECT_GT(std::fabs(double(model::BLKNOD.CONC(1, NEL + 1)) - 0.5), 0.4);
@@ -155,7 +157,8 @@ TEST_F(ChannelRun, LayeredTrapezoidalChannelIsLinearAtEverySliceNode) {
     // first half, two over the second: where the columns change, the third layer's slice has
     // six nodes. Held at both ends (whole columns), the tracer is linear along the channel at
     // every node of every slice, and the slices' width-weighted areas sum to 9 x 1000.
-    run_channel(3.0f, 3.0f, 2, 200.0, 0.0, [](double x) { return x < LENGTH / 2 ? 3 : 2; }, 1.5f);
+    run_channel(
+        3.0f, 3.0f, 2, 200.0, 0.0, [](double x) { return x < LENGTH / 2 ? 3 : 2; }, 1.5f);
     if (IsSkipped()) return;
     double area = 0.0;
     int slices = 0, six = 0;

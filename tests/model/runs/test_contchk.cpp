@@ -51,7 +51,8 @@ protected:
         std::vector<Row> rows;
         for (const std::string& l : listing()) {
             Row r{};
-            if (l.size() == 69 && std::sscanf(l.c_str(), "%d %f %f %f %f", &r.line, &r.total, &r.x, &r.y, &r.percent) == 5)
+            if (l.size() == 69 &&
+                std::sscanf(l.c_str(), "%d %f %f %f %f", &r.line, &r.total, &r.x, &r.y, &r.percent) == 5)
                 rows.push_back(r);
         }
         return rows;
@@ -75,7 +76,10 @@ TEST_F(Contchk, CompletionOfTheLines) {
         {"two triangles", {t1, t2}, {10, 20, 30}, {10, 15, 20, 25, 30}},
         {"reversed line", {t1, t2}, {30, 20, 10}, {30, 25, 20, 15, 10}},
         {"first element wins", {{1, {20, 17, 10, 18, 50, 19}}, t1, t2}, {10, 20, 30}, {10, 17, 20, 25, 30}},
-        {"first element wins, other order", {t1, {1, {20, 17, 10, 18, 50, 19}}, t2}, {10, 20, 30}, {10, 15, 20, 25, 30}},
+        {"first element wins, other order",
+         {t1, {1, {20, 17, 10, 18, 50, 19}}, t2},
+         {10, 20, 30},
+         {10, 15, 20, 25, 30}},
         {"inactive element skipped", {{0, {20, 17, 10, 18, 50, 19}}, t1, t2}, {10, 20, 30}, {10, 15, 20, 25, 30}},
         {"negative code is active", {{-4, {20, 17, 10, 18, 50, 19}}, t1, t2}, {10, 20, 30}, {10, 17, 20, 25, 30}},
         {"quadrilateral, closing side", {{1, {10, 11, 12, 13, 14, 15, 20, 16}}}, {10, 20}, {10, 16, 20}},
@@ -96,7 +100,8 @@ TEST_F(Contchk, CompletionOfTheLines) {
         EXPECT_EQ(positions(1), c.completed) << c.name;
         EXPECT_EQ(BLKCCL.LMT(1), 2 * int32_t(c.corners.size()) - 1) << c.name;
     }
-    EXPECT_TRUE(contains(console_lines(), " WARNING -- CONTINUITY LINE   1: NO ELEMENT SIDE JOINS NODES     20 AND     30"));
+    EXPECT_TRUE(
+        contains(console_lines(), " WARNING -- CONTINUITY LINE   1: NO ELEMENT SIDE JOINS NODES     20 AND     30"));
     EXPECT_TRUE(contains(listing(), " WARNING -- CONTINUITY LINE   1: NO ELEMENT SIDE JOINS NODES     20 AND     30"));
 }
 
@@ -112,8 +117,9 @@ TEST_F(Contchk, UniformFlowAcrossStraightLines) {
         std::vector<int32_t> line1;
         float sign;
     };
-    for (const Case& c : {Case{"along x", 0.0, {1, 3, 8}, 1.0f}, Case{"rotated 30 degrees", std::numbers::pi / 6.0, {1, 3, 8}, 1.0f},
-                          Case{"reversed", 0.0, {8, 3, 1}, -1.0f}}) {
+    for (const Case& c :
+         {Case{"along x", 0.0, {1, 3, 8}, 1.0f}, Case{"rotated 30 degrees", std::numbers::pi / 6.0, {1, 3, 8}, 1.0f},
+          Case{"reversed", 0.0, {8, 3, 1}, -1.0f}}) {
         clear_blocks();
         BLKLOD.DSET = 0.0f;
         listing();
@@ -123,7 +129,8 @@ TEST_F(Contchk, UniformFlowAcrossStraightLines) {
         line(1, c.line1);
         line(2, {3, 5});
         CONTCHK();
-        EXPECT_EQ(positions(1), c.sign > 0 ? std::vector<int32_t>({1, 2, 3, 7, 8}) : std::vector<int32_t>({8, 7, 3, 2, 1}));
+        EXPECT_EQ(positions(1),
+                  c.sign > 0 ? std::vector<int32_t>({1, 2, 3, 7, 8}) : std::vector<int32_t>({8, 7, 3, 2, 1}));
         EXPECT_EQ(positions(2), std::vector<int32_t>({3, 4, 5}));
         const std::vector<Row> rows = table();
         ASSERT_EQ(rows.size(), 2u) << c.name;
@@ -161,8 +168,8 @@ TEST_F(Contchk, TableLayoutZeroFlowsAndDrySides) {
     line(1, {1, 3, 8});
     line(2, {3, 5});
     uniform_flow(0.0f, -0.5f);
-    BLKLOD.DSET = 2.0f;     // every node's depth of 2 counts as dry
-    BLKNOD.DEP(8) = 2.5f;   // one wet end is not enough
+    BLKLOD.DSET = 2.0f;    // every node's depth of 2 counts as dry
+    BLKNOD.DEP(8) = 2.5f;  // one wet end is not enough
     CONTCHK();
     const std::vector<Row> rows = table();
     ASSERT_EQ(rows.size(), 2u);
@@ -234,9 +241,9 @@ TEST_F(Contchk, SingleNodeSections) {
 TEST_F(Contchk, LayeredSidesIntegrateTheVerticalFace) {
     struct Case {
         const char* name;
-        int32_t na, nb;   // levels below corners 3 and 5
-        float ha, hb;     // depths
-        float area;       // face area per unit length of the side
+        int32_t na, nb;  // levels below corners 3 and 5
+        float ha, hb;    // depths
+        float area;      // face area per unit length of the side
     };
     for (const Case& c : {Case{"two layers each", 5, 5, 2.0f, 2.0f, 2.0f}, Case{"a deeper", 5, 3, 2.0f, 1.0f, 1.5f},
                           Case{"b deeper", 3, 5, 1.0f, 2.0f, 1.5f}, Case{"b unlayered", 3, 1, 1.0f, 0.0f, 0.5f}}) {
@@ -284,7 +291,8 @@ TEST_F(Contchk, LongestLine) {
     const Outcome stop = outcome_of([] { CONTCHK(); });
     EXPECT_TRUE(stop.stopped);
     EXPECT_NE(stop.status, 0);
-    EXPECT_TRUE(contains(console_lines(), " ERROR -- CONTINUITY LINE 1: CORNERS (AT MOST 48) OUT OF RANGE:          49"));
+    EXPECT_TRUE(
+        contains(console_lines(), " ERROR -- CONTINUITY LINE 1: CORNERS (AT MOST 48) OUT OF RANGE:          49"));
     EXPECT_TRUE(contains(console_lines(), " STOP in CONTCHK"));
     EXPECT_EQ(BLKCCL.LMT(1), 49);  // nothing was changed
 }
@@ -296,8 +304,7 @@ class ContchkRun : public runtest::ModelRunTest {};
 TEST_F(ContchkRun, LineBoundaryCardHoldsTheCompletedMidSideNodes) {
     driver_files({6, 8, 11, 13, 15});
     control.insert(control.begin() + long(find("ENDGEO")), "CC1            1       3       5");
-    control.insert(control.begin() + long(find("ENDSTEP")),
-                   "BC            -1    0.50    0.25    0.50    0.25    0.50");
+    control.insert(control.begin() + long(find("ENDSTEP")), "BC            -1    0.50    0.25    0.50    0.25    0.50");
     const runtest::Outcome o = run();
     ASSERT_FALSE(o.stopped) << o.message << console.str();
     EXPECT_EQ(BLKCCL.LMT(1), 5);

@@ -84,7 +84,8 @@ protected:
             between(r);
             const testsupport::Outcome stop = testsupport::outcome_of([] { model::WQMAIN(); });
             if (stop.stopped) {
-                ADD_FAILURE() << "model run " << r << " stopped: " << stop.status << " " << stop.message << console.str();
+                ADD_FAILURE() << "model run " << r << " stopped: " << stop.status << " " << stop.message
+                              << console.str();
                 return o;
             }
             driver::Results res;
@@ -145,7 +146,8 @@ void expect_same_concentrations(const Outcome& got, const Outcome& want, const s
     for (std::size_t r = 0; r < want.conc.size(); ++r) {
         ASSERT_EQ(got.conc[r].size(), want.conc[r].size()) << what;
         std::size_t off = 0;  // values outside the tolerance (a NaN among them)
-        for (std::size_t i = 0; i < want.conc[r].size(); ++i) off += !(std::fabs(got.conc[r][i] - want.conc[r][i]) <= 2e-6f);
+        for (std::size_t i = 0; i < want.conc[r].size(); ++i)
+            off += !(std::fabs(got.conc[r][i] - want.conc[r][i]) <= 2e-6f);
         EXPECT_EQ(off, 0u) << what << ", model run " << r + 1;
     }
 }

@@ -55,7 +55,6 @@ double equilibrium(const Air& a) {
     return 0.5 * (lo + hi);
 }
 
-
 class HeatRun : public ModelRunTest {
 protected:
     void SetUp() override {
@@ -150,7 +149,8 @@ TEST_F(HeatRun, TheMetFileAndTheTimeSeriesGiveTheSameRun) {
     const std::vector<std::string> met = {
         "air over the basin", card("ET", {"1"}), card("EV", {field(a.ae), field(a.be)}),
         "MET    1" + card("", {"0.", "0.", field(a.cloud), field(a.drybulb), field(a.wetblb), field(a.atmpr),
-                               field(a.wind), field(a.solarrad), field(a.vaprpres)}).substr(8),
+                               field(a.wind), field(a.solarrad), field(a.vaprpres)})
+                         .substr(8),
         "ENDDATA"};
     const std::vector<Record> file = cooling(a, 20.0, 2.0, steps, 38.5, met);
     ASSERT_EQ(series.size(), 3u);

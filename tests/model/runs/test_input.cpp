@@ -125,7 +125,10 @@ TEST_F(InputTest, DriverControlFileSetsEveryValueAndListsItsBlocks) {
 
     // Diffusion data: 57 DF cards, the highest type 90; type 44 given twice keeps the later card.
     EXPECT_EQ(BLK1.NMAT, 90);
-    struct Diff { int type; float x, y; };
+    struct Diff {
+        int type;
+        float x, y;
+    };
     for (const Diff& d : {Diff{1, 200.0f, 0.05f}, Diff{13, 1200.0f, 0.10f}, Diff{43, 70.0f, 0.10f},
                           Diff{44, 200.0f, 0.10f}, Diff{88, 800.0f, 0.10f}, Diff{90, 200.0f, 0.10f}}) {
         EXPECT_FLOAT_EQ(BLKNOD.DIFF(d.type, 1), d.x) << d.type;
@@ -213,8 +216,12 @@ TEST_F(InputTest, FailuresStopWithTheirMessagesAndStatus) {
         {"C4 missing", replaced(5, {}), 7934, " STOP in INPUT - LOOKING FOR C4",
          "ERROR IN DATA ,  EXPECTING   C4READ   DF\r\n"},
         {"unexpected card among the BD cards",
-         [&] { auto c = replaced(2, {c1_ndp1}); c.insert(c.begin() + 6, card("XX")); return c; }(), 7935,
-         " STOP in INPUT - LOOKING FOR VD", "ERROR IN DATA ,  EXPECTING   BDREAD   XX\r\n"},
+         [&] {
+             auto c = replaced(2, {c1_ndp1});
+             c.insert(c.begin() + 6, card("XX"));
+             return c;
+         }(),
+         7935, " STOP in INPUT - LOOKING FOR VD", "ERROR IN DATA ,  EXPECTING   BDREAD   XX\r\n"},
         {"no DF card", no_df, 7936, " STOP in INPUT - NO ELEMENT CHARACTERISTICS READ",
          " ERROR -- NO ELEMENT CHARACTERISTICS READ\r\n"},
         {"USTAR_MIN of zero", inserted(7, {card("DGRAV", {"1", "0.5", "1.0", "1.0", "0.0", "0."})}), 0,
@@ -225,18 +232,23 @@ TEST_F(InputTest, FailuresStopWithTheirMessagesAndStatus) {
          "  Error Reading Time Window on input file", ""},
         {"TIMEW id not exactly TIMEW", inserted(6, {card("TIMEWX") + "2004-01-01 00:00:00,2004-02-01 00:00:00"}), 0,
          "  Error Reading Time Window on input file", ""},
-        {"no ENDGEO", replaced(8, {card("XX")}), 7938,
-         " STOP in INPUT - ERR IN INPUT GEOMETRY. NOT AT ENDGEO", " ERROR IN INPUT GEOMETRY. NOT AT ENDGEO\r\n"},
+        {"no ENDGEO", replaced(8, {card("XX")}), 7938, " STOP in INPUT - ERR IN INPUT GEOMETRY. NOT AT ENDGEO",
+         " ERROR IN INPUT GEOMETRY. NOT AT ENDGEO\r\n"},
         // Values that would index outside their tables.
         {"DF type beyond the material tables", inserted(8, {card("DF", {"45001", "1.", "1."})}), 0,
-         " ERROR -- DF CARD: MATERIAL TYPE OUT OF RANGE:       45001", " ERROR -- DF CARD: MATERIAL TYPE OUT OF RANGE:"},
+         " ERROR -- DF CARD: MATERIAL TYPE OUT OF RANGE:       45001",
+         " ERROR -- DF CARD: MATERIAL TYPE OUT OF RANGE:"},
         {"DF type 0", inserted(8, {card("DF", {"0", "1.", "1."})}), 0,
          " ERROR -- DF CARD: MATERIAL TYPE OUT OF RANGE:           0", ""},
         {"more than 20 constituents", replaced(2, {card("C1", {"21"})}), 0,
          " ERROR -- C1 CARD: NUMBER OF CONSTITUENTS OUT OF RANGE:          21", ""},
         {"BD constituent beyond 20",
-         [&] { auto c = replaced(2, {c1_ndp1}); c.insert(c.begin() + 6, card("BD", {"21", "1.", "1."})); return c; }(), 0,
-         " ERROR -- BD CARD: CONSTITUENT OUT OF RANGE:          21", ""},
+         [&] {
+             auto c = replaced(2, {c1_ndp1});
+             c.insert(c.begin() + 6, card("BD", {"21", "1.", "1."}));
+             return c;
+         }(),
+         0, " ERROR -- BD CARD: CONSTITUENT OUT OF RANGE:          21", ""},
         {"more than 100 selected nodes", inserted(6, many_sp), 0,
          " ERROR -- SP CARD: SELECTED NODE COUNT OUT OF RANGE:         101", ""},
         {"selected node beyond the node tables", inserted(6, {card("SP", {"1", "100001"})}), 0,
@@ -362,8 +374,8 @@ TEST_F(InputTest, BoundaryAndVerticalDistributions) {
     c[2] = card("C1", {"5", "0", "-1", "0", "0", "1", "2", "0", "1"});
     c.insert(c.begin() + 6, {card("BD", {"3", "0.2", "1.5"}), card("BD", {"1", "0.5", "2"}),
                              card("VD", {".5", "2.00", "1.5", ".25", ".125"})});
-    c.insert(c.end() - 1, {card("LD1", {"0", "0", "0", "0", "0", "0", "0", "0", "0"}),
-                           card("LD1", {"0", "0", "0", "0"})});
+    c.insert(c.end() - 1,
+             {card("LD1", {"0", "0", "0", "0", "0", "0", "0", "0", "0"}), card("LD1", {"0", "0", "0", "0"})});
     write_control(c);
     write_grid(two_quads());
     const Outcome o = run_input();
@@ -395,9 +407,10 @@ TEST_F(InputTest, BoundaryAndVerticalDistributions) {
               std::string::npos);
     EXPECT_TRUE(has_line(l, "     EDDY3" + std::string(14, ' ') + "0.1250"));
     // Layer counts 0 from the LD1 cards: one level per node after the count.
-    EXPECT_NE(l.find("              INPUT VALUES OF NDEP BY NODE\r\n    0    0    0    0    0    0    0    0    0    0\r\n"
-                     "    0    0    0\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        l.find("              INPUT VALUES OF NDEP BY NODE\r\n    0    0    0    0    0    0    0    0    0    0\r\n"
+               "    0    0    0\r\n"),
+        std::string::npos);
     for (int n = 1; n <= 13; ++n) EXPECT_EQ(BLKNOD.NDEP(n), 1);
 }
 
@@ -486,7 +499,8 @@ TEST_F(InputTest, ContinuityLineCards) {
                              "         2       13   11    9\r\n"),
               std::string::npos)
         << listing();
-    EXPECT_TRUE(has_line(console.str(), " WARNING -- CONTINUITY LINE   1: NO ELEMENT SIDE JOINS NODES      1 AND      2"))
+    EXPECT_TRUE(
+        has_line(console.str(), " WARNING -- CONTINUITY LINE   1: NO ELEMENT SIDE JOINS NODES      1 AND      2"))
         << console.str();
 }
 
@@ -495,7 +509,7 @@ TEST_F(InputTest, ContinuityLineCards) {
 TEST_F(InputTest, CurvedElementMarks) {
     struct Case {
         const char* name;
-        int node;      // 1-based node moved
+        int node;  // 1-based node moved
         double dx, dy;
         int imat1;
     };
@@ -566,8 +580,10 @@ TEST_F(InputTest, PrintOptionOneListsElementsAndNodes) {
     const std::string l = listing();
     std::string zeros12;
     for (int i = 0; i < 12; ++i) zeros12 += "    0";
-    EXPECT_TRUE(has_line(l, " ELT     NODES(COUNTERCLOCKWISE)" + std::string(55, ' ') + "TYPE    SEQ         VOL   ANGLE"));
-    EXPECT_TRUE(has_line(l, "    2    3    4    5    8   13   12   11    7" + zeros12 + "      2      2       100.0   0.000"));
+    EXPECT_TRUE(
+        has_line(l, " ELT     NODES(COUNTERCLOCKWISE)" + std::string(55, ' ') + "TYPE    SEQ         VOL   ANGLE"));
+    EXPECT_TRUE(
+        has_line(l, "    2    3    4    5    8   13   12   11    7" + zeros12 + "      2      2       100.0   0.000"));
     EXPECT_TRUE(has_line(l, " NODE     X-LOC     Y-LOC     Z-LOC     BELEV     SLOPE NDEP"));
     EXPECT_TRUE(has_line(l, "   13 98785.432    10.000     1.700    -3.000     0.000     0.000    1"));
 }

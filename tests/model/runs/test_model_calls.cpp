@@ -22,9 +22,8 @@ protected:
 
 // Channel variables of files the driver's control file never names.
 std::vector<int32_t*> unnamed_channels() {
-    return {&BLKMET.IUMET, &BLKTIM.METMODE, &BLK1.IRSTF, &BLK1.I3DGEO, &BLK1.O3DGEO, &BLK1.IRSTOUT,
-            &BLK1.IVEL, &BLK1.IBC, &BLK1.O2DGEO, &BLKTIM.IUGRF, &BLKTIM.LHEAT, &BLK1.IMASS,
-            &BLKTIM.IPELO, &BLKSP.ISPU};
+    return {&BLKMET.IUMET, &BLKTIM.METMODE, &BLK1.IRSTF,   &BLK1.I3DGEO,  &BLK1.O3DGEO, &BLK1.IRSTOUT, &BLK1.IVEL,
+            &BLK1.IBC,     &BLK1.O2DGEO,    &BLKTIM.IUGRF, &BLKTIM.LHEAT, &BLK1.IMASS,  &BLKTIM.IPELO, &BLKSP.ISPU};
 }
 
 TEST_F(ModelCalls, SecondCallResetsWhatTheFirstLeftAndKeepsTheSolverAndBufferState) {
@@ -65,8 +64,8 @@ TEST_F(ModelCalls, SecondCallResetsWhatTheFirstLeftAndKeepsTheSolverAndBufferSta
         for (auto* a : {&BLKNOD.NBC, &BLKNOD.NFIX, &BLKNOD.NFIX0, &BLKNOD.NDEP, &BLKNOD.NSURF, &BLKNOD.NDWK1,
                         &BLKNOD.NDWK11, &BLKNOD.IFIXBC, &BLKBED.BCFLAG, &BLKSND.SNDFLG, &BLKNOD.NDIST})
             (*a)(n) = IMARK;
-        for (auto* a : {&BLKSND.SEDR, &BLKNOD.WIDTH, &BLKNOD.WIDS, &BLKNOD.SS1, &BLKNOD.SS2, &BLKNOD.RHO,
-                        &BLKNOD.AO, &BLKNOD.ALFA})
+        for (auto* a : {&BLKSND.SEDR, &BLKNOD.WIDTH, &BLKNOD.WIDS, &BLKNOD.SS1, &BLKNOD.SS2, &BLKNOD.RHO, &BLKNOD.AO,
+                        &BLKNOD.ALFA})
             (*a)(n) = MARK;
         for (long c = 1; c <= 3; ++c) BLKXYZ.CORD(n, c) = MARK;
         for (long v = 1; v <= 6; ++v) BLKNOD.VEL(v, n) = MARK;
@@ -80,8 +79,7 @@ TEST_F(ModelCalls, SecondCallResetsWhatTheFirstLeftAndKeepsTheSolverAndBufferSta
     for (long e = ne + 1; e <= long(MEL); ++e) {
         for (long j = 1; j <= long(MEU); ++j) BLKNOD.NOP(e, j) = IMARK;
         for (long j = 1; j <= 8; ++j) BLKNOD.NOPS(e, j) = IMARK;
-        for (auto* a : {&BLKNOD.ELORD, &BLKNOD.NCORN, &BLKNOD.IMAT, &BLKLOD.LAYREF, &BLKLOD.NLAYR})
-            (*a)(e) = IMARK;
+        for (auto* a : {&BLKNOD.ELORD, &BLKNOD.NCORN, &BLKNOD.IMAT, &BLKLOD.LAYREF, &BLKLOD.NLAYR}) (*a)(e) = IMARK;
         for (auto* a : {&BLKNOD.TH, &BLKNOD.AREA, &BLKLOD.AREA2, &BLKLOD.EVAPR}) (*a)(e) = MARK;
     }
     // Defaults of the run-control input, for cards the control file does not hold.
@@ -137,8 +135,8 @@ TEST_F(ModelCalls, SecondCallResetsWhatTheFirstLeftAndKeepsTheSolverAndBufferSta
                         &BLKNOD.NDWK11, &BLKNOD.IFIXBC, &BLKBED.BCFLAG})
             bad_nodes += (*a)(n) != 0;
         bad_nodes += BLKSND.SNDFLG(n) != 1 || BLKNOD.NDIST(n) != 1;
-        for (auto* a : {&BLKSND.SEDR, &BLKNOD.WIDTH, &BLKNOD.WIDS, &BLKNOD.SS1, &BLKNOD.SS2, &BLKNOD.RHO,
-                        &BLKNOD.AO, &BLKNOD.ALFA})
+        for (auto* a : {&BLKSND.SEDR, &BLKNOD.WIDTH, &BLKNOD.WIDS, &BLKNOD.SS1, &BLKNOD.SS2, &BLKNOD.RHO, &BLKNOD.AO,
+                        &BLKNOD.ALFA})
             bad_nodes += (*a)(n) != 0.0f;
         bad_nodes += BLKXYZ.CORD(n, 1) != -1.0E20f || BLKXYZ.CORD(n, 2) != -1.0E20f || BLKXYZ.CORD(n, 3) != 0.0;
         for (long v = 1; v <= 6; ++v) bad_nodes += BLKNOD.VEL(v, n) != (v <= 3 ? 0.0f : MARK);

@@ -22,7 +22,6 @@ constexpr double CS_SALT35_20 = 7.416621667949916;
 
 constexpr double DAY = 86400.0;
 
-
 std::vector<double> hours(int n, double h) { return std::vector<double>(std::size_t(n), h); }
 
 class ProcessRun : public ModelRunTest {
@@ -189,8 +188,9 @@ TEST_F(ProcessRun, NitrogenAndPhosphorusChainsConserveTheirTotals) {
     f.types = {4, 5, 6, 7, 3, 8, 9};
     f.pass = {-1, -2, -3, -4, -5, -6, -7};
     f.global = {card("NITRO", {"", "3.43", "1.14", "1.", "1.", "1.", "1.", "1.", ".6"}), card("REAER", {"2", "1."})};
-    f.element = {card("ORG-N", {".2", "0."}), card("NH3", {".3", "0."}), card("NO2", {".5"}), card("NO3", {"0."}),
-                 card("DO", {"0."}), card("ORG-P", {".1", "0."}), card("PO4", {"0.", "0."})};
+    f.element = {card("ORG-N", {".2", "0."}), card("NH3", {".3", "0."}), card("NO2", {".5"}),
+                 card("NO3", {"0."}),         card("DO", {"0."}),        card("ORG-P", {".1", "0."}),
+                 card("PO4", {"0.", "0."})};
     ControlDeck d;
     d.nqal = 7;
     d.ic = {4.0, 1.0, 0.2, 0.5, 8.0, 0.3, 0.05};

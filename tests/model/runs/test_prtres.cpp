@@ -50,9 +50,11 @@ protected:
                 if (z[i].rfind(id, 0) == 0) return z.begin() + long(i);
             return z.end();
         };
-        z.insert(before("ENDGLOBA"), {"ARBCON1A    con6       1       1       0       0       0       0       0       0",
-                                      "ARBCON1B      1.      1.      1.      1.      0.      0.      0.      0.       0"});
-        z.insert(before("ENDELEM"), "ARBCON6        0       0    -.00     0.0       0       0       0       0       0 ");
+        z.insert(before("ENDGLOBA"),
+                 {"ARBCON1A    con6       1       1       0       0       0       0       0       0",
+                  "ARBCON1B      1.      1.      1.      1.      0.      0.      0.      0.       0"});
+        z.insert(before("ENDELEM"),
+                 "ARBCON6        0       0    -.00     0.0       0       0       0       0       0 ");
         testsupport::write_file(dir.path() / "noDecay5.zqk", crlf_text(z));
     }
     // Every boundary card and the initial-condition card hold 1.00 for every constituent.
@@ -60,12 +62,15 @@ protected:
         for (std::string& c : control) {
             if (c.rfind("BN", 0) == 0 || c.rfind("IC", 0) == 0) {
                 for (int f = 2; f <= 9; ++f)
-                    if (c.size() >= std::size_t(8 * f + 8) && c.substr(std::size_t(8 * f), 8).find_first_not_of(' ') != std::string::npos)
+                    if (c.size() >= std::size_t(8 * f + 8) &&
+                        c.substr(std::size_t(8 * f), 8).find_first_not_of(' ') != std::string::npos)
                         c.replace(std::size_t(8 * f), 8, "    1.00");
             }
         }
     }
-    std::string golden(const std::string& name) { return testsupport::read_file(testsupport::data_path("model/control/" + name)); }
+    std::string golden(const std::string& name) {
+        return testsupport::read_file(testsupport::data_path("model/control/" + name));
+    }
 };
 
 // The driver's own cards on four triangles: the listing's every section, with the mass table,

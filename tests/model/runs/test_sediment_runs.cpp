@@ -19,7 +19,7 @@ using namespace modelrun;
 
 std::vector<double> hours(int n, double h) { return std::vector<double>(std::size_t(n), h); }
 
-constexpr double H = 2.0;       // depth of the basin, m
+constexpr double H = 2.0;                         // depth of the basin, m
 constexpr double DRY1 = 100.0 * 2650.0 / 1650.0;  // dry densities of the three layers, kg/m3
 constexpr double DRY[3] = {DRY1, 2.0 * DRY1, 3.0 * DRY1};
 
@@ -35,7 +35,8 @@ enum Array { U, V, DEPTH, X3, SSED, TAUB, TOTAL, LAYER1 };
 std::vector<std::string> sediment_lines(double ws, double taucd, const double tau[3], double wind = 0.0) {
     std::vector<std::string> l = {card("CSS1", {"1", field(ws)}), card("CSS2", {"0.", "0."}),
                                   card("CSS3", {"3", field(taucd), "1000.", "1100.", ".001", "2650.", ".00005"})};
-    for (int L = 1; L <= 3; ++L) l.push_back(card("CSSL", {std::to_string(L), field(tau[L - 1]), field(1000.0 + 100.0 * L)}));
+    for (int L = 1; L <= 3; ++L)
+        l.push_back(card("CSSL", {std::to_string(L), field(tau[L - 1]), field(1000.0 + 100.0 * L)}));
     if (wind > 0.0) l.push_back(card("WAVED", {"1", field(wind), "1000.", ".02"}));
     return l;
 }
@@ -152,8 +153,16 @@ TEST_F(SedimentRun, ErosionUnderWindWavesMovesTheBedIntoTheWater) {
     EXPECT_LT(worst_step, 1e-4);
     // The restart file holds the consolidated layer at the end: its loss is the water's gain.
     const std::string rst = testsupport::read_file(dir.path() / "w0.rst");
-    auto i4 = [&](std::size_t at) { int32_t v; std::memcpy(&v, rst.data() + at, 4); return v; };
-    auto r4 = [&](std::size_t at) { float v; std::memcpy(&v, rst.data() + at, 4); return v; };
+    auto i4 = [&](std::size_t at) {
+        int32_t v;
+        std::memcpy(&v, rst.data() + at, 4);
+        return v;
+    };
+    auto r4 = [&](std::size_t at) {
+        float v;
+        std::memcpy(&v, rst.data() + at, 4);
+        return v;
+    };
     const int32_t np = i4(4);
     ASSERT_EQ(i4(8), 1);
     std::size_t at = 12 + 8 * std::size_t(np);

@@ -18,15 +18,15 @@
 #include "io/channels.hpp"
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
-#include "model/input/getcard.hpp"
 #include "model/control/wqmain.hpp"
+#include "model/input/getcard.hpp"
 #include "model/solver/coef2.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/parallel/tuned.hpp"
+#include "model/solver/reference_calls.hpp"
 #include "model/solver/shape2d.hpp"
 #include "model/solver/storedfactor.hpp"
-#include "model/solver/reference_calls.hpp"
 #include "test_support.hpp"
 
 namespace {

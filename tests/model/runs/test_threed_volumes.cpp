@@ -12,8 +12,8 @@
 
 #include "model/common/blocks.hpp"
 #include "model/mesh/threed.hpp"
-#include "model/solver/shape3.hpp"
 #include "model/mesh/threed_fixture.hpp"
+#include "model/solver/shape3.hpp"
 
 using namespace model;
 using meshtest::SurfaceMesh;
@@ -25,9 +25,29 @@ using P3 = std::array<double, 3>;
 // Mid-side node: the two corners of its edge, by element node count.
 const std::map<int32_t, std::vector<std::array<int, 3>>>& edges() {
     static const std::map<int32_t, std::vector<std::array<int, 3>>> e = {
-        {20, {{2, 1, 3}, {4, 3, 5}, {6, 5, 7}, {8, 7, 1}, {9, 1, 13}, {10, 3, 15}, {11, 5, 17}, {12, 7, 19},
-              {14, 13, 15}, {16, 15, 17}, {18, 17, 19}, {20, 19, 13}}},
-        {15, {{2, 1, 3}, {4, 3, 5}, {6, 5, 1}, {7, 1, 10}, {8, 3, 12}, {9, 5, 14}, {11, 10, 12}, {13, 12, 14}, {15, 14, 10}}},
+        {20,
+         {{2, 1, 3},
+          {4, 3, 5},
+          {6, 5, 7},
+          {8, 7, 1},
+          {9, 1, 13},
+          {10, 3, 15},
+          {11, 5, 17},
+          {12, 7, 19},
+          {14, 13, 15},
+          {16, 15, 17},
+          {18, 17, 19},
+          {20, 19, 13}}},
+        {15,
+         {{2, 1, 3},
+          {4, 3, 5},
+          {6, 5, 1},
+          {7, 1, 10},
+          {8, 3, 12},
+          {9, 5, 14},
+          {11, 10, 12},
+          {13, 12, 14},
+          {15, 14, 10}}},
         {13, {{2, 1, 3}, {4, 3, 5}, {6, 5, 1}, {7, 1, 9}, {8, 3, 11}, {10, 9, 11}, {12, 5, 11}, {13, 5, 9}}},
         {10, {{2, 1, 3}, {4, 3, 5}, {6, 5, 1}, {7, 1, 10}, {8, 3, 10}, {9, 5, 10}}},
     };
@@ -97,8 +117,8 @@ std::vector<VolumeCase> volume_cases() {
         {"triangle 1,2,4", triangle({1, 2, 4}), 0.5},
     };
     // Unequal fractions, different at every corner: slanted layer interfaces.
-    const std::vector<float> f[4] = {{0.2f, 0.3f, 0.5f, 1.0f}, {3.0f, 1.0f, 2.0f, 1.0f}, {1.0f, 1.0f, 6.0f, 1.0f},
-                                     {0.5f, 0.1f, 0.4f, 1.0f}};
+    const std::vector<float> f[4] = {
+        {0.2f, 0.3f, 0.5f, 1.0f}, {3.0f, 1.0f, 2.0f, 1.0f}, {1.0f, 1.0f, 6.0f, 1.0f}, {0.5f, 0.1f, 0.4f, 1.0f}};
     for (VolumeCase& v : c)
         for (int32_t corner = 1, i = 0; corner <= 7; corner += 2, ++i) v.mesh.fractions[corner] = f[i];
     return c;

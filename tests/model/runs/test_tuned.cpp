@@ -11,13 +11,13 @@
 #include "driver/modelinput.hpp"
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
-#include "model/input/getcard.hpp"
 #include "model/control/wqmain.hpp"
+#include "model/input/getcard.hpp"
 #include "model/solver/parallel/tuned.hpp"
-#include "model/solver/storedfactor.hpp"
 #include "model/solver/reference_calls.hpp"
-#include "test_support.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "model/solver/tuned_paths.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -32,7 +32,8 @@ TEST(TunedPaths, ReferenceGridsGiveTheSameBitsOnEitherPath) {
     for (const Grid& g : grids) {
         testsupport::ScratchDir dir("tuned_" + g.name);
         dir.enter();
-        std::filesystem::copy_file(testsupport::data_path("reference/" + g.name + "/grid.bin"), dir.path() / "grid.bin");
+        std::filesystem::copy_file(testsupport::data_path("reference/" + g.name + "/grid.bin"),
+                                   dir.path() / "grid.bin");
         driver::CardImages cards;
         driver::WRTZQKFIL();
         driver::BLDCTL(cards, "grid.bin");

@@ -7,8 +7,8 @@
 
 #include "model/control/boundary_fixture.hpp"
 #include "model/control/read_pelo_torveq.hpp"
-#include "model/runs/run_fixture.hpp"
 #include "model/control/update_pelo_torveq.hpp"
+#include "model/runs/run_fixture.hpp"
 
 namespace {
 
@@ -51,7 +51,13 @@ TEST_F(Pelo, CardRules) {
     const std::string dl2 = card("dl", {"2", "3", "2", "0.25", "12."});
     const std::vector<Case> cases = {
         {"lower-case id", {dl1, dl2}, 0.5f, 30.0f, 0.25f, 12.0f, 2},
-        {"comments and blank ids", {"comment", dl1, "COM", card("", {"2", "0", "2", "9.", "9."}), dl2}, 0.5f, 30.0f, 0.25f, 12.0f, 2},
+        {"comments and blank ids",
+         {"comment", dl1, "COM", card("", {"2", "0", "2", "9.", "9."}), dl2},
+         0.5f,
+         30.0f,
+         0.25f,
+         12.0f,
+         2},
         {"end of the data", {dl1, "enddata", dl2}, 0.5f, 30.0f, 0.0f, -7.0f, 1},
         {"other id ends the data", {dl1, card("DLQ", {"2"}), dl2}, 0.5f, 30.0f, 0.0f, -7.0f, 1},
         {"an id of more than DL", {card("DLL", {"1", "0", "2", "0.5", "30."}), dl2}, 0.0f, -7.0f, 0.0f, -7.0f, 0},
@@ -72,8 +78,11 @@ TEST_F(Pelo, CardRules) {
         EXPECT_EQ(BLKTIM.QPELO(45000, 0), 0.0f) << c.name;
         const std::vector<std::string> l = listing();
         std::vector<std::string> want = {"", "", "", "   Reading PELO Flows and Salinity (EC)... "};
-        if (c.rows > 0) want.insert(want.end(), {"", "", "   PELO ELEMENT INFLOW FOR SALINITY OR EC", "", "   ELEMENT        FLOW       CONC"});
-        EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + long(std::min(l.size(), want.size()))), want) << c.name;
+        if (c.rows > 0)
+            want.insert(want.end(),
+                        {"", "", "   PELO ELEMENT INFLOW FOR SALINITY OR EC", "", "   ELEMENT        FLOW       CONC"});
+        EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + long(std::min(l.size(), want.size()))), want)
+            << c.name;
         EXPECT_EQ(l.size(), want.size() + std::size_t(c.rows)) << c.name;
     }
     // Seven constituents: those past the fifth are 0.
@@ -96,7 +105,8 @@ TEST_F(Pelo, ReadingStops) {
     const std::vector<std::string> undefined = {" Element inflow read for an undefined element"};
     BLKNOD.IMAT(3) = 1;  // element 3 has a material but no nodes
     const std::vector<Case> cases = {
-        {"NEST 1", card("DL", {"1", "0", "1", "0.5", "3."}),
+        {"NEST 1",
+         card("DL", {"1", "0", "1", "0.5", "3."}),
          {"  Element inflow salinity must be concentration ", "  ( NEST must be 2) "}},
         {"element 0", card("DL", {"0", "0", "2", "0.5"}), undefined},
         {"negative element", card("DL", {"-3", "0", "2", "0.5"}), undefined},
@@ -111,7 +121,8 @@ TEST_F(Pelo, ReadingStops) {
         io::close(PELO);
         EXPECT_EQ(s.status, 1) << c.name;
         EXPECT_EQ(s.message, " READ_PELO_TORVEQ ") << c.name;
-        for (const std::string& line : c.console) EXPECT_TRUE(contains(console_lines(), line)) << c.name << ": " << console.str();
+        for (const std::string& line : c.console)
+            EXPECT_TRUE(contains(console_lines(), line)) << c.name << ": " << console.str();
         if (c.console == undefined) {
             int32_t e = 0;
             std::sscanf(c.card.c_str() + 8, "%d", &e);
@@ -141,7 +152,8 @@ TEST_F(Pelo, StepInflowsConserveWaterAndLoad) {
     EXPECT_EQ(BLKLOD.EINFL(1), 0.0f);
     EXPECT_EQ(BLKLOD.ELLOAD(1, 1), 0.0f);
     const std::vector<std::string> l = listing();
-    const std::vector<std::string> step = {"", "    PELO for      0.000", "", "   Element      Flow      Conc      Load",
+    const std::vector<std::string> step = {"", "    PELO for      0.000", "",
+                                           "   Element      Flow      Conc      Load",
                                            "         2      0.30      7.00      2.10"};
     ASSERT_GE(l.size(), step.size());
     EXPECT_EQ(std::vector<std::string>(l.end() - long(step.size()), l.end()), step);

@@ -22,8 +22,8 @@ namespace {
 
 using namespace modelrun;
 
-constexpr int NX = 10;                  // unit cells along the strip: L = 10, one cell wide
-constexpr float U = 0.5f, D = 1.0f;     // current and diffusion: Pe = U L / D = 5
+constexpr int NX = 10;               // unit cells along the strip: L = 10, one cell wide
+constexpr float U = 0.5f, D = 1.0f;  // current and diffusion: Pe = U L / D = 5
 
 class VelocityRun : public ModelRunTest {
 protected:
@@ -79,7 +79,8 @@ protected:
     /// One model call that leaves the channels as a model call leaves them.
     void call() {
         const testsupport::Outcome o = testsupport::outcome_of([] { model::WQMAIN(); });
-        ASSERT_FALSE(o.stopped) << "stopped with " << o.status << " " << o.message << "\n" << console.str().substr(0, 3000);
+        ASSERT_FALSE(o.stopped) << "stopped with " << o.status << " " << o.message << "\n"
+                                << console.str().substr(0, 3000);
     }
     /// Largest difference of the tracer from (e^Pe - e^(Pe x / L)) / (e^Pe - 1).
     double profile_error() const {
@@ -115,7 +116,7 @@ TEST_F(VelocityRun, SecondModelCallAveragesTheNextWindow) {
     velocity_file(7296.0f, 60, 0.001f);
     write_run(100, 305, 0.0f, true);
     call();
-    EXPECT_FLOAT_EQ(model::BLKDEN.UAVG(5), U + 0.001f * 12.0f);   // records 0..24
+    EXPECT_FLOAT_EQ(model::BLKDEN.UAVG(5), U + 0.001f * 12.0f);  // records 0..24
     EXPECT_EQ(model::BLKDEN.TIM_LAST, 7320.0f);
     EXPECT_LT(profile_error(), 1e-3);
     // One day and one hour later: the next window, hours 7321 to 7345, appended to "avg.vrs".
@@ -123,7 +124,7 @@ TEST_F(VelocityRun, SecondModelCallAveragesTheNextWindow) {
     call();
     EXPECT_EQ(model::BLKDEN.TIM_FIRST, 7321.0f);
     EXPECT_EQ(model::BLKDEN.TIM_LAST, 7345.0f);
-    EXPECT_FLOAT_EQ(model::BLKDEN.UAVG(5), U + 0.001f * 37.0f);   // records 25..49
+    EXPECT_FLOAT_EQ(model::BLKDEN.UAVG(5), U + 0.001f * 37.0f);  // records 25..49
     io::close(125);
     const std::string avg = testsupport::read_file("avg.vrs");
     const std::size_t record = 4 * (3 + 5 * std::size_t(nodes()));

@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -238,7 +238,8 @@ TEST_F(WqmainStepTest, CorrectionsOfALargeMeshAreTheSameOnAnyThreadCount) {
     EXPECT_EQ(std::memcmp(one.vdot.data(), several.vdot.data(), one.vdot.size() * sizeof(float)), 0);
     // A node of the last range, member 1 (constituent 2): 0.07 + 0.0003 * ((29999 * 13 + 5) % 17 - 8).
     const int32_t n = 29999;
-    EXPECT_FLOAT_EQ(one.conc[std::size_t(n - 1) * 2 + 1], float(n % 11) * 0.01f + float((n * 13 + 5) % 17 - 8) * 0.0003f);
+    EXPECT_FLOAT_EQ(one.conc[std::size_t(n - 1) * 2 + 1],
+                    float(n % 11) * 0.01f + float((n * 13 + 5) % 17 - 8) * 0.0003f);
 }
 
 TEST_F(WqmainStepTest, ClippingAppliesToEveryConstituentButTemperature) {
@@ -365,7 +366,8 @@ TEST_F(WqmainStepTest, StartOfStepKeepsEveryCarriedValueAndNothingElse) {
             for (int32_t n = 1; n <= np + 1; ++n)
                 for (int32_t k = 1; k <= int32_t(MQL); ++k) {
                     const bool kept = n <= np && k <= nqal;
-                    wrong += (B.VOLD(k, n) != (kept ? B.CONC(k, n) : 0.5f)) + (B.VDOTO(k, n) != (kept ? B.VDOT(k, n) : 0.5f)) +
+                    wrong += (B.VOLD(k, n) != (kept ? B.CONC(k, n) : 0.5f)) +
+                             (B.VDOTO(k, n) != (kept ? B.VDOT(k, n) : 0.5f)) +
                              (B.VOLDB(k, n) != (kept ? B.CONB(k, n) : 0.5f)) +
                              (B.VDOTOB(k, n) != (kept ? B.VDOTB(k, n) : 0.5f));
                 }
@@ -476,7 +478,8 @@ TEST_F(WqmainRunTest, StationTracersFormAPartitionOfUnity) {
     EXPECT_EQ(integer(b, 1), 5);
     for (int s = 0; s < 5; ++s)
         for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(value(b, 4 + std::size_t(k) * std::size_t(np) + std::size_t(stations[std::size_t(s)] - 1)), s == k ? 1.0f : 0.0f);
+            EXPECT_EQ(value(b, 4 + std::size_t(k) * std::size_t(np) + std::size_t(stations[std::size_t(s)] - 1)),
+                      s == k ? 1.0f : 0.0f);
     // Held at 1 at its own station and 0 at the others, the five tracers add up to 1 at every
     // node of the mesh (the sum solves the problem with every station held at 1).
     int used = 0;

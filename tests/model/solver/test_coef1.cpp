@@ -52,8 +52,8 @@ double line_stiffness(int i, int j, double L) {
 
 TEST(Coef1, MatrixIsTheLinearisationOfTheResidual) {
     enum Setting { Flow, Conservative, DepthChange, Inflow, Transformed, Transient, Rate, Storage, Density, Loads };
-    const char* names[] = {"flow", "icnsv 1", "icnsv 2", "inflow", "inotr 0", "transient", "rate", "storage", "density",
-                           "loads"};
+    const char* names[] = {"flow",      "icnsv 1", "icnsv 2", "inflow",  "inotr 0",
+                           "transient", "rate",    "storage", "density", "loads"};
     for (int s = Flow; s <= Loads; ++s) {
         reset_state();
         channel(40.0, 0.5, 3.0);
@@ -259,7 +259,8 @@ TEST(Coef1, DiffusionOptions) {
             const double difx = speed == 0.0f && (c.idiff == 1 || (c.idiff >= 2 && c.idiff != 4)) ? 1.0 : c.difx;
             // The symmetric part is the diffusion (advection is antisymmetric up to the ends).
             const double sym = 0.5 * (BLKEST.ESTIFM(1, 2) + BLKEST.ESTIFM(2, 1));
-            EXPECT_NEAR(sym, 6.0 * difx * line_stiffness(0, 1, 20.0), 1e-5) << "option " << c.idiff << " speed " << speed;
+            EXPECT_NEAR(sym, 6.0 * difx * line_stiffness(0, 1, 20.0), 1e-5)
+                << "option " << c.idiff << " speed " << speed;
         }
     }
 }
@@ -291,10 +292,7 @@ TEST(Coef1, StopsAndSpecialCodes) {
               7501 % 256);
     EXPECT_NE(console.str().find("STOP in COEF1 - WIDTH MISSING FOR NODES"), std::string::npos);
     // Coincident end nodes: no direction, no length.
-    EXPECT_EQ(run([] {
-                  channel(0.0, 0.0, 1.0);
-              }),
-              1);
+    EXPECT_EQ(run([] { channel(0.0, 0.0, 1.0); }), 1);
     EXPECT_NE(console.str().find("ELEMENT 1 HAS COINCIDENT END NODES 1 AND 3"), std::string::npos) << console.str();
     EXPECT_NE(console.str().find("STOP in COEF1"), std::string::npos);
     // An option outside 0..5 names none: the run stops with a text.

@@ -32,9 +32,8 @@ double matrix_scale(int ncn) {
 
 // Expected H (difa Kxx + difb Kyy + u ADVX) against the element matrix.
 template <int N>
-void expect_matrix(const double (&kxx)[N][N], const double (&kyy)[N][N], double H, double difa,
-                   double difb, double u = 0.0, const double (*advx)[8] = nullptr,
-                   const std::string& what = "") {
+void expect_matrix(const double (&kxx)[N][N], const double (&kyy)[N][N], double H, double difa, double difb,
+                   double u = 0.0, const double (*advx)[8] = nullptr, const std::string& what = "") {
     double scale = 0.0;
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) scale = std::max(scale, std::fabs(H * (difa * kxx[i][j] + difb * kyy[i][j])));
@@ -84,7 +83,7 @@ TEST(Coef2, DiffusionOptionsSetTheCoefficients) {
         {4, 2.0f, 6.5616f, 0.2f, 1.0f, 0.5f, 2.0, 0.5, 0.0f},  // element length 1 / 3.2808
         {7, 2.0f, 6.5616f, 0.2f, 1.0f, 0.5f, 2.0, 0.5, 0.0f},  // above 5: as 4
         // flow along x at 0.5
-        {1, 2.0f, 4.0f, 0.4f, 1.0f, 0.5f, 2.0, 0.8, 0.5f},     // speed x DIFF1 x corner extent 1
+        {1, 2.0f, 4.0f, 0.4f, 1.0f, 0.5f, 2.0, 0.8, 0.5f},  // speed x DIFF1 x corner extent 1
         {2, 2.0f, 4.0f, 0.4f, 1.0f, 0.5f, 2.0, 0.8, 0.5f},
         {3, 2.0f, 4.0f, 0.4f, 1.0f, 0.5f, 2.0, 0.8, 0.5f},
         {4, 2.0f, 6.5616f, 0.4f, 1.0f, 0.5f, 2.0, 0.8, 0.5f},
@@ -171,8 +170,8 @@ TEST(Coef2, SourcesLoadsAndEvaporation) {
                 const double expected = inotr == 1 ? k + (e + w) * TRI_MASS[i][j] : Z * (k + w * TRI_MASS[i][j]);
                 EXPECT_NEAR(est(i + 1, j + 1), expected, 1e-5) << "inotr " << inotr;
             }
-            const double f = inotr == 1 ? -kc - (w - e) * mc + (L + v * H + B) * intn
-                                        : Z * (-kc - w * mc + (L + B) * intn);
+            const double f =
+                inotr == 1 ? -kc - (w - e) * mc + (L + v * H + B) * intn : Z * (-kc - w * mc + (L + B) * intn);
             EXPECT_NEAR(BLKEST.F(i + 1, 1), f, 1e-5) << "inotr " << inotr << " node " << i + 1;
         }
     }
@@ -210,9 +209,9 @@ TEST(Coef2, DensityGradientAddsDispersionAlongAndAcrossTheGradient) {
     };
     const Case cases[] = {{true, 2.0f, 1.0f, 0.0f},
                           {false, 2.0f, 1.0f, 0.0f},
-                          {true, 20.0f, 1.0f, 0.0f},    // depth capped at 15 in the dispersion
-                          {true, 2.0f, 0.005f, 0.0f},   // capped at DGMAX
-                          {true, 2.0f, 1.0f, 5.0f}};    // shear velocity from the tidal mean
+                          {true, 20.0f, 1.0f, 0.0f},   // depth capped at 15 in the dispersion
+                          {true, 2.0f, 0.005f, 0.0f},  // capped at DGMAX
+                          {true, 2.0f, 1.0f, 5.0f}};   // shear velocity from the tidal mean
     const double g = 1e-4, dga = 0.1, dgb = 0.5, dgt = 0.5, ustar_min = 0.05;
     for (const Case& c : cases) {
         reset_state();
@@ -248,8 +247,8 @@ void curved_triangle() {
     set_element(1, {1, 2, 3, 4, 5, 6});
 }
 void distorted_quad() {
-    const double xy[8][2] = {{0, 0}, {0.9, -0.1}, {2.0, 0.1}, {2.2, 1.0},
-                             {2.1, 1.9}, {1.0, 1.7}, {-0.2, 1.6}, {0.05, 0.8}};
+    const double xy[8][2] = {{0, 0},     {0.9, -0.1}, {2.0, 0.1},  {2.2, 1.0},
+                             {2.1, 1.9}, {1.0, 1.7},  {-0.2, 1.6}, {0.05, 0.8}};
     for (int j = 0; j < 8; ++j) set_node(j + 1, xy[j][0], xy[j][1]);
     set_element(1, {1, 2, 3, 4, 5, 6, 7, 8});
 }
@@ -308,9 +307,11 @@ TEST(Coef2, TurningElementAndFlowTogetherLeavesTheEquationsUnchanged) {
                 for (float v : base_e) se = std::max(se, double(std::fabs(v)));
                 for (float v : base_f) sf = std::max(sf, double(std::fabs(v)));
                 for (std::size_t i = 0; i < e.size(); ++i)
-                    EXPECT_NEAR(e[i], base_e[i], 1e-4 * se) << (tri ? "triangle" : "quad") << " option " << idiff << " angle " << theta;
+                    EXPECT_NEAR(e[i], base_e[i], 1e-4 * se)
+                        << (tri ? "triangle" : "quad") << " option " << idiff << " angle " << theta;
                 for (std::size_t i = 0; i < f.size(); ++i)
-                    EXPECT_NEAR(f[i], base_f[i], 1e-4 * sf) << (tri ? "triangle" : "quad") << " option " << idiff << " angle " << theta;
+                    EXPECT_NEAR(f[i], base_f[i], 1e-4 * sf)
+                        << (tri ? "triangle" : "quad") << " option " << idiff << " angle " << theta;
             }
         }
     }
@@ -375,7 +376,8 @@ TEST(Coef2, MatrixIsTheLinearisationOfTheResidual) {
             for (int i = 1; i <= ncn; ++i) {
                 double kc = 0.0;
                 for (int j = 1; j <= ncn; ++j) kc += double(est(i, j)) * BLKNOD.CONC(1, j);
-                EXPECT_NEAR(BLKEST.F(i, 1), -kc, 1e-5 * scale) << (tri ? "triangle " : "quad ") << names[s] << " row " << i;
+                EXPECT_NEAR(BLKEST.F(i, 1), -kc, 1e-5 * scale)
+                    << (tri ? "triangle " : "quad ") << names[s] << " row " << i;
             }
         }
     }
@@ -428,52 +430,51 @@ TEST(Coef2, EachMemberGetsWhatItWouldGetAlone) {
     auto field = [](int k, int n) { return float(1.0 + 0.37 * k + 0.11 * n * n - 0.05 * k * n); };
     auto weight = [](int k, int n) { return float(0.5 + 0.1 * ((k + n) % 4)); };
     for (const std::vector<int32_t>& order : orders)
-    for (bool quad : {false, true}) {
-        const int NQ = int(order.size());
-        const int ncn = quad ? 8 : 6;
-        auto setup = [&](int nqal) {
-            reset_state(nqal);
-            if (quad)
-                distorted_quad();
-            else
-                curved_triangle();
-            BLKTIM.TRANS = 1.0f;  // an unsteady step, so the time derivatives count
-            for (int n = 1; n <= ncn; ++n) {
-                BLKNOD.DEP(n) = float(1.5 + 0.1 * n);
-                BLKNOD.VEL(1, n) = float(0.02 * n);
-                BLKNOD.VEL(2, n) = float(-0.01 * n);
-            }
-        };
-        setup(NQ);
-        for (int K = 1; K <= NQ; ++K) BLKCON.IQLST(1, K) = order[K - 1];
-        for (int k = 1; k <= NQ; ++k)
-            for (int n = 1; n <= ncn; ++n) {
-                BLKNOD.CONC(k, n) = field(k, n);
-                BLKNOD.VDOT(k, n) = 0.01f * field(k + 1, n);
-                BLKSAV.VWGT(k, n) = weight(k, n);
-            }
-        coef2(1, 1);
-        float together[MQL][8];
-        double mass[MQL];
-        for (int K = 1; K <= NQ; ++K)
-            for (int i = 1; i <= ncn; ++i) together[K - 1][i - 1] = BLKEST.F(i, K);
-        for (int k = 1; k <= NQ; ++k) mass[k - 1] = BLKLOD.EMASS(1, k);
-
-        for (int K = 1; K <= NQ; ++K) {
-            const int k = order[K - 1];
-            setup(1);
-            for (int n = 1; n <= ncn; ++n) {
-                BLKNOD.CONC(1, n) = field(k, n);
-                BLKNOD.VDOT(1, n) = 0.01f * field(k + 1, n);
-                BLKSAV.VWGT(1, n) = weight(k, n);
-            }
+        for (bool quad : {false, true}) {
+            const int NQ = int(order.size());
+            const int ncn = quad ? 8 : 6;
+            auto setup = [&](int nqal) {
+                reset_state(nqal);
+                if (quad) distorted_quad();
+                else curved_triangle();
+                BLKTIM.TRANS = 1.0f;  // an unsteady step, so the time derivatives count
+                for (int n = 1; n <= ncn; ++n) {
+                    BLKNOD.DEP(n) = float(1.5 + 0.1 * n);
+                    BLKNOD.VEL(1, n) = float(0.02 * n);
+                    BLKNOD.VEL(2, n) = float(-0.01 * n);
+                }
+            };
+            setup(NQ);
+            for (int K = 1; K <= NQ; ++K) BLKCON.IQLST(1, K) = order[K - 1];
+            for (int k = 1; k <= NQ; ++k)
+                for (int n = 1; n <= ncn; ++n) {
+                    BLKNOD.CONC(k, n) = field(k, n);
+                    BLKNOD.VDOT(k, n) = 0.01f * field(k + 1, n);
+                    BLKSAV.VWGT(k, n) = weight(k, n);
+                }
             coef2(1, 1);
-            for (int i = 1; i <= ncn; ++i)
-                EXPECT_EQ(together[K - 1][i - 1], BLKEST.F(i, 1))
-                    << NQ << " constituents, " << ncn << " nodes, member " << K << ", node " << i;
-            EXPECT_EQ(mass[k - 1], BLKLOD.EMASS(1, 1)) << NQ << " constituents, " << ncn << " nodes, constituent " << k;
+            float together[MQL][8];
+            double mass[MQL];
+            for (int K = 1; K <= NQ; ++K)
+                for (int i = 1; i <= ncn; ++i) together[K - 1][i - 1] = BLKEST.F(i, K);
+            for (int k = 1; k <= NQ; ++k) mass[k - 1] = BLKLOD.EMASS(1, k);
+
+            for (int K = 1; K <= NQ; ++K) {
+                const int k = order[K - 1];
+                setup(1);
+                for (int n = 1; n <= ncn; ++n) {
+                    BLKNOD.CONC(1, n) = field(k, n);
+                    BLKNOD.VDOT(1, n) = 0.01f * field(k + 1, n);
+                    BLKSAV.VWGT(1, n) = weight(k, n);
+                }
+                coef2(1, 1);
+                for (int i = 1; i <= ncn; ++i)
+                    EXPECT_EQ(together[K - 1][i - 1], BLKEST.F(i, 1))
+                        << NQ << " constituents, " << ncn << " nodes, member " << K << ", node " << i;
+                EXPECT_EQ(mass[k - 1], BLKLOD.EMASS(1, 1))
+                    << NQ << " constituents, " << ncn << " nodes, constituent " << k;
+            }
         }
-    }
 }
 
 TEST(Coef2, ModesGeometryMatrixAndRightHandSideOnly) {
@@ -501,8 +502,8 @@ TEST(Coef2, ModesGeometryMatrixAndRightHandSideOnly) {
     for (int q = 0; q <= 8; ++q) r1.push_back(BLKSOL.R1(q, 1));
     EXPECT_NEAR(BLKLOD.EMASS(1, 1), 3.0, 1e-6);  // integral of C times depth 2
     EXPECT_GT(matrix_scale(8), 0.0);
-    EXPECT_EQ(r1[0], 0.0f);   // nothing collects in row 0
-    EXPECT_EQ(r1[5], 0.0f);   // node 5 (no equation) adds nothing
+    EXPECT_EQ(r1[0], 0.0f);  // nothing collects in row 0
+    EXPECT_EQ(r1[5], 0.0f);  // node 5 (no equation) adds nothing
     for (int i = 1; i <= 8; ++i)
         if (i != 5) {
             EXPECT_EQ(r1[i], f1[i - 1]) << "node " << i;
@@ -581,14 +582,15 @@ TEST(Coef2, LinearFieldLeavesNoResidualAtInteriorNodes) {
             for (int ci = 0; ci < 2; ++ci) {
                 const int i = 2 * ci, j = 2 * cj;
                 if (!tri) {
-                    set_element(++ne, {lattice(i, j), lattice(i + 1, j), lattice(i + 2, j), lattice(i + 2, j + 1),
-                                       lattice(i + 2, j + 2), lattice(i + 1, j + 2), lattice(i, j + 2), lattice(i, j + 1)});
+                    set_element(++ne,
+                                {lattice(i, j), lattice(i + 1, j), lattice(i + 2, j), lattice(i + 2, j + 1),
+                                 lattice(i + 2, j + 2), lattice(i + 1, j + 2), lattice(i, j + 2), lattice(i, j + 1)});
                 } else {
                     // two triangles per cell, split along the diagonal through the cell centre
                     set_element(++ne, {lattice(i, j), lattice(i + 1, j), lattice(i + 2, j), lattice(i + 2, j + 1),
                                        lattice(i + 2, j + 2), lattice(i + 1, j + 1)});
-                    set_element(++ne, {lattice(i, j), lattice(i + 1, j + 1), lattice(i + 2, j + 2), lattice(i + 1, j + 2),
-                                       lattice(i, j + 2), lattice(i, j + 1)});
+                    set_element(++ne, {lattice(i, j), lattice(i + 1, j + 1), lattice(i + 2, j + 2),
+                                       lattice(i + 1, j + 2), lattice(i, j + 2), lattice(i, j + 1)});
                 }
             }
         BLKTIM.IDIFF = 0;
@@ -615,7 +617,8 @@ TEST(Coef2, LinearFieldLeavesNoResidualAtInteriorNodes) {
         ASSERT_GT(biggest, 0.1);
         std::vector<int32_t> interior = {lattice(2, 2), lattice(1, 2), lattice(3, 2), lattice(2, 1), lattice(2, 3)};
         if (tri) interior.insert(interior.end(), {lattice(1, 1), lattice(3, 1), lattice(1, 3), lattice(3, 3)});
-        for (int32_t n : interior) EXPECT_NEAR(BLKSOL.R1(n, 1), 0.0f, 1e-5 * biggest) << (tri ? "triangles" : "quads") << " node " << n;
+        for (int32_t n : interior)
+            EXPECT_NEAR(BLKSOL.R1(n, 1), 0.0f, 1e-5 * biggest) << (tri ? "triangles" : "quads") << " node " << n;
     }
 }
 
@@ -643,7 +646,8 @@ TEST(Coef2, LowDiffusionStopsInDeepWaterOnly) {
         const std::string echo = testsupport::read_file(dir.path() / "echo.dat");
         if (c.stops) {
             EXPECT_EQ(status, testsupport::code_status(7511));
-            EXPECT_EQ(echo, "  Low diffusion for Elem     1  Time =       3.50 DIFA =     0.1000  DIFB =     0.2000\r\n");
+            EXPECT_EQ(echo,
+                      "  Low diffusion for Elem     1  Time =       3.50 DIFA =     0.1000  DIFB =     0.2000\r\n");
             EXPECT_NE(console.str().find("STOP in COEF2 - Low Diffusion Value"), std::string::npos);
         } else {
             EXPECT_EQ(status, -1) << "diff1 " << c.diff1 << " depth " << c.depth;
@@ -695,7 +699,8 @@ TEST(Coef2, VolumeChangeCoefficientBySwitch) {
         coef2(1, 1);
         for (int i = 0; i < 6; ++i)
             for (int j = 0; j < 6; ++j)
-                EXPECT_NEAR(est(i + 1, j + 1), 2.0 * (TRI_KXX[i][j] + 0.5 * TRI_KYY[i][j]) + c.qh * TRI_MASS[i][j], 1e-6)
+                EXPECT_NEAR(est(i + 1, j + 1), 2.0 * (TRI_KXX[i][j] + 0.5 * TRI_KYY[i][j]) + c.qh * TRI_MASS[i][j],
+                            1e-6)
                     << "icnsv " << c.icnsv << (c.inflow ? " with inflow" : "");
     }
 }

@@ -135,8 +135,10 @@ TEST(Coefj, TurningElementAndFlowTogetherLeavesTheEquationsUnchanged) {
             double se = 0.0, sf = 0.0;
             for (float v : base_e) se = std::max(se, double(std::fabs(v)));
             for (float v : base_f) sf = std::max(sf, double(std::fabs(v)));
-            for (std::size_t i = 0; i < e.size(); ++i) EXPECT_NEAR(e[i], base_e[i], 1e-4 * se) << quad << " angle " << theta;
-            for (std::size_t i = 0; i < f.size(); ++i) EXPECT_NEAR(f[i], base_f[i], 1e-4 * sf) << quad << " angle " << theta;
+            for (std::size_t i = 0; i < e.size(); ++i)
+                EXPECT_NEAR(e[i], base_e[i], 1e-4 * se) << quad << " angle " << theta;
+            for (std::size_t i = 0; i < f.size(); ++i)
+                EXPECT_NEAR(f[i], base_f[i], 1e-4 * sf) << quad << " angle " << theta;
         }
     }
 }
@@ -150,13 +152,11 @@ TEST(Coefj, DispersionDefaultsAndMinimums) {
         double DL, DT;
     };
     const Case cases[] = {
-        {0.05f, 0.3f, 0.5f, 100.0, 30.0},     // X diffusion 0.1 or less: 200
-        {0.1f, 0.3f, 0.5f, 100.0, 30.0},
-        {80.0f, 0.005f, 0.5f, 40.0, 8.0},     // Y diffusion 0.01 or less: 0.2
-        {80.0f, 0.01f, 0.5f, 40.0, 8.0},
-        {0.5f, 0.3f, 0.5f, 30.0, 5.0},        // both below their minimums
-        {0.05f, 0.005f, 0.005f, 1.0, 0.2},    // slow: no minimums
-        {0.5f, 0.3f, 0.0f, 0.0, 0.0},         // still water: no diffusion at all
+        {0.05f, 0.3f, 0.5f, 100.0, 30.0},                                     // X diffusion 0.1 or less: 200
+        {0.1f, 0.3f, 0.5f, 100.0, 30.0},   {80.0f, 0.005f, 0.5f, 40.0, 8.0},  // Y diffusion 0.01 or less: 0.2
+        {80.0f, 0.01f, 0.5f, 40.0, 8.0},   {0.5f, 0.3f, 0.5f, 30.0, 5.0},     // both below their minimums
+        {0.05f, 0.005f, 0.005f, 1.0, 0.2},                                    // slow: no minimums
+        {0.5f, 0.3f, 0.0f, 0.0, 0.0},                                         // still water: no diffusion at all
     };
     for (const Case& c : cases) {
         reset_state();
@@ -171,7 +171,8 @@ TEST(Coefj, DispersionDefaultsAndMinimums) {
         for (int i = 0; i < 8; ++i)
             for (int j = 0; j < 8; ++j) {
                 const double e = 2.0 * (c.DL * SQ_KXX[i][j] + c.DT * SQ_KYY[i][j] + c.U * SQ_ADVX[i][j]);
-                EXPECT_NEAR(BLKEST.ESTIFM(i + 1, j + 1), e, 1e-5 * (1.0 + c.DL)) << c.diff1 << " " << c.diff2 << " " << c.U;
+                EXPECT_NEAR(BLKEST.ESTIFM(i + 1, j + 1), e, 1e-5 * (1.0 + c.DL))
+                    << c.diff1 << " " << c.diff2 << " " << c.U;
             }
     }
 }

@@ -44,8 +44,8 @@ TEST(ElementDispatch, ChoosesTheRoutineByMaterialCodeTypeAndMode) {
         int32_t n = 1, mode = c.mode;
         const int status = testsupport::outcome_of([&] { element_coefs(n, mode); }).status;
         io::set_console(nullptr, nullptr);
-        const std::string what = "IMAT " + std::to_string(c.imat) + " NETYP " + std::to_string(c.netyp) +
-                                 " mode " + std::to_string(c.mode);
+        const std::string what =
+            "IMAT " + std::to_string(c.imat) + " NETYP " + std::to_string(c.netyp) + " mode " + std::to_string(c.mode);
         const std::string routine = c.routine;
         if (routine.empty()) {
             EXPECT_EQ(status, -1) << what;
@@ -138,10 +138,10 @@ TEST(ElementHelpers, FlowAngleKeepsAnAxisForEitherDirection) {
         {0.0f, 0.0f, 0.0f},
         {1.0f, 0.0f, 0.0f},
         {1.0f, 1.0f, 0.785398f},
-        {-1.0f, 1.0f, 2.356194f - 3.14159f},   // reversed into the right half-plane
-        {0.0f, 1.0f, 1.570796f - 3.14159f},    // just above the limit 1.570795
+        {-1.0f, 1.0f, 2.356194f - 3.14159f},  // reversed into the right half-plane
+        {0.0f, 1.0f, 1.570796f - 3.14159f},   // just above the limit 1.570795
         {-1.0f, 0.0f, 3.141593f - 3.14159f},
-        {-1.0f, -1.0f, -2.356194f},            // negative angles stay
+        {-1.0f, -1.0f, -2.356194f},  // negative angles stay
         {0.0f, -1.0f, -1.570796f},
     };
     for (const Case& c : cases) EXPECT_NEAR(flow_angle(c.u, c.v), c.angle, 2e-6f) << c.u << "," << c.v;
@@ -152,10 +152,10 @@ TEST(ElementHelpers, StratificationFactor) {
         float r, factor;
     };
     const Case cases[] = {
-        {2.0e-7f, 1.0f},                                               // weakly stratified
-        {1.0e-3f, 1.0f},                                               // unstable
-        {-1.0e-6f, 1.0f},                                              // x = 3.048e-7 below the threshold
-        {-1.0e-3f, float(6.888e-5 * std::pow(0.3048e-3, -0.7))},       // 0.0203..: raised to 0.05
+        {2.0e-7f, 1.0f},                                          // weakly stratified
+        {1.0e-3f, 1.0f},                                          // unstable
+        {-1.0e-6f, 1.0f},                                         // x = 3.048e-7 below the threshold
+        {-1.0e-3f, float(6.888e-5 * std::pow(0.3048e-3, -0.7))},  // 0.0203..: raised to 0.05
         {-1.0e-5f, float(6.888e-5 * std::pow(3.048e-6, -0.7))},
     };
     for (const Case& c : cases) {

@@ -109,8 +109,8 @@ TEST(Coefv, SpecialCodesGetNothingInAnyMode) {
 
 TEST(Coefv, MatrixIsTheLinearisationOfTheResidual) {
     enum Setting { Flow, Conservative, Inflow, Transient, Settling, Stratified, Transformed, Curved, Loads };
-    const char* names[] = {"flow", "icnsv 1", "inflow", "transient", "settling", "stratified", "inotr 0", "curved",
-                           "loads"};
+    const char* names[] = {"flow",       "icnsv 1", "inflow", "transient", "settling",
+                           "stratified", "inotr 0", "curved", "loads"};
     for (bool six : {false, true})
         for (int s = Flow; s <= Loads; ++s) {
             reset_state(2);
@@ -314,7 +314,8 @@ TEST(Coefv, TransformedFormUsesTheUntransformedEquationNotedOnce) {
         if (inotr == 1) {
             EXPECT_EQ(listing, "");
         } else {
-            EXPECT_EQ(listing, " COEFV - NO TRANSFORM SWITCH NOT 1: VERTICAL SLICES USE THE UNTRANSFORMED EQUATION\r\n");
+            EXPECT_EQ(listing,
+                      " COEFV - NO TRANSFORM SWITCH NOT 1: VERTICAL SLICES USE THE UNTRANSFORMED EQUATION\r\n");
         }
     }
     BLK1.LOUT = 0;

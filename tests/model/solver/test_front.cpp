@@ -33,12 +33,12 @@ using solvertest::LISTING;
 // right-hand sides per member, equation numbers per node (0 = held node, no equation).
 struct System {
     int nodes = 0;
-    std::vector<int> nbc;                          // per node 1..nodes (index 0 unused)
-    std::vector<std::vector<int>> elem_nodes;      // element e (0-based) -> node numbers
-    std::vector<std::vector<double>> elem_mat;     // NCN x NCN row-major
+    std::vector<int> nbc;                                   // per node 1..nodes (index 0 unused)
+    std::vector<std::vector<int>> elem_nodes;               // element e (0-based) -> node numbers
+    std::vector<std::vector<double>> elem_mat;              // NCN x NCN row-major
     std::vector<std::vector<std::vector<float>>> elem_rhs;  // [e][member][local node]
-    std::vector<int> order;                        // ELORD, element numbers 1-based (0 ends)
-    int ncn_override_elem = 0;                     // element that reports NCN = 0
+    std::vector<int> order;                                 // ELORD, element numbers 1-based (0 ends)
+    int ncn_override_elem = 0;                              // element that reports NCN = 0
 };
 
 const System* g_sys = nullptr;
@@ -146,7 +146,8 @@ Dense assemble(const System& s, int nqg, const std::vector<std::vector<float>>& 
                 d.a[std::size_t((qi - 1) * d.n + (qj - 1))] += double(float(s.elem_mat[e][std::size_t(i * ncn + j)]));
             }
             if (e < s.elem_rhs.size())
-                for (int k = 0; k < nqg; ++k) d.b[std::size_t(k)][std::size_t(qi - 1)] += s.elem_rhs[e][std::size_t(k)][std::size_t(i)];
+                for (int k = 0; k < nqg; ++k)
+                    d.b[std::size_t(k)][std::size_t(qi - 1)] += s.elem_rhs[e][std::size_t(k)][std::size_t(i)];
         }
     }
     for (int k = 0; k < nqg && k < int(preload.size()); ++k)
@@ -230,7 +231,8 @@ int max_active(const System& s) {
     int best = 0;
     for (int e = 1; e <= ne; ++e) {
         int active = 0;
-        for (int q = 1; q <= s.nodes; ++q) active += first[std::size_t(q)] != 0 && first[std::size_t(q)] <= e && e <= last[std::size_t(q)];
+        for (int q = 1; q <= s.nodes; ++q)
+            active += first[std::size_t(q)] != 0 && first[std::size_t(q)] <= e && e <= last[std::size_t(q)];
         best = std::max(best, active);
     }
     return best;
@@ -285,7 +287,8 @@ TEST_F(FrontTest, SolvesAssembledSystemsWithHeldNodesAgainstDirectSolve) {
         EXPECT_EQ(BLKSAV.NRECL(1, 1), 1);
     }
     io::close(ECHO_CHANNEL);
-    EXPECT_NE(testsupport::read_file(dir.path() / "echo.txt").find("  CREATING BUFFER FILE  NRECL(   1,   1) =         1\r\n"),
+    EXPECT_NE(testsupport::read_file(dir.path() / "echo.txt")
+                  .find("  CREATING BUFFER FILE  NRECL(   1,   1) =         1\r\n"),
               std::string::npos);
 }
 
@@ -315,7 +318,8 @@ TEST_F(FrontTest, ResolutionReusesTheStoredFactors) {
     // reduces them exactly as the factorisation did.
     std::vector<std::vector<float>> pre(2, std::vector<float>(std::size_t(BLK1.NSZF)));
     for (int k = 0; k < 2; ++k)
-        for (int q = 0; q < BLK1.NSZF; ++q) pre[std::size_t(k)][std::size_t(q)] = float((q * 13 + k * 7) % 17) * 0.25f - 2.0f;
+        for (int q = 0; q < BLK1.NSZF; ++q)
+            pre[std::size_t(k)][std::size_t(q)] = float((q * 13 + k * 7) % 17) * 0.25f - 2.0f;
     auto preload = [&](const std::vector<std::vector<float>>& p) {
         clear_r1(BLK1.NSZF);
         for (int k = 0; k < 2; ++k)
@@ -423,8 +427,8 @@ TEST_F(FrontTest, ReusedFactorisationLeavesWhatAFreshEliminationLeaves) {
         const char* name;
         std::function<void(System&)> change;  // the second and third calls' system
         int nqg2;
-        bool reused;                          // the second call reuses the factorisation
-        bool skip_copy = false;               // the later calls skip the copy of element 50
+        bool reused;             // the second call reuses the factorisation
+        bool skip_copy = false;  // the later calls skip the copy of element 50
     };
     auto nudge = [](System& s, std::size_t e) {
         float v = float(s.elem_mat[e][0]);
@@ -438,9 +442,11 @@ TEST_F(FrontTest, ReusedFactorisationLeavesWhatAFreshEliminationLeaves) {
         {"a middle element's matrix by one unit", [&](System& s) { nudge(s, 77); }, 3, false},
         {"last element's matrix", [&](System& s) { nudge(s, std::size_t(last)); }, 3, false},
         {"a middle element without nodes", [](System& s) { s.ncn_override_elem = 90; }, 3, false},
-        {"a held node more", [](System& s) {
+        {"a held node more",
+         [](System& s) {
              for (int& q : s.nbc) q = q == 40 ? 0 : (q > 40 ? q - 1 : q);
-         }, 3, false},
+         },
+         3, false},
         {"an element skipped", [](System&) {}, 3, false, true},
     };
     auto seed_rhs = [](int nqg, float shift) {
@@ -648,9 +654,19 @@ TEST_F(FrontTest, UnsatisfiedEliminationStopsWithItsReport) {
         std::function<void(System&)> make;
     };
     const std::vector<Case> cases = {
-        {"small pivot", [](System& s) { s.elem_mat[1] = {2.0, 0.0, 0.0, 1.0e-9}; }},
-        {"element order ends early", [](System& s) { s.order = {1, 0, 2}; }},
-        {"equation no element uses", [](System& s) { s.nodes = 4; s.nbc.push_back(4); }},
+        {"small pivot",
+         [](System& s) {
+             s.elem_mat[1] = {2.0, 0.0, 0.0, 1.0e-9};
+         }},
+        {"element order ends early",
+         [](System& s) {
+             s.order = {1, 0, 2};
+         }},
+        {"equation no element uses",
+         [](System& s) {
+             s.nodes = 4;
+             s.nbc.push_back(4);
+         }},
     };
     for (const Case& c : cases) {
         System s;
@@ -710,10 +726,11 @@ TEST_F(FrontTest, FrontWiderThan350Stops7801) {
     for (int q = 1; q <= 360; ++q) BLKSOL.LASTEL(q) = 19;
     int32_t mode = 1;
     EXPECT_EQ(stop_status([&] { FRONT(mode, element_hook); }), 7801);
-    EXPECT_NE(console.str().find("\n NERROR =    2\n\nNMAX IS NOT SUFFICIENTLY LARGE TO PERMIT ASSEMBLY OF THE NEXT ELEMENT\n"
-                                 "  INCREASE NMAX OR LOOK FOR ERROR IN ELEMENT ELIMINATION ORDER\n\n\n"
-                                 "          ..STOP AT ELEMENT        18\n STOP in FRONT \n"),
-              std::string::npos)
+    EXPECT_NE(
+        console.str().find("\n NERROR =    2\n\nNMAX IS NOT SUFFICIENTLY LARGE TO PERMIT ASSEMBLY OF THE NEXT ELEMENT\n"
+                           "  INCREASE NMAX OR LOOK FOR ERROR IN ELEMENT ELIMINATION ORDER\n\n\n"
+                           "          ..STOP AT ELEMENT        18\n STOP in FRONT \n"),
+        std::string::npos)
         << console.str();
 }
 

@@ -21,12 +21,12 @@ struct RuleCase {
     const char* name;
     int32_t ncn;
     int32_t ngp;
-    int degree;      // highest degree integrated exactly
-    bool total;      // triangle: total degree; quadrilateral: degree in each variable
+    int degree;  // highest degree integrated exactly
+    bool total;  // triangle: total degree; quadrilateral: degree in each variable
 };
 const RuleCase RULES[] = {
-    {"triangle 7", 6, 7, 5, true},      {"triangle 16", 6, 16, 7, true},
-    {"quadrilateral 2x2", 8, 4, 3, false}, {"quadrilateral 3x3", 8, 9, 5, false},
+    {"triangle 7", 6, 7, 5, true},          {"triangle 16", 6, 16, 7, true},
+    {"quadrilateral 2x2", 8, 4, 3, false},  {"quadrilateral 3x3", 8, 9, 5, false},
     {"quadrilateral 4x4", 8, 16, 7, false},
 };
 
@@ -180,9 +180,9 @@ TEST(Shape2d, RepeatedRequestGivesTheSameTablesAfterAnotherRule) {
     SHAPE2D(8, 9);
     const auto first = BLKSHP2;
     // Other rules in between, and the same rule for another node count (other corner functions).
-    for (const auto& between : {std::vector<std::array<int32_t, 2>>{{6, 16}, {6, 7}},
-                                std::vector<std::array<int32_t, 2>>{{7, 9}},
-                                std::vector<std::array<int32_t, 2>>{{8, 4}, {8, 4}}}) {
+    for (const auto& between :
+         {std::vector<std::array<int32_t, 2>>{{6, 16}, {6, 7}}, std::vector<std::array<int32_t, 2>>{{7, 9}},
+          std::vector<std::array<int32_t, 2>>{{8, 4}, {8, 4}}}) {
         for (const auto& r : between) {
             SHAPE2D(r[0], r[1]);
             // Each request's corner functions are those of its own node count.

@@ -32,7 +32,9 @@ double pyramid_integral(int a, int b, int c) {
     // Section |eta|, |zeta| <= 1 - xi: sym(b) sym(c) int xi^a (1 - xi)^(b+c+2) dxi.
     return sym(b) * sym(c) * factorial(a) * factorial(b + c + 2) / factorial(a + b + c + 3);
 }
-double tetra_integral(int a, int b, int c) { return factorial(a) * factorial(b) * factorial(c) / factorial(a + b + c + 3); }
+double tetra_integral(int a, int b, int c) {
+    return factorial(a) * factorial(b) * factorial(c) / factorial(a + b + c + 3);
+}
 
 struct RuleCase {
     const char* name;
@@ -49,8 +51,10 @@ const std::vector<RuleCase>& rule_cases() {
         {"brick 27", 20, 27, SHP3_BRICK, 27, 8.0, brick_integral, tensor(5)},
         {"brick 8", 20, 8, SHP3_BRICK, 8, 8.0, brick_integral, tensor(3)},
         {"brick 64", 20, 64, SHP3_BRICK, 64, 8.0, brick_integral, tensor(7)},
-        {"wedge 21", 15, 21, SHP3_WEDGE, 21, 2.0, wedge_integral, [](int a, int b, int c) { return a + b <= 5 && c <= 5; }},
-        {"wedge 64", 15, 64, SHP3_WEDGE, 64, 2.0, wedge_integral, [](int a, int b, int c) { return a + b <= 7 && c <= 7; }},
+        {"wedge 21", 15, 21, SHP3_WEDGE, 21, 2.0, wedge_integral,
+         [](int a, int b, int c) { return a + b <= 5 && c <= 5; }},
+        {"wedge 64", 15, 64, SHP3_WEDGE, 64, 2.0, wedge_integral,
+         [](int a, int b, int c) { return a + b <= 7 && c <= 7; }},
         {"pyramid 27", 13, 27, SHP3_PYRAMID, 27, 4.0 / 3.0, pyramid_integral,
          [](int a, int b, int c) { return a + b + c <= 5; }},
         {"tetrahedron 21", 10, 21, SHP3_TETRAHEDRON, 21, 1.0 / 6.0, tetra_integral,
@@ -80,11 +84,10 @@ TEST(Shape3Rules, MonomialsUpToTheRulesDegreeIntegrateExactly) {
                     if (!c.within_degree(a, b, cz)) continue;
                     double sum = 0.0;
                     for (int p = 0; p < r.count; ++p)
-                        sum += r.weights[p] * std::pow(double(r.points[p][0]), a) * std::pow(double(r.points[p][1]), b) *
-                               std::pow(double(r.points[p][2]), cz);
+                        sum += r.weights[p] * std::pow(double(r.points[p][0]), a) *
+                               std::pow(double(r.points[p][1]), b) * std::pow(double(r.points[p][2]), cz);
                     const double exact = c.exact(a, b, cz);
-                    EXPECT_NEAR(sum, exact, 2e-6 * c.volume)
-                        << c.name << " xi^" << a << " eta^" << b << " zeta^" << cz;
+                    EXPECT_NEAR(sum, exact, 2e-6 * c.volume) << c.name << " xi^" << a << " eta^" << b << " zeta^" << cz;
                     ++tested;
                 }
         EXPECT_GT(tested, 0) << c.name;
@@ -112,15 +115,16 @@ TEST(Shape3Rules, EveryRequestCopiesItsOwnRule) {
         bool b;  // SHAPE3B
         int32_t ncn, ngp;
     };
-    const Request sequence[] = {{false, 20, 8},  {false, 20, 27}, {false, 20, 8},  {false, 15, 21}, {true, 15, 64},
-                                {false, 13, 27}, {true, 20, 64},  {false, 10, 21}, {false, 20, 27}, {true, 15, 64},
-                                {false, 15, 21}};
+    const Request sequence[] = {{false, 20, 8},  {false, 20, 27}, {false, 20, 8}, {false, 15, 21},
+                                {true, 15, 64},  {false, 13, 27}, {true, 20, 64}, {false, 10, 21},
+                                {false, 20, 27}, {true, 15, 64},  {false, 15, 21}};
     for (const Request& q : sequence) {
         if (q.b) SHAPE3B(q.ncn, q.ngp);
         else SHAPE3A(q.ncn, q.ngp);
         const Rule3& r = shape3_rule(q.ncn, q.ngp);
-        expect_work_tables_of(r, q.ncn, std::string(q.b ? "SHAPE3B(" : "SHAPE3A(") + std::to_string(q.ncn) + ", " +
-                                            std::to_string(q.ngp) + ")");
+        expect_work_tables_of(
+            r, q.ncn,
+            std::string(q.b ? "SHAPE3B(" : "SHAPE3A(") + std::to_string(q.ncn) + ", " + std::to_string(q.ngp) + ")");
     }
     // The 8-point rule's points are the corners of the cube scaled by 1/sqrt(3).
     const Rule3& r8 = shape3_rule(20, 8);

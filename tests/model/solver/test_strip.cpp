@@ -15,7 +15,7 @@ namespace {
 
 using namespace coeftest;
 
-constexpr int NX = 10, NY = 2;                  // cells along and across the strip
+constexpr int NX = 10, NY = 2;  // cells along and across the strip
 constexpr int COLS = 2 * NX + 1, ROWS = 2 * NY + 1;
 
 int node_at(int i, int j) { return i * ROWS + j + 1; }
@@ -39,13 +39,14 @@ protected:
             for (int cj = 0; cj < NY; ++cj) {
                 const int i = 2 * ci, j = 2 * cj;
                 if (!triangles) {
-                    set_element(++ne, {node_at(i, j), node_at(i + 1, j), node_at(i + 2, j), node_at(i + 2, j + 1),
-                                       node_at(i + 2, j + 2), node_at(i + 1, j + 2), node_at(i, j + 2), node_at(i, j + 1)});
+                    set_element(++ne,
+                                {node_at(i, j), node_at(i + 1, j), node_at(i + 2, j), node_at(i + 2, j + 1),
+                                 node_at(i + 2, j + 2), node_at(i + 1, j + 2), node_at(i, j + 2), node_at(i, j + 1)});
                 } else {
                     set_element(++ne, {node_at(i, j), node_at(i + 1, j), node_at(i + 2, j), node_at(i + 2, j + 1),
                                        node_at(i + 2, j + 2), node_at(i + 1, j + 1)});
-                    set_element(++ne, {node_at(i, j), node_at(i + 1, j + 1), node_at(i + 2, j + 2), node_at(i + 1, j + 2),
-                                       node_at(i, j + 2), node_at(i, j + 1)});
+                    set_element(++ne, {node_at(i, j), node_at(i + 1, j + 1), node_at(i + 2, j + 2),
+                                       node_at(i + 1, j + 2), node_at(i, j + 2), node_at(i, j + 1)});
                 }
             }
         const int np = COLS * ROWS;
@@ -94,7 +95,8 @@ TEST_F(StripTest, EndsHeldAtOneAndZeroGiveALinearField) {
         }
         build(triangles, held, 1);
         for (int i = 0; i < COLS; ++i)
-            for (int j = 0; j < ROWS; ++j) BLKNOD.CONC(1, node_at(i, j)) = i == 0 ? 1.0f : (i == COLS - 1 ? 0.0f : 0.3f);
+            for (int j = 0; j < ROWS; ++j)
+                BLKNOD.CONC(1, node_at(i, j)) = i == 0 ? 1.0f : (i == COLS - 1 ? 0.0f : 0.3f);
         solve();
         for (int i = 0; i < COLS; ++i)
             for (int j = 0; j < ROWS; ++j) {
@@ -109,7 +111,8 @@ TEST_F(StripTest, EndsHeldAtOneAndZeroGiveALinearField) {
 TEST_F(StripTest, FiveHeldStationsGiveTracersThatSumToOne) {
     // Each tracer is held at 1 at its own station and 0 at the other four; with no other held
     // node, the five fields add up to the field held at 1 at every station: 1 everywhere.
-    const std::vector<int> stations = {node_at(0, 0), node_at(5, 4), node_at(9, 1), node_at(14, 3), node_at(COLS - 1, 2)};
+    const std::vector<int> stations = {node_at(0, 0), node_at(5, 4), node_at(9, 1), node_at(14, 3),
+                                       node_at(COLS - 1, 2)};
     for (bool triangles : {false, true}) {
         build(triangles, stations, 5);
         for (int n = 1; n <= BLK1.NP; ++n)
@@ -140,8 +143,8 @@ TEST_F(StripTest, TunedAndReferenceBodiesGiveTheSameBits) {
                 for (int k = 1; k <= nqal; ++k) BLKNOD.CONC(k, n) = float((n * 7 + k * 3) % 11) * 0.1f;
             const tunedtest::PathBits wide = tunedtest::run_path(false);
             const tunedtest::PathBits plain = tunedtest::run_path(true);
-            const std::string what = std::string(triangles ? "triangles" : "quadrilaterals") + ", " +
-                                     std::to_string(nqal) + " constituents";
+            const std::string what =
+                std::string(triangles ? "triangles" : "quadrilaterals") + ", " + std::to_string(nqal) + " constituents";
             EXPECT_TRUE(wide.coef2 == plain.coef2) << what;
             EXPECT_TRUE(wide.front == plain.front) << what;
             EXPECT_TRUE(wide.resol == plain.resol) << what;

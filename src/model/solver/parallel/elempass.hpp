@@ -41,10 +41,10 @@ private:
     bool direct_ = false;
     bool ahead_ = false;
     RhsTarget target_;
-    bool running_ = false;            // the batch of the pass has not been waited for
-    std::vector<int32_t> order_;      // the active elements
-    std::size_t next_ = 0;            // position in order_ of the next call
-    std::size_t slots_ = 0;           // elements whose results the ring holds
+    bool running_ = false;        // the batch of the pass has not been waited for
+    std::vector<int32_t> order_;  // the active elements
+    std::size_t next_ = 0;        // position in order_ of the next call
+    std::size_t slots_ = 0;       // elements whose results the ring holds
 };
 
 }  // namespace model

@@ -35,9 +35,7 @@ WorkerPool::WorkerPool(int workers) {
 
 WorkerPool::~WorkerPool() {
     for (auto& t : threads_) t.request_stop();
-    {
-        std::lock_guard lock(mutex_);
-    }
+    { std::lock_guard lock(mutex_); }
     wake_.notify_all();
     threads_.clear();  // joins
 }

@@ -57,16 +57,16 @@ private:
     void end_batch(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
-    std::condition_variable wake_;   // pieces may be taken, or the pool closes
-    std::condition_variable done_;   // a piece has run
+    std::condition_variable wake_;  // pieces may be taken, or the pool closes
+    std::condition_variable done_;  // a piece has run
     std::function<void(int32_t)> piece_;
-    int32_t count_ = 0;              // pieces of the batch
-    int32_t limit_ = 0;              // the workers take pieces below this
-    int32_t next_ = 0;               // first piece not yet taken
-    int32_t finished_ = 0;           // pieces run
-    std::vector<uint8_t> ran_;       // per piece: it has run
-    int32_t awaited_ = -1;           // the piece the caller sleeps for (count_: all; -1: none)
-    unsigned csr_ = 0;               // the caller's floating-point control and status
+    int32_t count_ = 0;         // pieces of the batch
+    int32_t limit_ = 0;         // the workers take pieces below this
+    int32_t next_ = 0;          // first piece not yet taken
+    int32_t finished_ = 0;      // pieces run
+    std::vector<uint8_t> ran_;  // per piece: it has run
+    int32_t awaited_ = -1;      // the piece the caller sleeps for (count_: all; -1: none)
+    unsigned csr_ = 0;          // the caller's floating-point control and status
     std::vector<std::jthread> threads_;
 };
 
