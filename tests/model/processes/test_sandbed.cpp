@@ -305,7 +305,7 @@ TEST_F(SandBed, ShallowLinesAreComputedAndListedALineWithoutWaterIsNot) {
 
 TEST_F(SandBed, AnErosionOfTheWholeBedDensityChangesNothing) {
     // x = DELT R equal to the bed density makes the erosion law -h x / (rhob - x) divide by
-    // zero; that step leaves the bed as it is. Step 1 s, ALPHA 1: R is this step's rate.
+    // zero; that step leaves the bed as it is. A time step of 1 s and ALPHA 1: R is this step's rate.
     Blksnd& s = BLKSND;
     const float rhob = (1.0f - 0.4f) * 1000.0f * 2.65f;
     ASSERT_EQ(rhob, 1590.0f);
