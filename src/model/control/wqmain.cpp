@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "io/channels.hpp"
+#include "io/platform.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/channel_numbers.hpp"
 #include "model/common/input_stop.hpp"
@@ -271,11 +273,8 @@ void check_finite(int32_t nps) {
         for (int32_t j = 0; j < nqg; ++j) {
             const int32_t m = member[j];
             if (std::isfinite(B.CONC(m, n))) continue;
-            const std::string& label = BLKCHR.CNAME(m);
-            const std::size_t first = label.find_first_not_of(' ');
-            const std::string name = first == std::string::npos
-                                         ? std::string()
-                                         : label.substr(first, label.find_last_not_of(' ') - first + 1);
+            const std::string_view label = io::trim_right(BLKCHR.CNAME(m));
+            const std::string name(label.substr(std::min(label.find_first_not_of(' '), label.size())));
             input_error("WQMAIN", name + " AT NODE " + std::to_string(n) + " IS NOT A NUMBER AFTER STEP " +
                                       std::to_string(BLK1.ICYC));
         }
