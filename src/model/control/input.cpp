@@ -24,9 +24,9 @@
 #include "model/input/listing_heading.hpp"
 #include "model/mesh/getgeo.hpp"
 #include "model/mesh/threed.hpp"
-#include "model/solver/coef2.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/elgeom.hpp"
+#include "model/solver/parallel/elempass.hpp"
 #include "model/solver/setlayr.hpp"
 
 namespace model {

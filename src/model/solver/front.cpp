@@ -8,11 +8,11 @@
 #include "model/common/blocks.hpp"
 #include "model/input/elapsed.hpp"
 #include "model/input/getcard.hpp"
-#include "model/solver/coefs.hpp"
 #include "model/solver/elimination.hpp"
 #include "model/solver/parallel/elempass.hpp"
 #include "model/solver/parallel/workers.hpp"
 #include "model/solver/rowstore.hpp"
+#include "model/solver/scatter_rhs.hpp"
 #include "model/solver/storedfactor.hpp"
 #include "model/solver/xwrt.hpp"
 
