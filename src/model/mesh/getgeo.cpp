@@ -394,7 +394,8 @@ void midside_storage_widths() {
         for (int32_t k = 2; k <= count; k += 2) {
             const auto [m, a, b] = side(e, k, count);
             if (m <= 0 || a <= 0 || b <= 0) continue;
-            if (BLKNOD.WIDTH(a) > 0.0f && BLKNOD.WIDTH(b) > 0.0f) BLKNOD.WIDS(m) = (BLKNOD.WIDS(a) + BLKNOD.WIDS(b)) / 2.0f;
+            if (BLKNOD.WIDTH(a) > 0.0f && BLKNOD.WIDTH(b) > 0.0f)
+                BLKNOD.WIDS(m) = (BLKNOD.WIDS(a) + BLKNOD.WIDS(b)) / 2.0f;
         }
     }
 }

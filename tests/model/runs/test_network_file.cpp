@@ -25,7 +25,7 @@ namespace {
 
 using namespace modelrun;
 
-constexpr int NEL = 10;      // channel elements
+constexpr int NEL = 10;       // channel elements
 constexpr double DX = 100.0;  // element length: the channel is 1000 m long
 
 std::vector<std::string>::iterator at(std::vector<std::string>& c, const std::string& prefix) {
@@ -39,13 +39,41 @@ void held_column(std::vector<std::string>& held, int32_t n, double top, double s
     for (int i = 1; i <= below; ++i) held.push_back(card("SD", {"0", field(top - step * i)}));
 }
 
-// What a run leaves: its results file and the network it solved on.
+// What a run leaves: its results file and the network it solved on, with what the element
+// routines and the per-step input take from it.
 struct Result {
     std::string results;
     int32_t np = 0;
     int32_t ne = 0;
+    int32_t nesurf = 0;
     std::vector<float> conc;
+    std::vector<std::vector<double>> elements;  // per element: the values below
+    std::vector<std::vector<double>> nodes;
 };
+
+std::vector<double> element_values(int32_t e) {
+    const model::Blknod& d = model::BLKNOD;
+    std::vector<double> v = {double(d.NETYP(e)),
+                             double(d.NCORN(e)),
+                             double(d.IMAT(e)),
+                             double(d.AREA(e)),
+                             double(model::BLKLOD.AREA2(e)),
+                             double(model::BLKLOD.ELWK3(e)),
+                             double(model::BLKLOD.LAYREF(e)),
+                             double(model::BLKLOD.NLAYR(e)),
+                             double(d.TH(e))};
+    if (e <= model::BLK1.NESURF) {
+        v.push_back(double(d.NCORN2(e)));
+        for (int32_t k = 1; k <= 8; ++k) v.push_back(double(d.NOPS(e, k)));
+    }
+    return v;
+}
+
+std::vector<double> node_values(int32_t n) {
+    const model::Blknod& d = model::BLKNOD;
+    return {double(d.SS1(n)),  double(d.SS2(n)),    double(d.WIDS(n)),  double(d.WIDTH(n)),
+            double(d.NDEP(n)), double(d.NBELOW(n)), double(d.NSURF(n)), double(d.AO(n))};
+}
 
 class NetworkFileRun : public ModelRunTest {
 protected:
@@ -72,13 +100,18 @@ protected:
         r.results = testsupport::read_file(dir.path() / "w0.brs");
         r.np = model::BLK1.NP;
         r.ne = model::BLK1.NE;
-        for (int32_t n = 1; n <= r.np; ++n) r.conc.push_back(model::BLKNOD.CONC(1, n));
+        r.nesurf = model::BLK1.NESURF;
+        for (int32_t n = 1; n <= r.np; ++n) {
+            r.conc.push_back(model::BLKNOD.CONC(1, n));
+            r.nodes.push_back(node_values(n));
+        }
+        for (int32_t e = 1; e <= r.ne; ++e) r.elements.push_back(element_values(e));
         return r;
     }
 
     /// The deck c written with its layer cards and the network file, then read back from it:
-    /// the reading run's results are those of the writing run, byte for byte. Returns the
-    /// writing run's.
+    /// the reading run's results are those of the writing run, byte for byte, and so is its
+    /// network. Returns the writing run's.
     Result round_trip(const std::vector<std::string>& c, const std::vector<std::string>& layers) {
         const Result written = run_deck(c, "OUTBN3GEnet.bin", layers);
         const Result read = run_deck(c, "INBN3DGEnet.bin", {});
@@ -87,8 +120,13 @@ protected:
         EXPECT_EQ(read.ne, written.ne);
         EXPECT_FALSE(written.results.empty());
         EXPECT_TRUE(read.results == written.results) << "results files differ";
-        for (std::size_t n = 0; n < written.conc.size() && n < read.conc.size(); ++n)
+        EXPECT_EQ(read.nesurf, written.nesurf);
+        for (std::size_t n = 0; n < written.conc.size() && n < read.conc.size(); ++n) {
             EXPECT_EQ(read.conc[n], written.conc[n]) << "node " << n + 1;
+            EXPECT_EQ(read.nodes[n], written.nodes[n]) << "node " << n + 1;
+        }
+        for (std::size_t e = 0; e < written.elements.size() && e < read.elements.size(); ++e)
+            EXPECT_EQ(read.elements[e], written.elements[e]) << "element " << e + 1;
         return written;
     }
 
@@ -157,8 +195,7 @@ protected:
         ControlDeck d;
         d.day = day;
         std::vector<std::string> c = control_lines(d);
-        *at(c, "C1") =
-            card("C1", {"1", "0", std::to_string(mband), "0", "0", "1", std::to_string(idiff), "0", "1"});
+        *at(c, "C1") = card("C1", {"1", "0", std::to_string(mband), "0", "0", "1", std::to_string(idiff), "0", "1"});
         *at(c, "DF") = df;
         std::vector<std::string> held;
         for (std::size_t n = 0; n < box.mesh.nodes.size(); ++n) {
@@ -315,25 +352,22 @@ TEST_F(NetworkFileRun, DamagedFileStopsTheReadingRunWithItsMessage) {
         std::string message;
     };
     const Case cases[] = {
-        {"order entry 99999", [](std::string& b, const FileLayout& l, int32_t, int32_t) {
-             put_i4(b, l.element(3) + 92, 99999);
-         },
+        {"order entry 99999",
+         [](std::string& b, const FileLayout& l, int32_t, int32_t) { put_i4(b, l.element(3) + 92, 99999); },
          " ERROR -- 3-D GEOMETRY FILE: ORDER ENTRY OF ELEMENT 3 OUT OF RANGE:       99999"},
-        {"order entry -5", [](std::string& b, const FileLayout& l, int32_t, int32_t) {
-             put_i4(b, l.element(l.ne) + 92, -5);
-         },
-         " ERROR -- 3-D GEOMETRY FILE: ORDER ENTRY OF ELEMENT " + std::to_string(f.ne) +
-             " OUT OF RANGE:          -5"},
+        {"order entry -5",
+         [](std::string& b, const FileLayout& l, int32_t, int32_t) { put_i4(b, l.element(l.ne) + 92, -5); },
+         " ERROR -- 3-D GEOMETRY FILE: ORDER ENTRY OF ELEMENT " + std::to_string(f.ne) + " OUT OF RANGE:          -5"},
         {"element count 0", [](std::string& b, const FileLayout&, int32_t, int32_t) { put_i4(b, 4, 0); },
          " ERROR -- 3-D GEOMETRY FILE: ELEMENT COUNT OUT OF RANGE:           0"},
         // A surface face whose material code no face of a network has.
-        {"face of code 4001", [](std::string& b, const FileLayout& l, int32_t face, int32_t) {
-             put_i2(b, l.element(face) + 86, 4001);
-         },
+        {"face of code 4001",
+         [](std::string& b, const FileLayout& l, int32_t face, int32_t) { put_i2(b, l.element(face) + 86, 4001); },
          " ERROR -- 3-D GEOMETRY FILE: ELEMENT " + std::to_string(face) +
              " IS NONE THAT A NETWORK HOLDS: ITS TYPE CANNOT BE RESTORED"},
         // The order with the surface face first: no element before it to own it.
-        {"surface face first in the order", [](std::string& b, const FileLayout& l, int32_t, int32_t place) {
+        {"surface face first in the order",
+         [](std::string& b, const FileLayout& l, int32_t, int32_t place) {
              const int32_t first = get_i4(b, l.element(1) + 92);
              put_i4(b, l.element(1) + 92, get_i4(b, l.element(place) + 92));
              put_i4(b, l.element(place) + 92, first);
