@@ -18,11 +18,11 @@ namespace model {
 
 namespace {
 
-// The one- and two-dimensional elements: a network read from a file holds volume elements too,
-// whose plan areas come from their surface faces.
+// The one- and two-dimensional elements, of eight nodes at most: a network read from a file
+// holds volume elements too, whose plan areas come from their surface faces.
 bool takes(int32_t N) {
     const int32_t imat = BLKNOD.IMAT(N);
-    return imat != 0 && std::abs(imat) <= 900 && BLKNOD.NETYP(N) / 10 != 2;
+    return imat != 0 && std::abs(imat) <= 900 && BLKNOD.NCORN(N) <= 8;
 }
 
 // The elements ELGEOM takes, when every one of them is a COEF2 element (none is empty).

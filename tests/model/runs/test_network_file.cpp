@@ -77,21 +77,12 @@ std::vector<double> node_values(int32_t n) {
 
 class NetworkFileRun : public ModelRunTest {
 protected:
-    static ConstituentFile tracer() {
-        ConstituentFile f;
-        f.types = {1};
-        f.pass = {1};
-        f.global = {card("ARBCON1A", {"con1", "0"}), card("ARBCON1B", {"1.", "1."})};
-        f.element = {card("ARBCON1", {"0.", "0."})};
-        return f;
-    }
-
     /// One run of control lines c, with the file line `file` (when not empty) added to the
     /// file-control block and `layers` before "ENDGEO"; expects a normal end.
     Result run_deck(std::vector<std::string> c, const std::string& file, const std::vector<std::string>& layers) {
         if (!file.empty()) c.insert(at(c, "ENDFIL"), file);
         c.insert(at(c, "ENDGEO"), layers.begin(), layers.end());
-        write_files(constituent_lines(tracer()), c);
+        write_files(constituent_lines(conservative_tracer()), c);
         const Outcome o = run();
         Result r;
         EXPECT_FALSE(o.stopped) << file << ": " << o.status << " " << o.message << "\n"
@@ -382,7 +373,7 @@ TEST_F(NetworkFileRun, DamagedFileStopsTheReadingRunWithItsMessage) {
         testsupport::write_file(dir.path() / "net.bin", bytes);
         std::vector<std::string> reading = c;
         reading.insert(at(reading, "ENDFIL"), "INBN3DGEnet.bin");
-        write_files(constituent_lines(tracer()), reading);
+        write_files(constituent_lines(conservative_tracer()), reading);
         console.str("");
         const Outcome o = run();
         ASSERT_TRUE(o.stopped);
