@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -575,6 +576,7 @@ void network_areas() {
             continue;
         }
         head = N;
+        if (std::abs(BLKNOD.IMAT(N)) > 900) continue;  // the surface's geometry pass gives it none
         int32_t face = BLKLOD.ELWK3(N) + 1;
         const float kept[3] = {BLKNOD.AREA(face), BLKLOD.AREA2(face), BLKLOD.EVOL(face, 0)};
         int32_t mode = 0;

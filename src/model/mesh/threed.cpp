@@ -622,12 +622,18 @@ bool is_slice(int32_t e) { return BLKNOD.IMAT(e) / 1000 == 5 && BLKNOD.NCORN(e) 
 // A slice under a junction element carries the columns of its two-dimensional side from slot 9.
 bool is_junction_slice(int32_t e) { return is_slice(e) && BLKNOD.NOP(e, 9) != 0; }
 
+// A copy of a special element (five nodes at most) at a level below the surface.
+bool is_special_copy(int32_t e) {
+    const int32_t imat = BLKNOD.IMAT(e);
+    return imat > 900 && imat < 1000 && BLKNOD.NCORN(e) <= 5 && BLKNOD.NOP(e, 1) > BLK1.NPSURF;
+}
+
 // The elements of the surface mesh: those before the first element THREED made, which is a bed
 // face (faces come first) or, in a mesh whose layered elements are all special, a copy.
 int32_t surface_elements() {
     for (int32_t e = 1; e <= BLK1.NE; ++e) {
         const int32_t imat = BLKNOD.IMAT(e);
-        const bool copy = imat > 900 && imat < 1000 && BLKNOD.NOP(e, 1) > BLK1.NPSURF;
+        const bool copy = is_special_copy(e);
         if (imat / 1000 == 2 || copy) return e - 1;
     }
     return BLK1.NE;
@@ -659,13 +665,12 @@ int32_t made_type(int32_t e) {
         case 0: break;
         default: return 0;
     }
-    if (imat > 900) return 17;
     switch (ncorn) {
         case 20: return 21;
         case 15: return 22;
         case 13: return 23;
         case 10: return 24;
-        default: return 0;
+        default: return is_special_copy(e) ? 17 : 0;
     }
 }
 

@@ -269,10 +269,41 @@ TEST_F(NetworkFileRun, BoxOfEveryVolumeShapeReadBackGivesTheWritingRunsResults) 
     for (int32_t e = 1; e <= model::BLK1.NE; ++e) {
         const int32_t t = model::BLKNOD.NETYP(e);
         if (model::BLKNOD.IMAT(e) > 0 && t >= 0 && t < 25) ++count[std::size_t(t)];
-        if (t / 10 == 2) EXPECT_GT(model::BLKNOD.AREA(e), 0.4f) << "element " << e;
+        if (t / 10 == 2) {
+            EXPECT_GT(model::BLKNOD.AREA(e), 0.4f) << "element " << e;
+        }
     }
     for (int32_t t : {11, 12, 13, 21, 22, 23, 24}) EXPECT_GT(count[std::size_t(t)], 0) << "type " << t;
     EXPECT_EQ(model::BLK1.NESURF, int32_t(box.mesh.elements.size()));
+}
+
+// Three layered quadrilaterals along x, the middle one of a special material code (904), in a
+// current: its column is built of bricks like the others', but the surface's geometry pass gives
+// it no plan area, and its volume elements carry none either.
+TEST_F(NetworkFileRun, SpecialCodeColumnReadBackGivesTheWritingRunsResults) {
+    Mesh mesh = quad_basin(3, 1, 100.0, 50.0);
+    mesh.elements[1].imat = 904;
+    write_grid(mesh);
+    ControlDeck d;
+    d.ic = {0.0};
+    d.steps = {0.5, 0.5};
+    std::vector<std::string> c;
+    for (const std::string& line : control_lines(d)) {
+        c.push_back(line.rfind("IV", 0) == 0 ? card("IV", {"0", "0.2", "0.", "0.", "2."}) : line);
+        if (line.rfind("DT", 0) == 0) c.push_back(card("BN", {"-1", "1."}));
+    }
+    *at(c, "C1") = card("C1", {"1", "0", "-1", "0", "0", "-3", "2", "0", "1"});  // two layers at every node
+    round_trip(c, {});
+    if (HasFailure()) return;
+    int32_t bricks = 0;
+    for (int32_t e = 1; e <= model::BLK1.NE; ++e) {
+        if (model::BLKNOD.IMAT(e) != 904) continue;
+        ++bricks;
+        EXPECT_EQ(model::BLKNOD.NETYP(e), 21) << "element " << e;
+        EXPECT_EQ(model::BLKNOD.AREA(e), 0.0f) << "element " << e;
+    }
+    EXPECT_EQ(bricks, 2);
+    EXPECT_EQ(model::BLK1.NESURF, 3);
 }
 
 TEST_F(NetworkFileRun, LayeredRunOnAVelocityFileReadBackGivesTheWritingRunsResults) {
