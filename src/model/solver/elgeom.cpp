@@ -19,12 +19,18 @@ namespace model {
 
 namespace {
 
+// The one- and two-dimensional elements, of eight nodes at most: a network read from a file
+// holds volume elements too, whose plan areas come from their surface faces.
+bool takes(int32_t N) {
+    const int32_t imat = BLKNOD.IMAT(N);
+    return imat != 0 && std::abs(imat) <= 900 && BLKNOD.NCORN(N) <= 8;
+}
+
 // The elements ELGEOM takes, when every one of them is a COEF2 element (none is empty).
 std::vector<int32_t> area_elements() {
     std::vector<int32_t> v;
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
-        const int32_t imat = BLKNOD.IMAT(N);
-        if (imat == 0 || std::abs(imat) > 900) continue;
+        if (!takes(N)) continue;
         if (BLKNOD.NCORN(N) < 6) return {};
         v.push_back(N);
     }
@@ -35,8 +41,7 @@ std::vector<int32_t> area_elements() {
 // (its nodes in clockwise order) gives no usable integrals: the run ends, naming it.
 void check_areas() {
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
-        const int32_t imat = BLKNOD.IMAT(N);
-        if (imat == 0 || std::abs(imat) > 900 || BLKNOD.NCORN(N) < 6) continue;
+        if (!takes(N) || BLKNOD.NCORN(N) < 6) continue;
         const float area = BLKNOD.AREA(N);
         if (area > 0.0f && std::isfinite(area)) continue;
         char text[96];
@@ -57,8 +62,7 @@ void ELGEOM() {
     }
     int32_t mode = 0;
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
-        const int32_t imat = BLKNOD.IMAT(N);
-        if (imat == 0 || std::abs(imat) > 900) continue;
+        if (!takes(N)) continue;
         if (BLKNOD.NCORN(N) >= 6) {
             COEF2(N, mode);
         } else {

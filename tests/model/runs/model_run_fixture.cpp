@@ -135,6 +135,15 @@ std::vector<std::string> constituent_lines(const ConstituentFile& f) {
     return l;
 }
 
+ConstituentFile conservative_tracer() {
+    ConstituentFile f;
+    f.types = {1};
+    f.pass = {1};
+    f.global = {card("ARBCON1A", {"con1", "0"}), card("ARBCON1B", {"1.", "1."})};
+    f.element = {card("ARBCON1", {"0.", "0."})};
+    return f;
+}
+
 std::vector<std::string> control_lines(const ControlDeck& d) {
     std::vector<std::string> l = {"ZQKFIL  wq.zqk", "OUTFIL  wq.out", "INBNGEO grid.bin", "OUTBNRESw0.brs"};
     l.insert(l.end(), d.files.begin(), d.files.end());
