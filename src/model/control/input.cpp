@@ -25,6 +25,7 @@
 #include "model/input/listing_heading.hpp"
 #include "model/mesh/getgeo.hpp"
 #include "model/mesh/threed.hpp"
+#include "model/solver/coef2.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/elgeom.hpp"
 #include "model/solver/parallel/elempass.hpp"
