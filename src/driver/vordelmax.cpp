@@ -178,12 +178,23 @@ void elapsed_time(int32_t start) {
     io::write(LOG_CHANNEL, TOOK, took);
 }
 
+/// Opens the log afresh, every line written through as it comes, so that an interrupted run
+/// keeps its protocol up to that point. A log that cannot be written ends the run at once,
+/// with the error report on the console alone.
+void open_log() {
+    const std::string fault = open_fault(LOG_NAME);
+    if (!fault.empty())
+        error_report(LOG_CHANNEL, "LOG FILE CANNOT BE OPENED: " + std::string(LOG_NAME) + " (" + fault + ")");
+    io::open(LOG_CHANNEL, LOG_NAME, io::Status::Replace);
+    io::flush_each_line(LOG_CHANNEL);
+}
+
 }  // namespace
 
 void VORDELMAX(int argc, char** argv) {
     io::set_numerical_mode();
 
-    io::open(LOG_CHANNEL, LOG_NAME, io::Status::Unknown);
+    open_log();
     log({sv(".LOG FILE FOR TALU STATION WEIGHTS PROGRAM")});
     log({sv(" ")});
     console({sv("**PROGRAM FOR GENERATING POLYGON WEIGHTING VALUES GIVEN STATION LOCATIONS**")});
