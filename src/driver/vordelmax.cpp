@@ -189,6 +189,12 @@ void open_log() {
     io::flush_each_line(LOG_CHANNEL);
 }
 
+/// A polygon or station file that yields none (a count of 0, or a count standing outside the
+/// columns it is read from) would give a weights file without weights: refused.
+void refuse_empty(int32_t count, sv message, const std::string& name) {
+    if (count == 0) error_report(LOG_CHANNEL, std::string(message) + std::string(trimmed(name)));
+}
+
 }  // namespace
 
 void VORDELMAX(int argc, char** argv) {
@@ -216,8 +222,10 @@ void VORDELMAX(int argc, char** argv) {
     both({sv(" ")});
     both({sv("READING POLYGON FILE...")});
     read_polygon_file(names.POLYF, d.poly, LOG_CHANNEL);
+    refuse_empty(d.poly.NPOLY, "NO POLYGONS IN THE POLYGON FILE: ", names.POLYF);
     both({sv("READING STATION LOCATION FILE...")});
     read_station_file(names.STAF, d.sta, LOG_CHANNEL);
+    refuse_empty(d.sta.NSTA, "NO STATIONS IN THE STATION FILE (COUNT IN COLUMNS 20-25): ", names.STAF);
 
     both({sv("CALCULATING POLYGON CENTROIDS...")});
     polygon_centroids(d.poly, d.search);

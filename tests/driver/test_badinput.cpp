@@ -418,6 +418,47 @@ TEST_F(BadInput, KilledRunKeepsItsLogAndConsoleAndTheEarlierWeights) {
     EXPECT_EQ(entries(".weights.out"), Lines{});
 }
 
+// A polygon or station file that yields nothing is read as ever and then refused, before any
+// model run, with the driver's error report; the earlier weights file is kept.
+TEST_F(BadInput, NoPolygonsOrNoStationsAreRefusedBeforeAnyModelRun) {
+    const std::string polys = testsupport::read_file(at("poly.txt"));
+    const std::string stas = testsupport::read_file(at("sta.txt"));
+    const std::string stations = "NO STATIONS IN THE STATION FILE (COUNT IN COLUMNS 20-25): ";
+    struct Case {
+        const char* what;
+        std::string poly, sta;  // the files' contents
+        const char* station_file;
+        std::string message;
+        const char* read_last;  // the log's last line before the report
+    } cases[] = {
+        {"station count in columns 1-6", polys, "    11" + stas.substr(stas.find('\n')), "sta.txt",
+         stations + "sta.txt", " READING STATION LOCATION FILE..."},
+        {"the polygon file as station file", polys, stas, "poly.txt", stations + "poly.txt",
+         " READING STATION LOCATION FILE..."},
+        {"the input file as station file", polys, stas, "input.txt", stations + "input.txt",
+         " READING STATION LOCATION FILE..."},
+        {"polygon count 0", "0\n", stas, "sta.txt", "NO POLYGONS IN THE POLYGON FILE: poly.txt",
+         "    MAXIMUM ALLOWED NODES PER POLYGON =           99"},
+        {"polygon count 0 before polygons", "0" + polys.substr(polys.find('\n')), stas, "sta.txt",
+         "NO POLYGONS IN THE POLYGON FILE: poly.txt", "    MAXIMUM ALLOWED NODES PER POLYGON =           99"},
+    };
+    testsupport::write_file(at("weights.out"), "an earlier weights file\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::write_file(at("poly.txt"), c.poly);
+        testsupport::write_file(at("sta.txt"), c.sta);
+        testsupport::write_file(at("input.txt"),
+                                std::string("grid.bin\n") + c.station_file + "\npoly.txt\nweights.out\n");
+        expect_refused(run(), c.message);
+        const Lines L = log();
+        ASSERT_GE(L.size(), 3u);
+        EXPECT_EQ(L[L.size() - 3], c.read_last);
+        EXPECT_EQ(model_runs(), 0);
+        for (const char* f : INTERMEDIARY) EXPECT_FALSE(fs::exists(at(f))) << f;
+        EXPECT_EQ(testsupport::read_file(at("weights.out")), "an earlier weights file\n");
+    }
+}
+
 // A log the run cannot write is reported first, on the console, naming the log and the
 // system's reason; nothing else is read or written. Root may write any file, so the file
 // without write permission is tried by a child that has given up root's rights.
