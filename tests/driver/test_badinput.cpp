@@ -496,3 +496,26 @@ TEST_F(BadInput, LogThatCannotBeOpenedIsReportedWithTheReason) {
         fs::remove_all(at("vordelmax.log"));
     }
 }
+
+// A directory given as the input, grid, station or polygon file is reported as a directory.
+TEST_F(BadInput, DirectoryAsAnInputFileIsReportedAsOne) {
+    fs::create_directory(at("adir"));
+    struct Case {
+        const char* argument;
+        std::string names;  // the input file's lines
+        std::string message;
+    } cases[] = {
+        {"adir", "", "INPUT FILE IS A DIRECTORY: adir"},
+        {"input.txt", "adir\nsta.txt\npoly.txt\nweights.out\n", "GRID FILE IS A DIRECTORY: adir"},
+        {"input.txt", "grid.bin\nadir/\npoly.txt\nweights.out\n", "STATION FILE IS A DIRECTORY: adir/"},
+        {"input.txt", "grid.bin\nsta.txt\n./adir\nweights.out\n", "POLYGON FILE IS A DIRECTORY: ./adir"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (!c.names.empty()) testsupport::write_file(at("input.txt"), c.names);
+        expect_refused(testsupport::run_program(VORDELMAX_BINARY, {c.argument}, dir.path()), c.message);
+        EXPECT_EQ(model_runs(), 0);
+        EXPECT_FALSE(fs::exists(at("weights.out")));
+    }
+    EXPECT_TRUE(fs::is_empty(at("adir")));
+}
