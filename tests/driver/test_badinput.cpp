@@ -70,12 +70,19 @@ struct BadInput : ::testing::Test {
     // Starts the program on the input file in the scratch directory, its console streams in the
     // files "console.out" and "console.err" there; the caller waits for it. With `unprivileged`
     // the child gives up root's rights first (user and group 65534, "nobody"), as a user
-    // without them runs the program.
+    // without them runs the program; it runs a copy of the program in the scratch directory,
+    // which that user can reach wherever the build lies.
     pid_t start(bool unprivileged = false) const {
         const std::string out = at("console.out").string(), err = at("console.err").string();
         const std::string in = at("console.in").string(), wd = dir.path().string();
         testsupport::write_file(in, "");
         std::string program = VORDELMAX_BINARY, input = "input.txt";
+        if (unprivileged) {
+            fs::permissions(dir.path(), fs::perms(0755));
+            fs::copy_file(program, at("vordelmax"), fs::copy_options::overwrite_existing);
+            fs::permissions(at("vordelmax"), fs::perms(0755));
+            program = at("vordelmax").string();
+        }
         char* argv[] = {program.data(), input.data(), nullptr};
         const pid_t pid = ::fork();
         if (pid != 0) return pid;
