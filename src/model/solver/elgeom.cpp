@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "model/common/blk1.hpp"
@@ -18,12 +17,14 @@ namespace model {
 
 namespace {
 
+// Inactive elements (code 0 or less) and the special elements above 900 get no geometry here.
+bool takes_geometry(int32_t imat) { return imat > 0 && imat <= 900; }
+
 // The elements ELGEOM takes, when every one of them is a COEF2 element (none is empty).
 std::vector<int32_t> area_elements() {
     std::vector<int32_t> v;
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
-        const int32_t imat = BLKNOD.IMAT(N);
-        if (imat == 0 || std::abs(imat) > 900) continue;
+        if (!takes_geometry(BLKNOD.IMAT(N))) continue;
         if (BLKNOD.NCORN(N) < 6) return {};
         v.push_back(N);
     }
@@ -34,8 +35,7 @@ std::vector<int32_t> area_elements() {
 // (its nodes in clockwise order) gives no usable integrals: the run ends, naming it.
 void check_areas() {
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
-        const int32_t imat = BLKNOD.IMAT(N);
-        if (imat == 0 || std::abs(imat) > 900 || BLKNOD.NCORN(N) < 6) continue;
+        if (!takes_geometry(BLKNOD.IMAT(N)) || BLKNOD.NCORN(N) < 6) continue;
         const float area = BLKNOD.AREA(N);
         if (area > 0.0f && std::isfinite(area)) continue;
         char text[96];
@@ -56,8 +56,7 @@ void ELGEOM() {
     }
     int32_t mode = 0;
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
-        const int32_t imat = BLKNOD.IMAT(N);
-        if (imat == 0 || std::abs(imat) > 900) continue;
+        if (!takes_geometry(BLKNOD.IMAT(N))) continue;
         if (BLKNOD.NCORN(N) >= 6) {
             COEF2(N, mode);
         } else {
