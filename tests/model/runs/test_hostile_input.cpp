@@ -541,10 +541,7 @@ TEST_F(HostileInput, CardsBeyondTheMeshBedsOfNegativeThicknessAndFieldsOfNoNumbe
         EXPECT_LE(o.status, 127);
         EXPECT_EQ(o.message, c.message);
         const std::string out = console.str();
-        if (!c.console_tail.empty()) {
-            ASSERT_GE(out.size(), c.console_tail.size()) << out;
-            EXPECT_EQ(out.substr(out.size() - c.console_tail.size()), c.console_tail);
-        }
+        EXPECT_TRUE(out.ends_with(c.console_tail)) << out;
         expect_finite_results();
     }
 }
@@ -609,8 +606,7 @@ TEST_F(HostileInput, RestartFromAnotherMeshOrRunIsRefused) {
         EXPECT_EQ(o.status, 1);
         const std::string tail = " ERROR -- " + c.error + "\n STOP in GETINIT\n";
         const std::string out = console.str();
-        ASSERT_GE(out.size(), tail.size()) << out;
-        EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+        EXPECT_TRUE(out.ends_with(tail)) << out;
         EXPECT_FALSE(fs::exists(at("w0.brs")) && fs::file_size(at("w0.brs")) > 0);
     }
 }
