@@ -10,7 +10,9 @@ With options the same kind of estuary is made at another size (the benchmark's w
 --cells 690 30 --triangles most --polygons 40 3 --stations 99: about 82,000 nodes, 39,000
 elements, 120 polygons and 99 stations):
   --cells NS NT      cells along and across the channel (default 80 12); the channel keeps
-                     175 m of length per cell along it
+                     175 m of length per cell along it, and a channel too short for the
+                     example's bend (fewer than about 30 cells) bends less, so that its inner
+                     bank does not fold over
   --triangles most   split every cell into two triangles except every tenth cell column
                      (default: the inner bank of the middle reach only)
   --polygons R K     R reaches, each cut into K polygons across (default: 14 reaches, the
@@ -46,7 +48,8 @@ def width(s):
 
 # The lattice maps (s, t) to centre(s) + t width(s) normal(s), t in [-1/2, 1/2]; its Jacobian is
 # |centre'| width (1 - t width curvature), so a bank folds over where half the width exceeds the
-# radius of the bend. The bend is kept within FOLD_LIMIT of that everywhere.
+# radius of the bend. The bend is kept small enough that half the width is nowhere more than
+# FOLD_LIMIT times the radius.
 FOLD_LIMIT = 0.5
 
 
@@ -64,7 +67,7 @@ def fold(bend):
 
 def bend_for_length():
     """The example's bend when the channel is long enough for it, else the largest bend (to a
-    millimetre) that keeps the banks within FOLD_LIMIT of folding."""
+    millimetre) whose fold() stays within FOLD_LIMIT."""
     if fold(1500.0) <= FOLD_LIMIT:
         return 1500.0
     lo, hi = 0.0, 1500.0
