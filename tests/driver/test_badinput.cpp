@@ -231,6 +231,18 @@ TEST_F(BadInput, DamagedGridIsRefusedWhenRead) {
          }},
         {"X OF NODE 6 OUT OF RANGE: NaN", [](model::GeomFile& f) { f.mesh.nodes[5].x = std::nan(""); }},
         {"Y OF NODE 9 OUT OF RANGE: Infinity", [](model::GeomFile& f) { f.mesh.nodes[8].y = HUGE_VAL; }},
+        // Slot patterns that the element routine an element goes to cannot compute: a stray
+        // seventh node, an empty slot between nodes (a quadrilateral without its last corner but
+        // with its last mid-side node), a line without its end node.
+        {"NODE COUNT OF ELEMENT 1 OUT OF RANGE: 7", [](model::GeomFile& f) { f.mesh.elements[0].NOP[6] = 4; }},
+        {"NODE 4 OF ELEMENT 3 OUT OF RANGE: 0", [](model::GeomFile& f) { f.mesh.elements[2].NOP[3] = 0; }},
+        {"CORNER 7 OF ELEMENT 3 OUT OF RANGE: 0", [](model::GeomFile& f) { f.mesh.elements[2].NOP[6] = 0; }},
+        {"NODE COUNT OF ELEMENT 2 OUT OF RANGE: 2",
+         [](model::GeomFile& f) { f.mesh.elements[1].NOP = {1, 5, 0, 0, 0, 0, 0, 0}; }},
+        // Orders that are not a permutation of the active elements.
+        {"ORDER ENTRY OF ELEMENT 2 REPEATS THAT OF ELEMENT 1: 1",
+         [](model::GeomFile& f) { f.mesh.elements[1].ELORD = 1; }},
+        {"ACTIVE ELEMENT MISSING FROM THE ORDER: 3", [](model::GeomFile& f) { f.mesh.elements[2].ELORD = 4; }},
     };
     for (GeomLayout layout : {GeomLayout::Long, GeomLayout::Short})
         for (const Case& c : cases) {
@@ -251,6 +263,39 @@ TEST_F(BadInput, DamagedGridIsRefusedWhenRead) {
             EXPECT_EQ(model_runs(), 0);
             EXPECT_FALSE(fs::exists(at("weights.out")));
             EXPECT_FALSE(fs::exists(at("w0.txt")));
+        }
+}
+
+// The example grid with a stray seventh node in a triangle, or with an order entry that
+// repeats another, in either layout: refused when the driver reads it, naming the element, before
+// any model run; an earlier weights file is kept.
+TEST_F(BadInput, ExampleGridWithAStrayNodeOrARepeatedOrderEntryIsRefused) {
+    model::GeomFile example;
+    const std::string bytes =
+        testsupport::read_file(std::filesystem::path(VORDELMAX_SOURCE_DIR) / "examples/estuary/grid.bin");
+    ASSERT_TRUE(model::decode_geom_raw({bytes.begin(), bytes.end()}, example));
+    ASSERT_EQ(example.mesh.elements[318].NOP[6], 0);
+    testsupport::write_file(at("weights.out"), "an earlier weights file\n");
+    struct Case {
+        const char* fault;
+        void (*damage)(model::GeomFile&);
+    };
+    const Case cases[] = {
+        {"NODE COUNT OF ELEMENT 319 OUT OF RANGE: 7", [](model::GeomFile& f) { f.mesh.elements[318].NOP[6] = 1001; }},
+        {"ORDER ENTRY OF ELEMENT 2 REPEATS THAT OF ELEMENT 1: 1",
+         [](model::GeomFile& f) { f.mesh.elements[1].ELORD = 1; }},
+    };
+    for (GeomLayout layout : {GeomLayout::Long, GeomLayout::Short})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.fault << (layout == GeomLayout::Long ? ", long" : ", short"));
+            model::GeomFile f = example;
+            f.layout = layout;
+            c.damage(f);
+            drvtest::write_bytes(at("bad.bin").string(), model::encode_geom_raw(f));
+            names("weights.out", "bad.bin");
+            expect_refused(run(), std::string("DAMAGED GRID FILE bad.bin: ") + c.fault);
+            EXPECT_EQ(model_runs(), 0);
+            EXPECT_EQ(testsupport::read_file(at("weights.out")), "an earlier weights file\n");
         }
 }
 
