@@ -532,7 +532,7 @@ void complete_midside_nodes() {
     const double unset = double(BLK1.UNSET);
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
         const int32_t imat = BLKNOD.IMAT(N);
-        if (imat == 0) continue;
+        if (imat <= 0) continue;
         if (BLKNOD.NCORN(N) < 6 && imat < 901) BLKNOD.NCORN(N) = BLKNOD.NCORN2(N);
         if (imat >= 901 && imat <= 903) continue;
         int32_t c = BLKNOD.NCORN(N);
@@ -618,7 +618,7 @@ void write_3d_geometry() {
 void mark_curved_elements() {
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
         const int32_t imat = BLKNOD.IMAT(N);
-        if (imat == 0 || imat > 100) continue;
+        if (imat <= 0 || imat > 100) continue;
         const bool brick = BLKNOD.NCORN(N) == 20;
         const int32_t c = brick ? 8 : BLKNOD.NCORN(N);
         if (c != 6 && c != 8) continue;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "model/common/blk1.hpp"
@@ -19,11 +18,12 @@ namespace model {
 
 namespace {
 
-// The one- and two-dimensional elements, of eight nodes at most: a network read from a file
-// holds volume elements too, whose plan areas come from their surface faces.
+// The active one- and two-dimensional elements, of eight nodes at most. Inactive elements
+// (code 0 or less) and the special elements above 900 get no geometry here; a network read from
+// a file holds volume elements too, whose plan areas come from their surface faces.
 bool takes(int32_t N) {
     const int32_t imat = BLKNOD.IMAT(N);
-    return imat != 0 && std::abs(imat) <= 900 && BLKNOD.NCORN(N) <= 8;
+    return imat > 0 && imat <= 900 && BLKNOD.NCORN(N) <= 8;
 }
 
 // The elements ELGEOM takes, when every one of them is a COEF2 element (none is empty).

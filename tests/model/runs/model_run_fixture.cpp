@@ -186,8 +186,10 @@ void ModelRunTest::write_grid(const Mesh& mesh) {
         s << mesh.elements[e].imat << " 0 " << e + 1 << "\n";
     }
     testsupport::write_file(dir.path() / "grid.txt", s.str());
-    const auto r =
-        testsupport::run_program(std::string(VORDELMAX_TOOLS_DIR) + "/geomwrite", {"grid.txt", "grid.bin"}, dir.path());
+    // A mesh may be damaged on purpose (the model's own checks are under test): the tool writes
+    // every element whatever its area.
+    const auto r = testsupport::run_program(std::string(VORDELMAX_TOOLS_DIR) + "/geomwrite",
+                                            {"--any-area", "grid.txt", "grid.bin"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
 }
 
