@@ -61,5 +61,6 @@ constinit TidalAveraging TIDAL;
 constinit BedupdWork BEDUPD_WORK;
 constinit WaveshrWork WAVESHR_WORK;
 constinit Kept KEPT;
+SolveCache SOLVE_CACHE;
 
 }  // namespace model

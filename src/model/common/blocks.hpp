@@ -27,5 +27,6 @@
 #include "model/common/blktw.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/common/kept.hpp"
+#include "model/common/solvecache.hpp"
 #include "model/common/tidal.hpp"
 #include "model/common/unblocked.hpp"
