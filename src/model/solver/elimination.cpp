@@ -339,8 +339,7 @@ void stop_unsatisfied(const Front& f) {
     }
     io::write_line(lout, "  NBC ARRAY IS ");
     for (int32_t n = 1; n <= BLK1.NP; ++n) io::write(lout, nbc, io::Items{n, BLKNOD.NBC(n)});
-    int32_t one = 1;
-    BUFFILES(one);
+    BUFFILES(1);
     io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("STOP in FRONT - Unsatisfied elimination error ")});
     io::stop_code(7802);
 }

@@ -106,6 +106,31 @@ int32_t reduce_when_complete(Relay& relay, const std::vector<int32_t>& need, int
     return ipt;
 }
 
+// The forward reduction after the element loop: the stored equations 1..nszf in turn, on the
+// row store. Where an equation would have to be read from a buffer file, XRED (block, pass nps)
+// stops the run.
+void reduce_after_loop(int32_t nszf, int32_t nqg, int32_t words, int32_t& block, int32_t& nps) {
+    auto& B = BLKBUF;
+    rowstore::load(nszf, nqg);
+    if (fits_one_block(nszf, words)) {
+        B.IPT = rowstore::reduce(1, nszf, 0, nszf, nqg);
+        B.NEQB = std::max<int32_t>(nszf, 0);
+        return;
+    }
+    int32_t ipt = 0;
+    for (int32_t m = 1; m <= nszf; ++m) {
+        if (ipt >= words - NMAX || m > int32_t(MEQ)) {
+            rowstore::store(nszf, nqg);
+            XRED(BLK1.IBUFU, block, nps);
+        }
+        const int lcol = B.LCOLB(m);
+        rowstore::reduce(m, m, ipt, nszf, nqg);
+        ipt += lcol;
+        B.NEQB = m;
+    }
+    B.IPT = ipt;
+}
+
 }  // namespace
 
 void RESOL(int32_t& MODE, ElementRoutine element) {
@@ -166,24 +191,7 @@ void RESOL(int32_t& MODE, ElementRoutine element) {
         B.IPT = reduced_to;
         B.NEQB = std::max<int32_t>(nszf, 0);
     } else {
-        rowstore::load(nszf, nqg);
-        if (fits_one_block(nszf, words)) {
-            B.IPT = rowstore::reduce(1, nszf, 0, nszf, nqg);
-            B.NEQB = std::max<int32_t>(nszf, 0);
-        } else {
-            int32_t ipt = 0;
-            for (int32_t m = 1; m <= nszf; ++m) {
-                if (ipt >= words - NMAX || m > int32_t(MEQ)) {
-                    rowstore::store(nszf, nqg);
-                    XRED(BLK1.IBUFU, block, nps);
-                }
-                const int lcol = B.LCOLB(m);
-                rowstore::reduce(m, m, ipt, nszf, nqg);
-                ipt += lcol;
-                B.NEQB = m;
-            }
-            B.IPT = ipt;
-        }
+        reduce_after_loop(nszf, nqg, words, block, nps);
     }
 
     const int lout = BLK1.LOUT;
