@@ -11,7 +11,7 @@
 //   (the right-hand sides never steer it), so a FRONT call whose elements give exactly these
 //   inputs would repeat it bit for bit: such a call follows the stored equations (`follow`) and
 //   only reduces its right-hand sides with them.
-// - the last pivot choice, in the block BLKFRN (`LPIV`, `PIVOT`).
+// - the last pivot choice, in the block BLKFRN (`LPIV`, `PIVOT`);
 // - the solver's caches, SOLVE_CACHE (solvecache.hpp), which `forget` empties with the record.
 // Everything else of the solver (the front counters, the row store, element work arrays) lives
 // only during a call.
