@@ -1,7 +1,9 @@
 // geomwrite: writes a binary geometry file from a text mesh description.
 //
-// Usage: geomwrite [--framed] DESCRIPTION OUTPUT
-//   --framed  write every group as a framed record (the "INGEO" form); default: raw stream.
+// Usage: geomwrite [--framed] [--any-area] DESCRIPTION OUTPUT
+//   --framed    write every group as a framed record (the "INGEO" form); default: raw stream.
+//   --any-area  write plane elements whose plan area is not positive as well (damaged grids for
+//               tests of the model's own checks).
 //
 // The description is whitespace-separated text read keyword by keyword; '#' starts a comment
 // that runs to the end of its line. Keywords, in this order (sections optional):
@@ -18,8 +20,13 @@
 //   part3 NCL [MARKER]      then NCL lines of node numbers (up to 350 each; the rest are 0)
 //
 // The short layouts hold node numbers in 2 bytes: a mesh with a node number or order entry
-// above 32767 is refused for them. A material code must fit 2 bytes in every layout. Exit status 0 on success, 1 with a message otherwise.
+// above 32767 is refused for them. A material code must fit 2 bytes in every layout. A plane
+// element (material code 1 to 900, six or eight nodes, all of them nodes of the mesh) whose plan
+// area is not positive (its nodes clockwise, or a side folded over) is refused, naming it,
+// unless --any-area is given.
+// Exit status 0 on success, 1 with a message otherwise.
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -153,22 +160,40 @@ model::GeomFile parse(Lines& in) {
     return f;
 }
 
+// The first plane element whose plan area is not positive ends the tool, naming it.
+void check_plan_areas(const model::GeomMesh& mesh) {
+    const auto is_node = [&](int32_t n) { return n >= 1 && std::size_t(n) <= mesh.nodes.size(); };
+    for (std::size_t i = 0; i < mesh.elements.size(); ++i) {
+        const model::GeomElement& e = mesh.elements[i];
+        if (e.IMAT < 1 || e.IMAT > 900 || model::geom_node_count(e) < 6) continue;
+        const std::size_t n = e.NOP[6] == 0 ? 6 : 8;
+        if (!std::all_of(e.NOP.begin(), e.NOP.begin() + long(n), is_node)) continue;
+        const double area = model::geom_plan_area(mesh, e);
+        if (area > 0.0) continue;
+        char text[96];
+        std::snprintf(text, sizeof text, "element %zu has a plan area that is not positive: %.7G", i + 1, area);
+        fail(text);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool framed = false;
+    bool framed = false, any_area = false;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--framed") framed = true;
+        else if (a == "--any-area") any_area = true;
         else args.push_back(a);
     }
-    if (args.size() != 2) fail("usage: geomwrite [--framed] DESCRIPTION OUTPUT");
+    if (args.size() != 2) fail("usage: geomwrite [--framed] [--any-area] DESCRIPTION OUTPUT");
     std::ifstream src(args[0]);
     if (!src) fail("cannot read " + args[0]);
     Lines in;
     for (std::string l; std::getline(src, l);) in.lines.push_back(l);
     model::GeomFile f = parse(in);
+    if (!any_area) check_plan_areas(f.mesh);
     std::vector<uint8_t> bytes = framed ? model::encode_geom_framed(f) : model::encode_geom_raw(f);
     try {
         io::open(1, args[1], io::Status::Unknown, io::Form::Binary);

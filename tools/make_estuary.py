@@ -10,7 +10,9 @@ With options the same kind of estuary is made at another size (the benchmark's w
 --cells 690 30 --triangles most --polygons 40 3 --stations 99: about 82,000 nodes, 39,000
 elements, 120 polygons and 99 stations):
   --cells NS NT      cells along and across the channel (default 80 12); the channel keeps
-                     175 m of length per cell along it
+                     175 m of length per cell along it, and a channel too short for the
+                     example's bend (fewer than about 30 cells) bends less, so that its inner
+                     bank does not fold over
   --triangles most   split every cell into two triangles except every tenth cell column
                      (default: the inner bank of the middle reach only)
   --polygons R K     R reaches, each cut into K polygons across (default: 14 reaches, the
@@ -26,6 +28,7 @@ import os
 
 NS, NT = 80, 12          # cells along and across the channel
 LENGTH = 14000.0         # metres along the centre line
+BEND = 1500.0            # metres the centre line swings aside at mid-length
 TRIANGLES = "example"    # which cells are split into triangles
 POLYGONS = None          # (reaches, polygons across), None for the example's polygons
 
@@ -33,14 +36,45 @@ POLYGONS = None          # (reaches, polygons across), None for the example's po
 def centre(s):
     """Centre line point and unit normal at s in [0, 1]."""
     x = LENGTH * s
-    y = 1500.0 * math.sin(math.pi * s)
-    dx, dy = LENGTH, 1500.0 * math.pi * math.cos(math.pi * s)
+    y = BEND * math.sin(math.pi * s)
+    dx, dy = LENGTH, BEND * math.pi * math.cos(math.pi * s)
     n = math.hypot(dx, dy)
     return x, y, -dy / n, dx / n
 
 
 def width(s):
     return 300.0 + 2700.0 * s * s
+
+
+# The lattice maps (s, t) to centre(s) + t width(s) normal(s), t in [-1/2, 1/2]; its Jacobian is
+# |centre'| width (1 - t width curvature), so a bank folds over where half the width exceeds the
+# radius of the bend. The bend is kept small enough that half the width is nowhere more than
+# FOLD_LIMIT times the radius.
+FOLD_LIMIT = 0.5
+
+
+def fold(bend):
+    """Largest half width over bend radius along the channel for a bend of `bend` metres."""
+    worst = 0.0
+    for k in range(2001):
+        s = k / 2000
+        dx, dy = LENGTH, bend * math.pi * math.cos(math.pi * s)
+        ddy = -bend * math.pi * math.pi * math.sin(math.pi * s)
+        curvature = abs(dx * ddy) / math.hypot(dx, dy) ** 3
+        worst = max(worst, curvature * width(s) / 2)
+    return worst
+
+
+def bend_for_length():
+    """The example's bend when the channel is long enough for it, else the largest bend (to a
+    millimetre) whose fold() stays within FOLD_LIMIT."""
+    if fold(1500.0) <= FOLD_LIMIT:
+        return 1500.0
+    lo, hi = 0.0, 1500.0
+    while hi - lo > 0.001:
+        mid = (lo + hi) / 2
+        lo, hi = (mid, hi) if fold(mid) <= FOLD_LIMIT else (lo, mid)
+    return math.floor(lo * 1000) / 1000
 
 
 def lattice_point(i, j):
@@ -76,6 +110,22 @@ def build():
     nodes = [lattice_point(i, j) for i, j in used]
     elems = [([number[p] for p in pts], m) for pts, m in elements]
     return nodes, elems
+
+
+def plan_area(points):
+    """Area that an element's curved sides enclose (negative when its nodes run clockwise):
+    each side is the parabola through its corner, mid-side and corner node, and the integral of
+    x dy - y dx along it, a cubic in the side's parameter, is exact by Simpson's rule."""
+    x0, y0 = points[0]
+    p = [(x - x0, y - y0) for x, y in points]
+    area = 0.0
+    for k in range(0, len(p), 2):
+        a, m, b = p[k], p[k + 1], p[(k + 2) % len(p)]
+        d = ((b[0] - a[0]) / 2, (b[1] - a[1]) / 2)
+        c = (a[0] + b[0] - 2 * m[0], a[1] + b[1] - 2 * m[1])
+        cross = lambda u, v: u[0] * v[1] - u[1] * v[0]
+        area += cross(a, (d[0] - c[0], d[1] - c[1])) + 4 * cross(m, d) + cross(b, (d[0] + c[0], d[1] + c[1]))
+    return area / 6
 
 
 def polygons():
@@ -117,6 +167,11 @@ def spread_stations(n):
 
 def main(out, stations):
     nodes, elems = build()
+    for k, (pts, _) in enumerate(elems, 1):
+        area = plan_area([nodes[p - 1] for p in pts])
+        if not area > 0:
+            raise SystemExit("make_estuary.py: %d x %d cells give element %d a plan area of %g"
+                             % (NS, NT, k, area))
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "grid.txt"), "w") as f:
         f.write("# example estuary: written by make_estuary.py, turned into grid.bin by geomwrite\n")
@@ -155,7 +210,10 @@ if __name__ == "__main__":
     a = ap.parse_args()
     if a.cells:
         NS, NT = a.cells
+        if NS < 1 or NT < 1:
+            ap.error("--cells needs at least one cell along and one across")
         LENGTH = 175.0 * NS
+        BEND = bend_for_length()
     TRIANGLES = a.triangles
     POLYGONS = tuple(a.polygons) if a.polygons else None
     main(a.outdir, spread_stations(a.stations) if a.stations else STATIONS)

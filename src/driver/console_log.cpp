@@ -16,8 +16,10 @@ void both_fixed(int log, const io::Format& f, const io::Items& items) {
 }
 
 void error_report(int log, std::string_view message) {
-    both_free(log, {std::string_view("********** ERROR **********")});
-    both_free(log, {message});
+    for (std::string_view line : {std::string_view("********** ERROR **********"), message}) {
+        io::write_free(io::CONSOLE_OUT, {line});
+        if (io::is_open(log)) io::write_free(log, {line});
+    }
     io::close(log);
     io::stop_plain_error();
 }

@@ -13,7 +13,7 @@ void both_free(int log, const io::Items& items);
 /// Lines written by `f` on the console, then on the log channel `log`.
 void both_fixed(int log, const io::Format& f, const io::Items& items);
 /// The driver's error report: "********** ERROR **********" and `message` on the console and
-/// the log, the log closed, then a plain stop after an error (exit status 1).
+/// (when it is open) the log, the log closed, then a plain stop after an error (exit status 1).
 [[noreturn]] void error_report(int log, std::string_view message);
 
 }  // namespace driver

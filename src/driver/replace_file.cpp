@@ -84,6 +84,13 @@ std::string replace_fault(std::string_view name) {
     return "";
 }
 
+std::string open_fault(std::string_view name) {
+    const int fd = ::open(std::string(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return reason(errno);
+    ::close(fd);
+    return "";
+}
+
 std::string replace_file(std::string_view name, std::string_view bytes) {
     const fs::path t = target(name);
     std::error_code ec;

@@ -11,6 +11,10 @@ namespace driver {
 /// may not write, or its directory is missing or allows no new file. Nothing is changed.
 std::string replace_fault(std::string_view name);
 
+/// Why `name` cannot be opened for writing in place ("" when it can): it is a directory, a file
+/// we may not write, or a new file cannot be made there. A missing file is created empty.
+std::string open_fault(std::string_view name);
+
 /// Writes `bytes` as the whole content of the file `name` (a symbolic link is written through).
 /// A regular or new file is written to a temporary file beside it, flushed to disk and renamed
 /// into place, keeping an existing file's permissions; a device or pipe is written directly.

@@ -70,8 +70,12 @@ std::string ask(sv prompt, bool first) {
     return read_name(io::CONSOLE_IN);
 }
 
-void require(const std::string& name, sv message) {
-    if (!io::file_exists(name)) error_report(LOG_CHANNEL, std::string(message) + std::string(trimmed(name)));
+/// A file the run reads: a directory of that name is said to be one, a missing file gets
+/// `missing` and the name.
+void require(const std::string& name, sv label, sv missing) {
+    const std::string given(trimmed(name));
+    if (io::is_directory(given)) error_report(LOG_CHANNEL, std::string(label) + " IS A DIRECTORY: " + given);
+    if (!io::file_exists(given)) error_report(LOG_CHANNEL, std::string(missing) + given);
 }
 
 struct FileNames {
@@ -130,7 +134,7 @@ FileNames file_names(int argc, char** argv) {
         refuse_long_name(argv[1]);
         f.INPFIL = io::fixed(argv[1], NAME_LENGTH);
         const std::string& INPFIL = f.INPFIL;
-        require(INPFIL, "INPUT FILE NOT FOUND: ");
+        require(INPFIL, "INPUT FILE", "INPUT FILE NOT FOUND: ");
         io::open(INPUT_CHANNEL, INPFIL, io::Status::Unknown);
         f.GRIDF = read_name(INPUT_CHANNEL);
         f.STAF = read_name(INPUT_CHANNEL);
@@ -147,15 +151,15 @@ FileNames file_names(int argc, char** argv) {
     // The log holds the grid file's name at its full length, the others trimmed.
     if (!from_file) f.GRIDF = ask("PLEASE ENTER GRID FILE NAME:", true);
     log({sv("GRID FILE: "), sv(f.GRIDF)});
-    require(f.GRIDF, "MISSING GRID FILE: ");
+    require(f.GRIDF, "GRID FILE", "MISSING GRID FILE: ");
 
     if (!from_file) f.STAF = ask("PLEASE ENTER STATION FILE NAME:", false);
     log({sv("STATION FILE: "), trimmed(f.STAF)});
-    require(f.STAF, "MISSING STATION FILE: ");
+    require(f.STAF, "STATION FILE", "MISSING STATION FILE: ");
 
     if (!from_file) f.POLYF = ask("PLEASE ENTER POLYGON FILE NAME:", false);
     log({sv("POLYGON FILE: "), trimmed(f.POLYF)});
-    require(f.POLYF, "MISSING POLYGON FILE ");
+    require(f.POLYF, "POLYGON FILE", "MISSING POLYGON FILE ");
 
     if (!from_file) f.WTF = ask("PLEASE ENTER WEIGHTS FILE NAME (TO BE CREATED):", false);
     log({sv("WEIGHTS FILE: "), trimmed(f.WTF)});
@@ -178,12 +182,29 @@ void elapsed_time(int32_t start) {
     io::write(LOG_CHANNEL, TOOK, took);
 }
 
+/// Opens the log afresh, every line written through as it comes, so that an interrupted run
+/// keeps its protocol up to that point. A log that cannot be written ends the run at once,
+/// with the error report on the console alone.
+void open_log() {
+    const std::string fault = open_fault(LOG_NAME);
+    if (!fault.empty())
+        error_report(LOG_CHANNEL, "LOG FILE CANNOT BE OPENED: " + std::string(LOG_NAME) + " (" + fault + ")");
+    io::open(LOG_CHANNEL, LOG_NAME, io::Status::Replace);
+    io::flush_each_line(LOG_CHANNEL);
+}
+
+/// A polygon or station file that yields none (a count of 0, or a count standing outside the
+/// columns it is read from) would give a weights file without weights: refused.
+void refuse_empty(int32_t count, sv message, const std::string& name) {
+    if (count == 0) error_report(LOG_CHANNEL, std::string(message) + std::string(trimmed(name)));
+}
+
 }  // namespace
 
 void VORDELMAX(int argc, char** argv) {
     io::set_numerical_mode();
 
-    io::open(LOG_CHANNEL, LOG_NAME, io::Status::Unknown);
+    open_log();
     log({sv(".LOG FILE FOR TALU STATION WEIGHTS PROGRAM")});
     log({sv(" ")});
     console({sv("**PROGRAM FOR GENERATING POLYGON WEIGHTING VALUES GIVEN STATION LOCATIONS**")});
@@ -205,8 +226,10 @@ void VORDELMAX(int argc, char** argv) {
     both({sv(" ")});
     both({sv("READING POLYGON FILE...")});
     read_polygon_file(names.POLYF, d.poly, LOG_CHANNEL);
+    refuse_empty(d.poly.NPOLY, "NO POLYGONS IN THE POLYGON FILE: ", names.POLYF);
     both({sv("READING STATION LOCATION FILE...")});
     read_station_file(names.STAF, d.sta, LOG_CHANNEL);
+    refuse_empty(d.sta.NSTA, "NO STATIONS IN THE STATION FILE (COUNT IN COLUMNS 20-25): ", names.STAF);
 
     both({sv("CALCULATING POLYGON CENTROIDS...")});
     polygon_centroids(d.poly, d.search);

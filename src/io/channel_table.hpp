@@ -14,6 +14,7 @@ struct Channel {
     Form form = Form::Text;
     bool writing = false;      ///< last operation was a write (the file ends where it stands)
     bool reading = false;      ///< last operation was a read
+    bool flush_lines = false;  ///< every write call's lines reach the file at once
     char* line_buf = nullptr;  ///< getline buffer
     std::size_t line_cap = 0;
 };

@@ -127,6 +127,13 @@ Channel& output_channel(int channel) {
     return c;
 }
 
+// The end of a write call: the console, and a channel that asks for it, hand their lines to
+// the system at once.
+void end_write(Channel* c) {
+    if (!c) cout_().flush();
+    else if (c->flush_lines && std::fflush(c->f) != 0) write_failed(*c, errno);
+}
+
 void emit(int channel, const std::vector<std::string>& lines) {
     if (is_console(channel)) {
         std::ostream& o = cout_();
@@ -134,6 +141,7 @@ void emit(int channel, const std::vector<std::string>& lines) {
             o.write(l.data(), static_cast<std::streamsize>(l.size()));
             o.put('\n');
         }
+        end_write(nullptr);
         return;
     }
     Channel& c = output_channel(channel);
@@ -141,12 +149,19 @@ void emit(int channel, const std::vector<std::string>& lines) {
         put_bytes(c, l.data(), l.size());
         put_bytes(c, "\r\n", 2);
     }
+    end_write(&c);
 }
 
 // Writes text that already has the destination's line ends.
 void emit_text(int channel, std::string_view text) {
-    if (is_console(channel)) cout_().write(text.data(), static_cast<std::streamsize>(text.size()));
-    else put_bytes(output_channel(channel), text.data(), text.size());
+    if (is_console(channel)) {
+        cout_().write(text.data(), static_cast<std::streamsize>(text.size()));
+        end_write(nullptr);
+        return;
+    }
+    Channel& c = output_channel(channel);
+    put_bytes(c, text.data(), text.size());
+    end_write(&c);
 }
 
 }  // namespace
@@ -191,6 +206,10 @@ void open(int channel, std::string_view name, Status status, Form form) {
 
 bool try_open(int channel, std::string_view name, Status status, Form form) {
     return open_impl(channel, name, status, form, false);
+}
+
+void flush_each_line(int channel) {
+    if (Channel* c = find_channel(channel)) c->flush_lines = true;
 }
 
 void close(int channel, bool delete_file) {

@@ -27,6 +27,9 @@ enum class Form { Text, Unformatted, Binary };  ///< text lines, framed records,
 void open(int channel, std::string_view name, Status status = Status::Unknown, Form form = Form::Text);
 /// As open, returning false instead of ending the run when an "OLD" file is missing.
 bool try_open(int channel, std::string_view name, Status status = Status::Unknown, Form form = Form::Text);
+/// From now on every line written on the open channel reaches its file when it is written, so
+/// that the file keeps its lines when the run is killed; until the channel is opened again.
+void flush_each_line(int channel);
 /// Closes a channel, keeping its file or deleting it. Closing an unopened channel does nothing.
 /// A file whose last bytes cannot be written ends the run (" ERROR -- WRITE FAILED ON ...").
 void close(int channel, bool delete_file = false);
@@ -66,6 +69,7 @@ void read_free(int channel, const Targets& targets);
 /// As read_free, returning a status (end of file, a value of the wrong type) instead.
 ReadStatus try_read_free(int channel, const Targets& targets);
 /// Replaces the console streams (tests capture them); nullptr restores the standard ones.
+/// Every write on the console is flushed at once.
 void set_console(std::istream* in, std::ostream* out);
 
 /// Reads the next raw line (without CR LF); false at end of file.

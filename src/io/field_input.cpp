@@ -270,12 +270,26 @@ ReadStatus try_read_text(std::string_view text, const Format& f, const Targets& 
     return read_fields(f, targets, text_next, &src);
 }
 
-void read_text(std::string_view text, const Format& f, const Targets& targets) {
-    ErrorScope scope(0, {});
+namespace {
+
+// read_text within the error context of its caller.
+void read_text_in_context(std::string_view text, const Format& f, const Targets& targets) {
     TextSource src{text};
     ReadStatus s = read_fields(f, targets, text_next, &src);
     if (s == ReadStatus::EndOfFile) fail(IoError::EndOfFile);
     if (s == ReadStatus::Error) fail(IoError::InputConversion);
+}
+
+}  // namespace
+
+void read_text(std::string_view text, const Format& f, const Targets& targets) {
+    ErrorScope scope(0, {});
+    read_text_in_context(text, f, targets);
+}
+
+void read_text(std::string_view text, const Format& f, const Targets& targets, int channel, std::string_view name) {
+    ErrorScope scope(channel, name);
+    read_text_in_context(text, f, targets);
 }
 
 }  // namespace io

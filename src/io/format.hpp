@@ -149,6 +149,9 @@ std::string write_text(const Format& f, const Items& items, int length);
 /// Reads fields from a text variable (its length is the line length). Ends the run with the
 /// error termination on a conversion error (64) or when the description goes past the end (24).
 void read_text(std::string_view text, const Format& f, const Targets& targets);
+/// As read_text, for a record that was read from `channel`, the file `name`: an error names
+/// that channel and file.
+void read_text(std::string_view text, const Format& f, const Targets& targets, int channel, std::string_view name);
 /// Names what the following reads from text variables read (a card: "IC CARD"), for the
 /// report of a value beyond the range of its variable; until the next call.
 void set_text_source(std::string_view source);

@@ -1,13 +1,24 @@
-// Bad input and failed writes as a user meets them: the program as a subprocess in a scratch
-// directory on a reference grid, with one thing wrong. Each run must end with the driver's
-// error report (or the record layer's error termination), a failure status, and nothing lost.
+// Bad input, failed writes and a killed run as a user meets them: the program as a subprocess
+// in a scratch directory on a reference grid, with one thing wrong. Each run must end with the
+// driver's error report (or the record layer's error termination), a failure status, and
+// nothing lost.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "driver_fixtures.hpp"
@@ -56,7 +67,56 @@ struct BadInput : ::testing::Test {
             if (e.path().filename().string().rfind(prefix, 0) == 0) v.push_back(e.path().filename().string());
         return v;
     }
+    // Starts the program on the input file in the scratch directory, its console streams in the
+    // files "console.out" and "console.err" there; the caller waits for it. With `unprivileged`
+    // the child gives up root's rights first (user and group 65534, "nobody"), as a user
+    // without them runs the program; it runs a copy of the program in the scratch directory,
+    // which that user can reach wherever the build lies.
+    pid_t start(bool unprivileged = false) const {
+        const std::string out = at("console.out").string(), err = at("console.err").string();
+        const std::string in = at("console.in").string(), wd = dir.path().string();
+        testsupport::write_file(in, "");
+        std::string program = VORDELMAX_BINARY, input = "input.txt";
+        if (unprivileged) {
+            fs::permissions(dir.path(), fs::perms(0755));
+            fs::copy_file(program, at("vordelmax"), fs::copy_options::overwrite_existing);
+            fs::permissions(at("vordelmax"), fs::perms(0755));
+            program = at("vordelmax").string();
+        }
+        char* argv[] = {program.data(), input.data(), nullptr};
+        const pid_t pid = ::fork();
+        if (pid != 0) return pid;
+        // The child: only calls that are safe between fork and exec.
+        const int fd_in = ::open(in.c_str(), O_RDONLY);
+        const int fd_out = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd_in < 0 || fd_out < 0 || fd_err < 0 || ::dup2(fd_in, 0) < 0 || ::dup2(fd_out, 1) < 0 ||
+            ::dup2(fd_err, 2) < 0 || ::chdir(wd.c_str()) != 0)
+            ::_exit(126);
+        if (unprivileged && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(126);
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    // Waits for a started program: its exit status, or 128 + the signal that ended it.
+    static int wait_for(pid_t pid) {
+        int w = 0;
+        ::waitpid(pid, &w, 0);
+        return WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
+    }
 };
+
+// Lines of a console capture, each ended by LF (a test failure on a last line without).
+Lines console_lines(const std::string& text) {
+    if (!text.empty() && text.back() != '\n') ADD_FAILURE() << "last line without line end: " << text;
+    return drvtest::text_lines(text);
+}
+
+// Whether `part` is `whole` or its beginning.
+bool begins(const Lines& whole, const Lines& part) {
+    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
 
 }  // namespace
 
@@ -171,6 +231,18 @@ TEST_F(BadInput, DamagedGridIsRefusedWhenRead) {
          }},
         {"X OF NODE 6 OUT OF RANGE: NaN", [](model::GeomFile& f) { f.mesh.nodes[5].x = std::nan(""); }},
         {"Y OF NODE 9 OUT OF RANGE: Infinity", [](model::GeomFile& f) { f.mesh.nodes[8].y = HUGE_VAL; }},
+        // Slot patterns that the element routine an element goes to cannot compute: a stray
+        // seventh node, an empty slot between nodes (a quadrilateral without its last corner but
+        // with its last mid-side node), a line without its end node.
+        {"NODE COUNT OF ELEMENT 1 OUT OF RANGE: 7", [](model::GeomFile& f) { f.mesh.elements[0].NOP[6] = 4; }},
+        {"NODE 4 OF ELEMENT 3 OUT OF RANGE: 0", [](model::GeomFile& f) { f.mesh.elements[2].NOP[3] = 0; }},
+        {"CORNER 7 OF ELEMENT 3 OUT OF RANGE: 0", [](model::GeomFile& f) { f.mesh.elements[2].NOP[6] = 0; }},
+        {"NODE COUNT OF ELEMENT 2 OUT OF RANGE: 2",
+         [](model::GeomFile& f) { f.mesh.elements[1].NOP = {1, 5, 0, 0, 0, 0, 0, 0}; }},
+        // Orders that are not a permutation of the active elements.
+        {"ORDER ENTRY OF ELEMENT 2 REPEATS THAT OF ELEMENT 1: 1",
+         [](model::GeomFile& f) { f.mesh.elements[1].ELORD = 1; }},
+        {"ACTIVE ELEMENT MISSING FROM THE ORDER: 3", [](model::GeomFile& f) { f.mesh.elements[2].ELORD = 4; }},
     };
     for (GeomLayout layout : {GeomLayout::Long, GeomLayout::Short})
         for (const Case& c : cases) {
@@ -191,6 +263,39 @@ TEST_F(BadInput, DamagedGridIsRefusedWhenRead) {
             EXPECT_EQ(model_runs(), 0);
             EXPECT_FALSE(fs::exists(at("weights.out")));
             EXPECT_FALSE(fs::exists(at("w0.txt")));
+        }
+}
+
+// The example grid with a stray seventh node in a triangle, or with an order entry that
+// repeats another, in either layout: refused when the driver reads it, naming the element, before
+// any model run; an earlier weights file is kept.
+TEST_F(BadInput, ExampleGridWithAStrayNodeOrARepeatedOrderEntryIsRefused) {
+    model::GeomFile example;
+    const std::string bytes =
+        testsupport::read_file(std::filesystem::path(VORDELMAX_SOURCE_DIR) / "examples/estuary/grid.bin");
+    ASSERT_TRUE(model::decode_geom_raw({bytes.begin(), bytes.end()}, example));
+    ASSERT_EQ(example.mesh.elements[318].NOP[6], 0);
+    testsupport::write_file(at("weights.out"), "an earlier weights file\n");
+    struct Case {
+        const char* fault;
+        void (*damage)(model::GeomFile&);
+    };
+    const Case cases[] = {
+        {"NODE COUNT OF ELEMENT 319 OUT OF RANGE: 7", [](model::GeomFile& f) { f.mesh.elements[318].NOP[6] = 1001; }},
+        {"ORDER ENTRY OF ELEMENT 2 REPEATS THAT OF ELEMENT 1: 1",
+         [](model::GeomFile& f) { f.mesh.elements[1].ELORD = 1; }},
+    };
+    for (GeomLayout layout : {GeomLayout::Long, GeomLayout::Short})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.fault << (layout == GeomLayout::Long ? ", long" : ", short"));
+            model::GeomFile f = example;
+            f.layout = layout;
+            c.damage(f);
+            drvtest::write_bytes(at("bad.bin").string(), model::encode_geom_raw(f));
+            names("weights.out", "bad.bin");
+            expect_refused(run(), std::string("DAMAGED GRID FILE bad.bin: ") + c.fault);
+            EXPECT_EQ(model_runs(), 0);
+            EXPECT_EQ(testsupport::read_file(at("weights.out")), "an earlier weights file\n");
         }
 }
 
@@ -314,4 +419,155 @@ TEST_F(BadInput, PolygonCountBeyondTheFileEndsAtTheFilesEnd) {
         EXPECT_EQ(log().back(), "    NUMBER OF POLYGONS = " + std::string(12 - std::strlen(count), ' ') + count);
         EXPECT_FALSE(fs::exists(at("weights.out")));
     }
+}
+
+// A run killed (SIGTERM) as soon as its log shows that the second of eight model runs has begun:
+// the log and the console hold every line written up to then, whole, and nothing of an earlier
+// run; the earlier weights file is kept byte for byte and no temporary file is left beside it.
+TEST_F(BadInput, KilledRunKeepsItsLogAndConsoleAndTheEarlierWeights) {
+    // The reference stations repeated to 40: eight model runs, time enough for the kill.
+    const Lines stations = drvtest::text_lines(testsupport::read_file(at("sta.txt")));
+    ASSERT_GE(stations.size(), 2u);
+    std::string sta = "STATIONS FOR TEST      40\n";
+    for (int k = 0; k < 40; ++k) sta += stations[1 + std::size_t(k) % (stations.size() - 1)] + "\n";
+    testsupport::write_file(at("sta.txt"), sta);
+    ASSERT_EQ(wait_for(start()), 0) << testsupport::read_file(at("console.err"));
+    const Lines full_log = testsupport::crlf_lines(testsupport::read_file(at("vordelmax.log")));
+    const Lines full_console = console_lines(testsupport::read_file(at("console.out")));
+    const std::string earlier = testsupport::read_file(at("weights.out"));
+    ASSERT_FALSE(earlier.empty());
+    // An earlier log, longer than the run's: none of it may remain.
+    std::string old_log;
+    for (int k = 0; k < 200; ++k) old_log += " A LINE OF AN EARLIER LOG\r\n";
+    testsupport::write_file(at("vordelmax.log"), old_log);
+
+    const std::string second = " WEIGHT CALCULATION PROGRAM RUN NUMBER:            2  OF            8\r\n";
+    const pid_t pid = start();
+    bool seen = false, ended = false;
+    int w = 0;
+    while (!seen && !ended) {
+        seen = testsupport::read_file(at("vordelmax.log")).find(second) != std::string::npos;
+        ended = !seen && ::waitpid(pid, &w, WNOHANG) == pid;
+        std::this_thread::yield();
+    }
+    if (seen) ::kill(pid, SIGTERM);
+    const int status = ended ? (WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w)) : wait_for(pid);
+    ASSERT_TRUE(seen) << "the run ended (status " << status << ") before its log showed the second model run";
+    EXPECT_EQ(status, 128 + SIGTERM);
+
+    const Lines log = testsupport::crlf_lines(testsupport::read_file(at("vordelmax.log")));
+    const Lines console = console_lines(testsupport::read_file(at("console.out")));
+    for (const auto& [what, got, full] : {std::tuple{"log", log, full_log}, {"console", console, full_console}}) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(begins(full, got)) << testing::PrintToString(got);
+        EXPECT_LT(got.size(), full.size());
+        // Every line up to the second run's header.
+        const auto header = std::find(full.begin(), full.end(), second.substr(0, second.size() - 2));
+        ASSERT_NE(header, full.end());
+        EXPECT_GT(got.size(), std::size_t(header - full.begin()));
+    }
+    EXPECT_EQ(testsupport::read_file(at("weights.out")), earlier);
+    EXPECT_EQ(entries(".weights.out"), Lines{});
+}
+
+// A polygon or station file that yields nothing is read as ever and then refused, before any
+// model run, with the driver's error report; the earlier weights file is kept.
+TEST_F(BadInput, NoPolygonsOrNoStationsAreRefusedBeforeAnyModelRun) {
+    const std::string polys = testsupport::read_file(at("poly.txt"));
+    const std::string stas = testsupport::read_file(at("sta.txt"));
+    const std::string stations = "NO STATIONS IN THE STATION FILE (COUNT IN COLUMNS 20-25): ";
+    struct Case {
+        const char* what;
+        std::string poly, sta;  // the files' contents
+        const char* station_file;
+        std::string message;
+        const char* read_last;  // the log's last line before the report
+    } cases[] = {
+        {"station count in columns 1-6", polys, "    11" + stas.substr(stas.find('\n')), "sta.txt",
+         stations + "sta.txt", " READING STATION LOCATION FILE..."},
+        {"the polygon file as station file", polys, stas, "poly.txt", stations + "poly.txt",
+         " READING STATION LOCATION FILE..."},
+        {"the input file as station file", polys, stas, "input.txt", stations + "input.txt",
+         " READING STATION LOCATION FILE..."},
+        {"polygon count 0", "0\n", stas, "sta.txt", "NO POLYGONS IN THE POLYGON FILE: poly.txt",
+         "    MAXIMUM ALLOWED NODES PER POLYGON =           99"},
+        {"polygon count 0 before polygons", "0" + polys.substr(polys.find('\n')), stas, "sta.txt",
+         "NO POLYGONS IN THE POLYGON FILE: poly.txt", "    MAXIMUM ALLOWED NODES PER POLYGON =           99"},
+    };
+    testsupport::write_file(at("weights.out"), "an earlier weights file\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::write_file(at("poly.txt"), c.poly);
+        testsupport::write_file(at("sta.txt"), c.sta);
+        testsupport::write_file(at("input.txt"),
+                                std::string("grid.bin\n") + c.station_file + "\npoly.txt\nweights.out\n");
+        expect_refused(run(), c.message);
+        const Lines L = log();
+        ASSERT_GE(L.size(), 3u);
+        EXPECT_EQ(L[L.size() - 3], c.read_last);
+        EXPECT_EQ(model_runs(), 0);
+        for (const char* f : INTERMEDIARY) EXPECT_FALSE(fs::exists(at(f))) << f;
+        EXPECT_EQ(testsupport::read_file(at("weights.out")), "an earlier weights file\n");
+    }
+}
+
+// A log the run cannot write is reported first, on the console, naming the log and the
+// system's reason; nothing else is read or written. Root may write any file, so the file
+// without write permission is tried by a child that has given up root's rights.
+TEST_F(BadInput, LogThatCannotBeOpenedIsReportedWithTheReason) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool unprivileged;
+        const char* reason;
+        std::string kept;  // the log file's content afterwards
+    };
+    const Case cases[] = {
+        {"a directory", [&] { fs::create_directory(at("vordelmax.log")); }, false, "Is a directory", ""},
+        {"a link into a missing directory", [&] { fs::create_symlink("missing/vordelmax.log", at("vordelmax.log")); },
+         false, "No such file or directory", ""},
+        {"a file the user may not write",
+         [&] {
+             testsupport::write_file(at("vordelmax.log"), "an earlier log\r\n");
+             fs::permissions(at("vordelmax.log"),
+                             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         true, "Permission denied", "an earlier log\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        EXPECT_EQ(wait_for(start(c.unprivileged)), 1);
+        EXPECT_EQ(testsupport::read_file(at("console.out")),
+                  std::string(" ********** ERROR **********\n LOG FILE CANNOT BE OPENED: vordelmax.log (") + c.reason +
+                      ")\n");
+        EXPECT_EQ(testsupport::read_file(at("console.err")), "");
+        EXPECT_EQ(testsupport::read_file(at("vordelmax.log")), c.kept);
+        EXPECT_EQ(entries("fort."), Lines{});
+        EXPECT_FALSE(fs::exists(at("weights.out")));
+        fs::remove_all(at("vordelmax.log"));
+    }
+}
+
+// A directory given as the input, grid, station or polygon file is reported as a directory.
+TEST_F(BadInput, DirectoryAsAnInputFileIsReportedAsOne) {
+    fs::create_directory(at("adir"));
+    struct Case {
+        const char* argument;
+        std::string names;  // the input file's lines
+        std::string message;
+    } cases[] = {
+        {"adir", "", "INPUT FILE IS A DIRECTORY: adir"},
+        {"input.txt", "adir\nsta.txt\npoly.txt\nweights.out\n", "GRID FILE IS A DIRECTORY: adir"},
+        {"input.txt", "grid.bin\nadir/\npoly.txt\nweights.out\n", "STATION FILE IS A DIRECTORY: adir/"},
+        {"input.txt", "grid.bin\nsta.txt\n./adir\nweights.out\n", "POLYGON FILE IS A DIRECTORY: ./adir"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (!c.names.empty()) testsupport::write_file(at("input.txt"), c.names);
+        expect_refused(testsupport::run_program(VORDELMAX_BINARY, {c.argument}, dir.path()), c.message);
+        EXPECT_EQ(model_runs(), 0);
+        EXPECT_FALSE(fs::exists(at("weights.out")));
+    }
+    EXPECT_TRUE(fs::is_empty(at("adir")));
 }

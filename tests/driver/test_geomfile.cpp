@@ -1,13 +1,20 @@
 // The geometry file's byte layouts: golden bytes of tiny files, round trips through the encoder
-// and decoder in every layout and framing, and the writer tool.
+// and decoder in every layout and framing, the checks of a mesh, the writer tool and the
+// example's generator.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "driver_fixtures.hpp"
 #include "io/binary.hpp"
+#include "model/common/blknod.hpp"
+#include "model/common/blkxyz.hpp"
 #include "model/mesh/geomfile.hpp"
+#include "model/solver/coef2.hpp"
 #include "test_support.hpp"
 
 using model::GeomFile;
@@ -366,5 +373,199 @@ TEST(GeomFileDecode, FramedRecordsLongerThanTheirGroupsAreReadUpToTheGroup) {
         GeomFile back;
         ASSERT_TRUE(model::decode_geom_framed(framed, back));
         expect_same(f, back);
+    }
+}
+
+namespace {
+
+// Nine nodes of a 2 x 2 lattice of spacing 50 and `elements`: the nodes of each in its slots,
+// its material code and its order entry.
+model::GeomMesh lattice_mesh(const std::vector<model::GeomElement>& elements) {
+    model::GeomMesh m;
+    for (int n = 0; n < 9; ++n) m.nodes.push_back({50.0 * (n % 3), 50.0 * (n / 3), 0.0f, 0.0f});
+    m.elements = elements;
+    return m;
+}
+
+model::GeomElement element(std::array<int32_t, 8> nop, int32_t imat, int32_t elord) {
+    model::GeomElement e;
+    e.NOP = nop;
+    e.IMAT = imat;
+    e.ELORD = elord;
+    return e;
+}
+
+}  // namespace
+
+// What each element routine computes and what order the frontal solver runs: every kind of
+// element and order the model takes passes the check; a slot pattern that the routine an
+// element goes to cannot compute, and an order that is not a permutation of the active
+// elements, are named.
+TEST(GeomMeshFault, SlotPatternsAndOrdersThatNoRoutineComputesAreNamed) {
+    const model::GeomElement quad = element({1, 2, 3, 6, 9, 8, 7, 4}, 1, 1);
+    const model::GeomElement tri = element({1, 2, 3, 6, 9, 5, 0, 0}, 1, 2);
+    struct Case {
+        const char* fault;  // "" for a mesh the model takes
+        std::vector<model::GeomElement> elements;
+    };
+    const Case cases[] = {
+        {"", {quad, tri}},
+        {"", {element({1, 2, 3, 0, 0, 0, 0, 0}, 1, 0), element({3, 6, 9, 5, 1, 0, 0, 0}, 1, 0)}},  // line, junction
+        {"", {element({1, 2, 3, 6, 0, 0, 0, 0}, 1, 2), element({1, 2, 0, 0, 0, 0, 0, 0}, 950, 1)}},
+        {"", {quad, element({1, 2, 0, 0, 0, 0, 0, 0}, 0, 3), element(tri.NOP, 1, 2)}},  // order 1, 3, 2 (inactive)
+        {"", {element(tri.NOP, 1, 3), element({}, -4, 2), element(quad.NOP, 1, 1)}},    // order 3, 2, 1
+        {"", {tri, quad, element({}, 0, 2)}},  // an entry after the last active element is no part of the order
+        {"NODE COUNT OF ELEMENT 2 OUT OF RANGE: 7", {quad, element({1, 2, 3, 6, 9, 5, 4, 0}, 1, 2)}},
+        {"NODE COUNT OF ELEMENT 2 OUT OF RANGE: 7", {quad, element({1, 2, 3, 6, 9, 5, 4, 0}, 950, 2)}},
+        {"NODE 4 OF ELEMENT 1 OUT OF RANGE: 0", {element({1, 2, 3, 0, 9, 8, 7, 4}, 1, 1), tri}},
+        {"CORNER 7 OF ELEMENT 1 OUT OF RANGE: 0", {element({1, 2, 3, 6, 9, 8, 0, 4}, 1, 1), tri}},
+        {"CORNER 5 OF ELEMENT 2 OUT OF RANGE: 0", {quad, element({1, 2, 3, 6, 0, 5, 0, 0}, 1, 2)}},
+        {"NODE 2 OF ELEMENT 1 OUT OF RANGE: 0", {element({1, 0, 3, 0, 0, 0, 0, 0}, 1, 1)}},
+        {"NODE COUNT OF ELEMENT 1 OUT OF RANGE: 2", {element({1, 2, 0, 0, 0, 0, 0, 0}, 1, 1)}},
+        {"NODE COUNT OF ELEMENT 1 OUT OF RANGE: 2", {element({1, 2, 0, 0, 0, 0, 0, 0}, 903, 1)}},
+        {"NODE COUNT OF ELEMENT 1 OUT OF RANGE: 1", {element({1, 0, 0, 0, 0, 0, 0, 0}, 950, 1)}},
+        {"ORDER ENTRY OF ELEMENT 2 REPEATS THAT OF ELEMENT 1: 1", {quad, element(tri.NOP, 1, 1)}},
+        {"ORDER ENTRY OF ELEMENT 2 REPEATS THAT OF ELEMENT 1: 1", {element(quad.NOP, 1, 0), element(tri.NOP, 1, 1)}},
+        {"ORDER ENTRY OF ELEMENT 3 REPEATS THAT OF ELEMENT 2: 3",
+         {element(quad.NOP, 1, 2), element(tri.NOP, 1, 0), element(tri.NOP, 1, 3)}},
+        {"ACTIVE ELEMENT MISSING FROM THE ORDER: 1", {element(quad.NOP, 1, 2), element({}, 0, 0), tri}},
+        {"ORDER ENTRY OF ELEMENT 3 OUT OF RANGE: 4",
+         {element(quad.NOP, 1, 2), element({}, 0, 3), element(tri.NOP, 1, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
+        const model::GeomFault fault = model::geom_mesh_fault(lattice_mesh(c.elements));
+        EXPECT_EQ(fault.what.empty() ? "" : fault.text(), c.fault);
+    }
+}
+
+// The plan area of straight and curved elements against areas worked out by hand: a square,
+// a triangle, a side bent into a parabola (2/3 of chord times bulge added), the same nodes
+// clockwise (negative), and a quadrilateral whose mid-side node lies beyond the opposite side.
+TEST(GeomPlanArea, IsTheAreaTheCurvedSidesEnclose) {
+    struct Case {
+        const char* name;
+        std::vector<std::array<double, 2>> nodes;  // in slot order
+        double area;
+    };
+    const Case cases[] = {
+        {"square", {{10, 10}, {30, 10}, {50, 10}, {50, 30}, {50, 50}, {30, 50}, {10, 50}, {10, 30}}, 1600.0},
+        {"triangle", {{0, 0}, {20, 0}, {40, 0}, {20, 15}, {0, 30}, {0, 15}}, 600.0},
+        {"bulging side", {{0, 0}, {20, -6}, {40, 0}, {20, 15}, {0, 30}, {0, 15}}, 600.0 + 2.0 / 3.0 * 40 * 6},
+        {"clockwise", {{0, 0}, {0, 15}, {0, 30}, {20, 15}, {40, 0}, {20, 0}}, -600.0},
+        {"folded",
+         {{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, -20}, {0, 10}, {0, 5}},
+         100.0 - 2.0 / 3.0 * 10 * 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::GeomMesh m;
+        model::GeomElement e;
+        for (std::size_t k = 0; k < c.nodes.size(); ++k) {
+            m.nodes.push_back({c.nodes[k][0] + 1.0e5, c.nodes[k][1] - 2.0e5, 0.0f, 0.0f});
+            e.NOP[k] = int32_t(k + 1);
+        }
+        EXPECT_NEAR(model::geom_plan_area(m, e), c.area, 1e-9 * std::fabs(c.area));
+    }
+}
+
+namespace {
+
+// The model's own plan area of every active plane element of `f`: its geometry pass (the plane
+// element routine in geometry mode) on the mesh in the model's tables. Returns the element
+// numbers whose area is not positive.
+std::vector<int32_t> not_positive_areas(const GeomFile& f) {
+    std::vector<int32_t> bad;
+    for (std::size_t n = 0; n < f.mesh.nodes.size(); ++n) {
+        model::BLKXYZ.CORD(long(n + 1), 1) = f.mesh.nodes[n].x;
+        model::BLKXYZ.CORD(long(n + 1), 2) = f.mesh.nodes[n].y;
+    }
+    for (std::size_t i = 0; i < f.mesh.elements.size(); ++i) {
+        int32_t N = int32_t(i + 1), mode = 0;
+        const model::GeomElement& e = f.mesh.elements[i];
+        for (long k = 1; k <= 8; ++k) model::BLKNOD.NOP(N, k) = e.NOP[std::size_t(k - 1)];
+        model::BLKNOD.IMAT(N) = e.IMAT;
+        if (e.IMAT < 1 || e.IMAT > 900 || model::geom_node_count(e) < 6) continue;
+        model::COEF2(N, mode);
+        if (!(model::BLKNOD.AREA(N) > 0.0f)) bad.push_back(N);
+    }
+    return bad;
+}
+
+}  // namespace
+
+// The estuary generator at the sizes of the example, the benchmarks and small ones (whose bend is
+// too sharp for the example's curve): every element it writes has a positive plan area as the
+// model computes it, and the writer tool takes every one of them.
+TEST(EstuaryGenerator, WritesNoInvertedElementAtAnySize) {
+    testsupport::ScratchDir dir("estuary");
+    const std::string script = std::string(VORDELMAX_SOURCE_DIR) + "/tools/make_estuary.py";
+    const std::string tool = std::string(VORDELMAX_TOOLS_DIR) + "/geomwrite";
+    const std::vector<std::vector<std::string>> sizes = {
+        {},
+        {"--cells", "10", "4"},
+        {"--cells", "12", "4"},
+        {"--cells", "12", "4", "--triangles", "most"},
+        {"--cells", "1", "1"},
+        {"--cells", "2", "12"},
+        {"--cells", "20", "30", "--triangles", "most"},
+        {"--cells", "690", "30", "--triangles", "most", "--polygons", "40", "3", "--stations", "99"},
+    };
+    for (const auto& size : sizes) {
+        std::string name = "default";
+        for (const std::string& a : size) name += " " + a;
+        SCOPED_TRACE(name);
+        std::vector<std::string> args = {script, "out"};
+        args.insert(args.end(), size.begin(), size.end());
+        auto r = testsupport::run_program(VORDELMAX_PYTHON, args, dir.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = testsupport::run_program(tool, {"out/grid.txt", "out/grid.bin"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string bytes = testsupport::read_file(dir.path() / "out/grid.bin");
+        GeomFile f;
+        ASSERT_TRUE(model::decode_geom_raw({bytes.begin(), bytes.end()}, f));
+        ASSERT_FALSE(f.mesh.elements.empty());
+        EXPECT_EQ(not_positive_areas(f), std::vector<int32_t>{});
+        if (!size.empty()) continue;
+        // The example's size gives the example's files.
+        const std::filesystem::path example = std::filesystem::path(VORDELMAX_SOURCE_DIR) / "examples/estuary";
+        for (const char* file : {"grid.bin", "poly.txt", "sta.txt", "input.txt"})
+            EXPECT_EQ(testsupport::read_file(dir.path() / "out" / file), testsupport::read_file(example / file))
+                << file;
+    }
+}
+
+// The writer tool refuses a plane element whose plan area is not positive, naming it, and writes
+// nothing, unless it is asked to write any element; elements that are no plane elements are
+// written as they are.
+TEST(GeomWriteTool, RefusesAPlaneElementWhoseAreaIsNotPositive) {
+    testsupport::ScratchDir dir("geomwrite_area");
+    const std::string tool = std::string(VORDELMAX_TOOLS_DIR) + "/geomwrite";
+    const std::string nodes = "nodes 6\n0 0\n20 0\n40 0\n20 15\n0 30\n0 15\n";
+    const std::string good = "1 2 3 4 5 6 0 0 1 0 1\n";
+    struct Case {
+        const char* element;  // the second element's line
+        const char* error;    // "" when the file is written
+    };
+    const Case cases[] = {
+        {"1 6 5 4 3 2 0 0 1 0 2", "geomwrite: element 2 has a plan area that is not positive: -600\n"},
+        {"1 2 3 2 1 2 0 0 7 0 2", "geomwrite: element 2 has a plan area that is not positive: 0\n"},
+        {"1 6 5 4 3 2 0 0 901 0 2", ""},  // a special element: no plan area
+        {"1 6 5 4 3 2 0 0 -1 0 2", ""},   // inactive
+        {"1 6 5 4 3 2 5 0 1 0 2", ""},    // seven nodes: the readers refuse it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        std::filesystem::remove(dir.path() / "out.bin");
+        std::filesystem::remove(dir.path() / "any.bin");
+        testsupport::write_file(dir.path() / "mesh.txt", nodes + "elements 2\n" + good + c.element + "\n");
+        const auto r = testsupport::run_program(tool, {"mesh.txt", "out.bin"}, dir.path());
+        EXPECT_EQ(r.err, c.error);
+        EXPECT_EQ(r.status, *c.error ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(dir.path() / "out.bin"), !*c.error);
+        // Asked to, it writes any element (a damaged grid for a test of the readers).
+        const auto any = testsupport::run_program(tool, {"--any-area", "mesh.txt", "any.bin"}, dir.path());
+        EXPECT_EQ(any.status, 0) << any.err;
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "any.bin"));
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -61,13 +62,15 @@ struct Driver : ::testing::Test {
         return testsupport::run_program(VORDELMAX_BINARY, args, dir.path(), input);
     }
     std::string log() const { return testsupport::read_file(at("vordelmax.log")); }
-    // The grid and polygons of a reference case, and a station file with no stations: a run
-    // that goes through every step without a model run.
-    void no_station_case() {
+    // The grid and polygons of a reference case, and a station file with its first station
+    // alone: a run that goes through every step with one model run.
+    void one_station_case() {
         const fs::path src = testsupport::data_path("reference/mixed");
         fs::copy_file(src / "grid.bin", at("grid.bin"));
         fs::copy_file(src / "poly.txt", at("poly.txt"));
-        testsupport::write_file(at("sta.txt"), "STATIONS FOR TEST       0\n");
+        const Lines stations = drvtest::text_lines(testsupport::read_file(src / "sta.txt"));
+        ASSERT_GE(stations.size(), 2u);
+        testsupport::write_file(at("sta.txt"), "STATIONS FOR TEST       1\n" + stations[1] + "\n");
     }
 };
 
@@ -158,7 +161,7 @@ TEST_F(Driver, ShortInputFileEndsTheRunWithError24) {
 }
 
 TEST_F(Driver, WholeRunWithInputFileLogsEveryStepAndCleansUp) {
-    no_station_case();
+    one_station_case();
     testsupport::write_file(at("input.txt"), "grid.bin\nsta.txt\npoly.txt\nweights.out\n");
     // Files of an earlier run are deleted at the end.
     for (const char* f : {"w0.txt", "w0.brs", "MESSTORVEQ.DAT", "init_weights.OUT", "noDecay5.zqk"})
@@ -183,13 +186,24 @@ TEST_F(Driver, WholeRunWithInputFileLogsEveryStepAndCleansUp) {
                               " FINDING STATION POLYGON INDICES...",
                               " LOCATING GRID POINTS WITHIN EACH POLYGON...",
                               "  ",
+                              " WEIGHT CALCULATION PROGRAM RUN NUMBER:            1  OF            1",
+                              "  ",
+                              " GENERATING INPUT FILES...",
+                              " CALCULATING WEIGHTS...",
+                              " READING OUTPUT FILES...",
+                              " STORING RESULTANT WEIGHTS...",
+                              "  ",
                               " WRITING FINAL WEIGHTS TO FILE weights.out...",
                               "  ",
                               " DELETING INTERMEDIARY FILES...",
-                              "  ",
-                              " PROGRAM TOOK   0.00 SEC",
-                              "  ",
-                              " PROGRAM EXITED NORMALLY"};
+                              "  "};
+    // The run ends with its time in whole seconds (F6.2) and the normal end.
+    const std::regex took(R"( PROGRAM TOOK [ \d]{3}\.00 SEC)");
+    const auto expect_end = [&](const Lines& lines) {
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_TRUE(std::regex_match(lines[lines.size() - 3], took)) << lines[lines.size() - 3];
+        EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"  ", " PROGRAM EXITED NORMALLY"}));
+    };
 
     Lines L = testsupport::crlf_lines(log());
     ASSERT_GE(L.size(), 6u);
@@ -197,7 +211,7 @@ TEST_F(Driver, WholeRunWithInputFileLogsEveryStepAndCleansUp) {
                                                        {" GRID FILE: " + pad60("grid.bin"), " STATION FILE: sta.txt",
                                                         " POLYGON FILE: poly.txt", " WEIGHTS FILE: weights.out"}}));
     expect_in_order(Lines(L.begin() + 6, L.end()), want_steps);
-    EXPECT_EQ(L.back(), " PROGRAM EXITED NORMALLY");
+    expect_end(L);
     EXPECT_EQ(L[6], "  ");
     EXPECT_EQ(L[7], " READING GRID FILE...");
     EXPECT_EQ(L[8], want_steps[2]);
@@ -209,11 +223,11 @@ TEST_F(Driver, WholeRunWithInputFileLogsEveryStepAndCleansUp) {
                       {" READING DATA FROM INPUT FILE: input.txt", " GRID FILE: grid.bin", " STATION FILE: sta.txt",
                        " POLYGON FILE: poly.txt", " WEIGHTS FILE: weights.out"}}));
     expect_in_order(Lines(out.begin() + 8, out.end()), want_steps);
-    EXPECT_EQ(out.back(), " PROGRAM EXITED NORMALLY");
+    expect_end(out);
 }
 
 TEST_F(Driver, WithoutArgumentAsksFourQuestions) {
-    no_station_case();
+    one_station_case();
     auto r = run({}, "grid.bin\nsta.txt extra words\n\npoly.txt\nweights.out\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     Lines out = split(r.out);

@@ -84,7 +84,7 @@ void BCS() {
         int32_t n = 0;
         float v[8] = {};
         io::read_text(BLKCHR.CARDBUF, surface, io::Targets{&n}.add(v, 8));
-        verify_index({"BCS", "SN CARD"}, "NODE NUMBER", n, 1, MNP);
+        verify_index({"BCS", "SN CARD"}, "NODE NUMBER", n, 1, BLK1.NP);
         for (int32_t k = 1; k <= 8; ++k) BLKEST.BCV(n, k) = v[k - 1];
         read_card();
         if (nqal > 8) take_values("SN ", 7201, n, 9, nqal);

@@ -25,7 +25,7 @@ float edge_inflow(int32_t a, int32_t b, float u, float v) {
 bool on_boundary(int32_t g) {
     int count = 0;
     for (int32_t e = 1; e <= BLK1.NESURF; ++e) {
-        if (BLKNOD.IMAT(e) == 0) continue;
+        if (BLKNOD.IMAT(e) <= 0) continue;
         const int last = BLKNOD.NOPS(e, 7) != 0 ? 8 : 6;
         for (int slot = 2; slot <= last; slot += 2) {
             if (BLKNOD.NOP(e, slot) == g && ++count > 1) return false;
@@ -90,7 +90,7 @@ int32_t BNDINFL(int32_t n) {
     float sum = 0.0f;
     for (int32_t e = 1; e <= BLK1.NESURF; ++e) {
         const int32_t mat = BLKNOD.IMAT(e);
-        if (mat == 0 || (mat > 900 && mat < 5000)) continue;
+        if (mat <= 0 || (mat > 900 && mat < 5000)) continue;
         int32_t c = BLKNOD.NCORN2(e);
         BLK1.NCN = c;
         int i = 0;

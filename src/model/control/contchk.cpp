@@ -39,7 +39,7 @@ void no_midside_warning(int32_t line, int32_t a, int32_t b) {
 int32_t midside_node(int32_t a, int32_t b) {
     const Blknod& d = BLKNOD;
     for (int32_t e = 1; e <= BLK1.NE; ++e) {
-        if (d.IMAT(e) == 0) continue;
+        if (d.IMAT(e) <= 0) continue;
         int32_t c = d.NCORN(e);
         if (c == 9) c = 8;
         if (c < 1 || c > int32_t(MEU)) continue;

@@ -211,6 +211,22 @@ void spread_columns() {
     }
 }
 
+// A restart file of more nodes than the mesh has, or of more constituents than the run can
+// carry, was written for another model: its values would land on the wrong nodes and
+// constituents. (A file of fewer nodes comes from the mesh before its layers were generated.)
+// The run carries its own constituents and the temperature and salinity that the velocity
+// input appends where the constituent file has none.
+void check_restart_counts(int32_t np_file, int32_t nq) {
+    const int32_t np = BLK1.NP;
+    if (np_file > np)
+        input_error("GETINIT",
+                    "RESTART FILE HOLDS " + std::to_string(np_file) + " NODES, THE MESH " + std::to_string(np));
+    const int32_t most = BLK1.NQAL + (BLKCON.ITEMP == 0 ? 1 : 0) + (BLKCON.ISALIN == 0 ? 1 : 0);
+    if (nq > most)
+        input_error("GETINIT", "RESTART FILE HOLDS " + std::to_string(nq) + " CONSTITUENTS, THE RUN AT MOST " +
+                                   std::to_string(most));
+}
+
 void from_restart() {
     Blk1& b = BLK1;
     Blknod& d = BLKNOD;
@@ -229,6 +245,7 @@ void from_restart() {
     // The sand layout counts the sand-bed pair of each node as one more constituent.
     const int32_t nq = sand ? nq_file - 1 : nq_file;
     if (nq < 0 || nq > int32_t(MQL)) range_stop(RESTART_FILE, "CONSTITUENT COUNT", nq_file);
+    check_restart_counts(np_file, nq);
     b.ICWORK = np_file;
     read_pairs(ch, np_file, nq, sand);
     if (sediment) read_sediment_bed(ch, np_file);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -530,7 +531,7 @@ void complete_midside_nodes() {
     const double unset = double(BLK1.UNSET);
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
         const int32_t imat = BLKNOD.IMAT(N);
-        if (imat == 0) continue;
+        if (imat <= 0) continue;
         if (BLKNOD.NCORN(N) < 6 && imat < 901) BLKNOD.NCORN(N) = BLKNOD.NCORN2(N);
         if (imat >= 901 && imat <= 903) continue;
         int32_t c = BLKNOD.NCORN(N);
@@ -561,6 +562,34 @@ void complete_midside_nodes() {
     }
 }
 
+// A network read from a three-dimensional geometry file: the plan area that each layered
+// surface element had and gave every volume element of its column. Its surface face has its
+// nodes in its order, so the geometry mode of the plane element routine on the face gives it;
+// the face keeps its own values.
+void network_areas() {
+    int32_t head = 0;
+    for (int32_t i = 1; i <= BLK1.NE; ++i) {
+        const int32_t N = BLKNOD.ELORD(i);
+        if (N < 1 || N > BLK1.NE || BLKNOD.IMAT(N) <= 0 || BLKNOD.NETYP(N) / 10 != 2) continue;
+        if (N > BLK1.NESURF) {
+            if (head > 0) BLKNOD.AREA(N) = BLKNOD.AREA(head);
+            continue;
+        }
+        head = N;
+        if (std::abs(BLKNOD.IMAT(N)) > 900) continue;  // the surface's geometry pass gives it none
+        int32_t face = BLKLOD.ELWK3(N) + 1;
+        const float kept[3] = {BLKNOD.AREA(face), BLKLOD.AREA2(face), BLKLOD.EVOL(face, 0)};
+        int32_t mode = 0;
+        COEF2(face, mode);
+        BLKNOD.AREA(N) = BLKNOD.AREA(face);
+        BLKLOD.AREA2(N) = BLKLOD.AREA2(face);
+        BLKLOD.EVOL(N, 0) = BLKLOD.EVOL(face, 0);
+        BLKNOD.AREA(face) = kept[0];
+        BLKLOD.AREA2(face) = kept[1];
+        BLKLOD.EVOL(face, 0) = kept[2];
+    }
+}
+
 // Channel of an output file: true when it was opened for framed records.
 bool channel_framed(int ch) { return io::channel_form(ch) == io::Form::Unformatted; }
 
@@ -588,7 +617,7 @@ void write_3d_geometry() {
 void mark_curved_elements() {
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
         const int32_t imat = BLKNOD.IMAT(N);
-        if (imat == 0 || imat > 100) continue;
+        if (imat <= 0 || imat > 100) continue;
         const bool brick = BLKNOD.NCORN(N) == 20;
         const int32_t c = brick ? 8 : BLKNOD.NCORN(N);
         if (c != 6 && c != 8) continue;
@@ -705,6 +734,8 @@ void INPUT() {
     if (BLK1.I3DGEO <= 0) {
         boundary_marks();
         THREED();
+    } else {
+        network_areas();
     }
     SETLAYR();
     complete_midside_nodes();

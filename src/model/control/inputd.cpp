@@ -41,7 +41,8 @@ void next_card() { GETCARD(BLK1.LIN, BLKCHR.CARDID, BLKCHR.CARDBUF); }
 
 void read_fields(const io::Format& f, const io::Targets& t) { io::read_text(BLKCHR.CARDBUF, f, t); }
 
-void check_node(std::string_view card, int32_t n) { verify_index({"INPUTD", card}, "NODE NUMBER", n, 1, MNP); }
+// A card naming a node the mesh does not have would act on no node: the run ends, naming it.
+void check_node(std::string_view card, int32_t n) { verify_index({"INPUTD", card}, "NODE NUMBER", n, 1, BLK1.NP); }
 
 void check_element(std::string_view card, int32_t e) { verify_index({"INPUTD", card}, "ELEMENT NUMBER", e, 1, MEL); }
 

@@ -71,7 +71,9 @@ void READ_PELO_TORVEQ() {
         int32_t e = 0, layer = 0, nest = 0;
         float q = 0.0f;
         float c[MQL] = {};
-        io::read_text(data, fields, io::Targets{&e, &layer, &nest, &q}.add(c, std::size_t(nqal)));
+        // A field that is no number names the data set.
+        io::read_text(data, fields, io::Targets{&e, &layer, &nest, &q}.add(c, std::size_t(nqal)), t.IPELO,
+                      io::channel_name(t.IPELO));
         check_card(e, nest);
         t.QPELO(e, 0) = q;
         for (int32_t k = 1; k <= nqal; ++k) t.QPELO(e, k) = c[k - 1];

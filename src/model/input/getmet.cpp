@@ -44,6 +44,11 @@ void read_met_line() {
     name_card_read(BLKCHR.CARDID);
 }
 
+// Fields of the met line just read (its id or data): a field that is no number names the file.
+void read_met_fields(std::string_view text, const io::Format& f, const io::Targets& t) {
+    io::read_text(text, f, t, BLKMET.IUMET, io::channel_name(BLKMET.IUMET));
+}
+
 bool id_is(std::string_view key) { return std::string_view(BLKCHR.CARDID).substr(0, key.size()) == key; }
 
 [[noreturn]] void block_stop(std::string_view what, bool show_line, int code) {
@@ -61,7 +66,7 @@ void read_types(MetSet& s) {
         s.TYPES(i) = 0;
         t << s.TYPES(i);
     }
-    io::read_text(BLKCHR.CARDBUF, f, t);
+    read_met_fields(BLKCHR.CARDBUF, f, t);
     for (long i = 1; i <= 10; ++i)
         if (s.TYPES(i) > int32_t(MMAT)) range_stop({"GETMET", "ET LINE"}, "ELEMENT TYPE", s.TYPES(i));
 }
@@ -71,10 +76,10 @@ MetRecord read_record() {
     static const io::Format day_format("4X, F4.0");
     static const io::Format values_format("9F8.4");
     MetRecord r{};
-    io::read_text(BLKCHR.CARDID, day_format, io::Targets{&r[0]});
+    read_met_fields(BLKCHR.CARDID, day_format, io::Targets{&r[0]});
     io::Targets t;
     for (std::size_t i = 1; i < r.size(); ++i) t << r[i];
-    io::read_text(BLKCHR.CARDBUF, values_format, t);
+    read_met_fields(BLKCHR.CARDBUF, values_format, t);
     return r;
 }
 
@@ -92,7 +97,7 @@ bool read_block(int32_t j) {
     read_met_line();
     if (!id_is("EV")) block_stop("EV", false, 7901);
     static const io::Format ev("2F8.6");
-    io::read_text(BLKCHR.CARDBUF, ev, io::Targets{&s.AE, &s.BE});
+    read_met_fields(BLKCHR.CARDBUF, ev, io::Targets{&s.AE, &s.BE});
     MetRecord last{};
     for (;;) {
         read_met_line();

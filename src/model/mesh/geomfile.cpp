@@ -225,15 +225,35 @@ int geom_line_length(const GeomLine& line) {
     return GEOM_LINE_ENTRIES;
 }
 
-namespace {
-
-// Node count of an element as the model counts it: the slots before the first pair of empty
-// slots (a slot after the eighth counts as empty).
-int element_node_count(const GeomElement& e) {
+int geom_node_count(const GeomElement& e) {
+    // A slot after the eighth counts as empty.
     for (std::size_t k = 0; k < e.NOP.size(); ++k)
         if (e.NOP[k] == 0 && (k + 1 == e.NOP.size() || e.NOP[k + 1] == 0)) return int(k);
     return int(e.NOP.size());
 }
+
+double geom_plan_area(const GeomMesh& mesh, const GeomElement& e) {
+    const std::size_t n = e.NOP[6] == 0 ? 6 : 8;
+    const GeomNode& origin = mesh.nodes[std::size_t(e.NOP[0] - 1)];
+    const auto at = [&](std::size_t slot) {
+        const GeomNode& g = mesh.nodes[std::size_t(e.NOP[slot % n] - 1)];
+        return std::array<double, 2>{g.x - origin.x, g.y - origin.y};
+    };
+    const auto cross = [](std::array<double, 2> u, std::array<double, 2> v) { return u[0] * v[1] - u[1] * v[0]; };
+    // Each side is the parabola P(t), t in [-1, 1], through its corner (t = -1), mid-side node
+    // (t = 0) and next corner (t = 1); the area is the sum over the sides of the integral of
+    // P x P' / 2, a cubic in t that Simpson's rule integrates exactly.
+    double twice = 0.0;
+    for (std::size_t k = 0; k < n; k += 2) {
+        const auto a = at(k), m = at(k + 1), b = at(k + 2);
+        const std::array<double, 2> d{(b[0] - a[0]) / 2, (b[1] - a[1]) / 2};
+        const std::array<double, 2> c{a[0] + b[0] - 2 * m[0], a[1] + b[1] - 2 * m[1]};
+        twice += (cross(a, {d[0] - c[0], d[1] - c[1]}) + 4 * cross(m, d) + cross(b, {d[0] + c[0], d[1] + c[1]})) / 3;
+    }
+    return twice / 2;
+}
+
+namespace {
 
 GeomFault element_fault(const GeomElement& e, std::size_t number, int32_t np, int32_t ne) {
     // The name is built only for the element that has a fault.
@@ -242,9 +262,40 @@ GeomFault element_fault(const GeomElement& e, std::size_t number, int32_t np, in
     if (e.IMAT <= 0) return {};
     for (std::size_t k = 0; k < e.NOP.size(); ++k)
         if (e.NOP[k] < 0 || e.NOP[k] > np) return {"NODE " + std::to_string(k + 1) + of(), double(e.NOP[k])};
-    const int count = element_node_count(e);
-    for (int k = 0; k < std::max(count, 1); k += 2)
-        if (e.NOP[std::size_t(k)] == 0) return {"CORNER " + std::to_string(k + 1) + of(), 0.0};
+    // Every slot within the node count holds a node: the element routines read each of them.
+    const int count = geom_node_count(e);
+    for (int k = 0; k < std::max(count, 1); ++k)
+        if (e.NOP[std::size_t(k)] == 0) return {(k % 2 == 0 ? "CORNER " : "NODE ") + std::to_string(k + 1) + of(), 0.0};
+    // Seven nodes make no element: the plane routines take six or eight. A line ends at its third
+    // node, a junction-type special element (codes 904 to 999) at its second.
+    const int last = e.IMAT > 903 && e.IMAT < 1000 ? 2 : 3;
+    if (count == 7 || count < last) return {"NODE COUNT" + of(), double(count)};
+    return {};
+}
+
+// The first fault of the element order as the model runs it: the entries of the elements up to
+// the last active one, each 0 taken as the entry before it plus 1 (1 for the first), as the
+// run-control input fills them. Every entry names an element of the file and every active
+// element is in it once.
+GeomFault order_fault(const std::vector<GeomElement>& elements) {
+    std::size_t last = elements.size();
+    while (last > 0 && elements[last - 1].IMAT <= 0) --last;
+    // Per element, the first place of the order that names it (0: none yet).
+    std::vector<std::size_t> place(elements.size() + 1, 0);
+    int64_t entry = 0;
+    for (std::size_t k = 1; k <= last; ++k) {
+        entry = elements[k - 1].ELORD != 0 ? elements[k - 1].ELORD : entry + 1;
+        if (entry > int64_t(elements.size())) return {"ORDER ENTRY OF ELEMENT " + std::to_string(k), double(entry)};
+        if (elements[std::size_t(entry - 1)].IMAT <= 0) continue;
+        std::size_t& first = place[std::size_t(entry)];
+        if (first != 0)
+            return {"ORDER ENTRY OF ELEMENT " + std::to_string(k), double(entry), false,
+                    "REPEATS THAT OF ELEMENT " + std::to_string(first)};
+        first = k;
+    }
+    for (std::size_t e = 1; e <= last; ++e)
+        if (elements[e - 1].IMAT > 0 && place[e] == 0)
+            return {"ACTIVE ELEMENT", double(e), false, "MISSING FROM THE ORDER"};
     return {};
 }
 
@@ -260,7 +311,7 @@ std::string GeomFault::text() const {
         std::snprintf(buf, sizeof buf, "%.6G", value);
         v = buf;
     }
-    return what + " OUT OF RANGE: " + v;
+    return what + " " + why + ": " + v;
 }
 
 GeomFault geom_mesh_fault(const GeomMesh& mesh) {
@@ -283,7 +334,7 @@ GeomFault geom_mesh_fault(const GeomMesh& mesh) {
         active += mesh.elements[e].IMAT > 0;
     }
     if (active == 0) return {"ACTIVE ELEMENT COUNT", 0.0};
-    return {};
+    return order_fault(mesh.elements);
 }
 
 bool geom_fits_short(const GeomFile& file) {

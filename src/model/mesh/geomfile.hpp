@@ -124,23 +124,41 @@ bool decode_geom_part3(io::ByteReader& in, std::vector<GeomLine>& lines);
 int geom_line_length(const GeomLine& line);
 
 /// What makes a mesh unusable: a count, coordinate, node number or order entry outside its
-/// range. `what` names it ("" when the mesh is usable); `value` is the value found.
+/// range, a node count or slot pattern that no element routine computes, an element order that
+/// is not a permutation. `what` names it ("" when the mesh is usable); `value` is the value found.
 struct GeomFault {
     std::string what;
     double value = 0.0;
-    bool real = false;  ///< a coordinate (else an integer count, node number or order entry)
-    /// "<what> OUT OF RANGE: <value>".
+    bool real = false;                 ///< a coordinate (else an integer count, node number or order entry)
+    std::string why = "OUT OF RANGE";  ///< what is wrong with the value
+    /// Whether the value lies outside its range (else it is wrong for the reason `why` gives).
+    bool out_of_range() const { return why == "OUT OF RANGE"; }
+    /// "<what> <why>: <value>".
     std::string text() const;
 };
 
 /// The first fault of a mesh, in this order: no nodes ("NODE COUNT"); a node x or y that is
-/// not finite or beyond the range of a 4-byte real ("X OF NODE n"); no elements ("ELEMENT COUNT"); for each element, an order
-/// entry outside 0..NE ("ORDER ENTRY OF ELEMENT e") and, when it is active (material code
-/// above 0), a node number outside 0..NP in its slot k ("NODE k OF ELEMENT e") or 0 in a
-/// corner slot k, an odd slot within its node count as the model counts it, up to the first
-/// pair of empty slots ("CORNER k OF ELEMENT e"); then no active element ("ACTIVE ELEMENT
-/// COUNT").
+/// not finite or beyond the range of a 4-byte real ("X OF NODE n"); no elements ("ELEMENT
+/// COUNT"); for each element, an order entry outside 0..NE ("ORDER ENTRY OF ELEMENT e") and,
+/// when it is active (material code above 0), a node number outside 0..NP in its slot k ("NODE
+/// k OF ELEMENT e"), an empty slot k within its node count as the model counts it, up to the
+/// first pair of empty slots ("CORNER k OF ELEMENT e" for an odd slot, else "NODE k OF ELEMENT
+/// e"), or a node count of 7, or one that ends before a line's last node (slot 3; slot 2 for
+/// codes 904 to 999) ("NODE COUNT OF ELEMENT e"); then no active element ("ACTIVE ELEMENT
+/// COUNT"); then, in the order as the model runs it (entries up to the last active element, a 0
+/// taken as the entry before plus 1), an entry beyond the elements ("ORDER ENTRY OF ELEMENT
+/// e"), an active element named twice ("ORDER ENTRY OF ELEMENT e" that "REPEATS THAT OF
+/// ELEMENT d") or not at all ("ACTIVE ELEMENT" "MISSING FROM THE ORDER").
 GeomFault geom_mesh_fault(const GeomMesh& mesh);
+
+/// Node count of an element as the model counts it: the slots before the first pair of empty
+/// slots (8 when there is none).
+int geom_node_count(const GeomElement& e);
+/// Plan area of a plane element, the six nodes of slots 1 to 6 when slot 7 is empty, else the
+/// eight of slots 1 to 8 (each a node of the mesh): the integral of its Jacobian, as the model's
+/// plane element routine sums it, which is the area its curved sides enclose, negative when its
+/// nodes run clockwise.
+double geom_plan_area(const GeomMesh& mesh, const GeomElement& e);
 
 // ---- whole files ------------------------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include "model/input/cardfields.hpp"
 #include "model/input/getcard.hpp"
 #include "model/mesh/getgeoms.hpp"
+#include "model/mesh/threed.hpp"
 
 namespace model {
 namespace {
@@ -128,6 +129,15 @@ float plan_distance(int32_t a, int32_t b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// The mid-side node of side k of an element of `count` nodes and the corners it lies between
+// (the last side closes on slot 1).
+struct Side {
+    int32_t m, a, b;
+};
+Side side(int32_t e, int32_t k, int32_t count) {
+    return {BLKNOD.NOP(e, k), BLKNOD.NOP(e, k - 1), BLKNOD.NOP(e, k + 1 > count ? 1 : k + 1)};
+}
+
 // Bed elevation, channel section and (when not given) position of the mid-side nodes.
 void midside_completion() {
     const double unset = double(BLK1.UNSET);
@@ -150,9 +160,7 @@ void midside_completion() {
             count = 3;
         }
         for (int32_t k = 2; k <= count; k += 2) {
-            const int32_t m = BLKNOD.NOP(e, k);
-            const int32_t a = BLKNOD.NOP(e, k - 1);
-            const int32_t b = BLKNOD.NOP(e, k + 1 > count ? 1 : k + 1);
+            const auto [m, a, b] = side(e, k, count);
             if (m <= 0 || a <= 0 || b <= 0) continue;  // an empty slot has no side
             BLKNOD.AO(m) = (BLKNOD.AO(a) + BLKNOD.AO(b)) / 2.0f;
             if (BLKNOD.WIDTH(a) > 0.0f && BLKNOD.WIDTH(b) > 0.0f) {
@@ -374,6 +382,24 @@ void five_node_elements() {
     }
 }
 
+// A network read back: the mid-side nodes of the surface elements that keep their form (one-
+// and two-dimensional ones) get the storage widths that the mid-side completion gave them, the
+// means of their corners' (the file does not hold them).
+void midside_storage_widths() {
+    for (int32_t e = 1; e <= BLK1.NESURF; ++e) {
+        const int32_t imat = BLKNOD.IMAT(e);
+        const int32_t ncorn = BLKNOD.NCORN(e);
+        if (imat < 1 || imat > 900 || ncorn > 8) continue;
+        const int32_t count = ncorn == 5 ? 3 : ncorn;
+        for (int32_t k = 2; k <= count; k += 2) {
+            const auto [m, a, b] = side(e, k, count);
+            if (m <= 0 || a <= 0 || b <= 0) continue;
+            if (BLKNOD.WIDTH(a) > 0.0f && BLKNOD.WIDTH(b) > 0.0f)
+                BLKNOD.WIDS(m) = (BLKNOD.WIDS(a) + BLKNOD.WIDS(b)) / 2.0f;
+        }
+    }
+}
+
 constexpr InputSite NETWORK_FILE{"GETGEO", "3-D GEOMETRY FILE"};
 
 // The three-dimensional geometry file: one record (framed or raw) as INPUT writes it.
@@ -387,7 +413,7 @@ void read_3d_file() {
     const int32_t npsurf = head.i4();
     const int32_t ne3d = head.i4();
     verify_index(NETWORK_FILE, "NODE COUNT", npf, 0, BLK1.MAXP);
-    verify_index(NETWORK_FILE, "ELEMENT COUNT", nef, 0, BLK1.MAXE);
+    verify_index(NETWORK_FILE, "ELEMENT COUNT", nef, 1, BLK1.MAXE);
     verify_index(NETWORK_FILE, "SURFACE NODE COUNT", npsurf, 0, npf);
     verify_index(NETWORK_FILE, "NE3D", ne3d, 0, BLK1.MAXE);
     BLK1.NPSURF = npsurf;
@@ -426,6 +452,8 @@ void read_3d_file() {
         BLKNOD.IMAT(e) = in.i2();
         BLKNOD.TH(e) = in.r4();
         BLKNOD.ELORD(e) = in.i4();
+        // The network's order lists every element: an entry outside it has no element to take.
+        verify_index(NETWORK_FILE, "ORDER ENTRY OF ELEMENT " + std::to_string(e), BLKNOD.ELORD(e), 1, nef);
     }
     for (int32_t n = 1; n <= npf; ++n) BLKNOD.WIDTH(n) = in.r4();
 }
@@ -465,6 +493,8 @@ void three_d_path() {
     part2_default();
     width_cards();
     five_node_elements();
+    restore_network();
+    midside_storage_widths();
 }
 
 }  // namespace

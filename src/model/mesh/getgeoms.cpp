@@ -327,10 +327,13 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
         limit_stop("Execution stopped.  Number of elements -", NEF, BLK1.MAXE, "STOP in GETGEOMS - EXCEEDED MAXE",
                    7938);
 
-    // A mesh that would send the model outside its node or element tables, or gives it
+    // A mesh that would send the model outside its node or element tables, has an element that
+    // no element routine computes or an order that is not one of its elements, or gives it
     // nothing to compute on, ends the run here.
     const GeomFault& fault = decoded.fault();
     constexpr InputSite site{"GETGEOMS", "GEOMETRY FILE"};
+    if (!fault.what.empty() && !fault.out_of_range())
+        input_error(site.routine, std::string(site.source) + ": " + fault.text());
     // A finite coordinate beyond the 4-byte range is shown as the 8-byte real it was read as.
     if (!fault.what.empty() && fault.real && std::isfinite(fault.value)) range_stop(site, fault.what, fault.value);
     if (!fault.what.empty() && fault.real) range_stop(site, fault.what, float(fault.value));

@@ -95,7 +95,7 @@ void tie_element_nodes() {
 
     for (int32_t e = 1; e <= BLK1.NE; ++e) {
         const int32_t mat = BLKNOD.IMAT(e);
-        if (mat == 0) continue;
+        if (mat <= 0) continue;
         const int32_t ncorn = BLKNOD.NCORN(e);
         const bool junction = mat >= 904 && mat <= 999;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/channels.hpp"
@@ -612,7 +613,150 @@ void unlayered_types(int32_t ne0) {
     }
 }
 
+// ---- A network read back -----------------------------------------------------------------
+
+constexpr std::string_view NETWORK_FILE = "3-D GEOMETRY FILE: ";
+
+bool is_slice(int32_t e) { return BLKNOD.IMAT(e) / 1000 == 5 && BLKNOD.NCORN(e) >= 6; }
+
+// A slice under a junction element carries the columns of its two-dimensional side from slot 9.
+bool is_junction_slice(int32_t e) { return is_slice(e) && BLKNOD.NOP(e, 9) != 0; }
+
+// A copy of a special element (five nodes at most) at a level below the surface.
+bool is_special_copy(int32_t e) {
+    const int32_t imat = BLKNOD.IMAT(e);
+    return imat > 900 && imat < 1000 && BLKNOD.NCORN(e) <= 5 && BLKNOD.NOP(e, 1) > BLK1.NPSURF;
+}
+
+// The elements of the surface mesh: those before the first element THREED made, which is a bed
+// face (faces come first) or, in a mesh whose layered elements are all special, a copy.
+int32_t surface_elements() {
+    for (int32_t e = 1; e <= BLK1.NE; ++e) {
+        const int32_t imat = BLKNOD.IMAT(e);
+        const bool copy = is_special_copy(e);
+        if (imat / 1000 == 2 || copy) return e - 1;
+    }
+    return BLK1.NE;
+}
+
+// Type code of surface element e as THREED left it; NETYP holds its code from the node count.
+int32_t surface_type(int32_t e) {
+    const Blknod& d = BLKNOD;
+    if (d.NCORN(e) == 20) return 21;
+    if (d.NCORN(e) == 15) return 22;
+    if (is_slice(e)) return is_junction_slice(e) ? 18 : 15;
+    if (d.NETYP(e) == 17) return levels(d.NOP(e, 1)) <= 2 ? 7 : 17;
+    if (d.NETYP(e) == 18) {
+        for (int32_t k = 1; k <= 3; ++k)
+            if (levels(d.NOP(e, k)) == 1) return 8;
+    }
+    return d.NETYP(e);
+}
+
+// Type code of element e made by THREED; 0 when it fits none.
+int32_t made_type(int32_t e) {
+    const int32_t imat = BLKNOD.IMAT(e);
+    const int32_t ncorn = BLKNOD.NCORN(e);
+    switch (imat / 1000) {
+        case 1: return ncorn == 3 ? 1 : 11;
+        case 2: return ncorn == 3 ? 2 : 12;
+        case 3: return 13;
+        case 5: return is_junction_slice(e) ? 18 : is_slice(e) ? 15 : 0;
+        case 0: break;
+        default: return 0;
+    }
+    switch (ncorn) {
+        case 20: return 21;
+        case 15: return 22;
+        case 13: return 23;
+        case 10: return 24;
+        default: return is_special_copy(e) ? 17 : 0;
+    }
+}
+
+void restore_types() {
+    for (int32_t e = 1; e <= BLK1.NE; ++e) {
+        if (BLKNOD.IMAT(e) <= 0) continue;
+        const int32_t type = e <= BLK1.NESURF ? surface_type(e) : made_type(e);
+        if (type == 0)
+            input_error("GETGEO", std::string(NETWORK_FILE) + "ELEMENT " + std::to_string(e) +
+                                      " IS NONE THAT A NETWORK HOLDS: ITS TYPE CANNOT BE RESTORED");
+        BLKNOD.NETYP(e) = type;
+        if (type == 18 && is_slice(e)) BLKNOD.NCORN(e) = 8;
+    }
+}
+
+// Each surface face follows its element in the order, and its bed face is numbered just before
+// it: the element's ELWK3, and LAYREF of both faces.
+void restore_faces() {
+    Blknod& d = BLKNOD;
+    for (int32_t e = 1; e <= BLK1.MAXE; ++e) {
+        BLKLOD.ELWK3(e) = 0;
+        BLKLOD.LAYREF(e) = 0;
+    }
+    const auto in_mesh = [](int32_t e) { return e >= 1 && e <= BLK1.NE; };
+    for (int32_t i = 1; i <= BLK1.NE; ++i) {
+        const int32_t top = d.ELORD(i);
+        if (!in_mesh(top) || top <= BLK1.NESURF || d.IMAT(top) / 1000 != 1) continue;
+        const int32_t e = i > 1 ? d.ELORD(i - 1) : 0;
+        const int32_t bed = top - 1;
+        if (!in_mesh(e) || e > BLK1.NESURF || d.IMAT(e) <= 0 || bed <= BLK1.NESURF || d.IMAT(bed) / 1000 != 2)
+            input_error("GETGEO", std::string(NETWORK_FILE) + "SURFACE FACE " + std::to_string(top) +
+                                      " FOLLOWS NO ELEMENT OF THE SURFACE WITH ITS BED FACE BEFORE IT");
+        BLKLOD.ELWK3(e) = bed;
+        BLKLOD.LAYREF(bed) = -e;
+        BLKLOD.LAYREF(top) = -e;
+    }
+    for (int32_t e = BLK1.NESURF + 1; e <= BLK1.NE; ++e)
+        if (d.IMAT(e) / 1000 == 2 && BLKLOD.LAYREF(e) == 0)
+            input_error("GETGEO", std::string(NETWORK_FILE) + "BED FACE " + std::to_string(e) +
+                                      " BELONGS TO NO ELEMENT OF THE SURFACE");
+    for (int32_t e = 1; e <= BLK1.NESURF; ++e)
+        if (d.IMAT(e) > 0 && d.NETYP(e) / 10 == 2 && BLKLOD.ELWK3(e) == 0)
+            input_error("GETGEO", std::string(NETWORK_FILE) + "VOLUME ELEMENT " + std::to_string(e) +
+                                      " OF THE SURFACE HAS NO FACES");
+}
+
+// The surface nodes of a top slice as the geometry input gave them: a, m, b (and the two nodes
+// of a junction's two-dimensional side).
+void restore_slice_surfaces() {
+    Blknod& d = BLKNOD;
+    for (int32_t e = 1; e <= BLK1.NESURF; ++e) {
+        if (d.IMAT(e) <= 0 || !is_slice(e)) continue;
+        const bool junction = is_junction_slice(e);
+        const int32_t nodes[5] = {d.NOP(e, 1), d.NOP(e, 8), d.NOP(e, 7), junction ? d.NOP(e, 9) : 0,
+                                  junction ? d.NOP(e, 12) : 0};
+        for (int32_t k = 1; k <= 8; ++k) d.NOPS(e, k) = k <= 5 ? int32_t(int16_t(nodes[k - 1] & 0xFFFF)) : 0;
+        d.NCORN2(e) = junction ? 5 : 3;
+    }
+}
+
+// Below the surface: no column starts, and the nodes that THREED gives their surface node's
+// side slopes have them (the layer nodes of a corner column, every node of a mid-side column
+// of a placed node).
+void restore_columns() {
+    Blknod& d = BLKNOD;
+    for (int32_t n = BLK1.NPSURF + 1; n <= BLK1.MAXP; ++n) d.NBELOW(n) = 0;
+    for (int32_t n = BLK1.NPSURF + 1; n <= BLK1.NP; ++n) {
+        const int32_t g = d.NSURF(n);
+        if (g < 1 || g > BLK1.NPSURF) continue;
+        const bool corner = d.NSURF(g) == g;
+        const bool sloped = corner ? (n - d.NBELOW(g)) % 2 == 0 : BLKXYZ.CORD(g, 1) > double(BLK1.UNSET);
+        if (!sloped) continue;
+        d.SS1(n) = d.SS1(g);
+        d.SS2(n) = d.SS2(g);
+    }
+}
+
 }  // namespace
+
+void restore_network() {
+    BLK1.NESURF = surface_elements();
+    restore_types();
+    restore_faces();
+    restore_slice_surfaces();
+    restore_columns();
+}
 
 void THREED() {
     BLK1.UNSET = -1.0E20f;

@@ -28,4 +28,20 @@ namespace model {
 /// stop after the whole pass, exit status 1).
 void THREED();
 
+/// Restores, for a network read from a three-dimensional geometry file, what THREED set that
+/// the file does not hold, by the rules THREED builds with:
+/// - NESURF: the elements before the first bed face (or, without faces, the first copy of a
+///   special element); NE when there is neither;
+/// - NETYP of every active element (faces 1, 2, 11, 12, 13; slices 15, junction slices 18 with
+///   NCORN 8; bricks, wedges, pyramids, tetrahedra 21 to 24; special copies 17; the other surface
+///   elements by their node count as the geometry input gives it, 17 becoming 7 and 18 becoming
+///   8 as THREED leaves them);
+/// - ELWK3 of every layered surface element and LAYREF of its two faces: its surface face
+///   follows it in the element order, its bed face is numbered just before that;
+/// - NCORN2 and NOPS of the top slices (the surface nodes of the one-dimensional element);
+/// - NBELOW 0 below the surface, and SS1, SS2 of the column nodes that THREED gives them.
+/// Stops (message, exit status 1) on an element that fits no element THREED makes and on a
+/// face without its element.
+void restore_network();
+
 }  // namespace model

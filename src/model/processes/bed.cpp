@@ -60,6 +60,8 @@ int32_t read_cbl(int32_t n) {
     static const io::Format f("I8, 7F8.5");
     io::read_text(BLKCHR.CARDBUF, f, io::Targets{&l, &tau, &ero, &den, &thk});
     verify_index(CBL_CARD, "LAYER NUMBER", l, 1, MIBLAY);
+    // A layer of negative thickness would hold a negative mass of sediment.
+    if (!(thk >= 0.0f)) range_stop(CBL_CARD, "THICKNESS", thk);
     // Surface erosion turns a layer's thickness into mass by its dry density, and measures the
     // shear against the layer's critical shear.
     if (thk != 0.0f && !(dry_density(den) > 0.0f)) range_stop(CBL_CARD, "BULK DENSITY", den);

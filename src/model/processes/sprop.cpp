@@ -90,6 +90,8 @@ void bed_properties() {
     verify_index(LINE3, "NUMBER OF LAYERS", s.NLAYT, 1, MLAYER);
     if (!(s.RHOSED > s.RHOW)) range_stop(LINE3, "DENSITY OF SEDIMENT MINERAL", s.RHOSED);
     check_bulk_density(LINE3, s.RHOBT);
+    // Every layer holds the top layer's dry weight: a negative thickness makes it negative.
+    if (!(T >= 0.0f)) range_stop(LINE3, "THICKNESS OF TOP LAYER", T);
     s.DWTOP = (s.RHOBT - s.RHOW) * T * s.RHOSED / (s.RHOSED - s.RHOW);
 
     static const io::Format dep("2/, 9X, 'CRIT. SHEAR FOR DEPOSITION =', T50, F10.3, ' (N/SQ.M =.1*DYNES/SQ.CM)'");

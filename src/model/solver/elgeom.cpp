@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "model/common/blk1.hpp"
@@ -18,12 +17,19 @@ namespace model {
 
 namespace {
 
+// The active one- and two-dimensional elements, of eight nodes at most. Inactive elements
+// (code 0 or less) and the special elements above 900 get no geometry here; a network read from
+// a file holds volume elements too, whose plan areas come from their surface faces.
+bool takes(int32_t N) {
+    const int32_t imat = BLKNOD.IMAT(N);
+    return imat > 0 && imat <= 900 && BLKNOD.NCORN(N) <= 8;
+}
+
 // The elements ELGEOM takes, when every one of them is a COEF2 element (none is empty).
 std::vector<int32_t> area_elements() {
     std::vector<int32_t> v;
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
-        const int32_t imat = BLKNOD.IMAT(N);
-        if (imat == 0 || std::abs(imat) > 900) continue;
+        if (!takes(N)) continue;
         if (BLKNOD.NCORN(N) < 6) return {};
         v.push_back(N);
     }
@@ -34,8 +40,7 @@ std::vector<int32_t> area_elements() {
 // (its nodes in clockwise order) gives no usable integrals: the run ends, naming it.
 void check_areas() {
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
-        const int32_t imat = BLKNOD.IMAT(N);
-        if (imat == 0 || std::abs(imat) > 900 || BLKNOD.NCORN(N) < 6) continue;
+        if (!takes(N) || BLKNOD.NCORN(N) < 6) continue;
         const float area = BLKNOD.AREA(N);
         if (area > 0.0f && std::isfinite(area)) continue;
         char text[96];
@@ -56,8 +61,7 @@ void ELGEOM() {
     }
     int32_t mode = 0;
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
-        const int32_t imat = BLKNOD.IMAT(N);
-        if (imat == 0 || std::abs(imat) > 900) continue;
+        if (!takes(N)) continue;
         if (BLKNOD.NCORN(N) >= 6) {
             COEF2(N, mode);
         } else {

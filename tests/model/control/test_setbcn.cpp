@@ -55,7 +55,7 @@ TEST_F(Boundary, FluxTestHoldsInflowAndFreesOutflowUnderRotation) {
 
 // The side from node 3 to node 5 (mid-side 4) is interior while the second triangle is part of
 // the mesh, even when the flux sum skips it (a junction material); it is a boundary side of the
-// first triangle once the second is inactive. At node 3 with u = 2, v = 1 the first triangle
+// first triangle once the second is inactive (code 0 or below). At node 3 with u = 2, v = 1 the first triangle
 // gives 4v, plus -3u across that side when it is a boundary side.
 TEST_F(Boundary, SideSharedWithSkippedElementIsNotABoundary) {
     const struct {
@@ -67,6 +67,8 @@ TEST_F(Boundary, SideSharedWithSkippedElementIsNotABoundary) {
         {0, 2.0, 0},     // S = 4 - 6
         {0, -2.0, 1},    // S = 4 + 6
         {950, -2.0, 1},  // S = 4
+        {-1, 2.0, 0},    // a negative code is inactive as 0 is: S = 4 - 6
+        {-1, -2.0, 1},   // S = 4 + 6
     };
     for (const auto& c : cases) {
         two_triangles();

@@ -416,7 +416,7 @@ TEST_F(GetgeoTest, ThreeDimensionalFileAndFiveNodeWarning) {
     EXPECT_FLOAT_EQ(BLKNOD.TH(1), 0.5f);
     EXPECT_EQ(BLKNOD.NCORN(1), 5);
     EXPECT_EQ(BLKNOD.NCORN2(1), 5);
-    EXPECT_EQ(BLKNOD.NETYP(1), 18);
+    EXPECT_EQ(BLKNOD.NETYP(1), 8);  // an unlayered junction element, as the network leaves it
     EXPECT_EQ(BLKNOD.NSURF(4), 4);
     EXPECT_FLOAT_EQ(BLKNOD.AO(2), -4.0f);
     EXPECT_DOUBLE_EQ(BLKXYZ.CORD(3, 1), 4500000.0 + 10.3 * 4.5);  // midpoint of nodes 4 and 5

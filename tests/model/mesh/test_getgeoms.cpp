@@ -22,9 +22,11 @@ namespace {
 
 constexpr int IGEO = 60;
 
-// Five nodes, two six-node elements. Coordinates that a 4-byte real cannot hold exactly show
-// the widening of the short layouts; one inactive element with a negative code shows the
-// sign of the 2-byte fields.
+// Five nodes, a five-node junction element and an inactive three-node one. Coordinates that a
+// 4-byte real cannot hold exactly show the widening of the short layouts; the inactive element
+// with a negative code shows the sign of the 2-byte fields. The order is the default one (an
+// entry 0 for element 1; the inactive element's entry comes after the last active element and
+// is not part of the order).
 GeomFile small_mesh(GeomLayout layout) {
     GeomFile f;
     f.layout = layout;
@@ -42,12 +44,12 @@ GeomFile small_mesh(GeomLayout layout) {
     a.NOP = {1, 2, 3, 4, 5, 0, 0, 0};
     a.IMAT = 7;
     a.TH = 0.25f;
-    a.ELORD = 2;
+    a.ELORD = 0;
     GeomElement b;
     b.NOP = {5, 4, 3, 0, 0, 0, 0, 0};
     b.IMAT = -3;
     b.TH = -1.5f;
-    b.ELORD = 1;
+    b.ELORD = 2;
     f.mesh.elements = {a, b};
     return f;
 }
@@ -153,8 +155,8 @@ TEST_F(GetgeomsTest, EveryLayoutAndSection) {
                 EXPECT_EQ(BLKNOD.IMAT(2), -3);
                 EXPECT_EQ(BLKNOD.TH(1), 0.25f);
                 EXPECT_EQ(BLKNOD.TH(2), -1.5f);
-                EXPECT_EQ(BLKNOD.ELORD(1), 2);
-                EXPECT_EQ(BLKNOD.ELORD(2), 1);
+                EXPECT_EQ(BLKNOD.ELORD(1), 0);
+                EXPECT_EQ(BLKNOD.ELORD(2), 2);
                 if (s.part3) {
                     EXPECT_EQ(BLKCCL.LMT(1), 3);
                     EXPECT_EQ(BLKCCL.LMT(2), 0);
@@ -376,7 +378,8 @@ TEST_F(GetgeomsTest, ContinuityLinesBeyondTheTableStop) {
     EXPECT_EQ(BLKCCL.LINE(1, 96), 1 + 95 % 5);
 }
 
-// A mesh that would send the model outside its node or element tables, or gives it nothing to
+// A mesh that would send the model outside its node or element tables, has an element that no
+// element routine computes or an order that is not a permutation, or gives it nothing to
 // compute on, is refused in the long and short format, raw and framed, naming the node or
 // element and the value; the mesh blocks keep what they held.
 TEST_F(GetgeomsTest, DamagedMeshStops) {
@@ -400,6 +403,27 @@ TEST_F(GetgeomsTest, DamagedMeshStops) {
          }},
         {"X OF NODE 4 OUT OF RANGE:            NaN", [](GeomFile& f) { f.mesh.nodes[3].x = std::nan(""); }},
         {"Y OF NODE 2 OUT OF RANGE:      -Infinity", [](GeomFile& f) { f.mesh.nodes[1].y = -HUGE_VAL; }},
+        // Slot patterns that the element routine an element goes to cannot compute.
+        {"NODE COUNT OF ELEMENT 1 OUT OF RANGE:           7",
+         [](GeomFile& f) { f.mesh.elements[0].NOP = {1, 2, 3, 4, 5, 4, 3, 0}; }},
+        {"NODE 4 OF ELEMENT 1 OUT OF RANGE:           0", [](GeomFile& f) { f.mesh.elements[0].NOP[3] = 0; }},
+        {"CORNER 7 OF ELEMENT 1 OUT OF RANGE:           0",
+         [](GeomFile& f) { f.mesh.elements[0].NOP = {1, 2, 3, 4, 5, 1, 0, 2}; }},
+        {"NODE COUNT OF ELEMENT 1 OUT OF RANGE:           2",
+         [](GeomFile& f) { f.mesh.elements[0].NOP = {1, 2, 0, 0, 0, 0, 0, 0}; }},
+        // Orders that are not a permutation of the active elements.
+        {"ORDER ENTRY OF ELEMENT 2 REPEATS THAT OF ELEMENT 1: 1",
+         [](GeomFile& f) {
+             f.mesh.elements[1].IMAT = 3;
+             f.mesh.elements[1].ELORD = 1;
+         }},
+        {"ACTIVE ELEMENT MISSING FROM THE ORDER: 1", [](GeomFile& f) { f.mesh.elements[0].ELORD = 2; }},
+        {"ORDER ENTRY OF ELEMENT 2 OUT OF RANGE:           3",
+         [](GeomFile& f) {
+             f.mesh.elements[0].ELORD = 2;
+             f.mesh.elements[1].IMAT = 3;
+             f.mesh.elements[1].ELORD = 0;
+         }},
     };
     for (const Case& c : cases)
         for (GeomLayout layout : {GeomLayout::Long, GeomLayout::Short})

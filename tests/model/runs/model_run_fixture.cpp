@@ -135,6 +135,15 @@ std::vector<std::string> constituent_lines(const ConstituentFile& f) {
     return l;
 }
 
+ConstituentFile conservative_tracer() {
+    ConstituentFile f;
+    f.types = {1};
+    f.pass = {1};
+    f.global = {card("ARBCON1A", {"con1", "0"}), card("ARBCON1B", {"1.", "1."})};
+    f.element = {card("ARBCON1", {"0.", "0."})};
+    return f;
+}
+
 std::vector<std::string> control_lines(const ControlDeck& d) {
     std::vector<std::string> l = {"ZQKFIL  wq.zqk", "OUTFIL  wq.out", "INBNGEO grid.bin", "OUTBNRESw0.brs"};
     l.insert(l.end(), d.files.begin(), d.files.end());
@@ -177,8 +186,10 @@ void ModelRunTest::write_grid(const Mesh& mesh) {
         s << mesh.elements[e].imat << " 0 " << e + 1 << "\n";
     }
     testsupport::write_file(dir.path() / "grid.txt", s.str());
-    const auto r =
-        testsupport::run_program(std::string(VORDELMAX_TOOLS_DIR) + "/geomwrite", {"grid.txt", "grid.bin"}, dir.path());
+    // A mesh may be damaged on purpose (the model's own checks are under test): the tool writes
+    // every element whatever its area.
+    const auto r = testsupport::run_program(std::string(VORDELMAX_TOOLS_DIR) + "/geomwrite",
+                                            {"--any-area", "grid.txt", "grid.bin"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
 }
 

@@ -66,6 +66,8 @@ struct ConstituentFile {
     std::vector<std::string> met;
 };
 std::vector<std::string> constituent_lines(const ConstituentFile& f);
+/// One conservative tracer ("con1", type 1, no decay), everywhere 0 in its element block.
+ConstituentFile conservative_tracer();
 
 /// A control deck of a run without velocities: the file-control block (constituent file
 /// "wq.zqk", listing "wq.out", grid "grid.bin", results "w0.brs", and any further lines given),

@@ -326,3 +326,330 @@ TEST_F(HostileInput, StopsNameTheirRoutineOnTheConsole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Control cards inserted in front of the first step's "ENDSTEP".
+void first_step_cards(std::vector<std::string>& c, const std::vector<std::string>& cards) {
+    c.insert(std::find(c.begin(), c.end(), "ENDSTEP"), cards.begin(), cards.end());
+}
+
+// A cohesive sediment constituent with a bed of three layers (top layer 1 mm thick, its
+// thickness given as `top`).
+ConstituentFile sediment(const char* top = ".001") {
+    ConstituentFile f;
+    f.types = {12};
+    f.pass = {-1};
+    f.global = {card("CSS1", {"1", "2.E-5"}),
+                card("CSS2", {"0.", "0."}),
+                card("CSS3", {"3", ".1", "1000.", "1100.", top, "2650.", ".00005"}),
+                card("CSSL", {"1", ".2", "1100."}),
+                card("CSSL", {"2", ".4", "1200."}),
+                card("CSSL", {"3", ".6", "1300."})};
+    return f;
+}
+
+// A temperature constituent (the heat budget reads the met file).
+ConstituentFile temperature() {
+    ConstituentFile f;
+    f.types = {11};
+    f.pass = {1};
+    return f;
+}
+
+// A met file of one record whose cloud cover field holds `cloud`.
+std::vector<std::string> met_file(const std::string& cloud) {
+    std::string record = card("MET", {"0.", cloud, "15.", "12.", "1013.", "3.", "0.", "12."});
+    record.replace(4, 4, "   1");
+    return {"air over the basin", card("ET", {"1"}), card("EV", {"2.E-6", "1.E-6"}), record, "ENDDATA"};
+}
+
+// Cards that name a node, line or element the mesh does not have, bed layers of negative
+// thickness, and fields that are no number in the met file or the inflow data set: each
+// refused where it is read, naming the card and number or the file, with a failure status in
+// 1..127, and no results record holds a value that is not a number.
+TEST_F(HostileInput, CardsBeyondTheMeshBedsOfNegativeThicknessAndFieldsOfNoNumberAreRefused) {
+    struct Case {
+        const char* name;
+        ConstituentFile (*constituents)();
+        void (*cards)(std::vector<std::string>&);  // damage of the control deck
+        std::vector<std::string> files;            // file-control lines beyond the usual four
+        const char* data_name;                     // a further input file (nullptr: none)
+        std::vector<std::string> data;             // its lines
+        int status;
+        std::string console_tail;  // the end of the console output ("" when only the message)
+        std::string message;       // the stop's message
+    };
+    const std::string past = " OUT OF RANGE:          22\n STOP in INPUTD\n";
+    const std::string far = " OUT OF RANGE:        5000\n STOP in INPUTD\n";
+    const std::string met_error = "I/O ERROR 64: INPUT CONVERSION ERROR, CHANNEL 4, FILE \"air.met\"";
+    const std::string pelo_error = "I/O ERROR 64: INPUT CONVERSION ERROR, CHANNEL 121, FILE \"pelo.dat\"";
+    const Case cases[] = {
+        // The 2 x 2 basin has 21 nodes and 4 elements.
+        {"NL node 5000",
+         tracer,
+         [](std::vector<std::string>& c) {
+             first_step_cards(c, {card("NL", {"5000", "1.", "1."})});
+         },
+         {},
+         nullptr,
+         {},
+         1,
+         " ERROR -- NL CARD: NODE NUMBER" + far,
+         ""},
+        {"NL node -22",
+         tracer,
+         [](std::vector<std::string>& c) {
+             first_step_cards(c, {card("NL", {"-22", "1.", "1."})});
+         },
+         {},
+         nullptr,
+         {},
+         1,
+         " ERROR -- NL CARD: NODE NUMBER" + past,
+         ""},
+        {"NLQ node 22",
+         tracer,
+         [](std::vector<std::string>& c) { first_step_cards(c, {card("NLQ", {"22"})}); },
+         {},
+         nullptr,
+         {},
+         1,
+         " ERROR -- NLQ CARD: NODE NUMBER" + past,
+         ""},
+        {"BN node -22",
+         tracer,
+         [](std::vector<std::string>& c) {
+             first_step_cards(c, {card("BN", {"-22", "1."})});
+         },
+         {},
+         nullptr,
+         {},
+         1,
+         " ERROR -- BN CARD: NODE NUMBER" + past,
+         ""},
+        {"BN node 5000",
+         tracer,
+         [](std::vector<std::string>& c) {
+             first_step_cards(c, {card("BN", {"5000", "1."})});
+         },
+         {},
+         nullptr,
+         {},
+         1,
+         " ERROR -- BN CARD: NODE NUMBER" + far,
+         ""},
+        {"BNQ node 22",
+         tracer,
+         [](std::vector<std::string>& c) { first_step_cards(c, {card("BNQ", {"22"})}); },
+         {},
+         nullptr,
+         {},
+         1,
+         " ERROR -- BNQ CARD: NODE NUMBER" + past,
+         ""},
+        {"SN node 22",
+         tracer,
+         [](std::vector<std::string>& c) {
+             first_step_cards(c, {card("SN", {"22", "100."})});
+         },
+         {},
+         nullptr,
+         {},
+         1,
+         " ERROR -- SN CARD: NODE NUMBER OUT OF RANGE:          22\n STOP in BCS\n",
+         ""},
+        {"DL element 5",
+         tracer,
+         [](std::vector<std::string>& c) {
+             first_step_cards(c, {card("DL", {"5", "1", "0", "0.", "1."})});
+         },
+         {},
+         nullptr,
+         {},
+         7976 % 256,
+         " Element No. =     5\n STOP in INPUTD \n",
+         "7976"},
+        {"CBL thickness -0.5",
+         [] { return sediment(); },
+         [](std::vector<std::string>& c) {
+             c.insert(line(c, "IV"), {card("CB", {"1", "0"}), card("CBD", {"1", "1", "0."}),
+                                      card("CBL", {"1", ".3", ".0001", "1500.", "-.5"})});
+         },
+         {},
+         nullptr,
+         {},
+         1,
+         " ERROR -- CBL CARD: THICKNESS OUT OF RANGE: -0.5000000    \n STOP in BED\n",
+         ""},
+        {"CSS3 top layer -0.001",
+         [] { return sediment("-.001"); },
+         [](std::vector<std::string>& c) {
+             c.insert(line(c, "IV"), {card("CB", {"1", "0"}), card("CBD", {"1", "0", "0."})});
+         },
+         {},
+         nullptr,
+         {},
+         1,
+         " ERROR -- SEDIMENT LINE 3: THICKNESS OF TOP LAYER OUT OF RANGE: -1.0000000E-03\n STOP in SPROP\n",
+         ""},
+        {"met record letter", temperature, nullptr, {"METFIL  air.met"}, "air.met", met_file("x"), 64, "", met_error},
+        {"met record NaN", temperature, nullptr, {"METFIL  air.met"}, "air.met", met_file("NaN"), 64, "", met_error},
+        {"met record Inf", temperature, nullptr, {"METFIL  air.met"}, "air.met", met_file("Inf"), 64, "", met_error},
+        {"inflow flow letter",
+         tracer,
+         nullptr,
+         {"INPELO  pelo.dat"},
+         "pelo.dat",
+         {card("DL", {"1", "0", "2", "a", "3."})},
+         64,
+         "",
+         pelo_error},
+        {"inflow concentration NaN",
+         tracer,
+         nullptr,
+         {"INPELO  pelo.dat"},
+         "pelo.dat",
+         {card("DL", {"1", "0", "2", ".5", "NaN"})},
+         64,
+         "",
+         pelo_error},
+        {"inflow concentration -Inf",
+         tracer,
+         nullptr,
+         {"INPELO  pelo.dat"},
+         "pelo.dat",
+         {card("DL", {"1", "0", "2", ".5", "-Inf"})},
+         64,
+         "",
+         pelo_error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> block(BASE, BASE + 4);
+        block.insert(block.end(), c.files.begin(), c.files.end());
+        std::vector<std::string> deck_lines = with_block(block);
+        if (c.cards) c.cards(deck_lines);
+        write_files(constituent_lines(c.constituents()), deck_lines);
+        if (c.data_name != nullptr) testsupport::write_file(at(c.data_name), testsupport::crlf_text(c.data));
+        fs::remove(at("w0.brs"));
+        console.str("");
+        const Outcome o = run();
+        EXPECT_TRUE(o.stopped);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_GE(o.status, 1);
+        EXPECT_LE(o.status, 127);
+        EXPECT_EQ(o.message, c.message);
+        const std::string out = console.str();
+        EXPECT_TRUE(out.ends_with(c.console_tail)) << out;
+        expect_finite_results();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A restart file written on a mesh of more nodes, or for more constituents than the run can
+// carry, is refused with the two counts; a run whose velocity input appends a temperature
+// restarts from its own file, which holds that temperature too.
+TEST_F(HostileInput, RestartFromAnotherMeshOrRunIsRefused) {
+    // Velocities and a temperature on the IV card: the velocity input appends the temperature.
+    const auto warm = [](std::vector<std::string>& c) {
+        *line(c, "IV") = card("IV", {"0", ".01", "0.", "0.", "2.", "0.", "15."});
+    };
+    std::vector<std::string> block(BASE, BASE + 4);
+    block.push_back("OUTBNRSTsaved.rst");
+    std::vector<std::string> deck_lines = with_block(block);
+    warm(deck_lines);
+    write_files(constituent_lines(tracer()), deck_lines);
+    ASSERT_FALSE(run().stopped) << console.str();
+    const std::string saved = bytes("saved.rst");
+    ASSERT_GE(saved.size(), 12u);
+    int32_t counts[2];
+    std::memcpy(counts, saved.data() + 4, 8);
+    ASSERT_EQ(counts[0], 21);  // the nodes of the 2 x 2 basin
+    ASSERT_EQ(counts[1], 2);   // the tracer and the appended temperature
+
+    struct Case {
+        int32_t nodes, constituents;
+        std::string error;  // "" when the restart is taken
+    } cases[] = {
+        {21, 2, ""},
+        {22, 2, "RESTART FILE HOLDS 22 NODES, THE MESH 21"},
+        {5000, 1, "RESTART FILE HOLDS 5000 NODES, THE MESH 21"},
+        // The tracer, and the temperature and salinity the velocity input may append.
+        {21, 4, "RESTART FILE HOLDS 4 CONSTITUENTS, THE RUN AT MOST 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nodes) + " nodes, " + std::to_string(c.constituents) + " constituents");
+        std::string damaged = saved;
+        const int32_t head[2] = {c.nodes, c.constituents};
+        std::memcpy(damaged.data() + 4, head, 8);
+        // Room for every value the counts announce, so that only the counts are wrong.
+        damaged.resize(std::max(damaged.size(), 12u + 16u * std::size_t(c.nodes) * std::size_t(c.constituents)));
+        testsupport::write_file(at("restart.rst"), damaged);
+        std::vector<std::string> b(BASE, BASE + 4);
+        b.push_back("INBNRST restart.rst");
+        std::vector<std::string> restart_deck = with_block(b);
+        warm(restart_deck);
+        restart_deck.erase(line(restart_deck, "IC"));  // the restart takes the place of the IC card
+        write_files(constituent_lines(tracer()), restart_deck);
+        fs::remove(at("w0.brs"));
+        console.str("");
+        const Outcome o = run();
+        if (c.error.empty()) {
+            EXPECT_FALSE(o.stopped) << console.str();
+            continue;
+        }
+        EXPECT_TRUE(o.stopped);
+        EXPECT_EQ(o.status, 1);
+        const std::string tail = " ERROR -- " + c.error + "\n STOP in GETINIT\n";
+        const std::string out = console.str();
+        EXPECT_TRUE(out.ends_with(tail)) << out;
+        EXPECT_FALSE(fs::exists(at("w0.brs")) && fs::file_size(at("w0.brs")) > 0);
+    }
+}
+
+// An inactive element (material code -1 or 0) of a plane mesh takes no part in the run: the
+// results are those of the same mesh without the element, byte for byte, a curved one too. A
+// held node at one end of a row of three elements feeds the others by diffusion.
+TEST_F(HostileInput, InactiveElementsOfAPlaneMeshTakeNoPartInTheRun) {
+    ControlDeck d = deck();
+    d.steps = {1.0, 1.0, 1.0};
+    std::vector<std::string> deck_lines = with_block({BASE, BASE + 4}, d);
+    first_step_cards(deck_lines, {card("BN", {"-1", "2."})});
+    write_files(constituent_lines(tracer()), deck_lines);
+    const auto results_of = [&](const Mesh& m) {
+        write_grid(m);
+        console.str("");
+        const Outcome o = run();
+        EXPECT_FALSE(o.stopped) << console.str();
+        expect_finite_results();
+        return bytes("w0.brs");
+    };
+    struct Case {
+        const char* name;
+        std::size_t element;  // the inactive one (0-based)
+        bool curved;          // its far side bent out (a mid-side node of its own moved)
+    } cases[] = {{"last", 2, false}, {"middle", 1, false}, {"last curved", 2, true}};
+    for (const Case& c : cases)
+        for (int32_t code : {-1, 0}) {
+            SCOPED_TRACE(std::string(c.name) + " element, code " + std::to_string(code));
+            Mesh with = quad_basin(3, 1, 10.0, 10.0);
+            if (c.curved) with.nodes[std::size_t(with.elements[c.element].nop[3] - 1)].x += 2.0;
+            Mesh without = with;
+            with.elements[c.element].imat = code;
+            without.elements.erase(without.elements.begin() + long(c.element));
+            const std::string inactive = results_of(with);
+            ASSERT_FALSE(inactive.empty());
+            EXPECT_TRUE(inactive == results_of(without));
+        }
+    // The held value spreads: the active run differs.
+    Mesh all = quad_basin(3, 1, 10.0, 10.0);
+    const std::string active = results_of(all);
+    all.elements[2].imat = -1;
+    EXPECT_FALSE(active == results_of(all));
+}
+
+}  // namespace

@@ -40,8 +40,8 @@ void quad(int e, int first, double x0, int imat) {
 
 }  // namespace
 
-// Plan area for the two-dimensional elements with a code not 0 and not above 900 in
-// magnitude; the others keep what they had.
+// Plan area for the two-dimensional elements of codes 1..900; the others, inactive ones of
+// code 0 or below among them, keep what they had.
 TEST(Elgeom, AreasOfTheTwoDimensionalElements) {
     clear_mesh();
     quad(1, 1, 0.0, 1);
@@ -55,7 +55,7 @@ TEST(Elgeom, AreasOfTheTwoDimensionalElements) {
     EXPECT_FLOAT_EQ(BLKLOD.AREA2(1), 100.0f);
     EXPECT_EQ(BLKNOD.AREA(2), 7.0f);
     EXPECT_EQ(BLKNOD.AREA(3), 7.0f);
-    EXPECT_FLOAT_EQ(BLKNOD.AREA(4), 100.0f);  // an inactive code below 0 is still measured
+    EXPECT_EQ(BLKNOD.AREA(4), 7.0f);  // an inactive code below 0 is passed over like 0
 }
 
 // A one-dimensional element gets the direction from its first to its third node.
