@@ -5,12 +5,12 @@
 #include "driver/console_log.hpp"
 #include "driver/driver_data.hpp"
 #include "driver/geom.hpp"
-#include "driver/upcase.hpp"
 #include "io/binary.hpp"
 #include "io/channels.hpp"
 #include "io/format.hpp"
 #include "io/platform.hpp"
 #include "io/stop.hpp"
+#include "io/upcase.hpp"
 #include "model/mesh/geomfile.hpp"
 
 namespace driver {
@@ -63,7 +63,7 @@ void read_group(std::size_t n, const std::string& name, Decode decode) {
 
 void read_geom(std::string_view FNAME, int32_t& ISTAT, std::string& FAULT) {
     std::string head(FNAME.substr(0, 8));
-    UPCASE(head);
+    io::UPCASE(head);
     const std::string name(io::trim_right(FNAME));
     if (head.find("NONE") != std::string::npos || name.size() < 2) {
         ISTAT = -1;

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/upcase.hpp"
 #include "io/binary.hpp"
 #include "io/channels.hpp"
 #include "io/format.hpp"
 #include "io/platform.hpp"
 #include "io/stop.hpp"
+#include "io/upcase.hpp"
 
 namespace driver {
 
@@ -56,7 +56,7 @@ void read_results_file(std::string_view name, Results& res) {
     if (size >= int64_t(HEADER_BYTES)) {
         std::vector<uint8_t> head = io::read_raw(RESULTS_READ_CHANNEL, HEADER_BYTES);
         std::string magic(head.begin(), head.begin() + 3);
-        UPCASE(magic);
+        io::UPCASE(magic);
         if (magic == "ZUM") {
             read_header(head, res);
             offset = HEADER_BYTES;

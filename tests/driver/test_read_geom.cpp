@@ -4,7 +4,6 @@
 #include "driver/driver_data.hpp"
 #include "driver/geom.hpp"
 #include "driver/read_geom.hpp"
-#include "driver/upcase.hpp"
 #include "driver_fixtures.hpp"
 #include "io/channels.hpp"
 #include "io/platform.hpp"
@@ -185,20 +184,4 @@ TEST_F(ReadGeom, RefusedNameEndsTheDriverRunWithItsErrorReport) {
     EXPECT_EQ(console.lines(), report);
     EXPECT_FALSE(io::is_open(9));
     EXPECT_EQ(testsupport::crlf_lines(testsupport::read_file("run.log")), report);
-}
-
-TEST(Upcase, ChangesOnlyLowerCaseLetters) {
-    std::string s = "w0.brs";
-    driver::UPCASE(s);
-    EXPECT_EQ(s, "W0.BRS");
-    std::string t = "aZ09 _-~{}`\xe9z";
-    driver::UPCASE(t);
-    EXPECT_EQ(t, "AZ09 _-~{}`\xe9Z");
-}
-
-TEST(Lstrip, DropsLeadingBlanksAndFitsTheLength) {
-    EXPECT_EQ(driver::LSTRIP("   abc", 5), "abc  ");
-    EXPECT_EQ(driver::LSTRIP("  abcdef", 3), "abc");
-    EXPECT_EQ(driver::LSTRIP("    ", 2), "  ");
-    EXPECT_EQ(driver::LSTRIP("a b ", 4), "a b ");
 }

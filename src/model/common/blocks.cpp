@@ -61,6 +61,15 @@ constinit TidalAveraging TIDAL;
 constinit BedupdWork BEDUPD_WORK;
 constinit WaveshrWork WAVESHR_WORK;
 constinit Kept KEPT;
+constinit VelocityInput VELOCITY_INPUT;
+constinit SelectedSeries SELECTED_SERIES;
+constinit PeloInput PELO_INPUT;
+constinit Shape2dCache SHAPE2D_CACHE;
+constinit Shape3Cache SHAPE3_CACHE;
+constinit ListingWork LISTING_WORK;
+constinit std::vector<uint8_t> VELFILE_BYTES;
+constinit io::ByteWriter RESULTS_STEP_BYTES;
+constinit std::vector<NamedFile> FILES_READ;
 SolveCache SOLVE_CACHE;
 
 }  // namespace model

@@ -3,42 +3,13 @@
 #include "model/common/reset.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <type_traits>
 
 #include "model/common/blocks.hpp"
 #include "model/common/channel_numbers.hpp"
 #include "model/common/input_stop.hpp"
 
 namespace model {
-
-namespace {
-
-// Whether the n entries at p hold exactly the bits of v.
-template <class T>
-bool holds_only(const T* p, long n, T v) {
-    using Bits = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
-    static_assert(sizeof(T) == sizeof(Bits));
-    const Bits want = std::bit_cast<Bits>(v);
-    Bits differ = 0;
-    for (long i = 0; i < n; ++i) differ |= std::bit_cast<Bits>(p[i]) ^ want;
-    return differ == 0;
-}
-
-// Sets the n entries at p to v. A block that holds v already is only read: after a model call
-// most tables hold their defaults past the mesh's own nodes, elements and slots, and reading
-// them costs half the memory traffic of writing them.
-template <class T>
-void set_all(T* p, long n, T v) {
-    constexpr long BLOCK = 1024;
-    for (long i = 0; i < n; i += BLOCK) {
-        const long m = std::min(BLOCK, n - i);
-        if (!holds_only(p + i, m, v)) std::fill_n(p + i, m, v);
-    }
-}
-
-}  // namespace
 
 void reset_file_channels() {
     BLK1.UNSET = -1.0E20f;
@@ -82,19 +53,19 @@ void reset_mesh_arrays() {
     const long nodes = BLK1.MAXP;
     if (nodes > 0) {
         for (long k = 1; k <= BLK1.NQAL; ++k) {
-            set_all(&BLKNOD.VDFAC(1, k), nodes, 1.0f);
-            set_all(&BLKEST.BCV(1, k), nodes, 0.0f);
+            std::fill_n(&BLKNOD.VDFAC(1, k), nodes, 1.0f);
+            std::fill_n(&BLKEST.BCV(1, k), nodes, 0.0f);
         }
-        set_all(&BLKXYZ.CORD(1, 1), nodes, double(BLK1.UNSET));
-        set_all(&BLKXYZ.CORD(1, 2), nodes, double(BLK1.UNSET));
-        set_all(&BLKXYZ.CORD(1, 3), nodes, 0.0);
+        std::fill_n(&BLKXYZ.CORD(1, 1), nodes, double(BLK1.UNSET));
+        std::fill_n(&BLKXYZ.CORD(1, 2), nodes, double(BLK1.UNSET));
+        std::fill_n(&BLKXYZ.CORD(1, 3), nodes, 0.0);
         for (float* a : {&BLKSND.SEDR(1), &BLKNOD.WIDTH(1), &BLKNOD.WIDS(1), &BLKNOD.SS1(1), &BLKNOD.SS2(1),
                          &BLKNOD.RHO(1), &BLKNOD.AO(1), &BLKNOD.ALFA(1)})
-            set_all(a, nodes, 0.0f);
+            std::fill_n(a, nodes, 0.0f);
         for (int32_t* a : {&BLKNOD.NDWK11(1), &BLKNOD.NSURF(1), &BLKNOD.NDWK1(1), &BLKNOD.NFIX(1), &BLKNOD.NFIX0(1),
                            &BLKBED.BCFLAG(1), &BLKNOD.IFIXBC(1), &BLKNOD.NDEP(1), &BLKNOD.NBC(1)})
-            set_all(a, nodes, 0);
-        set_all(&BLKSND.SNDFLG(1), nodes, 1);
+            std::fill_n(a, nodes, 0);
+        std::fill_n(&BLKSND.SNDFLG(1), nodes, 1);
         for (long n = 1; n <= nodes; ++n) {
             BLKNOD.VEL(1, n) = 0.0f;
             BLKNOD.VEL(2, n) = 0.0f;
@@ -103,15 +74,37 @@ void reset_mesh_arrays() {
     }
     const long elements = BLK1.MAXE;
     if (elements > 0) {
-        for (long j = 1; j <= long(MEU); ++j) set_all(&BLKNOD.NOP(1, j), elements, 0);
-        for (long j = 1; j <= 8; ++j) set_all(&BLKNOD.NOPS(1, j), elements, 0);
+        for (long j = 1; j <= long(MEU); ++j) std::fill_n(&BLKNOD.NOP(1, j), elements, 0);
+        for (long j = 1; j <= 8; ++j) std::fill_n(&BLKNOD.NOPS(1, j), elements, 0);
         for (float* a : {&BLKNOD.TH(1), &BLKNOD.AREA(1), &BLKLOD.AREA2(1), &BLKLOD.EVAPR(1)})
-            set_all(a, elements, 0.0f);
+            std::fill_n(a, elements, 0.0f);
         for (int32_t* a : {&BLKNOD.ELORD(1), &BLKNOD.NCORN(1), &BLKNOD.IMAT(1), &BLKLOD.LAYREF(1), &BLKLOD.NLAYR(1)})
-            set_all(a, elements, 0);
+            std::fill_n(a, elements, 0);
     }
     BLKCON.CMIN.fill(1.0f);
     BLKCON.CPOWER.fill(1.0f);
+}
+
+void reset_selected_series() {
+    SELECTED_SERIES.times = 0;
+    SELECTED_SERIES.full_noted = false;
+}
+
+void reset_pelo_input() { PELO_INPUT.data_set_read = 0; }
+
+void reset_velocity_input(bool records_too) {
+    VelocityInput& v = VELOCITY_INPUT;
+    v.run = VelocityInput::Run{};
+    v.run.TC = -BLK1.TCORR;
+    if (!records_too) return;
+    for (velfile::Record& r : v.buffers) {
+        r.T = 0.0f;
+        r.year = 0;
+        r.vel.fill(0.0f);
+        r.depth.fill(0.0f);
+        r.rate.fill(0.0f);
+        r.level.fill(0.0f);
+    }
 }
 
 void reset_sediment_properties() {
@@ -139,16 +132,16 @@ void reset_sediment_bed(int32_t first, int32_t last) {
     const long count = std::min<long>(last, long(MNP)) - lo + 1;
     if (count <= 0) return;
     for (long l = 0; l <= long(MIBLAY); ++l) {
-        set_all(&s.BLTAU(lo, l), count, 0.0f);
-        set_all(&s.BLERO(lo, l), count, 0.0f);
-        set_all(&s.BLDEN(lo, l), count, 0.0f);
-        set_all(&s.BLTHK(lo, l), count, 0.0f);
+        std::fill_n(&s.BLTAU(lo, l), count, 0.0f);
+        std::fill_n(&s.BLERO(lo, l), count, 0.0f);
+        std::fill_n(&s.BLDEN(lo, l), count, 0.0f);
+        std::fill_n(&s.BLTHK(lo, l), count, 0.0f);
     }
-    for (long l = 1; l <= long(MBLAY); ++l) set_all(&s.THKLAY(lo, l), count, 0.0f);
-    set_all(&s.NLAYN(lo), count, 0);
+    for (long l = 1; l <= long(MBLAY); ++l) std::fill_n(&s.THKLAY(lo, l), count, 0.0f);
+    std::fill_n(&s.NLAYN(lo), count, 0);
     for (float* a : {&s.BLMAS(lo), &s.VDEPR(lo), &s.TAUB(lo), &s.TAUBI(lo), &s.WSNOD(lo), &s.ERATE1(lo), &s.ERATE2(lo),
                      &s.USTAR(lo)})
-        set_all(a, count, 0.0f);
+        std::fill_n(a, count, 0.0f);
 }
 
 void reset_solve_cache() { SOLVE_CACHE = SolveCache{}; }

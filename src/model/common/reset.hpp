@@ -8,24 +8,21 @@
 //   owner (model/solver/storedfactor.hpp);
 // - the solver's caches SOLVE_CACHE (solvecache.hpp), emptied only with the stored
 //   factorisation (reset_solve_cache);
-// - the shape-function tables once built and the last request of SHAPE2D
-//   (model/solver/shape2d.hpp);
+// - the shape-function tables once built and the last request of SHAPE2D, SHAPE3A and SHAPE3B
+//   (SHAPE2D_CACHE, SHAPE3_CACHE);
 // - the members of KEPT (kept.hpp): the origin of the elapsed-time clock, WQMAIN's INITDN,
 //   the first-call switches of FILCON and LOAD;
 // - the tidal averaging's state TIDAL (tidal.hpp) with its members of BLKDEN;
 // - the count of velocity snapshots read since channel 88 was rewound and the step that wrote
-//   each snapshot (GETVEL's state in model/control/getvel.cpp, the rest of which GETVEL clears
-//   at every run's first step);
+//   each snapshot (VELOCITY_INPUT, velocity_input.hpp);
 // - the element-order cache file "OPTM_TMP" of the reordering, on disk;
 // - the geometry reader's last decoded mesh group with its bytes and its check (GETGEOMS in
 //   model/mesh/getgeoms.cpp), taken again only for a group of exactly the same bytes;
 // - every member no rule below names and no input routine sets again (the concentrations CONC,
 //   for instance), until the next run's input writes over it.
 // Reset at every call besides these rules: the members WQMAIN sets at its start (MAXP, MAXE,
-// MAXEQ, NDF, BUFPRE, IBUFU, LUNERR, ALPHA, ITER), the selected-node series of PRTRES and the
-// element-inflow reader's switch (by their start-of-run functions, which WQMAIN calls), the
-// sand size-class count NSCLS (by the constituent reader) and every card value (by the input
-// routines).
+// MAXEQ, NDF, BUFPRE, IBUFU, LUNERR, ALPHA, ITER), the sand size-class count NSCLS (by the
+// constituent reader) and every card value (by the input routines).
 
 #include <cstdint>
 
@@ -65,6 +62,19 @@ void reset_sediment_bed(int32_t first, int32_t last);
 /// no table of RESOL's and no space for held right-hand sides. Forgetting the stored
 /// factorisation empties them with it; no model call does.
 void reset_solve_cache();
+
+/// The selected-node series SELECTED_SERIES to empty: every model call keeps a series of its
+/// own. WQMAIN calls it at the start of every call.
+void reset_selected_series();
+
+/// The element-inflow reader PELO_INPUT to "not read": every model run reads the data set it
+/// names. WQMAIN calls it at the start of every call.
+void reset_pelo_input();
+
+/// The run state of the velocity input (VELOCITY_INPUT.run) to its start, with TC = -TCORR, and,
+/// when records_too, the record buffers to 0; the mode, the snapshot count, the snapshot steps
+/// and the buffer in use are kept. GETVEL calls it at the first step of every run.
+void reset_velocity_input(bool records_too);
 
 // The run-control defaults of every call (density-gradient tables and DENSR, NMAT, NCL, the
 // selected-node count, VMIN, VPOWER, NDIST) are set by the run-control input itself, each at

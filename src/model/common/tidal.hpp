@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+#include "io/binary.hpp"
 #include "model/common/arrays.hpp"
 #include "model/common/param.hpp"
+#include "model/common/velocity_record.hpp"
 
 namespace model {
 
@@ -19,6 +21,8 @@ struct TidalAveraging {
     float last_rate = 0.0f;     ///< last value of its rate array
     Array1<float, MNP> sums;    ///< speed sums S(n) of the current window
     Array1<float, MNP> depths;  ///< depths of the last record read
+    velfile::Record record;     ///< room for the record being read (no value kept from one read to the next)
+    io::ByteWriter out;         ///< room for the output record being written (no value kept)
 };
 
 extern TidalAveraging TIDAL;

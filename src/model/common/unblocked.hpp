@@ -2,7 +2,10 @@
 // Arrays kept outside the blocks.
 
 #include <cstdint>
+#include <vector>
 
+#include "io/binary.hpp"
+#include "io/format.hpp"
 #include "model/common/arrays.hpp"
 #include "model/common/param.hpp"
 
@@ -31,5 +34,20 @@ struct WaveshrWork {
     Array1<int32_t, MNP> MTYPE;
 };
 extern WaveshrWork WAVESHR_WORK;
+
+/// Room of the printed listing's node tables: the text of each piece of rows that the worker
+/// threads format, kept from table to table so that it is reused (no value is kept).
+struct ListingWork {
+    std::vector<io::TextLines> piece_text;
+};
+extern ListingWork LISTING_WORK;
+
+/// Room of the velocity-file reader for the bytes of the record it reads (no value is kept
+/// from one record to the next).
+extern std::vector<uint8_t> VELFILE_BYTES;
+
+/// Room of the results writer for the bytes of one step's record (no value is kept from one
+/// step to the next).
+extern io::ByteWriter RESULTS_STEP_BYTES;
 
 }  // namespace model

@@ -23,7 +23,7 @@ namespace {
 constexpr float WINDOW_HOURS = 24.75f;
 
 TidalAveraging& state = TIDAL;
-velfile::Record record;
+velfile::Record& record = TIDAL.record;
 
 velfile::Request request(bool probe_year = false) {
     return velfile::Request{state.short_layout ? velfile::Layout::Short : velfile::Layout::Long, state.with_year, -1,
@@ -94,7 +94,7 @@ void take_record() {
 /// One record of "avg.vrs": the window's averages in the short layout with the year.
 void write_output() {
     const Blkden& den = BLKDEN;
-    static io::ByteWriter w;
+    io::ByteWriter& w = state.out;
     w.clear();
     w.r4(den.TIM_AVG).i4(state.np).i4(state.year);
     for (int32_t n = 1; n <= state.np; ++n) w.r4(den.UAVG(n)).r4(den.VAVG(n)).r4(state.depths(n));

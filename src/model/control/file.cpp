@@ -140,17 +140,6 @@ void check_input_file(std::string_view keyword, const std::string& name) {
 // Outputs are the files a keyword writes; every other keyword names a file the run reads.
 bool is_output(const Keyword& k) { return k.key.substr(0, 3) == "OUT" || k.key == "METOUT  "; }
 
-struct NamedFile {
-    std::string label;  // the keyword, or what a fixed name is
-    std::string name;   // trailing blanks removed
-};
-
-// The files this call reads, for the outputs opened later in the call (AVGVEL's).
-std::vector<NamedFile>& inputs_read() {
-    static std::vector<NamedFile> v;
-    return v;
-}
-
 void refuse_output(const NamedFile& out, const std::vector<NamedFile>& inputs) {
     if (io::is_directory(out.name))
         input_error("FILE", "OUTPUT FILE " + out.name + " (" + out.label + ") IS A DIRECTORY");
@@ -168,7 +157,7 @@ struct BlockLine {
 // No output of the block (nor the echo file) may be a directory or one of the files the run
 // reads, by whatever spelling or link: refused before any file of the block is opened.
 void refuse_outputs_over_inputs(const std::vector<BlockLine>& lines) {
-    std::vector<NamedFile>& inputs = inputs_read();
+    std::vector<NamedFile>& inputs = FILES_READ;
     inputs.clear();
     inputs.push_back({"CONTROL FILE", std::string(CONTROL_FILE)});
     std::vector<NamedFile> outputs;
@@ -268,7 +257,7 @@ void STRIPCMT(std::string& S, int32_t L) {
 }
 
 void refuse_output_over_input(std::string_view label, std::string_view name) {
-    refuse_output({std::string(label), std::string(io::trim_right(name))}, inputs_read());
+    refuse_output({std::string(label), std::string(io::trim_right(name))}, FILES_READ);
 }
 
 void FILE(int32_t mode) {

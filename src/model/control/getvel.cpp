@@ -21,6 +21,8 @@
 #include "model/common/blkxyz.hpp"
 #include "model/common/channel_numbers.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/common/reset.hpp"
+#include "model/common/velocity_input.hpp"
 #include "model/input/cardfields.hpp"
 #include "model/input/getcard.hpp"
 
@@ -31,55 +33,28 @@ namespace {
 using velfile::Layout;
 using velfile::Record;
 
-// State kept from call to call. Cleared on the first step of a run except where noted.
-struct VelState {
-    int32_t mode = 0;       // m: MBAND when negative, else MBAND mod 100
-    int32_t progress = 0;   // G: 0 cleared, 1 snapshot count reset, 2 first interpolation made
-    int32_t snapshots = 0;  // r: snapshot records read since channel 88 was last rewound (kept)
-    bool snapshot_open = false;
-    bool snapshot_written = false;         // the last operation on channel 88 was a write
-    float t_prev = 0.0f, t_next = 0.0f;    // record times with the offset TC, hours
-    float hr_prev = 0.0f, hr_next = 0.0f;  // year shift of each record, hours
-    float TC = 0.0f;                       // time offset of the current cycle
-    float CY = 0.0f;                       // cycle offset
-    float t_first = 0.0f;                  // raw time of the first record of the file
-    bool first_set = false;
-    float t_raw = 0.0f;    // raw time of the last record read
-    int32_t records = 0;   // records read in this run
-    int32_t buffered = 0;  // records taken into the next buffer in this run (mode 0)
-    int32_t read_since_rewind = 0;
-    int32_t usable_since_rewind = 0;
-    double time_before =
-        0.0;  // time of the record read before in this pass, with its year  // records read since the last rewind within END TIME ON FILE
-    int32_t year_flag_long = 1, year_flag_short = 1;  // 1 with the year, 2 without
-};
-VelState state;
-
-// The step that wrote each record of channel 88, in file order: a re-use step writes none, so a
-// snapshot is found by its step, not by its place. Kept with the file, as the count is.
-std::vector<int32_t> snapshot_steps;
-
-// The "previous" and "next" record buffers of mode 0; mode 1 reads into the next one.
-Record buffers[2];
-int next_buffer = 0;
-Record& next_record() { return buffers[next_buffer]; }
-Record& prev_record() { return buffers[1 - next_buffer]; }
+Record& next_record() { return VELOCITY_INPUT.buffers[std::size_t(VELOCITY_INPUT.next_buffer)]; }
+Record& prev_record() { return VELOCITY_INPUT.buffers[std::size_t(1 - VELOCITY_INPUT.next_buffer)]; }
 
 Layout file_layout() { return BLK1.MBAND >= 100 ? Layout::Short : Layout::Long; }
-int32_t& year_flag() { return file_layout() == Layout::Short ? state.year_flag_short : state.year_flag_long; }
+int32_t& year_flag() {
+    VelocityInput::Run& run = VELOCITY_INPUT.run;
+    return file_layout() == Layout::Short ? run.year_flag_short : run.year_flag_long;
+}
 
 /// Per-step bookkeeping of the solution-saving scheme.
 void step_entry() {
+    VelocityInput::Run& run = VELOCITY_INPUT.run;
     Blk1& b = BLK1;
     Blksav& s = BLKSAV;
     const int32_t npass = BLKCON.NPASS;
     ++BLKTIM.IVREC;
     bool any_saved = false;
     for (int32_t p = 1; p <= npass; ++p) any_saved = any_saved || s.ISAVA(p) > 0;
-    if (!any_saved && state.progress == 0) {
+    if (!any_saved && run.progress == 0) {
         if (io::is_open(SNAPSHOT_CHANNEL)) io::rewind(SNAPSHOT_CHANNEL);
-        state.snapshots = 0;
-        state.progress = 1;
+        VELOCITY_INPUT.snapshots = 0;
+        run.progress = 1;
     }
     for (int32_t p = 1; p <= npass; ++p) {
         if (s.ISAV(p) <= 0) continue;
@@ -87,24 +62,6 @@ void step_entry() {
         s.DTSAV(b.ICYC) = b.DELT / 3600.0f;
         s.ISVSTP(b.ICYC) = s.ISAV(p);
         break;
-    }
-}
-
-/// Clears what a run keeps from call to call (the snapshot count stays); the record buffers
-/// only when the run reads the velocity file.
-void clear_run_state(bool buffers_too) {
-    const int32_t kept = state.snapshots;
-    state = VelState{};
-    state.snapshots = kept;
-    state.TC = -BLK1.TCORR;
-    if (!buffers_too) return;
-    for (Record& r : buffers) {
-        r.T = 0.0f;
-        r.year = 0;
-        r.vel.fill(0.0f);
-        r.depth.fill(0.0f);
-        r.rate.fill(0.0f);
-        r.level.fill(0.0f);
     }
 }
 
@@ -200,17 +157,18 @@ void iv_cards() {
 /// rewind, or whose cycle would not advance the times, stops the run instead of being read
 /// again without end.
 void start_next_cycle() {
+    VelocityInput::Run& run = VELOCITY_INPUT.run;
     Blk1& b = BLK1;
-    if (state.read_since_rewind == 0) input_error("GETVEL", "VELOCITY FILE HOLDS NO COMPLETE RECORD IN ITS LAYOUT");
-    if (state.usable_since_rewind == 0) input_error("GETVEL", "EVERY VELOCITY RECORD LIES AFTER THE END TIME ON FILE");
+    if (run.read_since_rewind == 0) input_error("GETVEL", "VELOCITY FILE HOLDS NO COMPLETE RECORD IN ITS LAYOUT");
+    if (run.usable_since_rewind == 0) input_error("GETVEL", "EVERY VELOCITY RECORD LIES AFTER THE END TIME ON FILE");
     io::rewind(b.IVEL);
     for (int ch : {ECHO_CHANNEL, io::CONSOLE_OUT}) io::write_line(ch, " VELOCITY FILE REWOUND");
-    const float previous = state.TC;
-    state.CY = state.CY + state.t_raw + b.DELT / 3600.0f - state.t_first;
-    state.TC = state.CY - b.TCORR;
-    if (!(state.TC > previous)) input_error("GETVEL", "A CYCLE OF THE VELOCITY FILE DOES NOT ADVANCE ITS TIMES");
-    state.read_since_rewind = 0;
-    state.usable_since_rewind = 0;
+    const float previous = run.TC;
+    run.CY = run.CY + run.t_raw + b.DELT / 3600.0f - run.t_first;
+    run.TC = run.CY - b.TCORR;
+    if (!(run.TC > previous)) input_error("GETVEL", "A CYCLE OF THE VELOCITY FILE DOES NOT ADVANCE ITS TIMES");
+    run.read_since_rewind = 0;
+    run.usable_since_rewind = 0;
 }
 
 /// Scales a record just read and gives it the vertical profile.
@@ -229,7 +187,7 @@ void scale(Record& rec) {
     }
     if (!Profile::wanted()) return;
     const Profile p;
-    const bool mode1 = state.mode == 1;
+    const bool mode1 = VELOCITY_INPUT.mode == 1;
     // Column nodes take their surface node's velocity before the surface value is scaled.
     for_column_nodes([&](int32_t s, int32_t j) {
         const float fz = p.F0 * Profile::factor(j);
@@ -252,28 +210,30 @@ float year_shift(int32_t year);
 /// A record's time must be a number and must not go back from the record before it in the
 /// same pass of the file (read as if in order, the interpolation would be meaningless).
 void check_record_time(const velfile::Record& rec) {
-    const int32_t number = state.read_since_rewind;
+    VelocityInput::Run& run = VELOCITY_INPUT.run;
+    const int32_t number = run.read_since_rewind;
     if (!std::isfinite(rec.T))
         input_error("GETVEL", "VELOCITY FILE RECORD " + std::to_string(number) + " OF ITS PASS: TIME IS NOT A NUMBER");
     const double t = double(rec.T) + double(year_shift(rec.year));
-    if (number > 1 && t < state.time_before) {
+    if (number > 1 && t < run.time_before) {
         char text[160];
         std::snprintf(text, sizeof text,
                       "VELOCITY FILE RECORD %d OF ITS PASS: TIME %.7G GOES BACK FROM THE RECORD BEFORE (%.7G)",
-                      int(number), double(rec.T), state.time_before);
+                      int(number), double(rec.T), run.time_before);
         input_error("GETVEL", text);
     }
-    state.time_before = t;
+    run.time_before = t;
 }
 
 /// Reads the next record of the velocity file into rec, starting the file's next cycle at its
 /// end (and, in mode 0, at a record after END TIME ON FILE).
 void read_next(Record& rec) {
+    VelocityInput::Run& run = VELOCITY_INPUT.run;
     Blk1& b = BLK1;
-    const bool mode0 = state.mode == 0;
+    const bool mode0 = VELOCITY_INPUT.mode == 0;
     for (;;) {
         int32_t& flag = year_flag();
-        const bool first = state.records == 0 && b.ICYC == 1;
+        const bool first = run.records == 0 && b.ICYC == 1;
         const velfile::Request rq{file_layout(), flag == 1, b.NP, flag == 1 && first};
         const velfile::Read r = velfile::read_record(b.IVEL, rq, rec);
         if (r == velfile::Read::InputError && flag == 1 && first) {
@@ -286,7 +246,7 @@ void read_next(Record& rec) {
         if (r == velfile::Read::Short) {
             // The end of the file is taken as the end of the pass, but not silently.
             const std::string line = " VELOCITY FILE ENDS WITH A RECORD SHORTER THAN ITS LAYOUT, AFTER RECORD " +
-                                     std::to_string(state.read_since_rewind) + " OF ITS PASS";
+                                     std::to_string(run.read_since_rewind) + " OF ITS PASS";
             for (int ch : {b.LOUT, int(io::CONSOLE_OUT)})
                 if (ch == io::CONSOLE_OUT || (ch > 0 && io::is_open(ch))) io::write_line(ch, line);
         }
@@ -295,12 +255,12 @@ void read_next(Record& rec) {
             io::stop_text_error(" No. of nodes in torveq not equal to kestra ");
         }
         if (r == velfile::Read::Ok) {
-            ++state.records;
-            ++state.read_since_rewind;
+            ++run.records;
+            ++run.read_since_rewind;
             check_record_time(rec);
-            state.t_raw = rec.T;
+            run.t_raw = rec.T;
             if (!(mode0 && rec.T > b.TEND)) {
-                ++state.usable_since_rewind;
+                ++run.usable_since_rewind;
                 break;
             }
         }
@@ -325,48 +285,50 @@ float year_shift(int32_t year) {
 
 /// Mode 0: reads on until the record times enclose the model time t.
 void match_model_time(float t) {
+    VelocityInput::Run& run = VELOCITY_INPUT.run;
     const Blk1& b = BLK1;
     for (;;) {
-        io::write_free(ECHO_CHANNEL, io::Items{std::string_view("tet+(dayofy-1.)*24. ,ttt,hrinc"), t, state.t_next,
-                                               state.hr_next, next_record().year, BLKTIM.IYR});
+        io::write_free(ECHO_CHANNEL, io::Items{std::string_view("tet+(dayofy-1.)*24. ,ttt,hrinc"), t, run.t_next,
+                                               run.hr_next, next_record().year, BLKTIM.IYR});
         // The first step always reads a record, whatever the model time.
-        if (state.buffered > 0 && !(state.t_next + state.hr_next < t)) return;
-        next_buffer = 1 - next_buffer;
-        ++state.buffered;
-        state.t_prev = state.t_next;
-        state.hr_prev = state.hr_next;
+        if (run.buffered > 0 && !(run.t_next + run.hr_next < t)) return;
+        VELOCITY_INPUT.next_buffer = 1 - VELOCITY_INPUT.next_buffer;
+        ++run.buffered;
+        run.t_prev = run.t_next;
+        run.hr_prev = run.hr_next;
         Record& rec = next_record();
         read_next(rec);
-        if (!state.first_set) {
-            state.t_first = rec.T;
-            state.first_set = true;
+        if (!run.first_set) {
+            run.t_first = rec.T;
+            run.first_set = true;
         }
-        state.t_next = rec.T + state.TC;
-        state.hr_next = year_shift(rec.year);
+        run.t_next = rec.T + run.TC;
+        run.hr_next = year_shift(rec.year);
         static const io::Format f("/, 5X, 'VEL FILE READ AT TIME =', F10.2, '  CORRECTED TIME = ', F10.2");
-        io::write(ECHO_CHANNEL, f, io::Items{rec.T, state.t_next});
-        io::write_free(ECHO_CHANNEL, io::Items{std::string_view("Time from file ="), state.t_next,
+        io::write(ECHO_CHANNEL, f, io::Items{rec.T, run.t_next});
+        io::write_free(ECHO_CHANNEL, io::Items{std::string_view("Time from file ="), run.t_next,
                                                std::string_view("current time ="), b.TET});
     }
 }
 
 /// Mode 0: the interpolation between the two records that enclose the model time t.
 void interpolate(float t) {
+    VelocityInput::Run& run = VELOCITY_INPUT.run;
     Blk1& b = BLK1;
     Blknod& d = BLKNOD;
     const float altm = b.ALTM, alpha = BLKTIM.ALPHA;
     const Record& p = prev_record();
     const Record& nx = next_record();
-    const float t0 = state.t_prev + state.hr_prev, t1 = state.t_next + state.hr_next;
+    const float t0 = run.t_prev + run.hr_prev, t1 = run.t_next + run.hr_next;
     // Only one record read (the model time at or before the file's first), or two records of
     // one time: the later record.
-    const bool later_only = state.buffered < 2 || t1 == t0;
+    const bool later_only = run.buffered < 2 || t1 == t0;
     const float phi = later_only ? 1.0f : (t - t0) / (t1 - t0);
-    io::write_free(b.LOUT, io::Items{std::string_view("time,t0,ttt"), b.TET, state.t_prev, state.t_next});
+    io::write_free(b.LOUT, io::Items{std::string_view("time,t0,ttt"), b.TET, run.t_prev, run.t_next});
     io::write_free(b.LOUT, io::Items{std::string_view("fcti"), phi});
     const Record& from = later_only ? nx : p;
     const int32_t np = b.NP;
-    if (state.progress < 2) {
+    if (run.progress < 2) {
         // The depth one step earlier, for the first rate of change of the depth. A steady step
         // has no earlier depth: the record's own.
         for (int32_t n = 1; n <= np; ++n) {
@@ -377,7 +339,7 @@ void interpolate(float t) {
             }
             d.DEPFC2(n) = p.rate(n);
         }
-        state.progress = 2;
+        run.progress = 2;
     }
     const auto lerp = [phi](float a, float c) { return a + (c - a) * phi; };
     for (int32_t n = 1; n <= np; ++n) {
@@ -393,19 +355,19 @@ void interpolate(float t) {
 
 /// Mode 0: keeps this step's hydrodynamics for a later step that re-uses its factorisation.
 void write_snapshot() {
+    VelocityInput::Run& run = VELOCITY_INPUT.run;
     const Blk1& b = BLK1;
     const Blknod& d = BLKNOD;
-    static std::vector<uint8_t> skipped;
-    if (!state.snapshot_open) {
+    if (!run.snapshot_open) {
         io::open(SNAPSHOT_CHANNEL, "", io::Status::Scratch, io::Form::Unformatted);
-        state.snapshot_open = true;
-        snapshot_steps.clear();
-    } else if (!state.snapshot_written) {
+        run.snapshot_open = true;
+        VELOCITY_INPUT.snapshot_steps.clear();
+    } else if (!run.snapshot_written) {
         // After a re-use step: append, so that no saved snapshot is overwritten.
-        while (io::try_read_record(SNAPSHOT_CHANNEL, skipped)) ++state.snapshots;
+        while (io::try_read_record(SNAPSHOT_CHANNEL, VELOCITY_INPUT.snapshot_in)) ++VELOCITY_INPUT.snapshots;
     }
-    state.snapshot_written = true;
-    static io::ByteWriter w;
+    run.snapshot_written = true;
+    io::ByteWriter& w = VELOCITY_INPUT.snapshot_out;
     w.clear();
     w.r4(b.TET).i4(b.NP);
     for (int32_t n = 1; n <= b.NP; ++n) {
@@ -415,14 +377,14 @@ void write_snapshot() {
     w.r4s(&d.X3(1), std::size_t(b.NP));
     w.r4s(&d.DEPFAC(1), std::size_t(b.NP));
     io::write_record(SNAPSHOT_CHANNEL, w.bytes());
-    snapshot_steps.push_back(b.ICYC);
+    VELOCITY_INPUT.snapshot_steps.push_back(b.ICYC);
 }
 
 /// Reads one snapshot record into VEL, DEP, X3 and DEPFAC; false on a read error.
 bool read_snapshot() {
     Blk1& b = BLK1;
     Blknod& d = BLKNOD;
-    static std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes = VELOCITY_INPUT.snapshot_in;
     if (!io::try_read_record(SNAPSHOT_CHANNEL, bytes)) return false;
     const std::size_t np = std::size_t(b.NP);
     if (bytes.size() < 8 + 4 * 9 * np) return false;
@@ -440,24 +402,25 @@ bool read_snapshot() {
 
 /// Mode 0, a step that re-uses a saved factorisation: the hydrodynamics saved with it.
 void reuse_snapshot() {
+    VelocityInput::Run& run = VELOCITY_INPUT.run;
     Blk1& b = BLK1;
     const int32_t want = BLKSAV.IRESL(1);
     if (want < 1) range_stop({"GETVEL", "RS CARD"}, "STEP TO RE-USE", want);
     const auto fail = [] { io::stop_text_error("  Error reading generated velocity file"); };
     if (!io::is_open(SNAPSHOT_CHANNEL)) fail();
     // The place of the snapshot that step `want` wrote (its last, should it have written two).
-    const auto at = std::find(snapshot_steps.rbegin(), snapshot_steps.rend(), want);
-    if (at == snapshot_steps.rend()) fail();
-    const int32_t place = int32_t(snapshot_steps.rend() - at);  // 1-based
-    if (state.snapshot_written || place <= state.snapshots) {
+    const auto at = std::find(VELOCITY_INPUT.snapshot_steps.rbegin(), VELOCITY_INPUT.snapshot_steps.rend(), want);
+    if (at == VELOCITY_INPUT.snapshot_steps.rend()) fail();
+    const int32_t place = int32_t(VELOCITY_INPUT.snapshot_steps.rend() - at);  // 1-based
+    if (run.snapshot_written || place <= VELOCITY_INPUT.snapshots) {
         // Snapshots were appended since the count was taken, or the wanted one lies behind.
         io::rewind(SNAPSHOT_CHANNEL);
-        state.snapshots = 0;
-        state.snapshot_written = false;
+        VELOCITY_INPUT.snapshots = 0;
+        run.snapshot_written = false;
     }
-    while (state.snapshots < place) {
+    while (VELOCITY_INPUT.snapshots < place) {
         if (!read_snapshot()) fail();
-        ++state.snapshots;
+        ++VELOCITY_INPUT.snapshots;
     }
     io::write_free(b.LOUT, io::Items{BLKNOD.VEL(1, 1)});
 }
@@ -482,6 +445,7 @@ void mode_0() {
 }
 
 void mode_1() {
+    VelocityInput::Run& run = VELOCITY_INPUT.run;
     Blk1& b = BLK1;
     Blknod& d = BLKNOD;
     if (b.ICYC == 1) {
@@ -494,20 +458,25 @@ void mode_1() {
             d.DEPFAC(n) = rec.rate(n);
             if (short_layout) d.X3(n) = rec.level(n);
         }
-        state.t_next = rec.T;
+        run.t_next = rec.T;
     }
-    io::write_free(ECHO_CHANNEL, io::Items{std::string_view("Time ONLY file ="), state.t_next,
+    io::write_free(ECHO_CHANNEL, io::Items{std::string_view("Time ONLY file ="), run.t_next,
                                            std::string_view("current time ="), b.TET});
 }
 
-/// Appends a constituent carried by the hydrodynamic data.
-void add_constituent(int32_t& position, std::string_view name, std::string_view unit) {
+// Type codes of the constituents the hydrodynamic data may carry (rows of DEFNAM).
+constexpr int32_t TEMPERATURE_TYPE = 11;
+constexpr int32_t SALINITY_TYPE = 14;
+
+/// Appends a constituent carried by the hydrodynamic data, with the default name and unit of
+/// its type.
+void add_constituent(int32_t& position, int32_t type) {
     Blk1& b = BLK1;
     verify_index({"GETVEL", "C1 CARD"}, "NUMBER OF CONSTITUENTS", b.NQAL, 0, MQL - 1);
     b.NQAL = b.NQAL + 1;
     position = b.NQAL;
-    BLKCHR.CNAME(b.NQAL) = std::string(name);
-    BLKCHR.CUNIT(b.NQAL) = std::string(unit);
+    BLKCHR.CNAME(b.NQAL) = BLKCHR.DEFNAM(type, 1);
+    BLKCHR.CUNIT(b.NQAL) = BLKCHR.DEFNAM(type, 2);
     BLKCON.IPASSK(b.NQAL) = 0;
 }
 
@@ -533,11 +502,11 @@ void final_processing() {
         d.ALFA(n) = (u == 0.0f && v == 0.0f) ? 0.0f : std::atan2(v, u);
     }
     if (b.ITAUTO == 0 && c.ITEMP == 0 && carried(5)) {
-        add_constituent(c.ITEMP, "   TEMP ", "  DEG C ");
+        add_constituent(c.ITEMP, TEMPERATURE_TYPE);
         b.ITAUTO = 1;
     }
     if (b.ISAUTO == 0 && c.ISALIN == 0 && carried(4)) {
-        add_constituent(c.ISALIN, "  SALIN ", "    PPT ");
+        add_constituent(c.ISALIN, SALINITY_TYPE);
         b.ISAUTO = 1;
     }
     if (b.ITAUTO == 1 && c.ITEMP > 0)
@@ -557,31 +526,29 @@ velfile::Request velocity_file_request() { return velfile::Request{file_layout()
 
 void GETVEL() {
     Blk1& b = BLK1;
-    state.mode = b.MBAND < 0 ? b.MBAND : b.MBAND % 100;
-    const bool from_file = state.mode == 0 || state.mode == 1;
+    VELOCITY_INPUT.mode = b.MBAND < 0 ? b.MBAND : b.MBAND % 100;
+    const bool from_file = VELOCITY_INPUT.mode == 0 || VELOCITY_INPUT.mode == 1;
     if (b.ICYC == 0) {
         // A new run: constituents appended by an earlier run are not this run's.
         b.ITAUTO = 0;
         b.ISAUTO = 0;
     } else if (b.ICYC == 1) {
-        const int32_t mode = state.mode;
-        clear_run_state(from_file);
-        state.mode = mode;
+        reset_velocity_input(from_file);
         // With "IV" cards the step-0 call belongs to this run: what it appended stays in use.
-        if (state.mode >= 0) {
+        if (VELOCITY_INPUT.mode >= 0) {
             b.ITAUTO = 0;
             b.ISAUTO = 0;
         }
     }
     if (b.ICYC >= 1) step_entry();
 
-    if (state.mode < 0) {
+    if (VELOCITY_INPUT.mode < 0) {
         if (b.ICYC == 0) iv_cards();
     } else if (from_file) {
         if (b.IVEL <= 0)
-            input_error("GETVEL",
-                        "VELOCITY MODE " + std::to_string(state.mode) + " NEEDS A VELOCITY FILE (VELFIL OR VELBNFIL)");
-        if (state.mode == 0) {
+            input_error("GETVEL", "VELOCITY MODE " + std::to_string(VELOCITY_INPUT.mode) +
+                                      " NEEDS A VELOCITY FILE (VELFIL OR VELBNFIL)");
+        if (VELOCITY_INPUT.mode == 0) {
             mode_0();
         } else {
             mode_1();

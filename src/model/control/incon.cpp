@@ -9,6 +9,7 @@
 #include "io/format.hpp"
 #include "io/platform.hpp"
 #include "io/stop.hpp"
+#include "io/upcase.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blkbed.hpp"
 #include "model/common/blkchr.hpp"
@@ -64,7 +65,7 @@ void read_keyword_line(int32_t ch, std::string_view keyword, std::string& key, s
     key.assign(5, ' ');
     values.assign(115, ' ');
     io::read(ch, f, io::Targets{io::text(key, 5), io::text(values, 115)});
-    UPCASEN(key, 5);
+    io::UPCASEN(key, 5);
     if (key != keyword) {
         const std::string word(io::trim_right(keyword));
         INCERR(lout(), "\"" + word + "\" line not found in ZQK", key, values);
@@ -79,22 +80,12 @@ void read_head_ints(const std::string& values, Array1<int32_t, MQL>& a, int32_t 
     io::read_text(values, f, t);
 }
 
-// Constituent type table: name, unit and the position variable of each type code 1..15.
-struct TypeEntry {
-    std::string_view name;
-    std::string_view unit;
-    int32_t Blkcon::*position;  // nullptr for type 1 (numbered through IARB)
-};
-
-const TypeEntry TYPES[15] = {
-    {"    ARB ", "   MG/L ", nullptr},         {"    BOD ", "   MG/L ", &Blkcon::IBOD},
-    {"     DO ", "   MG/L ", &Blkcon::IDO},    {"   ORGN ", "   MG/L ", &Blkcon::IORGN},
-    {"    NH3 ", "   MG/L ", &Blkcon::INH3},   {"    NO2 ", "   MG/L ", &Blkcon::INO2},
-    {"    NO3 ", "   MG/L ", &Blkcon::INO3},   {"   ORGP ", "   MG/L ", &Blkcon::IORGP},
-    {"    PO4 ", "   MG/L ", &Blkcon::IPO4},   {"  ALGAE ", "   MG/L ", &Blkcon::IALG},
-    {"   TEMP ", "  DEG C ", &Blkcon::ITEMP},  {"   SSED ", "   MG/L ", &Blkcon::ISSED},
-    {"   SAND ", "   MG/L ", &Blkcon::ISAND},  {"  SALIN ", "    PPT ", &Blkcon::ISALIN},
-    {"  COLIF ", "   MG/L ", &Blkcon::ICOLIF},
+// The position variable of each constituent type code 1..15; the labels of each code are the
+// default names and units of DEFNAM.
+int32_t Blkcon::*const POSITIONS[15] = {
+    nullptr,  // type 1 is numbered through IARB
+    &Blkcon::IBOD, &Blkcon::IDO,  &Blkcon::IORGN, &Blkcon::INH3,  &Blkcon::INO2,  &Blkcon::INO3,   &Blkcon::IORGP,
+    &Blkcon::IPO4, &Blkcon::IALG, &Blkcon::ITEMP, &Blkcon::ISSED, &Blkcon::ISAND, &Blkcon::ISALIN, &Blkcon::ICOLIF,
 };
 
 /// Clears what one constituent file defines, so that a later model call of the same process
@@ -650,12 +641,12 @@ void read_head_lines(int32_t zqk, int32_t nqal) {
     key.assign(5, ' ');
     values.assign(115, ' ');
     io::read(zqk, f, io::Targets{io::text(key, 5), io::text(values, 115)});
-    UPCASEN(key, 5);
+    io::UPCASEN(key, 5);
     c.IBEDM.fill(0);
     if (key == "BEDM ") {
         read_head_ints(values, c.IBEDM, nqal);
         io::read(zqk, f, io::Targets{io::text(key, 5), io::text(values, 115)});
-        UPCASEN(key, 5);
+        io::UPCASEN(key, 5);
     }
     c.NBEDQ = 0;
     for (int32_t k = 1; k <= int32_t(MQL); ++k) {
@@ -677,8 +668,8 @@ void read_head_lines(int32_t zqk, int32_t nqal) {
 void set_labels_and_positions(int32_t nqal) {
     Blkcon& c = BLKCON;
     Blkchr& ch = BLKCHR;
-    for (const TypeEntry& e : TYPES)
-        if (e.position) c.*(e.position) = 0;
+    for (int32_t Blkcon::*position : POSITIONS)
+        if (position) c.*position = 0;
     c.NARB = 0;
     c.IARB.fill(0);
     BLKTIM.METSW = 0;
@@ -686,11 +677,10 @@ void set_labels_and_positions(int32_t nqal) {
         const int32_t type = c.ITYPQ(k);
         ch.CUNIT(k) = "   MG/L ";
         if (type < 1 || type > 15) continue;
-        const TypeEntry& e = TYPES[type - 1];
-        ch.CNAME(k) = std::string(e.name);
-        ch.CUNIT(k) = std::string(e.unit);
-        if (e.position) {
-            c.*(e.position) = k;
+        ch.CNAME(k) = ch.DEFNAM(type, 1);
+        ch.CUNIT(k) = ch.DEFNAM(type, 2);
+        if (int32_t Blkcon::*position = POSITIONS[type - 1]) {
+            c.*position = k;
         } else if (c.NARB < int32_t(MARBQ)) {
             // Six arbitrary constituents are numbered; a seventh is not recorded.
             ++c.NARB;
@@ -733,12 +723,6 @@ void check_arbitrary_count(int32_t narbcon) {
 }
 
 }  // namespace
-
-void UPCASEN(std::string& text, int32_t n) {
-    const std::size_t m = n <= 0 ? 0 : std::min<std::size_t>(std::size_t(n), text.size());
-    for (std::size_t i = 0; i < m; ++i)
-        if (text[i] >= 'a' && text[i] <= 'z') text[i] = char(text[i] - 'a' + 'A');
-}
 
 void INCERR(int32_t lout_channel, std::string_view message, std::string_view id, std::string_view line) {
     const std::string both = " " + std::string(id) + std::string(line);

@@ -3,7 +3,6 @@
 // kinetic constants and the rate tables per element type.
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace model {
@@ -13,10 +12,6 @@ namespace model {
 /// CONV, BEDM flags, site data, kinetic constants, sand classes, RATEQ/RATEB per element type
 /// 0..100); echoes what it read to the listing (LOUT). Every error ends the run.
 void INCON();
-
-/// Replaces each letter a-z among the first n characters of [in,out] text by its capital;
-/// n <= 0 does nothing.
-void UPCASEN(std::string& text, int32_t n);
 
 /// Reports a malformed line of the constituent-definition file on the console and the listing
 /// (an empty line, the id and the line side by side, the message) and ends the run with the

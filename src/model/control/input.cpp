@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -474,50 +475,40 @@ struct MidsidePairs {
     int b[21] = {};
 };
 
+// One mid-side slot and the corner slots at the two ends of its side.
+struct Midside {
+    int slot, a, b;
+};
+
+// The sides of each element shape: 13-node, 10-node, 15-node (and 6-node), 20-node.
+constexpr Midside SIDES_13[] = {{2, 1, 3},  {4, 3, 5},   {6, 5, 1},   {7, 1, 9},
+                                {8, 3, 11}, {10, 9, 11}, {12, 5, 11}, {13, 5, 9}};
+constexpr Midside SIDES_10[] = {{2, 1, 3}, {4, 3, 5}, {6, 5, 1}, {7, 1, 10}, {8, 3, 10}, {9, 5, 10}};
+constexpr Midside SIDES_15[] = {{2, 1, 3},  {4, 3, 5},    {6, 5, 1},    {7, 1, 10},  {8, 3, 12},
+                                {9, 5, 14}, {11, 10, 12}, {13, 12, 14}, {15, 14, 10}};
+constexpr Midside SIDES_20[] = {{2, 1, 3},   {4, 3, 5},   {6, 5, 7},    {8, 7, 1},    {9, 1, 13},   {10, 3, 15},
+                                {11, 5, 17}, {12, 7, 19}, {14, 13, 15}, {16, 15, 17}, {18, 17, 19}, {20, 19, 13}};
+
+template <std::size_t N>
+constexpr MidsidePairs pairs_of(const Midside (&sides)[N]) {
+    MidsidePairs p;
+    for (const Midside& m : sides) {
+        p.a[m.slot] = m.a;
+        p.b[m.slot] = m.b;
+    }
+    return p;
+}
+
+constexpr MidsidePairs PAIRS_13 = pairs_of(SIDES_13);
+constexpr MidsidePairs PAIRS_10 = pairs_of(SIDES_10);
+constexpr MidsidePairs PAIRS_15 = pairs_of(SIDES_15);
+constexpr MidsidePairs PAIRS_20 = pairs_of(SIDES_20);
+
 const MidsidePairs& midside_pairs(int32_t count) {
-    static const MidsidePairs p13 = [] {
-        MidsidePairs p;
-        const int t[][3] = {{2, 1, 3},  {4, 3, 5},   {6, 5, 1},   {7, 1, 9},
-                            {8, 3, 11}, {10, 9, 11}, {12, 5, 11}, {13, 5, 9}};
-        for (const auto& r : t) {
-            p.a[r[0]] = r[1];
-            p.b[r[0]] = r[2];
-        }
-        return p;
-    }();
-    static const MidsidePairs p10 = [] {
-        MidsidePairs p;
-        const int t[][3] = {{2, 1, 3}, {4, 3, 5}, {6, 5, 1}, {7, 1, 10}, {8, 3, 10}, {9, 5, 10}};
-        for (const auto& r : t) {
-            p.a[r[0]] = r[1];
-            p.b[r[0]] = r[2];
-        }
-        return p;
-    }();
-    static const MidsidePairs p15 = [] {
-        MidsidePairs p;
-        const int t[][3] = {{2, 1, 3},  {4, 3, 5},    {6, 5, 1},    {7, 1, 10},  {8, 3, 12},
-                            {9, 5, 14}, {11, 10, 12}, {13, 12, 14}, {15, 14, 10}};
-        for (const auto& r : t) {
-            p.a[r[0]] = r[1];
-            p.b[r[0]] = r[2];
-        }
-        return p;
-    }();
-    static const MidsidePairs p20 = [] {
-        MidsidePairs p;
-        const int t[][3] = {{2, 1, 3},   {4, 3, 5},   {6, 5, 7},    {8, 7, 1},    {9, 1, 13},   {10, 3, 15},
-                            {11, 5, 17}, {12, 7, 19}, {14, 13, 15}, {16, 15, 17}, {18, 17, 19}, {20, 19, 13}};
-        for (const auto& r : t) {
-            p.a[r[0]] = r[1];
-            p.b[r[0]] = r[2];
-        }
-        return p;
-    }();
-    if (count == 13) return p13;
-    if (count == 10) return p10;
-    if (count == 6 || count == 15) return p15;
-    return p20;
+    if (count == 13) return PAIRS_13;
+    if (count == 10) return PAIRS_10;
+    if (count == 6 || count == 15) return PAIRS_15;
+    return PAIRS_20;
 }
 
 // The surface node of a column node; an unlayered node (NSURF = minus itself) is its own.
@@ -545,8 +536,7 @@ void complete_midside_nodes() {
             const int32_t m = BLKNOD.NOP(N, k);
             const int32_t p = BLKNOD.NOP(N, pairs.a[k]);
             const int32_t q = BLKNOD.NOP(N, pairs.b[k]);
-            if (p == 0) continue;
-            if (m <= 0 || p < 0 || q <= 0) continue;  // no node to complete or to take from
+            if (m <= 0 || p <= 0 || q <= 0) continue;  // no node to complete or to take from
             if (BLKNOD.WIDTH(p) > 0.0f && BLKNOD.WIDTH(q) > 0.0f) {
                 BLKNOD.WIDTH(m) = (BLKNOD.WIDTH(p) + BLKNOD.WIDTH(q)) / 2.0f;
                 BLKNOD.SS1(m) = (BLKNOD.SS1(p) + BLKNOD.SS1(q)) / 2.0f;

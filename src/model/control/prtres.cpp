@@ -19,6 +19,8 @@
 #include "model/common/blksp.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/param.hpp"
+#include "model/common/selected_series.hpp"
+#include "model/common/unblocked.hpp"
 #include "model/input/listing_heading.hpp"
 #include "model/solver/parallel/workers.hpp"
 
@@ -27,18 +29,6 @@ namespace model {
 namespace {
 
 using std::string_view;
-
-// The selected-node series of the current model call: per stored time the clock, the
-// velocities and depth of the first selected node and the masses; per time and selected entry
-// the concentration followed there.
-struct SelectedSeries {
-    int32_t times = 0;
-    bool full_noted = false;
-    std::array<float, PRTRES_MAX_TIMES> day{}, hour{}, u{}, v{}, w{}, depth{};
-    Array2<float, MQL, PRTRES_MAX_TIMES> mass;
-    std::array<float, PRTRES_MAX_VALUES> conc{};  // time after time, the entries of one time together
-};
-SelectedSeries series;
 
 // The constituents that are solved (IPASSK not 0), in ascending order.
 struct Solved {
@@ -123,22 +113,22 @@ void results_heading(float T) {
 // each piece is written as it is made.
 constexpr std::size_t ROWS_PER_PIECE = 1024;
 
-// The text of the pieces, kept from table to table so that its room is reused.
-std::vector<io::TextLines> piece_text;
-
 // The row description "I5, 2F8.2, F8.2, 15F8.3" cut to the codes of `items` items (the codes
 // after a row's last item write nothing), for items = 1..20.
 const io::Format& row_codes(int32_t items) {
-    static std::array<std::unique_ptr<io::Format>, 21> formats;
-    auto& f = formats[std::size_t(items)];
-    if (!f) {
-        std::string d = "I5";
-        if (items >= 2) d += ", " + std::to_string(std::min(items - 1, 2)) + "F8.2";
-        if (items >= 4) d += ", F8.2";
-        if (items >= 5) d += ", " + std::to_string(items - 4) + "F8.3";
-        f = std::make_unique<io::Format>(d);
-    }
-    return *f;
+    using Formats = std::array<std::unique_ptr<const io::Format>, 21>;
+    static const Formats formats = [] {
+        Formats f;
+        for (int32_t n = 0; n <= 20; ++n) {
+            std::string d = "I5";
+            if (n >= 2) d += ", " + std::to_string(std::min(n - 1, 2)) + "F8.2";
+            if (n >= 4) d += ", F8.2";
+            if (n >= 5) d += ", " + std::to_string(n - 4) + "F8.3";
+            f[std::size_t(n)] = std::make_unique<const io::Format>(d);
+        }
+        return f;
+    }();
+    return *formats[std::size_t(items)];
 }
 
 // Writes one line per row; row(items, n) adds the items of node n (reading only).
@@ -159,6 +149,7 @@ void write_rows(int32_t lout, const std::vector<int32_t>& rows, int32_t per_row,
         for (std::size_t p = 0; p < pieces; ++p) io::write(lout, f, piece_items(p));
         return;
     }
+    std::vector<io::TextLines>& piece_text = LISTING_WORK.piece_text;
     if (piece_text.size() < pieces) piece_text.resize(pieces);
     pool.start(int32_t(pieces), [&](int32_t p) {
         io::TextLines& text = piece_text[std::size_t(p)];
@@ -235,6 +226,7 @@ int32_t selected_count() { return std::clamp<int32_t>(BLKSP.SPNODE(0), 0, int32_
 int32_t series_capacity(int32_t nsel) { return std::min(PRTRES_MAX_TIMES, PRTRES_MAX_VALUES / nsel); }
 
 void store_selected(float T) {
+    SelectedSeries& series = SELECTED_SERIES;
     const int32_t nsel = selected_count();
     if (series.times >= series_capacity(nsel)) {
         if (!series.full_noted) {
@@ -272,6 +264,7 @@ void page_heading(int32_t ch) {
 
 // The series of the entries i (1-based) that follow constituent k, ten nodes to a table.
 void concentration_summary(int32_t ch, int32_t k, const std::vector<int32_t>& entries) {
+    const SelectedSeries& series = SELECTED_SERIES;
     static const io::Format head("'  CONCENTRATION SUMMARIES FOR CONSTITUENT', A8");
     static const io::Format nodes("//, 8X, ' TIME      NODE', 10I10");
     static const io::Format line("F8.0, F10.2, 5X, 10F10.3");
@@ -291,6 +284,7 @@ void concentration_summary(int32_t ch, int32_t k, const std::vector<int32_t>& en
 }
 
 void write_summaries() {
+    const SelectedSeries& series = SELECTED_SERIES;
     static const io::Format velocity_head(
         "'  VELOCITY SUMMARIES FOR NODE', I8, ///, 5X, '      TIME     X-VEL     Y-VEL     Z-VEL     DEPTH'");
     static const io::Format velocity_line("F5.0, F10.2, 4F10.4");
@@ -318,11 +312,6 @@ void write_summaries() {
 }
 
 }  // namespace
-
-void prtres_start_run() {
-    series.times = 0;
-    series.full_noted = false;
-}
 
 void PRTRES(float& T) {
     sum_masses();

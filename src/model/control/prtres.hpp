@@ -2,24 +2,18 @@
 // Printed listing of a time step's results: constituent masses, node tables and the series
 // of the selected nodes.
 
+#include "model/common/selected_series.hpp"
+
 namespace model {
 
 /// Sums the total mass EMTOT(k) of every constituent over the elements (8-byte sums), writes
 /// the mass-file line (IMASS > 0), and, when ICYC is a multiple of NPRTF or T is 0, the mass
 /// table and the node tables of the solved constituents (IPASSK not 0) to the listing LOUT:
 /// the velocity, depth and concentration table when IPRT < 2, the compact table per
-/// constituent otherwise. Keeps one time of the selected-node series (SP cards) when due and
-/// writes its summaries to ISPU (the listing unless "OUTSPL" named a file) at the last step.
+/// constituent otherwise. Keeps one time of the selected-node series (SP cards) in
+/// SELECTED_SERIES when due and writes its summaries to ISPU (the listing unless "OUTSPL" named
+/// a file) at the last step.
 /// [in] T: the hour printed (0 marks the call after the initial conditions).
 void PRTRES(float& T);
-
-/// Empties the selected-node series: every model call keeps a series of its own.
-void prtres_start_run();
-
-/// Capacity of the selected-node series: at most 1500 times, and at most 26000 stored
-/// concentrations over all selected entries. Times beyond it are not kept (the listing says so
-/// once).
-inline constexpr int PRTRES_MAX_TIMES = 1500;
-inline constexpr int PRTRES_MAX_VALUES = 26000;
 
 }  // namespace model

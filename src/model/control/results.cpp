@@ -94,7 +94,7 @@ void write_results_record(float T) {
     const int ch = BLK1.IRESU;
     const bool raw = BLKCHR.IBINRS == 1;
     // One writer for every step: its room is reused.
-    static io::ByteWriter step;
+    io::ByteWriter& step = RESULTS_STEP_BYTES;
     results_step_bytes(T, step);
     emit(ch, step.bytes(), raw);
     if (layout() == Layout::ConcOnly && BLKCON.ISVBED == 1) {

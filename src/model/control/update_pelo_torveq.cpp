@@ -12,13 +12,12 @@
 #include "model/common/blknod.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/param.hpp"
+#include "model/common/pelo_input.hpp"
 #include "model/control/read_pelo_torveq.hpp"
 
 namespace model {
 
 namespace {
-
-int32_t data_set_read = 0;  // 1 once this run's data set has been read
 
 [[noreturn]] void zero_volume(int32_t e) {
     static const io::Format which("A, 2I5");
@@ -29,16 +28,14 @@ int32_t data_set_read = 0;  // 1 once this run's data set has been read
 
 }  // namespace
 
-void pelo_start_run() { data_set_read = 0; }
-
 void UPDATE_PELO_TORVEQ() {
     static const io::Format empty("1X");
     static const io::Format title("A, F10.3");
     static const io::Format text("A");
     static const io::Format row("I10, 3F10.2");
-    if (data_set_read == 0) {
+    if (PELO_INPUT.data_set_read == 0) {
         READ_PELO_TORVEQ();
-        data_set_read = 1;
+        PELO_INPUT.data_set_read = 1;
     }
     const int32_t lout = BLK1.LOUT;
     io::write(lout, empty);

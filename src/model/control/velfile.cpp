@@ -5,6 +5,7 @@
 #include "io/binary.hpp"
 #include "io/channels.hpp"
 #include "io/platform.hpp"
+#include "model/common/unblocked.hpp"
 
 namespace model::velfile {
 
@@ -67,14 +68,12 @@ bool year_missing(int64_t size, Layout layout, int64_t np, int64_t ne) {
     return size % with != 0 && size % without == 0;
 }
 
-std::vector<uint8_t> buffer;
-
 Read read_framed(int channel, const Request& rq, Record& rec) {
     const int64_t left = io::bytes_left(channel);
-    if (!io::try_read_record(channel, buffer)) return left > 0 ? Read::Short : Read::EndOfFile;
+    if (!io::try_read_record(channel, VELFILE_BYTES)) return left > 0 ? Read::Short : Read::EndOfFile;
     const int64_t head = head_bytes(rq.layout, rq.with_year);
-    if (int64_t(buffer.size()) < head) return Read::InputError;
-    io::ByteReader in(buffer, channel, io::channel_name(channel));
+    if (int64_t(VELFILE_BYTES.size()) < head) return Read::InputError;
+    io::ByteReader in(VELFILE_BYTES, channel, io::channel_name(channel));
     decode_head(in, rq, rec);
     if (!node_count_fits(rq, rec.NP)) return Read::NodeCount;
     if (rec.NE < 0 || int64_t(in.remaining()) < body_bytes(rq.layout, rec.NP, rec.NE)) return Read::InputError;
@@ -85,16 +84,17 @@ Read read_framed(int channel, const Request& rq, Record& rec) {
 Read read_raw(int channel, const Request& rq, Record& rec) {
     const int64_t head = head_bytes(rq.layout, rq.with_year);
     const int64_t left = io::bytes_left(channel);
-    if (!io::try_read_raw(channel, std::size_t(head), buffer)) return left > 0 ? Read::Short : Read::EndOfFile;
-    io::ByteReader head_in(buffer, channel, io::channel_name(channel));
+    if (!io::try_read_raw(channel, std::size_t(head), VELFILE_BYTES)) return left > 0 ? Read::Short : Read::EndOfFile;
+    io::ByteReader head_in(VELFILE_BYTES, channel, io::channel_name(channel));
     decode_head(head_in, rq, rec);
     if (!node_count_fits(rq, rec.NP)) return Read::NodeCount;
     if (rec.NE < 0) return Read::InputError;
     if (rq.with_year && rq.probe_year &&
         year_missing(io::file_size(io::channel_name(channel)), rq.layout, rec.NP, rec.NE))
         return Read::InputError;
-    if (!io::try_read_raw(channel, std::size_t(body_bytes(rq.layout, rec.NP, rec.NE)), buffer)) return Read::Short;
-    io::ByteReader in(buffer, channel, io::channel_name(channel));
+    if (!io::try_read_raw(channel, std::size_t(body_bytes(rq.layout, rec.NP, rec.NE)), VELFILE_BYTES))
+        return Read::Short;
+    io::ByteReader in(VELFILE_BYTES, channel, io::channel_name(channel));
     decode_body(in, rq.layout, rec);
     return Read::Ok;
 }

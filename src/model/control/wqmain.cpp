@@ -1,12 +1,10 @@
 #include "model/control/wqmain.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "io/channels.hpp"
@@ -14,6 +12,7 @@
 #include "model/common/blocks.hpp"
 #include "model/common/channel_numbers.hpp"
 #include "model/common/input_stop.hpp"
+#include "model/common/reset.hpp"
 #include "model/control/avgvel.hpp"
 #include "model/control/ec25den.hpp"
 #include "model/control/filcon.hpp"
@@ -46,8 +45,8 @@ void start_of_call() {
     }
     BLKCON.ISTEPW = 0;
     // The selected-node series and the element inflows belong to the run that reads them.
-    prtres_start_run();
-    pelo_start_run();
+    reset_selected_series();
+    reset_pelo_input();
     float t = 0.0f;
     ELAPSED(t);
     BLK1.MAXP = int32_t(MNP);
@@ -55,8 +54,7 @@ void start_of_call() {
     BLK1.MAXEQ = int32_t(MEQ);
     BLKTIM.NDF = 6;
     BLKBUF.BUFPRE = "    ";
-    int32_t one = 1;
-    FILE(one);
+    FILE(1);
     BLK1.IBUFU = BLK1.IBUFU0;
     BLK1.LUNERR = REPORT_CHANNEL;
     BLKTIM.ALPHA = 2.0f;
@@ -67,8 +65,7 @@ void start_of_call() {
 }
 
 void end_of_call() {
-    int32_t one = 1;
-    BUFFILES(one);
+    BUFFILES(1);
     io::close(BLK1.ICTL);
     io::close(ECHO_CHANNEL);
     if (BLK1.IRESU > 0) io::close(BLK1.IRESU);
@@ -119,25 +116,16 @@ void call_solver(Solver which) {
 
 namespace {
 
-// The start-of-step copies of constituents 1..K of nodes first..last. A fixed K lets the
-// compiler copy the few values of a node in place instead of calling a library copy four times
-// a node.
-template <int32_t K>
+// The start-of-step copies of the constituents 1..nqal of nodes first..last.
 void keep_constituents(int32_t first, int32_t last, int32_t nqal) {
-    const int32_t kn = K > 0 ? K : nqal;
     auto& B = BLKNOD;
     for (int32_t n = first; n <= last; ++n)
-        for (int32_t k = 1; k <= kn; ++k) {
+        for (int32_t k = 1; k <= nqal; ++k) {
             B.VOLD(k, n) = B.CONC(k, n);
             B.VDOTO(k, n) = B.VDOT(k, n);
             B.VOLDB(k, n) = B.CONB(k, n);
             B.VDOTOB(k, n) = B.VDOTB(k, n);
         }
-}
-
-template <std::size_t... K>
-constexpr auto keep_table(std::index_sequence<K...>) {
-    return std::array<void (*)(int32_t, int32_t, int32_t), sizeof...(K)>{&keep_constituents<int32_t(K)>...};
 }
 
 // Nodes per piece of the start-of-step copies on the worker threads.
@@ -148,15 +136,12 @@ constexpr int32_t KEEP_NODES_PER_PIECE = 8192;
 void keep_start_of_step() {
     const int32_t np = BLK1.NP;
     const int32_t nqal = BLK1.NQAL;
-    // Entry 0 takes any count; entries 1..MQL a fixed one.
-    static constexpr auto table = keep_table(std::make_index_sequence<MQL + 1>());
-    const auto keep = table[nqal >= 1 && nqal <= int32_t(MQL) ? std::size_t(nqal) : 0];
     // The copies are bound by memory, which several threads reach faster than one.
     const int32_t pieces = np > 0 ? (np + KEEP_NODES_PER_PIECE - 1) / KEEP_NODES_PER_PIECE : 0;
     WorkerPool& pool = WorkerPool::instance();
     pool.start(pieces, [&](int32_t p) {
         const int32_t first = 1 + p * KEEP_NODES_PER_PIECE;
-        keep(first, std::min(np, first + KEEP_NODES_PER_PIECE - 1), nqal);
+        keep_constituents(first, std::min(np, first + KEEP_NODES_PER_PIECE - 1), nqal);
     });
     pool.wait();
 }

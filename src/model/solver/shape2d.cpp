@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "model/common/shape2d_cache.hpp"
+
 namespace model {
 
 namespace {
@@ -40,25 +42,7 @@ struct RuleDef {
 constexpr RuleDef RULE_DEFS[RULES] = {
     {1, 9, PTS_Q9}, {1, 4, PTS_Q4}, {1, 16, PTS_Q16}, {2, 7, PTS_T7}, {2, 16, PTS_T16}};
 
-// Tables of each rule, built on the rule's first request (with that request's node count) and
-// kept for the life of the process, [point][node] 0-based: the values already rounded to 4-byte
-// reals, the local derivatives, and the corner functions of the build's node count.
-struct BuildTable {
-    bool built = false;
-    int32_t ncn = 0;
-    float v[16][8] = {};
-    double dx[16][8] = {};
-    double de[16][8] = {};
-    float l[16][4] = {};
-    double lx[16][4] = {};
-    double le[16][4] = {};
-};
-BuildTable g_build[RULES];
-
-// Arguments of the previous request; -1 before the first. Only SHAPE2D writes the work tables, so
-// after a request they hold exactly that request's copy until the next request.
-int32_t g_last_ncn = -1;
-int32_t g_last_ngp = -1;
+static_assert(RULES == SHAPE2D_RULES);
 
 Rule choose_rule(int32_t NCN, int32_t NGP) {
     if (NCN == 6) return NGP == 16 ? T16 : T7;
@@ -167,10 +151,10 @@ void corner_functions(int32_t ncn, const float* n, const double* nx, const doubl
 namespace {
 
 // The rule of a request, its values computed on its first request.
-const BuildTable& built_rule(int32_t NCN, int32_t NGP) {
+const Shape2dRuleTable& built_rule(int32_t NCN, int32_t NGP) {
     const Rule r = choose_rule(NCN, NGP);
     const RuleDef& d = RULE_DEFS[r];
-    BuildTable& t = g_build[r];
+    Shape2dRuleTable& t = SHAPE2D_CACHE.rules[r];
     if (!t.built) {
         // The 16-point and 2 x 2 rules build all their points; the 7-point and 3 x 3 rules the
         // points of their first request (callers always ask for all of them).
@@ -193,7 +177,7 @@ const BuildTable& built_rule(int32_t NCN, int32_t NGP) {
 }
 
 // Writes the work tables of a request into w.
-void copy_tables(const BuildTable& t, int32_t NCN, int32_t NGP, BlkShp2& w) {
+void copy_tables(const Shape2dRuleTable& t, int32_t NCN, int32_t NGP, BlkShp2& w) {
     // A request with the build's (even) node count copies the stored corner functions; another
     // count combines the rows of the work tables.
     const bool stored_corners = NCN == t.ncn && NCN % 2 == 0;
@@ -226,11 +210,12 @@ void copy_tables(const BuildTable& t, int32_t NCN, int32_t NGP, BlkShp2& w) {
 
 void SHAPE2D(int32_t NCN, int32_t NGP) {
     assert(NCN <= 8 && NGP <= 16);
-    const BuildTable& t = built_rule(NCN, NGP);
+    const Shape2dRuleTable& t = built_rule(NCN, NGP);
     // The same request again: the work tables already hold what the copy would write.
-    if (NCN == g_last_ncn && NGP == g_last_ngp) return;
-    g_last_ncn = NCN;
-    g_last_ngp = NGP;
+    Shape2dCache& cache = SHAPE2D_CACHE;
+    if (NCN == cache.last_ncn && NGP == cache.last_ngp) return;
+    cache.last_ncn = NCN;
+    cache.last_ngp = NGP;
     copy_tables(t, NCN, NGP, BLKSHP2);
 }
 

@@ -3,8 +3,9 @@
 // integration rules of the 2-D and 1-D elements, and the work tables that SHAPE2D fills for the
 // element routines.
 //
-// Kept between calls, for the life of the process: each rule's tables once built, and the
-// previous request's node count and rule (a request equal to it leaves the work tables alone).
+// Kept between calls, for the life of the process (SHAPE2D_CACHE): each rule's tables once
+// built, and the previous request's node count and rule (a request equal to it leaves the work
+// tables alone).
 //
 // Local coordinates: quadrilateral (family 1) xi, eta in [-1, 1]; triangle (family 2) xi, eta are
 // two area coordinates (the third is 1 - xi - eta); line s in [0, 1]. Node order: corners first

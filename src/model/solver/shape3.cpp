@@ -11,28 +11,7 @@ namespace {
 
 enum RuleId { BRICK27, BRICK8, BRICK64, WEDGE21, WEDGE64, PYRAMID27, TETRA21, RULES };
 
-constexpr int32_t MAXPT = 64;
-constexpr int32_t MAXNODE = 20;
-
-// A rule's points, weights and tables, built on its first request and kept for the life of
-// the process: [point][node] 0-based, 4-byte values and derivatives.
-struct BuildTable {
-    bool built = false;
-    float pts[MAXPT][3] = {};
-    double wts[MAXPT] = {};
-    float v[MAXPT][MAXNODE] = {};
-    float dx[MAXPT][MAXNODE] = {};
-    float de[MAXPT][MAXNODE] = {};
-    float dz[MAXPT][MAXNODE] = {};
-    Rule3 rule{};
-};
-BuildTable g_build[RULES];
-
-// Arguments of the previous copy; rule -1 before the first. Only SHAPE3A and SHAPE3B write the
-// work tables, so after a request they hold exactly that request's copy until the next one.
-int g_last_rule = -1;
-int32_t g_last_nodes = -1;
-int32_t g_last_points = -1;
+static_assert(RULES == SHAPE3_RULES);
 
 constexpr float A3 = 0.7745967f;  // 3-point Gauss abscissa
 
@@ -50,7 +29,7 @@ constexpr float CONE_LEVELS[3] = {0.2949978f, 0.6529962f, 0.9270059f};
 // In-level 3 x 3 points of the pyramid rule: corners, mid-sides, centre.
 constexpr float PYRAMID_UV[9][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}, {0, 0}};
 
-void set_point(BuildTable& t, int p, float xi, float eta, float zeta, double w) {
+void set_point(Shape3RuleTable& t, int p, float xi, float eta, float zeta, double w) {
     t.pts[p][0] = xi;
     t.pts[p][1] = eta;
     t.pts[p][2] = zeta;
@@ -58,7 +37,7 @@ void set_point(BuildTable& t, int p, float xi, float eta, float zeta, double w) 
 }
 
 // Points and weights of each rule; returns the point count.
-int32_t brick27(BuildTable& t) {
+int32_t brick27(Shape3RuleTable& t) {
     constexpr float zs[3] = {1.0f, 0.0f, -1.0f};
     for (int z = 0; z < 3; ++z)
         for (int y = 0; y < 3; ++y)
@@ -69,14 +48,14 @@ int32_t brick27(BuildTable& t) {
     return 27;
 }
 
-int32_t brick8(BuildTable& t) {
+int32_t brick8(Shape3RuleTable& t) {
     constexpr float c[8][3] = {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1},
                                {1, 1, 1},  {-1, 1, 1},  {-1, -1, 1},  {1, -1, 1}};
     for (int p = 0; p < 8; ++p) set_point(t, p, c[p][0] / 1.7320508f, c[p][1] / 1.7320508f, c[p][2] / 1.7320508f, 1.0);
     return 8;
 }
 
-int32_t brick64(BuildTable& t) {
+int32_t brick64(Shape3RuleTable& t) {
     const float P = 2.0f * 0.43056816f, Q = 0.33998105f;
     const float up[4] = {-P, -Q, Q, P};
     const float down[4] = {P, Q, -Q, -P};
@@ -89,7 +68,7 @@ int32_t brick64(BuildTable& t) {
     return 64;
 }
 
-int32_t wedge21(BuildTable& t) {
+int32_t wedge21(Shape3RuleTable& t) {
     const float zs[3] = {-A3, 0.0f, A3};
     for (int z = 0; z < 3; ++z)
         for (int i = 0; i < 7; ++i) {
@@ -99,7 +78,7 @@ int32_t wedge21(BuildTable& t) {
     return 21;
 }
 
-int32_t wedge64(BuildTable& t) {
+int32_t wedge64(Shape3RuleTable& t) {
     WEDGEGP();
     const BlkShp3& s = BLKSHP3;
     for (int p = 0; p < 64; ++p)
@@ -107,7 +86,7 @@ int32_t wedge64(BuildTable& t) {
     return 64;
 }
 
-int32_t pyramid27(BuildTable& t) {
+int32_t pyramid27(Shape3RuleTable& t) {
     const float a = 0.77459663f;
     for (int l = 0; l < 3; ++l) {
         const float g = CONE_LEVELS[l];
@@ -119,7 +98,7 @@ int32_t pyramid27(BuildTable& t) {
     return 27;
 }
 
-int32_t tetra21(BuildTable& t) {
+int32_t tetra21(Shape3RuleTable& t) {
     for (int l = 0; l < 3; ++l) {
         const float f = CONE_LEVELS[l];
         for (int i = 0; i < 7; ++i) {
@@ -132,7 +111,7 @@ int32_t tetra21(BuildTable& t) {
 
 struct RuleDef {
     int32_t family;
-    int32_t (*make)(BuildTable&);
+    int32_t (*make)(Shape3RuleTable&);
 };
 constexpr RuleDef RULE_DEFS[RULES] = {{SHP3_BRICK, brick27},      {SHP3_BRICK, brick8},  {SHP3_BRICK, brick64},
                                       {SHP3_WEDGE, wedge21},      {SHP3_WEDGE, wedge64}, {SHP3_PYRAMID, pyramid27},
@@ -156,8 +135,8 @@ RuleId rule_of_64(int32_t NCN) {
     }
 }
 
-BuildTable& built(RuleId r) {
-    BuildTable& t = g_build[r];
+Shape3RuleTable& built(RuleId r) {
+    Shape3RuleTable& t = SHAPE3_CACHE.rules[r];
     if (t.built) return t;
     const RuleDef& d = RULE_DEFS[r];
     const int32_t count = d.make(t);
@@ -177,13 +156,14 @@ BuildTable& built(RuleId r) {
 }
 
 void copy_to_work_tables(RuleId r, int32_t NCN, int32_t NGP) {
-    const BuildTable& t = built(r);
+    const Shape3RuleTable& t = built(r);
     const int32_t points = std::clamp(NGP, 0, t.rule.count);
     const int32_t nodes = std::clamp(NCN, 0, SHP3_NODES[t.rule.family]);
-    if (r == g_last_rule && nodes == g_last_nodes && points == g_last_points) return;
-    g_last_rule = r;
-    g_last_nodes = nodes;
-    g_last_points = points;
+    Shape3Cache& cache = SHAPE3_CACHE;
+    if (r == cache.last_rule && nodes == cache.last_nodes && points == cache.last_points) return;
+    cache.last_rule = r;
+    cache.last_nodes = nodes;
+    cache.last_points = points;
     BlkShp3& w = BLKSHP3;
     for (int32_t j = 1; j <= points; ++j) {
         float* n = w.SHN3.column(j);

@@ -1,8 +1,8 @@
 #pragma once
 // Integration rules of the quadratic three-dimensional elements and the work tables that
 // SHAPE3A and SHAPE3B fill for the element routine. Each rule's shape-function values and local
-// derivatives are computed once per process, on the rule's first request, and copied into the
-// work tables of BLKSHP3 on every request.
+// derivatives are computed once per process, on the rule's first request (SHAPE3_CACHE), and
+// copied into the work tables of BLKSHP3 on every request.
 //
 // Rules (points in order, weights summing to the reference volume):
 // - brick, 27 points: 3 x 3 x 3 Gauss; xi fastest (-a, 0, a), then eta (-a, 0, a), then zeta
@@ -21,6 +21,7 @@
 
 #include "model/common/arrays.hpp"
 #include "model/common/blkshp3.hpp"
+#include "model/common/shape3_cache.hpp"
 
 namespace model {
 
@@ -69,14 +70,6 @@ inline constexpr Array1<double, 21> GWT21T{
     {{0.003369453363, 0.001982648391, 0.001982648391, 0.001982648391, 0.001885982929, 0.001885982929, 0.001885982929,
       0.0164526999,   0.009681072086, 0.009681072086, 0.009681072086, 0.009209064767, 0.009209064767, 0.009209064767,
       0.01767783612,  0.010401964188, 0.010401964188, 0.010401964188, 0.009894808754, 0.009894808754, 0.009894808754}}};
-
-/// One rule: `count` points, point p (0-based) at (xi, eta, zeta) = points[p], weight weights[p].
-struct Rule3 {
-    int32_t family;  ///< SHP3 family of the rule's functions
-    int32_t count;
-    const float (*points)[3];
-    const double* weights;
-};
 
 /// Fills the work tables for an element of NCN nodes with a standard rule: NCN 20 the brick with
 /// 8 points when NGP = 8 and 27 otherwise; 15 the wedge, 21 points; 10 the tetrahedron, 21

@@ -683,21 +683,6 @@ TEST_F(InconTest, ArbitraryCountMismatchReportsBothCounts) {
     EXPECT_NE(listing().find(want), std::string::npos);
 }
 
-TEST(Upcasen, OnlyTheFirstNLettersBecomeCapitals) {
-    struct Case {
-        const char* in;
-        int n;
-        const char* out;
-    };
-    const Case cases[] = {
-        {"type ", 5, "TYPE "}, {"pass1x", 4, "PASS1x"}, {"abc", 0, "abc"}, {"abc", -2, "abc"}, {"a-z{}", 9, "A-Z{}"}};
-    for (const Case& c : cases) {
-        std::string s = c.in;
-        UPCASEN(s, c.n);
-        EXPECT_EQ(s, c.out) << c.in << " " << c.n;
-    }
-}
-
 }  // namespace
 
 namespace {

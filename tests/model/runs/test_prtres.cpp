@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/platform.hpp"
+#include "model/common/reset.hpp"
 #include "model/control/prtres.hpp"
 #include "model/runs/run_fixture.hpp"
 
@@ -192,7 +193,7 @@ protected:
         BLKNOD.VEL.fill(0.0f);
         BLKNOD.NBELOW.fill(0);
         BLKNOD.NDEP.fill(1);
-        prtres_start_run();
+        reset_selected_series();
     }
     void TearDown() override {
         BLKSP.SPNODE(0) = 0;
@@ -350,7 +351,7 @@ TEST_F(PrtresCall, SelectedNodeSeriesIsBoundedAndBelongsToOneRun) {
         int32_t selected, steps, rows;
     };
     for (const Case c : {Case{1, 1600, 1500}, Case{100, 300, 260}, Case{3, 4, 4}}) {
-        prtres_start_run();
+        reset_selected_series();
         io::close(LISTING);
         io::open(LISTING, "listing.out");
         BLK1.NP = BLK1.NPSURF = 2;
@@ -380,7 +381,7 @@ TEST_F(PrtresCall, SelectedNodeSeriesIsBoundedAndBelongsToOneRun) {
     }
     // A run without steps: the call after the initial conditions keeps a time, but nothing is
     // summarised.
-    prtres_start_run();
+    reset_selected_series();
     io::close(LISTING);
     io::open(LISTING, "listing.out");
     BLK1.NCYC = 0;

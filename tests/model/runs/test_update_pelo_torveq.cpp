@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/common/reset.hpp"
 #include "model/control/boundary_fixture.hpp"
 #include "model/control/read_pelo_torveq.hpp"
 #include "model/control/update_pelo_torveq.hpp"
@@ -24,7 +25,7 @@ protected:
         two_triangles();  // element volumes AREA2 6 and 9
         BLK1.NQAL = 2;
         BLKTIM.QPELO.fill(-7.0f);
-        pelo_start_run();
+        reset_pelo_input();
     }
     void TearDown() override {
         io::close(PELO);
