@@ -32,6 +32,7 @@
 #include "model/common/selected_series.hpp"
 #include "model/common/shape2d_cache.hpp"
 #include "model/common/shape3_cache.hpp"
+#include "model/common/solvecache.hpp"
 #include "model/common/tidal.hpp"
 #include "model/common/unblocked.hpp"
 #include "model/common/velocity_input.hpp"

@@ -144,4 +144,6 @@ void reset_sediment_bed(int32_t first, int32_t last) {
         std::fill_n(a, count, 0.0f);
 }
 
+void reset_solve_cache() { SOLVE_CACHE = SolveCache{}; }
+
 }  // namespace model

@@ -6,6 +6,8 @@
 // - the solver's saved-step tables NRECL, DTSAV, ISVSTP (BLKSAV), the buffer-file marks NBF,
 //   IBFDEL (BLKBUF), the last pivot LPIV, PIVOT (BLKFRN) and the stored factorisation with its
 //   owner (model/solver/storedfactor.hpp);
+// - the solver's caches SOLVE_CACHE (solvecache.hpp), emptied only with the stored
+//   factorisation (reset_solve_cache);
 // - the shape-function tables once built and the last request of SHAPE2D, SHAPE3A and SHAPE3B
 //   (SHAPE2D_CACHE, SHAPE3_CACHE);
 // - the members of KEPT (kept.hpp): the origin of the elapsed-time clock, WQMAIN's INITDN,
@@ -55,6 +57,11 @@ void reset_sediment_properties();
 void reset_sediment_bed(int32_t np);
 /// The same for nodes first..last only (the node ranges may be reset on several threads).
 void reset_sediment_bed(int32_t first, int32_t last);
+
+/// The solver's caches SOLVE_CACHE to their start-of-process state: the buffer's generation 0,
+/// no table of RESOL's and no space for held right-hand sides. Forgetting the stored
+/// factorisation empties them with it; no model call does.
+void reset_solve_cache();
 
 /// The selected-node series SELECTED_SERIES to empty: every model call keeps a series of its
 /// own. WQMAIN calls it at the start of every call.

@@ -108,10 +108,8 @@ int32_t choose_pivot(const Front& f) {
 
 // Appends the pivot equation (LHED, ROWP, COLP of the current front) to the buffer and returns
 // the word where its entries start.
-uint64_t g_generation = 0;
-
 int32_t store_equation(int32_t p, float piv, int lcol) {
-    ++g_generation;
+    ++SOLVE_CACHE.buffer_generation;
     auto& B = BLKBUF;
     B.NEQB += 1;
     B.LCOLB(B.NEQB) = lcol;
@@ -214,8 +212,6 @@ void reduce_rows_of(float* __restrict r1, const int32_t* __restrict h, const flo
 }
 
 }  // namespace
-
-uint64_t buffer_generation() { return g_generation; }
 
 int32_t buffer_words() { return std::min<int32_t>(BLKBUF.MBUF, int32_t(MBUFSZ)); }
 
@@ -343,8 +339,7 @@ void stop_unsatisfied(const Front& f) {
     }
     io::write_line(lout, "  NBC ARRAY IS ");
     for (int32_t n = 1; n <= BLK1.NP; ++n) io::write(lout, nbc, io::Items{n, BLKNOD.NBC(n)});
-    int32_t one = 1;
-    BUFFILES(one);
+    BUFFILES(1);
     io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("STOP in FRONT - Unsatisfied elimination error ")});
     io::stop_code(7802);
 }

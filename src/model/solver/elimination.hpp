@@ -15,10 +15,6 @@ struct Front {
     int32_t ishrk = 0;  ///< ISHRK: holes in the front
 };
 
-/// Changes whenever an equation is stored in the buffer: what is made from the stored equations
-/// stays valid while it does not.
-uint64_t buffer_generation();
-
 /// Capacity in words of `HDRB`, `ROWB` and `COLB` that may be used: `MBUF`, never more than
 /// the arrays hold.
 int32_t buffer_words();
@@ -34,7 +30,8 @@ void set_element_equations(int32_t N);
 void assemble_element(int32_t N, Front& f);
 
 /// Eliminates fully summed equations while the one of largest diagonal magnitude has a pivot
-/// of at least 1e-8 in magnitude; each is stored in the buffer. `rhs`: the `NQG` right-hand
+/// of at least 1e-8 in magnitude; each is stored in the buffer (SOLVE_CACHE's
+/// `buffer_generation` changes with it). `rhs`: the `NQG` right-hand
 /// sides in `R1` are reduced as well (false when their reduction is done already).
 /// [out] `LPIV`, `PIVOT`: the last pivot choice. Returns the equations eliminated.
 /// Stops with 8140 (XWRT of pass nps, block nblk) when the buffer is full.

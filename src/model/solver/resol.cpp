@@ -56,12 +56,11 @@ bool is_loop_order(const std::vector<int32_t>& order) {
 }
 
 // For each stored equation m = 1..nszf, the element calls of the order after which every row
-// of its stored front has all its element contributions; made again when the stored equations
-// or what the elements add to change.
+// of its stored front has all its element contributions; kept in SOLVE_CACHE and made again
+// when the stored equations or what the elements add to change.
 const std::vector<int32_t>& rows_complete_after(const std::vector<int32_t>& order, int32_t nszf) {
-    static uint64_t generation = ~uint64_t(0);
-    static std::vector<int32_t> last_call;  // per equation: the last call that adds to its row
-    static std::vector<int32_t> need;
+    SolveCache& cache = SOLVE_CACHE;
+    std::vector<int32_t>& need = cache.rows_need;
     // The elements of a direct pass are COEF2's, of at most 8 nodes.
     constexpr int NODES = 8;
     std::vector<int32_t> last(std::size_t(nszf) + 1, 0);
@@ -72,7 +71,7 @@ const std::vector<int32_t>& rows_complete_after(const std::vector<int32_t>& orde
             const int32_t eq = BLKNOD.NBC(n < 0 ? -n : n);
             if (eq > 0 && eq <= nszf) last[std::size_t(eq)] = int32_t(p) + 1;
         }
-    if (generation == buffer_generation() && last == last_call) return need;
+    if (cache.rows_generation == cache.buffer_generation && last == cache.rows_last_call) return need;
     const auto& B = BLKBUF;
     need.assign(std::size_t(nszf) + 1, 0);
     int32_t ipt = 0;
@@ -86,8 +85,8 @@ const std::vector<int32_t>& rows_complete_after(const std::vector<int32_t>& orde
         need[std::size_t(m)] = latest;
         ipt += lcol;
     }
-    last_call = std::move(last);
-    generation = buffer_generation();
+    cache.rows_last_call = std::move(last);
+    cache.rows_generation = cache.buffer_generation;
     return need;
 }
 
@@ -105,6 +104,31 @@ int32_t reduce_when_complete(Relay& relay, const std::vector<int32_t>& need, int
         m = last + 1;
     }
     return ipt;
+}
+
+// The forward reduction after the element loop: the stored equations 1..nszf in turn, on the
+// row store. Where an equation would have to be read from a buffer file, XRED (block, pass nps)
+// stops the run.
+void reduce_after_loop(int32_t nszf, int32_t nqg, int32_t words, int32_t& block, int32_t& nps) {
+    auto& B = BLKBUF;
+    rowstore::load(nszf, nqg);
+    if (fits_one_block(nszf, words)) {
+        B.IPT = rowstore::reduce(1, nszf, 0, nszf, nqg);
+        B.NEQB = std::max<int32_t>(nszf, 0);
+        return;
+    }
+    int32_t ipt = 0;
+    for (int32_t m = 1; m <= nszf; ++m) {
+        if (ipt >= words - NMAX || m > int32_t(MEQ)) {
+            rowstore::store(nszf, nqg);
+            XRED(BLK1.IBUFU, block, nps);
+        }
+        const int lcol = B.LCOLB(m);
+        rowstore::reduce(m, m, ipt, nszf, nqg);
+        ipt += lcol;
+        B.NEQB = m;
+    }
+    B.IPT = ipt;
 }
 
 }  // namespace
@@ -167,24 +191,7 @@ void RESOL(int32_t& MODE, ElementRoutine element) {
         B.IPT = reduced_to;
         B.NEQB = std::max<int32_t>(nszf, 0);
     } else {
-        rowstore::load(nszf, nqg);
-        if (fits_one_block(nszf, words)) {
-            B.IPT = rowstore::reduce(1, nszf, 0, nszf, nqg);
-            B.NEQB = std::max<int32_t>(nszf, 0);
-        } else {
-            int32_t ipt = 0;
-            for (int32_t m = 1; m <= nszf; ++m) {
-                if (ipt >= words - NMAX || m > int32_t(MEQ)) {
-                    rowstore::store(nszf, nqg);
-                    XRED(BLK1.IBUFU, block, nps);
-                }
-                const int lcol = B.LCOLB(m);
-                rowstore::reduce(m, m, ipt, nszf, nqg);
-                ipt += lcol;
-                B.NEQB = m;
-            }
-            B.IPT = ipt;
-        }
+        reduce_after_loop(nszf, nqg, words, block, nps);
     }
 
     const int lout = BLK1.LOUT;

@@ -4,6 +4,9 @@
 #include <bit>
 
 #include "model/common/blocks.hpp"
+#include "model/common/reset.hpp"
+#include "model/solver/front.hpp"
+#include "model/solver/parallel/heldrhs.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/rowstore.hpp"
 
@@ -12,7 +15,23 @@ namespace model {
 StoredFactor STORED_FACTOR;
 
 namespace {
+
 constexpr std::size_t NMAX = MFRNT;  // leading dimension of EQ
+
+// The element just called, element N, differs from recorded element idx: the front of the
+// recorded elements before it is rebuilt, and the element assembled and eliminated afresh.
+void go_on_afresh(StoredFactor& stored, std::size_t idx, int32_t N, FrontPass& c) {
+    // The element's matrix is in ESTIFM; the replay writes ESTIFM and NCN.
+    float estifm[MEU * MEU];
+    const int32_t ncn = BLK1.NCN;
+    std::copy_n(BLKEST.ESTIFM.data(), MEU * MEU, estifm);
+    stored.replay(idx, c.front, c.nps, c.nblk);
+    BLK1.NCN = ncn;
+    std::copy_n(estifm, MEU * MEU, BLKEST.ESTIFM.data());
+    set_element_equations(N);
+    c.assemble(N, &stored);
+}
+
 }  // namespace
 
 bool StoredFactor::serves(int32_t pass, int32_t step) const {
@@ -23,6 +42,7 @@ void StoredFactor::forget() {
     made_ = FactorOwner{};
     complete_ = false;
     reused_ = false;
+    reset_solve_cache();
 }
 
 bool StoredFactor::may_serve() const {
@@ -50,6 +70,40 @@ void StoredFactor::reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg
         reduce_rhs_with_stored(m, ipt, nqg);
         ipt += BLKBUF.LCOLB(m);
     }
+}
+
+Followed StoredFactor::follow(FrontPass& c) {
+    std::size_t idx = 0;
+    int32_t m = 0, ipt = 0;
+    int32_t i = 1;
+    // A direct pass hands the right-hand sides of the matched elements to the companion thread,
+    // which adds and reduces them in the row store while the pass goes on; where the pass stops
+    // following they go back to R1.
+    HeldReduction held(*this, c.elements, c.nqg);
+    for (; i <= BLK1.NE; ++i) {
+        const int32_t N = BLKNOD.ELORD(i);
+        if (N == 0) break;
+        if (BLKNOD.IMAT(N) <= 0) continue;
+        if (idx >= elements() || element(idx) != N) break;
+        c.call(N);
+        if (!matches(idx)) {
+            // The element's own right-hand sides are added, as its call added them.
+            held.back_to_r1(idx, N);
+            go_on_afresh(*this, idx, N, c);
+            return Followed{false, i + 1, false};
+        }
+        if (held.active()) held.keep(idx);
+        else reduce(idx, m, ipt, c.nqg);
+        ++idx;
+    }
+    if (idx == elements() && (i > BLK1.NE || BLKNOD.ELORD(i) == 0)) {
+        held.finish(idx);
+        c.front = restore();
+        return Followed{true, i, held.active()};
+    }
+    held.back_to_r1(idx, 0);
+    replay(idx, c.front, c.nps, c.nblk);
+    return Followed{false, i, false};
 }
 
 void StoredFactor::start_record() {

@@ -9,9 +9,10 @@
 //   (element number, node count, signed equations, matrix bits), the eliminations that followed
 //   each element, and the front as the elimination left it. The elimination reads nothing else
 //   (the right-hand sides never steer it), so a FRONT call whose elements give exactly these
-//   inputs would repeat it bit for bit: such a call reuses the stored equations and only reduces
-//   its right-hand sides with them.
-// - the last pivot choice, in the block BLKFRN (`LPIV`, `PIVOT`).
+//   inputs would repeat it bit for bit: such a call follows the stored equations (`follow`) and
+//   only reduces its right-hand sides with them.
+// - the last pivot choice, in the block BLKFRN (`LPIV`, `PIVOT`);
+// - the solver's caches, SOLVE_CACHE (solvecache.hpp), which `forget` empties with the record.
 // Everything else of the solver (the front counters, the row store, element work arrays) lives
 // only during a call.
 
@@ -24,12 +25,21 @@
 
 namespace model {
 
+struct FrontPass;
+
 /// Who made the factorisation held in the buffer.
 struct FactorOwner {
     bool valid = false;  ///< a complete factorisation is in the buffer
     int32_t pass = 0;    ///< the pass `NPS` that FRONT factorised
     int32_t step = 0;    ///< the step `ICYC` of that call
     int32_t neq = 0;     ///< equations stored (`NEQB` at the end of the forward section)
+};
+
+/// Where following the stored factorisation left a FRONT call.
+struct Followed {
+    bool whole = false;        ///< every element matched: the stored factorisation is the call's
+    int32_t from = 1;          ///< else the position of `ELORD` the element loop goes on from
+    bool rows_loaded = false;  ///< the right-hand sides are in the row store
 };
 
 /// Owner of the stored factorisation: its maker and the record that lets a later FRONT call reuse it.
@@ -42,7 +52,7 @@ public:
     /// Whether the buffer holds a complete factorisation of pass `pass` made at step `step`
     /// for the current equation count `NSZF`.
     bool serves(int32_t pass, int32_t step) const;
-    /// Forgets the owner and the record (as at the start of the process).
+    /// Forgets the owner, the record and the solver's caches (as at the start of the process).
     void forget();
 
     /// Whether the last FRONT call reused the factorisation instead of eliminating.
@@ -68,6 +78,15 @@ public:
     /// element idx, as its elimination did; [in,out] m, ipt: the last stored equation used and
     /// the word after it.
     void reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg) const;
+
+    /// The element loop of FRONT call c while its elements give the recorded inputs (call
+    /// `may_serve` first): each element routine is called as in a full elimination and its
+    /// inputs compared bit for bit with the recorded ones; the right-hand sides are reduced with
+    /// the stored equations that followed it. When every element matched, the front is put back
+    /// as the recorded forward section left it. At the first element that differs, the front of
+    /// the elements before it is rebuilt and the element assembled and eliminated afresh, and
+    /// the record goes on with the elements of the call.
+    Followed follow(FrontPass& c);
 
     /// Starts a new record (the old one is forgotten).
     void start_record();

@@ -510,6 +510,38 @@ TEST_F(FrontTest, ReusedFactorisationLeavesWhatAFreshEliminationLeaves) {
     }
 }
 
+TEST_F(FrontTest, AGuardedCallBetweenLeavesNoRecordToFollow) {
+    // A call under a Reference guard factorises another matrix into the buffer; the call after
+    // the guard, with the elements of the call before it, must not follow the earlier record
+    // (it would reduce with the other matrix's equations) and leaves what a fresh call leaves.
+    System a = laplace_strip(30, 6);
+    add_element_rhs(a, 2);
+    System b = a;
+    for (auto& m : b.elem_mat)
+        for (double& v : m) v *= 2.0;
+    int32_t mode = 1;
+    STORED_FACTOR.forget();
+    load(a, 2);
+    FRONT(mode, element_hook);
+    listing();
+    {
+        tuned::Reference guard;
+        load(b, 2);
+        FRONT(mode, element_hook);
+        EXPECT_FALSE(STORED_FACTOR.last_reused());
+    }
+    listing();
+    load(a, 2);
+    FRONT(mode, element_hook);
+    EXPECT_FALSE(STORED_FACTOR.last_reused());
+    const FrontOutcome after = outcome(2, listing());
+
+    STORED_FACTOR.forget();
+    load(a, 2);
+    FRONT(mode, element_hook);
+    EXPECT_TRUE(after == outcome(2, listing()));
+}
+
 // A chain of two-node elements: element i joins equations i and i+1, so each element makes
 // one new equation and completes one. The hole left by each elimination is taken by the next
 // element's new equation: the front never grows past two positions and the pivot alternates.

@@ -12,8 +12,9 @@
 // - the plan areas of the COEF2 elements in the geometry pass (`coef2_areas`);
 // - the bulk node loops: the start-of-step copies and the corrections of a pass (WQMAIN), the
 //   initial conditions (GETINIT), the lines of the listing's node table (PRTRES).
-// The reductions of the right-hand sides beside the elimination (FRONT, RESOL) run on the one
-// worker of WorkerPool::companion(), handed on through a Relay.
+// The reductions of the right-hand sides beside the elimination (FRONT following a stored
+// factorisation, heldrhs.hpp; RESOL) run on the one worker of WorkerPool::companion(), handed
+// on through a Relay.
 // What belongs to each thread: the values of the current integration point, `SRC`, `DKR`,
 // `SETV` and `SEDSRC` of BLKCON, and COEF2's point arrays (thread_local); a worker runs with the
 // caller's floating-point mode. Everything else a piece writes is its own slots of a shared

@@ -1,0 +1,33 @@
+#pragma once
+// What the frontal solver and its re-solution carry from one call to the next beside the stored
+// factorisation: work a later call takes again instead of making it anew. None of it changes a
+// result. reset_solve_cache (reset.hpp) empties it.
+
+#include <cstdint>
+#include <vector>
+
+namespace model {
+
+struct SolveCache {
+    /// Changes whenever the elimination stores an equation in the buffer of BLKBUF: what is made
+    /// from the stored equations stays valid while it does not.
+    uint64_t buffer_generation = 0;
+
+    /// RESOL: for each stored equation m (index m, 1-based), the element calls of the order after
+    /// which every row of its stored front has all its element contributions; made for the
+    /// buffer of `rows_generation` and for `rows_last_call`, per equation the last element call
+    /// that adds to its row.
+    std::vector<int32_t> rows_need;
+    std::vector<int32_t> rows_last_call;
+    uint64_t rows_generation = ~uint64_t(0);
+
+    /// FRONT: space of the right-hand sides held while a pass follows the stored factorisation:
+    /// per followed element its `F`, member by member, and its node count. Each slot is written
+    /// before it is read; a later call reuses the space as it is.
+    std::vector<float> held_f;
+    std::vector<int> held_ncn;
+};
+
+extern SolveCache SOLVE_CACHE;
+
+}  // namespace model
