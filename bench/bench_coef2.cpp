@@ -9,6 +9,7 @@
 #include "io/platform.hpp"
 #include "model/common/blocks.hpp"
 #include "model/solver/coef2.hpp"
+#include "model/solver/parallel/coef2_lanes.hpp"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "model/solver/coef2.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/elgeom.hpp"
+#include "model/solver/parallel/elempass.hpp"
 #include "model/solver/setlayr.hpp"
 
 namespace model {

@@ -14,25 +14,22 @@
 #include "model/common/blklod.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blksav.hpp"
-#include "model/common/blksed.hpp"
-#include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/param.hpp"
 #include "model/processes/wqsrc.hpp"
-#include "model/solver/coefs.hpp"
+#include "model/solver/diffusion.hpp"
 #include "model/solver/ellen1d.hpp"
+#include "model/solver/material.hpp"
+#include "model/solver/pass_settings.hpp"
+#include "model/solver/point_terms.hpp"
+#include "model/solver/scatter_rhs.hpp"
 #include "model/solver/shape2d.hpp"
 
 namespace model {
 
 namespace {
-
-// Point values handed to the source-term routine: work space of one element.
-PointValues g_c;
-PointValues g_cb;
-PointValues g_ws;
 
 [[noreturn]] void width_missing_stop(int32_t n1, int32_t ne) {
     const int lout = BLK1.LOUT;
@@ -96,17 +93,40 @@ float diffusion_along(int32_t idiff, int32_t m, float L, float U) {
     return d > dmin1 ? d : dmin1;
 }
 
-}  // namespace
+// The element's nodes and what its points interpolate, gathered once per call.
+struct Element {
+    int32_t N;
+    int32_t node[3];
+    float L;                   // length along the curve, left by the geometry pass in AREA(N)
+    float rhon[3];             // densities relative to node 1, linear along the element
+    float x2, x3;              // positions of nodes 2 and 3 on the straight element
+    float un[3];               // the nodes' speeds along the element
+    int32_t m;                 // material number
+    float slopes_a, slopes_b;  // side slopes at the end nodes
+};
 
-void COEF1(int32_t& N, int32_t& MODE) {
-    Blk1& b1 = BLK1;
+// The shape functions of point p on the straight element and its weight.
+struct Point {
+    float l1, l2;  // linear weights of the end nodes
+    float sn[3];
+    float dnx[3];
+    float J;  // derivative of the position
+    float a;  // weighted length
+};
+
+// What the point interpolates of the flow, the channel and its storage section.
+struct Values {
+    float U, ux, rx;
+    float W, WS, slopes;
+    float H, hx, b, bx, PA, PB, q1, q2;
+};
+
+// The checks, the clearing and the geometry of every mode: false when the call ends there
+// (the geometry pass, MODE 0, and the special codes, which get zero matrix and right-hand sides).
+bool enter(int32_t N, int32_t MODE, Element& e) {
     Blknod& nod = BLKNOD;
-    Blkcon& con = BLKCON;
     Blklod& lod = BLKLOD;
     Blkest& est = BLKEST;
-    const Blktim& tim = BLKTIM;
-    const Blkgau& gau = BLKGAU;
-
     const int32_t imat = nod.IMAT(N);
     int32_t ncn = nod.NCORN(N);
     if (ncn == 5 && imat < 900) ncn = 3;
@@ -118,26 +138,28 @@ void COEF1(int32_t& N, int32_t& MODE) {
     check_node(N, eslot, ne);
     if (nod.WIDTH(n1) <= 0.0f || nod.WIDTH(ne) <= 0.0f) width_missing_stop(n1, ne);
 
-    const float L = nod.AREA(N);
+    e.N = N;
+    e.L = nod.AREA(N);
     nod.AREA(N) = 0.0f;
     lod.AREA2(N) = 0.0f;
     lod.EVOL(N, 0) = 0.0f;
-    b1.NCN = ncn;
+    BLK1.NCN = ncn;
     const float rho = float(BLKDEN.DENSR(ne) - BLKDEN.DENSR(n1));
-    const float rhon[3] = {0.0f, rho / 2.0f, rho};
-    const int32_t nqg = con.NQG;
-    for (int32_t K = 1; K <= nqg; ++K)
+    e.rhon[0] = 0.0f;
+    e.rhon[1] = rho / 2.0f;
+    e.rhon[2] = rho;
+    for (int32_t K = 1; K <= BLKCON.NQG; ++K)
         for (int32_t i = 1; i <= ncn; ++i) est.F(i, K) = 0.0f;
     for (int32_t j = 1; j <= ncn; ++j)
         for (int32_t i = 1; i <= ncn; ++i) est.ESTIFM(i, j) = 0.0f;
-    if (imat % 5000 > 900) return;
+    if (imat % 5000 > 900) return false;
 
-    int32_t node[3];
     for (int32_t j = 0; j < 3; ++j) {
-        node[j] = std::abs(nod.NOP(N, j + 1));
-        check_node(N, j + 1, node[j]);
+        e.node[j] = std::abs(nod.NOP(N, j + 1));
+        check_node(N, j + 1, e.node[j]);
     }
     const Blkxyz& xyz = BLKXYZ;
+    const int32_t* node = e.node;
     if (xyz.CORD(node[0], 1) == xyz.CORD(node[2], 1) && xyz.CORD(node[0], 2) == xyz.CORD(node[2], 2))
         input_error("COEF1", "ELEMENT " + std::to_string(N) + " HAS COINCIDENT END NODES " + std::to_string(node[0]) +
                                  " AND " + std::to_string(node[2]));
@@ -149,192 +171,225 @@ void COEF1(int32_t& N, int32_t& MODE) {
         const float len = float(curved_length(node[0], node[1], node[2], nod.TH(N)));
         nod.AREA(N) = len;
         lod.AREA2(N) = len;
-        return;
+        return false;
     }
+    return true;
+}
 
-    // The element as a straight line along its direction, node 1 at the origin, the mid-node
-    // at the chord's midpoint.
-    const float th = nod.TH(N);
+// The element as a straight line along its direction, node 1 at the origin, the mid-node at the
+// chord's midpoint; whether each node's flow direction points along the element or against it,
+// and its speed along that direction.
+void straight_frame(Element& e) {
+    const Blknod& nod = BLKNOD;
+    const Blkxyz& xyz = BLKXYZ;
+    const int32_t* node = e.node;
+    const float th = nod.TH(e.N);
     const float cth = std::cos(th);
     const float sth = std::sin(th);
-    const float x3 = float(cth * (xyz.CORD(node[2], 1) - xyz.CORD(node[0], 1)) +
-                           sth * (xyz.CORD(node[2], 2) - xyz.CORD(node[0], 2)));
-    const float x2 = x3 / 2.0f;
-
-    // Whether each node's flow direction points along the element or against it, and its speed
-    // along that direction.
-    float un[3];
+    e.x3 = float(cth * (xyz.CORD(node[2], 1) - xyz.CORD(node[0], 1)) +
+                 sth * (xyz.CORD(node[2], 2) - xyz.CORD(node[0], 2)));
+    e.x2 = e.x3 / 2.0f;
     for (int32_t j = 0; j < 3; ++j) {
         const int32_t n = node[j];
         const float alfa = nod.ALFA(n);
         const float d = std::fabs(th - alfa);
         const float sign = d <= 1.5708f || d >= 4.71779f ? 1.0f : -1.0f;
-        un[j] = sign * (std::cos(alfa) * nod.VEL(1, n) + std::sin(alfa) * nod.VEL(2, n));
+        e.un[j] = sign * (std::cos(alfa) * nod.VEL(1, n) + std::sin(alfa) * nod.VEL(2, n));
     }
+}
 
-    const int32_t idiff = tim.IDIFF;
-    if (idiff < 0 || idiff > 5) io::stop_text_error(" COEF1 - Diffusion option not defined ");
-    const int32_t m = material_of(N);
-    const int32_t nqal = b1.NQAL;
-    const bool matrix = MODE != 2;
-    const int32_t inotr = tim.INOTR;
-    const int32_t icnsv = tim.ICNSV;
-    const float trans = tim.TRANS;
-    const float altm = b1.ALTM;
-    const float zscl = b1.ZSCL;
-    const float evapr = lod.EVAPR(N);
-    const float einfl = lod.EINFL(N);
-    const float dmin1 = nod.DMIN(m, 1);
-    const bool density_term = BLKDEN.DGA(m) != 0.0f;
-    const int32_t first = con.IQLST(con.NPS, 1);
+Point point_shape(const Element& e, int32_t p) {
+    const Blkgau& gau = BLKGAU;
+    Point pt;
+    const float s = gau.GPT4(p);
+    pt.l1 = 1.0f - s;
+    pt.l2 = s;
+    const float xp = e.x2 * SHD1D(2, p) + e.x3 * SHD1D(3, p);
+    pt.J = xp * e.L / std::fabs(e.x3);
+    for (int32_t j = 0; j < 3; ++j) {
+        pt.sn[j] = SHN1D(j + 1, p);
+        pt.dnx[j] = SHD1D(j + 1, p) / pt.J;
+    }
+    pt.a = 0.5f * gau.GWT4(p) * std::fabs(pt.J);
+    return pt;
+}
 
-    // End-node data of the channel, interpolated linearly along the element.
-    const int32_t na = node[0];
-    const int32_t nb = node[2];
-    const float slopes_a = nod.SS1(na) + nod.SS2(na);
-    const float slopes_b = nod.SS1(nb) + nod.SS2(nb);
-
-    for (int32_t p = 1; p <= 4; ++p) {
-        const float s = gau.GPT4(p);
-        const float l1 = 1.0f - s;
-        const float l2 = s;
-        const float xp = x2 * SHD1D(2, p) + x3 * SHD1D(3, p);
-        const float J = xp * L / std::fabs(x3);
-        float sn[3];
-        float dnx[3];
+// The constituents at the point for the source terms.
+void conc_at(const Element& e, const Point& pt, int32_t nqal, PointValues& c, PointValues& cb) {
+    const Blknod& nod = BLKNOD;
+    for (int32_t k = 1; k <= nqal; ++k) {
+        float ck = 0.0f;
+        float cbk = 0.0f;
         for (int32_t j = 0; j < 3; ++j) {
-            sn[j] = SHN1D(j + 1, p);
-            dnx[j] = SHD1D(j + 1, p) / J;
+            const int32_t n = e.node[j];
+            ck += pt.sn[j] * nod.CONC(k, n) / BLKSAV.VWGT(k, n);
+            cbk += pt.sn[j] * nod.CONB(k, n);
         }
-        const float a = 0.5f * gau.GWT4(p) * std::fabs(J);
-        nod.AREA(N) += a;
-        lod.AREA2(N) += a;
+        c(k) = ck;
+        cb(k) = cbk;
+    }
+}
 
-        // Point values.
-        for (int32_t k = 1; k <= nqal; ++k) {
-            float c = 0.0f;
-            float cb = 0.0f;
-            for (int32_t j = 0; j < 3; ++j) {
-                const int32_t n = node[j];
-                c += sn[j] * nod.CONC(k, n) / BLKSAV.VWGT(k, n);
-                cb += sn[j] * nod.CONB(k, n);
-            }
-            g_c(k) = c;
-            g_cb(k) = cb;
-        }
-        float U = 0.0f;
-        float ux = 0.0f;
-        float rx = 0.0f;
+// The flow from the nodes, the end-node data of the channel interpolated linearly.
+Values values_at(const Element& e, const Point& pt) {
+    const Blknod& nod = BLKNOD;
+    const int32_t na = e.node[0];
+    const int32_t nb = e.node[2];
+    const float l1 = pt.l1, l2 = pt.l2, J = pt.J;
+    Values v;
+    v.U = 0.0f;
+    v.ux = 0.0f;
+    v.rx = 0.0f;
+    for (int32_t j = 0; j < 3; ++j) {
+        v.U += pt.sn[j] * e.un[j];
+        v.ux += pt.dnx[j] * e.un[j];
+        v.rx += pt.dnx[j] * e.rhon[j];
+    }
+    v.W = l1 * nod.WIDTH(na) + l2 * nod.WIDTH(nb);
+    v.WS = l1 * nod.WIDS(na) + l2 * nod.WIDS(nb);
+    v.slopes = l1 * e.slopes_a + l2 * e.slopes_b;
+    v.H = (l1 * nod.DEP(na) + l2 * nod.DEP(nb)) * BLK1.ZSCL;
+    v.hx = (nod.DEP(nb) - nod.DEP(na)) / J;
+    v.b = l1 * nod.AO(na) + l2 * nod.AO(nb);
+    v.bx = (nod.AO(nb) - nod.AO(na)) / J;
+    v.PA = l1 * nod.P2A(na) + l2 * nod.P2A(nb);
+    v.PB = l1 * nod.P2B(na) + l2 * nod.P2B(nb);
+    v.q1 = l1 * nod.DEPFAC(na) + l2 * nod.DEPFAC(nb);
+    v.q2 = l1 * nod.DEPFC2(na) + l2 * nod.DEPFC2(nb);
+    return v;
+}
+
+// Diffusion along the channel, with the density-gradient dispersion; a low value is noted.
+float diffusion_at(const Element& e, const PassSettings& ps, const Values& v) {
+    const int32_t m = e.m;
+    float difx = diffusion_along(ps.idiff, m, e.L, v.U);
+    if (BLKDEN.DGA(m) != 0.0f) {
+        const float D = density_gradient_dispersion(m, v.rx, v.H, std::fabs(v.U));
+        difx += D;
+    }
+    if (std::fabs(difx) < BLKNOD.DMIN(m, 1)) echo_low_diffusion(e.N, difx);
+    return difx;
+}
+
+// Lateral exchange per unit length.
+float lateral_exchange(const Element& e, const PassSettings& ps, const Point& pt, const Values& v, const Section& x) {
+    const Blknod& nod = BLKNOD;
+    const int32_t na = e.node[0];
+    const int32_t nb = e.node[2];
+    const float U = v.U, H = v.H, J = pt.J;
+    float q = 0.0f;
+    if (ps.icnsv == 1) {
+        q = U * (((nod.WIDTH(nb) - nod.WIDTH(na)) / J + 0.5f * H * (e.slopes_b - e.slopes_a) / J) * H + x.T * v.hx) +
+            v.ux * x.AC + v.q2 * x.T;
+    } else {
+        if (ps.icnsv == 2) q = x.T * (v.q2 - v.q1);
+        if (ps.einfl != 0.0f) q = ps.einfl;
+    }
+    return q;
+}
+
+// The point's part of the matrix, added into ESTIFM; Z the reference depth.
+void add_matrix(const PassSettings& ps, const Point& pt, const Values& v, const Section& x, float difx, float q,
+                float Z) {
+    Blkest& est = BLKEST;
+    const float a = pt.a, U = v.U, bx = v.bx;
+    const float* sn = pt.sn;
+    const float* dnx = pt.dnx;
+    const float P = ps.altm * ps.trans - ps.first_rate();
+    for (int32_t i = 0; i < 3; ++i)
         for (int32_t j = 0; j < 3; ++j) {
-            U += sn[j] * un[j];
-            ux += dnx[j] * un[j];
-            rx += dnx[j] * rhon[j];
-        }
-        const float W = l1 * nod.WIDTH(na) + l2 * nod.WIDTH(nb);
-        const float WS = l1 * nod.WIDS(na) + l2 * nod.WIDS(nb);
-        const float slopes = l1 * slopes_a + l2 * slopes_b;
-        const float H = (l1 * nod.DEP(na) + l2 * nod.DEP(nb)) * zscl;
-        const float hx = (nod.DEP(nb) - nod.DEP(na)) / J;
-        const float b = l1 * nod.AO(na) + l2 * nod.AO(nb);
-        const float bx = (nod.AO(nb) - nod.AO(na)) / J;
-        const float PA = l1 * nod.P2A(na) + l2 * nod.P2A(nb);
-        const float PB = l1 * nod.P2B(na) + l2 * nod.P2B(nb);
-        const float q1 = l1 * nod.DEPFAC(na) + l2 * nod.DEPFAC(nb);
-        const float q2 = l1 * nod.DEPFC2(na) + l2 * nod.DEPFC2(nb);
-
-        // Diffusion along the channel, with the density-gradient dispersion.
-        float difx = diffusion_along(idiff, m, L, U);
-        if (density_term) {
-            const float D = density_gradient_dispersion(m, rx, H, std::fabs(U));
-            difx += D;
-        }
-        if (std::fabs(difx) < dmin1) echo_low_diffusion(N, difx);
-
-        // Sediment exchange at the point.
-        if (con.ISAND > 0) {
-            float setv = 0.0f, sedsrc = 0.0f;
-            for (int32_t j = 0; j < 3; ++j) {
-                setv += sn[j] * BLKSND.SNDSET(node[j]);
-                sedsrc += sn[j] * BLKSND.SNDSRC(node[j]);
+            float el;
+            if (ps.inotr == 1) {
+                el = a * (sn[i] * sn[j] * (P * x.A + ps.evapr * x.B + q) + x.AC * (difx * dnx[i] + U * sn[i]) * dnx[j]);
+            } else {
+                el = a * Z *
+                     (sn[i] * sn[j] * (P * x.A + q) +
+                      (difx * x.AC * dnx[i] + sn[i] * (U * x.AC - difx * bx * x.AC / Z)) * dnx[j]);
             }
-            con.SETV = setv;
-            con.SEDSRC = sedsrc;
+            est.ESTIFM(i + 1, j + 1) += el;
         }
-        if (con.ISSED > 0) {
-            float setv = 0.0f, sedsrc = 0.0f;
-            for (int32_t j = 0; j < 3; ++j) {
-                setv += sn[j] * BLKSED.VDEPR(node[j]);
-                sedsrc += sn[j] * (BLKSED.ERATE1(node[j]) + BLKSED.ERATE2(node[j]));
+}
+
+// Minus the point's weighted residual of each member, added into F.
+void add_rhs(const Element& e, const PassSettings& ps, const Point& pt, const Values& v, const Section& x, float difx,
+             float q, float Z, const PointValues& C) {
+    const Blknod& nod = BLKNOD;
+    const Blkcon& con = BLKCON;
+    const Blklod& lod = BLKLOD;
+    Blkest& est = BLKEST;
+    const int32_t N = e.N;
+    const float a = pt.a, U = v.U, bx = v.bx;
+    const float* sn = pt.sn;
+    const float* dnx = pt.dnx;
+    for (int32_t K = 1; K <= ps.nqg; ++K) {
+        const int32_t k = std::abs(con.IQLST(con.NPS, K));
+        float cx = 0.0f;
+        float cdot = 0.0f;
+        for (int32_t j = 0; j < 3; ++j) {
+            const int32_t n = e.node[j];
+            cx += dnx[j] * nod.CONC(k, n) / BLKSAV.VWGT(k, n);
+            cdot += sn[j] * nod.VDOT(k, n) / BLKSAV.VWGT(k, n);
+        }
+        const float c = C(k);
+        const float local = cdot * ps.trans - con.SRC(k) - con.DKR(k) * c;
+        const float load = lod.ELLOAD(N, k);
+        for (int32_t i = 0; i < 3; ++i) {
+            float r;
+            if (ps.inotr == 1) {
+                r = a * (sn[i] * ((local - lod.EVOL(N, k)) * x.A + (q - ps.evapr * x.B) * c + U * x.AC * cx - load) +
+                         dnx[i] * x.AC * difx * cx);
+            } else {
+                r = sn[i] * ((local * x.A + U * x.AC * cx - load + q * c) * a * Z - x.AC * bx * a * difx * cx) +
+                    dnx[i] * difx * a * Z * x.AC * cx;
             }
-            con.SETV = setv;
-            con.SEDSRC = sedsrc;
-        }
-
-        const Section x = cross_section(H, b, W, WS, slopes, PA, PB);
-        lod.EVOL(N, 0) += a * x.B;
-        const float Hm = x.A / x.B;
-        // The reference depth that the transformed form divides by, at least 0.001 (a surface at
-        // the bed would give 0/0).
-        float Z = b1.ELEV - b;
-        if (Z < 0.001f) Z = 0.001f;
-        for (int32_t k = 1; k <= nqal; ++k) lod.EMASS(N, k) += double(g_c(k)) * a * x.A;
-
-        WQSRC(g_c, g_cb, U, 0.0f, Hm, N, g_ws, 0);
-
-        // Lateral exchange per unit length.
-        float q = 0.0f;
-        if (icnsv == 1) {
-            q = U * (((nod.WIDTH(nb) - nod.WIDTH(na)) / J + 0.5f * H * (slopes_b - slopes_a) / J) * H + x.T * hx) +
-                ux * x.AC + q2 * x.T;
-        } else {
-            if (icnsv == 2) q = x.T * (q2 - q1);
-            if (einfl != 0.0f) q = einfl;
-        }
-
-        if (matrix) {
-            const float dkr1 = first < 0 ? con.DKR(-first) : 0.0f;
-            const float P = altm * trans - dkr1;
-            for (int32_t i = 0; i < 3; ++i)
-                for (int32_t j = 0; j < 3; ++j) {
-                    float e;
-                    if (inotr == 1) {
-                        e = a *
-                            (sn[i] * sn[j] * (P * x.A + evapr * x.B + q) + x.AC * (difx * dnx[i] + U * sn[i]) * dnx[j]);
-                    } else {
-                        e = a * Z *
-                            (sn[i] * sn[j] * (P * x.A + q) +
-                             (difx * x.AC * dnx[i] + sn[i] * (U * x.AC - difx * bx * x.AC / Z)) * dnx[j]);
-                    }
-                    est.ESTIFM(i + 1, j + 1) += e;
-                }
-        }
-
-        // Right-hand sides: minus the weighted residual of each member.
-        for (int32_t K = 1; K <= nqg; ++K) {
-            const int32_t k = std::abs(con.IQLST(con.NPS, K));
-            float cx = 0.0f;
-            float cdot = 0.0f;
-            for (int32_t j = 0; j < 3; ++j) {
-                const int32_t n = node[j];
-                cx += dnx[j] * nod.CONC(k, n) / BLKSAV.VWGT(k, n);
-                cdot += sn[j] * nod.VDOT(k, n) / BLKSAV.VWGT(k, n);
-            }
-            const float c = g_c(k);
-            const float local = cdot * trans - con.SRC(k) - con.DKR(k) * c;
-            const float load = lod.ELLOAD(N, k);
-            for (int32_t i = 0; i < 3; ++i) {
-                float r;
-                if (inotr == 1) {
-                    r = a * (sn[i] * ((local - lod.EVOL(N, k)) * x.A + (q - evapr * x.B) * c + U * x.AC * cx - load) +
-                             dnx[i] * x.AC * difx * cx);
-                } else {
-                    r = sn[i] * ((local * x.A + U * x.AC * cx - load + q * c) * a * Z - x.AC * bx * a * difx * cx) +
-                        dnx[i] * difx * a * Z * x.AC * cx;
-                }
-                est.F(i + 1, K) -= r;
-            }
+            est.F(i + 1, K) -= r;
         }
     }
+}
+
+// At point p: the point values, the diffusion, the sediment exchange and the source terms, the
+// cross-section, then the point's part of the lengths, masses, matrix and right-hand sides.
+void solve_point(const Element& e, const PassSettings& ps, int32_t p, PointValues& C, PointValues& CB,
+                 PointValues& WS) {
+    Blknod& nod = BLKNOD;
+    Blklod& lod = BLKLOD;
+    const int32_t N = e.N;
+    const Point pt = point_shape(e, p);
+    nod.AREA(N) += pt.a;
+    lod.AREA2(N) += pt.a;
+    conc_at(e, pt, ps.nqal, C, CB);
+    const Values v = values_at(e, pt);
+    const float difx = diffusion_at(e, ps, v);
+    point_terms::sediment_exchange(pt.sn, e.node, 3);
+
+    const Section x = cross_section(v.H, v.b, v.W, v.WS, v.slopes, v.PA, v.PB);
+    lod.EVOL(N, 0) += pt.a * x.B;
+    const float Hm = x.A / x.B;
+    // The reference depth that the transformed form divides by, at least 0.001 (a surface at
+    // the bed would give 0/0).
+    float Z = ps.elev - v.b;
+    if (Z < 0.001f) Z = 0.001f;
+    for (int32_t k = 1; k <= ps.nqal; ++k) lod.EMASS(N, k) += double(C(k)) * pt.a * x.A;
+
+    WQSRC(C, CB, v.U, 0.0f, Hm, N, WS, 0);
+    const float q = lateral_exchange(e, ps, pt, v, x);
+    if (ps.matrix) add_matrix(ps, pt, v, x, difx, q, Z);
+    add_rhs(e, ps, pt, v, x, difx, q, Z, C);
+}
+
+}  // namespace
+
+void COEF1(int32_t& N, int32_t& MODE) {
+    Element e;
+    if (!enter(N, MODE, e)) return;
+    straight_frame(e);
+    if (BLKTIM.IDIFF < 0 || BLKTIM.IDIFF > 5) io::stop_text_error(" COEF1 - Diffusion option not defined ");
+    e.m = material_of(N);
+    e.slopes_a = BLKNOD.SS1(e.node[0]) + BLKNOD.SS2(e.node[0]);
+    e.slopes_b = BLKNOD.SS1(e.node[2]) + BLKNOD.SS2(e.node[2]);
+    const PassSettings ps = pass_settings(N, MODE);
+    PointValues C, CB, WS;
+    for (int32_t p = 1; p <= 4; ++p) solve_point(e, ps, p, C, CB, WS);
     scatter_rhs(N);
 }
 

@@ -1,16 +1,12 @@
 // COEF2 as a plain routine, point by point into the global arrays: the reference body. The
-// tuned body (coef2_lanes.cpp) computes the same values with the same operations in the same
-// order, and tests compare the two bit for bit.
+// tuned body (parallel/coef2_lanes.cpp) computes the same values with the same operations in
+// the same order, and tests compare the two bit for bit.
 #include "model/solver/coef2.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 
-#include "io/channels.hpp"
-#include "io/format.hpp"
-#include "io/stop.hpp"
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blkden.hpp"
@@ -18,61 +14,318 @@
 #include "model/common/blklod.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blksav.hpp"
-#include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/input/getcard.hpp"
 #include "model/processes/wqsrc.hpp"
-#include "model/solver/coef2_terms.hpp"
-#include "model/solver/coefs.hpp"
+#include "model/solver/jacobian.hpp"
+#include "model/solver/material.hpp"
+#include "model/solver/parallel/coef2_lanes.hpp"
 #include "model/solver/parallel/tuned.hpp"
-#include "model/solver/parallel/workers.hpp"
+#include "model/solver/pass_settings.hpp"
+#include "model/solver/point_terms.hpp"
 #include "model/solver/shape2d.hpp"
 
 namespace model {
 
-namespace coef2_terms {
-
-void no_material_stop(int32_t N) {
-    const std::string error = "ERROR -- element " + std::to_string(N) + " has material code " +
-                              std::to_string(BLKNOD.IMAT(N)) + ": material type 0 has no diffusion data";
-    for (int32_t ch : {int32_t(io::CONSOLE_OUT), ECHO_CHANNEL}) {
-        if (ch == ECHO_CHANNEL && !io::is_open(ch)) continue;
-        io::write_line(ch, error);
-        io::write_line(ch, "STOP in COEF2");
-    }
-    io::stop_plain_error();
-}
-
-void low_diffusion_stop(int32_t N, float difa, float difb) {
-    echo_low_diffusion(N, difa, difb);
-    io::write_free(io::CONSOLE_OUT, io::Items{"STOP in COEF2 - Low Diffusion Value"});
-    io::stop_code(7511);
-}
-
 namespace {
-BlkShp2 g_tables[2];
-bool g_tables_made = false;
+
+using point_terms::points_of;
+
+// The element's nodes and what its points interpolate, gathered once per call.
+struct Element {
+    int32_t N;
+    int32_t ncn;
+    int32_t m;  // material number
+    int32_t node[8];
+    float rho[8];  // densities relative to node 1
+    float x[8];    // local coordinates, node 1 at the origin
+    float y[8];
+    // Concentrations, bed concentrations and time derivatives per constituent and node, the
+    // first and the last divided by their vertical weights.
+    float cn[MQL][8];
+    float cbn[MQL][8];
+    float cdn[MQL][8];
+};
+
+// Shape functions of one point, their derivatives in x and y and the point's weighted area.
+struct Point {
+    const float* sn;
+    double dnx[8];
+    double dny[8];
+    double A;
+};
+
+// Depth (at least 0.001), bed, depth factors and velocities at a point, with their gradients
+// (rx, ry: of the relative density).
+struct Flow {
+    float H, b, q1, q2, U, V;
+    double hx, hy, bx, by, ux, vy, rx, ry;
+};
+
+// The constituents at a point: the values handed to the source terms (and what they leave),
+// the gradients and the time derivatives.
+struct Conc {
+    PointValues c, cb, ws;
+    double cx[MQL];
+    double cy[MQL];
+    float cd[MQL];
+};
+
+// The nodes of element N (which stops without a material type), their local frame and the
+// nodal values of the constituents.
+void gather(int32_t N, Element& e) {
+    const Blknod& nod = BLKNOD;
+    e.N = N;
+    e.ncn = point_terms::nodes_of(N);
+    e.m = material_of(N);
+    point_terms::plane_nodes(N, e.ncn, e.node, e.rho, e.x, e.y);
+    if (e.m < 1) point_terms::no_material_stop(N);
+    for (int32_t j = 0; j < e.ncn; ++j)
+        for (int32_t k = 1; k <= BLK1.NQAL; ++k) {
+            const int32_t n = e.node[j];
+            const float w = BLKSAV.VWGT(k, n);
+            e.cn[k - 1][j] = nod.CONC(k, n) / w;
+            e.cbn[k - 1][j] = nod.CONB(k, n);
+            e.cdn[k - 1][j] = nod.VDOT(k, n) / w;
+        }
+}
+
+// F and ESTIFM cleared over ncn nodes.
+void clear_element(int32_t ncn) {
+    Blkest& est = BLKEST;
+    for (int32_t K = 1; K <= BLKCON.NQG; ++K) std::fill_n(est.F.column(K), ncn, 0.0f);
+    for (int32_t j = 1; j <= ncn; ++j) std::fill_n(est.ESTIFM.column(j), ncn, 0.0f);
+}
+
+// The derivatives of the shape functions in x and y at work-table point p, and the point's
+// weighted area.
+void point_shape(const Element& e, const BlkShp2& shp, int32_t p, Point& pt) {
+    const double* wgt = e.ncn == 6 ? GWT7.data() : GWT9.data();
+    const double* sx = shp.SHDX2.column(p);
+    const double* se = shp.SHDE2.column(p);
+    pt.sn = shp.SHN2.column(p);
+    const Jacobian J = jacobian(sx, se, e.x, e.y, e.ncn);
+    const double det = J.det();
+    for (int32_t j = 0; j < e.ncn; ++j) {
+        pt.dnx[j] = (J.j22 * sx[j] - J.j12 * se[j]) / det;
+        pt.dny[j] = (J.j11 * se[j] - J.j21 * sx[j]) / det;
+    }
+    pt.A = det * wgt[p - 1];
+}
+
+Flow flow_at(const Element& e, const Point& pt) {
+    const Blknod& nod = BLKNOD;
+    const float* sn = pt.sn;
+    Flow f{};
+    for (int32_t j = 0; j < e.ncn; ++j) {
+        const int32_t n = e.node[j];
+        f.H += sn[j] * nod.DEP(n);
+        f.b += sn[j] * nod.AO(n);
+        f.q1 += sn[j] * nod.DEPFAC(n);
+        f.q2 += sn[j] * nod.DEPFC2(n);
+        f.U += sn[j] * nod.VEL(1, n);
+        f.V += sn[j] * nod.VEL(2, n);
+        f.hx += pt.dnx[j] * nod.DEP(n);
+        f.hy += pt.dny[j] * nod.DEP(n);
+        f.bx += pt.dnx[j] * nod.AO(n);
+        f.by += pt.dny[j] * nod.AO(n);
+        f.ux += pt.dnx[j] * nod.VEL(1, n);
+        f.vy += pt.dny[j] * nod.VEL(2, n);
+        f.rx += pt.dnx[j] * e.rho[j];
+        f.ry += pt.dny[j] * e.rho[j];
+    }
+    if (f.H < 0.001f) f.H = 0.001f;
+    return f;
+}
+
+// The constituents at the point (depth H), and their masses added into EMASS.
+void conc_at(const Element& e, const Point& pt, float H, Conc& C) {
+    const float* sn = pt.sn;
+    for (int32_t k = 1; k <= BLK1.NQAL; ++k) {
+        float c = 0.0f, cb = 0.0f, d = 0.0f;
+        double gx = 0.0, gy = 0.0;
+        for (int32_t j = 0; j < e.ncn; ++j) {
+            c += sn[j] * e.cn[k - 1][j];
+            cb += sn[j] * e.cbn[k - 1][j];
+            d += sn[j] * e.cdn[k - 1][j];
+            gx += pt.dnx[j] * e.cn[k - 1][j];
+            gy += pt.dny[j] * e.cn[k - 1][j];
+        }
+        C.c(k) = c;
+        C.cb(k) = cb;
+        C.cd[k - 1] = d;
+        C.cx[k - 1] = gx;
+        C.cy[k - 1] = gy;
+        BLKLOD.EMASS(e.N, k) += double(c) * pt.A * double(H);
+    }
+}
+
+// The diffusion tensor at the point: along and across the flow, turned by the flow angle, with
+// the dispersion along the density gradient. Stops on a low coefficient in water deeper than 0.1.
+point_terms::Tensor tensor_at(const Element& e, const PassSettings& ps, const Point& pt, const Flow& f) {
+    const int32_t m = e.m;
+    const point_terms::Diffusion dc = point_terms::diffusion_coefficients(ps.idiff, m, e.ncn, e.x, e.y, f.U, f.V, f.H);
+    if (std::fabs(dc.difa) < BLKNOD.DMIN(m, 1) && f.H > 0.1f) point_terms::low_diffusion_stop(e.N, dc.difa, dc.difb);
+    point_terms::Tensor d = point_terms::turned_tensor(dc);
+    if (BLKDEN.DGA(m) != 0.0f) point_terms::add_density_dispersion(m, f.H, f.rx, f.ry, pt.sn, e.node, e.ncn, d);
+    return d;
+}
+
+// Volume-change coefficient.
+float volume_change(const PassSettings& ps, const Flow& f) {
+    const float H = f.H;
+    float q = 0.0f;
+    if (ps.icnsv == 1) {
+        q = float(f.ux + f.vy + f.q2 / H + (f.hx * f.U + f.hy * f.V) / H);
+    } else {
+        if (ps.icnsv == 2) q = (f.q2 - f.q1) / H;
+        if (ps.einfl != 0.0f) q = ps.einfl / H;
+    }
+    return q;
+}
+
+// The point's weighted part of the matrix, added into ESTIFM; Z the depth below the reference
+// surface (for INOTR not 1).
+void add_matrix(const Element& e, const PassSettings& ps, const Point& pt, const Flow& f, const point_terms::Tensor& d,
+                float q, float Z) {
+    const int32_t ncn = e.ncn;
+    const float* sn = pt.sn;
+    const double* dnx = pt.dnx;
+    const double* dny = pt.dny;
+    const float H = f.H, U = f.U, V = f.V;
+    const float dxx = d.dxx, dyy = d.dyy, dxy = d.dxy;
+    const float sigma = ps.altm * ps.trans + q - ps.first_rate();
+    // Per unknown j: the storage-and-advection part that multiplies N_i, and the diffusive flux
+    // D grad N_j that multiplies grad N_i.
+    double rowN[8];
+    double fx[8];
+    double fy[8];
+    double scale;
+    if (ps.inotr == 1) {
+        const double s0 = double(sigma) * H + ps.evapr;
+        for (int32_t j = 0; j < ncn; ++j) rowN[j] = sn[j] * s0 + double(H) * (U * dnx[j] + V * dny[j]);
+        scale = pt.A;
+    } else {
+        const double s0 = double(sigma) * H;
+        const double ax = double(U) * H - (dxx * f.bx + dxy * f.by) * H / Z;
+        const double ay = double(V) * H - (dxy * f.bx + dyy * f.by) * H / Z;
+        for (int32_t j = 0; j < ncn; ++j) rowN[j] = sn[j] * s0 + ax * dnx[j] + ay * dny[j];
+        scale = pt.A * Z;
+    }
+    for (int32_t j = 0; j < ncn; ++j) {
+        fx[j] = double(H) * (dxx * dnx[j] + dxy * dny[j]);
+        fy[j] = double(H) * (dxy * dnx[j] + dyy * dny[j]);
+    }
+    Blkest& est = BLKEST;
+    for (int32_t j = 0; j < ncn; ++j)
+        for (int32_t i = 0; i < ncn; ++i)
+            est.ESTIFM(i + 1, j + 1) =
+                float(est.ESTIFM(i + 1, j + 1) +
+                      ((scale * sn[i]) * rowN[j] + (scale * dnx[i]) * fx[j] + (scale * dny[i]) * fy[j]));
+}
+
+// Minus the point's weighted residual of each member, added into F.
+void add_rhs(const Element& e, const PassSettings& ps, const Point& pt, const Flow& f, const point_terms::Tensor& d,
+             float q, float Z, const Conc& C) {
+    const Blkcon& con = BLKCON;
+    const Blklod& lod = BLKLOD;
+    Blkest& est = BLKEST;
+    const int32_t N = e.N;
+    const float* sn = pt.sn;
+    const float H = f.H, U = f.U, V = f.V;
+    const float dxx = d.dxx, dyy = d.dyy, dxy = d.dxy;
+    for (int32_t K = 1; K <= ps.nqg; ++K) {
+        const int32_t k = std::abs(con.IQLST(con.NPS, K));
+        const double c = C.c(k);
+        const double cx = C.cx[k - 1];
+        const double cy = C.cy[k - 1];
+        const double dcx = dxx * cx + dxy * cy;
+        const double dcy = dxy * cx + dyy * cy;
+        const double local = double(C.cd[k - 1]) * ps.trans - con.SRC(k) - lod.ELLOAD(N, k) / H +
+                             (double(q) - con.DKR(k)) * c + U * cx + V * cy;
+        double r0, gx, gy, scale;
+        if (ps.inotr == 1) {
+            r0 = (local - lod.EVOL(N, k)) * H - c * ps.evapr;
+            gx = H * dcx;
+            gy = H * dcy;
+            scale = pt.A;
+        } else {
+            r0 = local - (dcx * f.bx + dcy * f.by) / Z;
+            gx = dcx;
+            gy = dcy;
+            scale = pt.A * Z * H;
+        }
+        for (int32_t i = 0; i < e.ncn; ++i)
+            est.F(i + 1, K) = float(est.F(i + 1, K) - scale * (sn[i] * r0 + pt.dnx[i] * gx + pt.dny[i] * gy));
+    }
+}
+
+// At one point: the hydrodynamics, the constituents and their gradients, the diffusion tensor
+// and the source terms, then the point's part of the matrix (not in MODE 2), of the right-hand
+// sides of the members and of the masses.
+void solve_point(const Element& e, const PassSettings& ps, const Point& pt, Conc& C) {
+    const Flow f = flow_at(e, pt);
+    conc_at(e, pt, f.H, C);
+    const point_terms::Tensor d = tensor_at(e, ps, pt, f);
+
+    // Sediment exchange at the point, then the sources and rates of every constituent.
+    point_terms::sediment_exchange(pt.sn, e.node, e.ncn);
+    WQSRC(C.c, C.cb, f.U, f.V, f.H, e.N, C.ws, 0);
+
+    const float q = volume_change(ps, f);
+    // The depth below the water surface in the transformed (INOTR not 1) equation.
+    const float Z = ps.elev - f.b;
+    if (ps.matrix) add_matrix(e, ps, pt, f, d, q, Z);
+    add_rhs(e, ps, pt, f, d, q, Z, C);
+}
+
+// A solution pass (MODE 1, 2 or 3): the element's points in turn, then its plan area.
+void coef2_solution(int32_t N, int32_t MODE) {
+    Element e;
+    gather(N, e);
+    clear_element(e.ncn);
+    SHAPE2D(e.ncn, points_of(e.ncn));
+    const PassSettings ps = pass_settings(N, MODE);
+    Conc C;
+    Point pt;
+    float area = 0.0f;
+    for (int32_t p = 1; p <= points_of(e.ncn); ++p) {
+        point_shape(e, BLKSHP2, p, pt);
+        area = float(area + pt.A);
+        solve_point(e, ps, pt, C);
+    }
+    BLKNOD.AREA(N) = area;
+    BLKLOD.AREA2(N) = area;
+    BLKLOD.EVOL(N, 0) = area;
+}
+
 }  // namespace
 
-const BlkShp2& worker_tables(int32_t ncn) { return g_tables[ncn == 6 ? 0 : 1]; }
+void COEF2(int32_t& N, int32_t& MODE) { coef2_into(N, MODE, r1_target()); }
 
-}  // namespace coef2_terms
+void coef2_into(int32_t N, int32_t MODE, const RhsTarget& rhs) {
+    const int32_t ncn = point_terms::nodes_of(N);
+    BLKNOD.AREA(N) = 0.0f;
+    BLKLOD.AREA2(N) = 0.0f;
+    BLKLOD.EVOL(N, 0) = 0.0f;
+    BLK1.NCN = ncn;
+    if (MODE == 0) {
+        // The geometry pass: the plan area only, F and ESTIFM cleared.
+        clear_element(ncn);
+        SHAPE2D(ncn, points_of(ncn));
+        coef2_plan_area(N, BLKSHP2);
+        return;
+    }
+    if (tuned::use_tuned()) {
+        coef2_tuned(N, MODE, rhs);
+        return;
+    }
+    coef2_solution(N, MODE);
+    scatter_rhs(N, rhs);
+}
 
-namespace {
-
-using coef2_terms::points_of;
-
-// Point values handed to the source-term routine (the reference runs on the calling thread).
-Array1<float, MQL> g_c;
-Array1<float, MQL> g_cb;
-Array1<float, MQL> g_ws;
-
-int32_t nodes_of(int32_t N) { return BLKNOD.NOP(N, 7) == 0 ? 6 : 8; }
-
-// The plan area of element N of ncn nodes from the shape tables shp of its rule, into `AREA`(N),
-// `AREA2`(N) and `EVOL`(N, 0).
-void plan_area(int32_t N, int32_t ncn, const BlkShp2& shp) {
+void coef2_plan_area(int32_t N, const BlkShp2& shp) {
     const Blkxyz& xyz = BLKXYZ;
+    const int32_t ncn = point_terms::nodes_of(N);
     const double* wgt = ncn == 6 ? GWT7.data() : GWT9.data();
     float x[8];
     float y[8];
@@ -90,276 +343,6 @@ void plan_area(int32_t N, int32_t ncn, const BlkShp2& shp) {
     BLKNOD.AREA(N) = area;
     BLKLOD.AREA2(N) = area;
     BLKLOD.EVOL(N, 0) = area;
-}
-
-// The reference body of a solution pass (MODE 1, 2 or 3): at each integration point the
-// hydrodynamics, the constituents and their gradients, the diffusion tensor and the source
-// terms, then the point's weighted part of the matrix ESTIFM (not in MODE 2), of the
-// right-hand sides F of the members of the pass and of the masses EMASS.
-void coef2_solution(int32_t N, int32_t MODE) {
-    const Blk1& b1 = BLK1;
-    const Blknod& nod = BLKNOD;
-    Blkcon& con = BLKCON;
-    Blklod& lod = BLKLOD;
-    Blkest& est = BLKEST;
-    const Blktim& tim = BLKTIM;
-    const Blkden& den = BLKDEN;
-    const Blkxyz& xyz = BLKXYZ;
-
-    const int32_t ncn = nodes_of(N);
-    const int32_t ngp = points_of(ncn);
-    const int32_t m = material_of(N);
-    int32_t node[8];
-    for (int32_t j = 0; j < ncn; ++j) node[j] = std::abs(nod.NOP(N, j + 1));
-
-    // Relative densities and local coordinates, node 1 at the origin.
-    float rho[8];
-    float x[8];
-    float y[8];
-    for (int32_t j = 0; j < ncn; ++j) {
-        rho[j] = float(den.DENSR(node[j]) - den.DENSR(node[0]));
-        x[j] = float(xyz.CORD(node[j], 1) - xyz.CORD(node[0], 1));
-        y[j] = float(xyz.CORD(node[j], 2) - xyz.CORD(node[0], 2));
-    }
-    if (m < 1) coef2_terms::no_material_stop(N);
-
-    const int32_t nqal = b1.NQAL;
-    const int32_t nqg = con.NQG;
-    for (int32_t K = 1; K <= nqg; ++K) std::fill_n(est.F.column(K), ncn, 0.0f);
-    for (int32_t j = 1; j <= ncn; ++j) std::fill_n(est.ESTIFM.column(j), ncn, 0.0f);
-    SHAPE2D(ncn, ngp);
-    const BlkShp2& shp = BLKSHP2;
-    const double* wgt = ncn == 6 ? GWT7.data() : GWT9.data();
-    const float trans = tim.TRANS;
-    const float evapr = lod.EVAPR(N);
-    const float einfl = lod.EINFL(N);
-    float area = 0.0f;
-
-    // Nodal concentrations, bed concentrations and time derivatives, the first and the last
-    // divided by their vertical weights.
-    float cn[MQL][8];
-    float cbn[MQL][8];
-    float cdn[MQL][8];
-    for (int32_t j = 0; j < ncn; ++j)
-        for (int32_t k = 1; k <= nqal; ++k) {
-            const float w = BLKSAV.VWGT(k, node[j]);
-            cn[k - 1][j] = nod.CONC(k, node[j]) / w;
-            cbn[k - 1][j] = nod.CONB(k, node[j]);
-            cdn[k - 1][j] = nod.VDOT(k, node[j]) / w;
-        }
-
-    for (int32_t p = 1; p <= ngp; ++p) {
-        const float* sn = shp.SHN2.column(p);
-        const double* sx = shp.SHDX2.column(p);
-        const double* se = shp.SHDE2.column(p);
-
-        // Derivatives of the shape functions in x and y, and the point's weighted area.
-        const Jacobian J = jacobian(sx, se, x, y, ncn);
-        const double det = J.det();
-        double dnx[8];
-        double dny[8];
-        for (int32_t j = 0; j < ncn; ++j) {
-            dnx[j] = (J.j22 * sx[j] - J.j12 * se[j]) / det;
-            dny[j] = (J.j11 * se[j] - J.j21 * sx[j]) / det;
-        }
-        const double A = det * wgt[p - 1];
-        area = float(area + A);
-
-        // Depth, bed, depth factors and velocities at the point, with their gradients.
-        float H = 0.0f, b = 0.0f, q1 = 0.0f, q2 = 0.0f, U = 0.0f, V = 0.0f;
-        double hx = 0.0, hy = 0.0, bx = 0.0, by = 0.0, ux = 0.0, vy = 0.0, rx = 0.0, ry = 0.0;
-        for (int32_t j = 0; j < ncn; ++j) {
-            const int32_t n = node[j];
-            H += sn[j] * nod.DEP(n);
-            b += sn[j] * nod.AO(n);
-            q1 += sn[j] * nod.DEPFAC(n);
-            q2 += sn[j] * nod.DEPFC2(n);
-            U += sn[j] * nod.VEL(1, n);
-            V += sn[j] * nod.VEL(2, n);
-            hx += dnx[j] * nod.DEP(n);
-            hy += dny[j] * nod.DEP(n);
-            bx += dnx[j] * nod.AO(n);
-            by += dny[j] * nod.AO(n);
-            ux += dnx[j] * nod.VEL(1, n);
-            vy += dny[j] * nod.VEL(2, n);
-            rx += dnx[j] * rho[j];
-            ry += dny[j] * rho[j];
-        }
-        if (H < 0.001f) H = 0.001f;
-
-        // Concentrations at the point, their gradients and time derivatives; the masses.
-        double cx[MQL];
-        double cy[MQL];
-        float cd[MQL];
-        for (int32_t k = 1; k <= nqal; ++k) {
-            float c = 0.0f, cb = 0.0f, d = 0.0f;
-            double gx = 0.0, gy = 0.0;
-            for (int32_t j = 0; j < ncn; ++j) {
-                c += sn[j] * cn[k - 1][j];
-                cb += sn[j] * cbn[k - 1][j];
-                d += sn[j] * cdn[k - 1][j];
-                gx += dnx[j] * cn[k - 1][j];
-                gy += dny[j] * cn[k - 1][j];
-            }
-            g_c(k) = c;
-            g_cb(k) = cb;
-            cd[k - 1] = d;
-            cx[k - 1] = gx;
-            cy[k - 1] = gy;
-            lod.EMASS(N, k) += double(c) * A * double(H);
-        }
-
-        // Diffusion tensor: along and across the flow, turned by the flow angle.
-        const coef2_terms::Diffusion dc = coef2_terms::diffusion_coefficients(tim.IDIFF, m, ncn, x, y, U, V, H);
-        if (std::fabs(dc.difa) < nod.DMIN(m, 1) && H > 0.1f) coef2_terms::low_diffusion_stop(N, dc.difa, dc.difb);
-        coef2_terms::Tensor d = coef2_terms::turned_tensor(dc);
-        if (den.DGA(m) != 0.0f) coef2_terms::add_density_dispersion(m, H, rx, ry, sn, node, ncn, d);
-        const float dxx = d.dxx, dyy = d.dyy, dxy = d.dxy;
-
-        // Sediment exchange at the point, then the sources and rates of every constituent.
-        coef2_terms::sediment_exchange(sn, node, ncn);
-        WQSRC(g_c, g_cb, U, V, H, N, g_ws, 0);
-
-        // Volume-change coefficient.
-        float q = 0.0f;
-        if (tim.ICNSV == 1) {
-            q = float(ux + vy + q2 / H + (hx * U + hy * V) / H);
-        } else {
-            if (tim.ICNSV == 2) q = (q2 - q1) / H;
-            if (einfl != 0.0f) q = einfl / H;
-        }
-
-        // The depth below the water surface in the transformed (INOTR not 1) equation.
-        const float Z = b1.ELEV - b;
-
-        if (MODE != 2) {
-            const int32_t first = con.IQLST(con.NPS, 1);
-            const float dkr1 = first < 0 ? con.DKR(-first) : 0.0f;
-            const float sigma = b1.ALTM * trans + q - dkr1;
-            // Per unknown j: the storage-and-advection part that multiplies N_i, and the
-            // diffusive flux D grad N_j that multiplies grad N_i.
-            double rowN[8];
-            double fx[8];
-            double fy[8];
-            double scale;
-            if (tim.INOTR == 1) {
-                const double s0 = double(sigma) * H + evapr;
-                for (int32_t j = 0; j < ncn; ++j) rowN[j] = sn[j] * s0 + double(H) * (U * dnx[j] + V * dny[j]);
-                scale = A;
-            } else {
-                const double s0 = double(sigma) * H;
-                const double ax = double(U) * H - (dxx * bx + dxy * by) * H / Z;
-                const double ay = double(V) * H - (dxy * bx + dyy * by) * H / Z;
-                for (int32_t j = 0; j < ncn; ++j) rowN[j] = sn[j] * s0 + ax * dnx[j] + ay * dny[j];
-                scale = A * Z;
-            }
-            for (int32_t j = 0; j < ncn; ++j) {
-                fx[j] = double(H) * (dxx * dnx[j] + dxy * dny[j]);
-                fy[j] = double(H) * (dxy * dnx[j] + dyy * dny[j]);
-            }
-            for (int32_t j = 0; j < ncn; ++j)
-                for (int32_t i = 0; i < ncn; ++i)
-                    est.ESTIFM(i + 1, j + 1) =
-                        float(est.ESTIFM(i + 1, j + 1) +
-                              ((scale * sn[i]) * rowN[j] + (scale * dnx[i]) * fx[j] + (scale * dny[i]) * fy[j]));
-        }
-
-        // Right-hand sides: minus the weighted residual of each member.
-        for (int32_t K = 1; K <= nqg; ++K) {
-            const int32_t k = std::abs(con.IQLST(con.NPS, K));
-            const double c = g_c(k);
-            const double dcx = dxx * cx[k - 1] + dxy * cy[k - 1];
-            const double dcy = dxy * cx[k - 1] + dyy * cy[k - 1];
-            const double local = double(cd[k - 1]) * trans - con.SRC(k) - lod.ELLOAD(N, k) / H +
-                                 (double(q) - con.DKR(k)) * c + U * cx[k - 1] + V * cy[k - 1];
-            double r0, gx, gy, scale;
-            if (tim.INOTR == 1) {
-                r0 = (local - lod.EVOL(N, k)) * H - c * evapr;
-                gx = H * dcx;
-                gy = H * dcy;
-                scale = A;
-            } else {
-                r0 = local - (dcx * bx + dcy * by) / Z;
-                gx = dcx;
-                gy = dcy;
-                scale = A * Z * H;
-            }
-            for (int32_t i = 0; i < ncn; ++i)
-                est.F(i + 1, K) = float(est.F(i + 1, K) - scale * (sn[i] * r0 + dnx[i] * gx + dny[i] * gy));
-        }
-    }
-    BLKNOD.AREA(N) = area;
-    lod.AREA2(N) = area;
-    lod.EVOL(N, 0) = area;
-}
-
-}  // namespace
-
-void COEF2(int32_t& N, int32_t& MODE) { coef2_into(N, MODE, r1_target()); }
-
-void coef2_into(int32_t N, int32_t MODE, const RhsTarget& rhs) {
-    const int32_t ncn = nodes_of(N);
-    BLKNOD.AREA(N) = 0.0f;
-    BLKLOD.AREA2(N) = 0.0f;
-    BLKLOD.EVOL(N, 0) = 0.0f;
-    BLK1.NCN = ncn;
-    if (MODE == 0) {
-        // The geometry pass: the plan area only, F and ESTIFM cleared.
-        Blkest& est = BLKEST;
-        for (int32_t K = 1; K <= BLKCON.NQG; ++K) std::fill_n(est.F.column(K), ncn, 0.0f);
-        for (int32_t j = 1; j <= ncn; ++j) std::fill_n(est.ESTIFM.column(j), ncn, 0.0f);
-        SHAPE2D(ncn, points_of(ncn));
-        plan_area(N, ncn, BLKSHP2);
-        return;
-    }
-    if (tuned::use_tuned()) {
-        static Coef2Result out;
-        coef2_compute(N, MODE, out, false);
-        coef2_store(N, out, rhs);
-        return;
-    }
-    coef2_solution(N, MODE);
-    scatter_rhs(N, rhs);
-}
-
-void coef2_prepare() {
-    using coef2_terms::g_tables;
-    if (coef2_terms::g_tables_made) return;
-    g_tables[0] = shape2d_tables(6, points_of(6));
-    g_tables[1] = shape2d_tables(8, points_of(8));
-    coef2_terms::g_tables_made = true;
-}
-
-void coef2_areas(const std::vector<int32_t>& elements) {
-    if (elements.empty()) return;
-    coef2_prepare();
-    // Each element writes only its own areas.
-    constexpr std::size_t PIECE = 1024;
-    const std::size_t pieces = (elements.size() + PIECE - 1) / PIECE;
-    WorkerPool& pool = WorkerPool::instance();
-    pool.start(int32_t(pieces), [&elements](int32_t p) {
-        const std::size_t lo = std::size_t(p) * PIECE;
-        const std::size_t hi = std::min(elements.size(), lo + PIECE);
-        for (std::size_t i = lo; i < hi; ++i) {
-            const int32_t N = elements[i];
-            const int32_t ncn = nodes_of(N);
-            plan_area(N, ncn, coef2_terms::worker_tables(ncn));
-        }
-    });
-    pool.wait();
-    // What the calls leave besides the areas: the last element's node count, F and ESTIFM
-    // cleared over every node count met, and the work tables of the last request over those of
-    // the other node count's last one.
-    bool six = false, eight = false;
-    for (int32_t N : elements) (nodes_of(N) == 6 ? six : eight) = true;
-    const int32_t last = nodes_of(elements.back());
-    const int32_t most = eight ? 8 : 6;
-    BLK1.NCN = last;
-    Blkest& est = BLKEST;
-    for (int32_t K = 1; K <= BLKCON.NQG; ++K) std::fill_n(est.F.column(K), most, 0.0f);
-    for (int32_t j = 1; j <= most; ++j) std::fill_n(est.ESTIFM.column(j), most, 0.0f);
-    if (six && eight) SHAPE2D(last == 6 ? 8 : 6, points_of(last == 6 ? 8 : 6));
-    SHAPE2D(last, points_of(last));
 }
 
 }  // namespace model

@@ -18,10 +18,14 @@
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/processes/wqsrc.hpp"
-#include "model/solver/coefs.hpp"
+#include "model/solver/diffusion.hpp"
+#include "model/solver/material.hpp"
 #include "model/solver/richdif.hpp"
+#include "model/solver/scatter_rhs.hpp"
 #include "model/solver/shape2d.hpp"
 #include "model/solver/shape3.hpp"
+#include "model/solver/stratification.hpp"
+#include "model/solver/water_density.hpp"
 
 namespace model {
 
@@ -534,8 +538,8 @@ void solve_point(const Element& e, const Point& pt, int32_t p, int32_t m, float 
     const Flow fl = point_flow(e, pt);
     double zp = 0.0;
     for (int32_t k = 0; k < e.ncn; ++k) zp += double(pt.n[k]) * e.zref[k];
-    static Conc conc[MQL + 1];
-    static PointValues C, WS;
+    Conc conc[MQL + 1];
+    PointValues C, WS;
     for (int32_t k = 1; k <= nqal; ++k) {
         conc[k] = point_conc(e, pt, k);
         C(k) = conc[k].c;
@@ -588,7 +592,7 @@ void COEF3(int32_t& N, int32_t& MODE) {
     Blk1& b1 = BLK1;
     Blklod& lod = BLKLOD;
     Blkest& est = BLKEST;
-    static Element e;
+    Element e;
     gather(N, e);
     b1.NCN = e.ncn;
     lod.AREA2(N) = 0.0f;
@@ -610,7 +614,7 @@ void COEF3(int32_t& N, int32_t& MODE) {
     const bool matrix = solve && MODE != 2;
     int32_t m = 0;
     float node_alpha = 0.0f;
-    static WqsrcElement src;
+    WqsrcElement src;
     double mass[MQL] = {};
     if (solve) {
         m = material_of(N);
@@ -620,7 +624,7 @@ void COEF3(int32_t& N, int32_t& MODE) {
         for (int32_t k = 0; k < b1.NQAL; ++k) mass[k] = lod.EMASS(N, k + 1);
     }
 
-    static Point pt;
+    Point pt;
     for (int32_t p = 1; p <= ngp; ++p) {
         point_shape(e, p, W[p - 1], pt);
         lod.AREA2(N) += pt.dV;

@@ -10,7 +10,9 @@
 #include "model/common/blknod.hpp"
 #include "model/common/blkshp2.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/solver/coefs.hpp"
+#include "model/solver/diffusion.hpp"
+#include "model/solver/jacobian.hpp"
+#include "model/solver/scatter_rhs.hpp"
 #include "model/solver/shape2d.hpp"
 
 namespace model {

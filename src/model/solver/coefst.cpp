@@ -15,7 +15,9 @@
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/processes/wqsrc.hpp"
-#include "model/solver/coefs.hpp"
+#include "model/solver/jacobian.hpp"
+#include "model/solver/node_width.hpp"
+#include "model/solver/scatter_rhs.hpp"
 #include "model/solver/shape2d.hpp"
 
 namespace model {
@@ -37,7 +39,7 @@ void face_point(const Face& f, const float* n, float a, float H, bool matrix, co
     Blkcon& con = BLKCON;
     const Blknod& nod = BLKNOD;
     const int32_t nqal = BLK1.NQAL;
-    static PointValues C, CB, WS;
+    PointValues C, CB, WS;
     float u = 0.0f, v = 0.0f;
     for (int32_t k = 1; k <= nqal; ++k) C(k) = CB(k) = 0.0f;
     for (int32_t j = 0; j < f.ncn; ++j) {
@@ -170,7 +172,7 @@ void COEFST(int32_t& N, int32_t& MODE) {
     if (f.ncn != 3 && kind > 2) return;
     for (int32_t j = 0; j < f.ncn; ++j) f.node[j] = std::abs(BLKNOD.NOP(N, j + 1));
     f.bed = kind == 2;
-    static WqsrcElement src;
+    WqsrcElement src;
     if (MODE != 0) wqsrc_element(N, 0, src);
     if (f.ncn == 3) line_face(f, MODE, src);
     else plane_face(f, MODE, src);

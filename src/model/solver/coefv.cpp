@@ -20,17 +20,18 @@
 #include "model/common/input_stop.hpp"
 #include "model/input/getcard.hpp"
 #include "model/processes/wqsrc.hpp"
-#include "model/solver/coefs.hpp"
 #include "model/solver/ellen1d.hpp"
+#include "model/solver/jacobian.hpp"
+#include "model/solver/node_width.hpp"
+#include "model/solver/pass_settings.hpp"
+#include "model/solver/scatter_rhs.hpp"
 #include "model/solver/shape2d.hpp"
+#include "model/solver/stratification.hpp"
+#include "model/solver/water_density.hpp"
 
 namespace model {
 
 namespace {
-
-// Point values handed to the source-term routine: work space of one element.
-PointValues g_c;
-PointValues g_ws;
 
 // Mode 0: the direction and curved length of the slice's horizontal side.
 void slice_direction(int32_t N) {
@@ -80,56 +81,91 @@ void note_untransformed() {
         io::write_line(lout, " COEFV - NO TRANSFORM SWITCH NOT 1: VERTICAL SLICES USE THE UNTRANSFORMED EQUATION");
 }
 
-}  // namespace
+// The slice's nodes and what its points interpolate, gathered once per call.
+struct Element {
+    int32_t N;
+    int32_t ncn;
+    int32_t node[8];
+    float B[8];      // channel widths at the nodes
+    float x[8];      // local frame: along the slice's direction from node 1
+    float z[8];      // elevation above node 1
+    float un[8];     // the nodes' speeds along the slice
+    float cth, sth;  // cosine and sine of the direction
+    float L;         // the parent's curved length (AREA(N))
+    float R;         // L over the slice's straight extent
+    int32_t m;       // material number
+};
 
-void COEFV(int32_t& N, int32_t& MODE) {
-    Blk1& b1 = BLK1;
+// Shape functions of one point: dN/dx (with R) and dN/dz, and the point's weight.
+struct Point {
+    const float* sn;
+    double j11, j12, j21, j22, det;
+    float dnx[8];
+    float dnz[8];
+    float A;
+};
+
+// What the point interpolates of the flow from all nodes.
+struct Flow {
+    float U, ux, W, wzv, zp, rho, rz;
+};
+
+// What the corners interpolate: bed, width, depth (at least 0.001) and its rate; the
+// reference depth Zr (at least 0.001).
+struct Column {
+    float b, bx, w, wx, wz, H, hx, q1;
+    float mc[4];  // the corner functions
+    float Zr;
+};
+
+// The entry of every mode: the nodes' widths and densities, the clearing, the geometry pass
+// (MODE 0); false when the call ends there, as for the special codes.
+bool enter(int32_t N, int32_t MODE, Element& e) {
     Blknod& nod = BLKNOD;
-    Blkcon& con = BLKCON;
     Blklod& lod = BLKLOD;
     Blkest& est = BLKEST;
-    const Blktim& tim = BLKTIM;
-    const BlkShp2& shp = BLKSHP2;
-    const Blkxyz& xyz = BLKXYZ;
-
     const int32_t ncn = nod.NCORN(N);
-    b1.NCN = ncn;
+    e.N = N;
+    e.ncn = ncn;
+    BLK1.NCN = ncn;
     if (MODE == 0) nod.AREA(N) = 0.0f;
     lod.AREA2(N) = 0.0f;
     lod.AREA3(N) = 0.0f;
-    const int32_t nqal = b1.NQAL;
-    int32_t node[8];
-    float B[8];
     for (int32_t j = 0; j < ncn; ++j) {
         const int32_t n = std::abs(nod.NOP(N, j + 1));
-        node[j] = n;
-        B[j] = node_width(n);
+        e.node[j] = n;
+        e.B[j] = node_width(n);
         nod.RHO(n) = water_density(n);
-        for (int32_t k = 1; k <= nqal; ++k) est.F(j + 1, k) = 0.0f;
+        for (int32_t k = 1; k <= BLK1.NQAL; ++k) est.F(j + 1, k) = 0.0f;
         for (int32_t i = 1; i <= ncn; ++i) est.ESTIFM(j + 1, i) = 0.0f;
     }
     // Special two-dimensional codes (and a whole-hundred 900, which has no material type).
-    if (nod.IMAT(N) % 1000 >= 900) return;
-
+    if (nod.IMAT(N) % 1000 >= 900) return false;
     if (MODE == 0) {
         slice_direction(N);
-        return;
+        return false;
     }
+    return true;
+}
 
-    // Local frame: x along the slice's direction from node 1, z the elevation above node 1.
+// Local frame: x along the slice's direction from node 1, z the elevation above node 1; the
+// mid-nodes of the horizontal sides at mid-width.
+void slice_frame(Element& e) {
+    const Blknod& nod = BLKNOD;
+    const Blkxyz& xyz = BLKXYZ;
+    const int32_t N = e.N;
     const float th = nod.TH(N);
-    const float cth = std::cos(th);
-    const float sth = std::sin(th);
-    float x[8];
-    float z[8];
-    for (int32_t j = 0; j < ncn; ++j) {
-        const double dx = xyz.CORD(node[j], 1) - xyz.CORD(node[0], 1);
-        const double dy = xyz.CORD(node[j], 2) - xyz.CORD(node[0], 2);
-        x[j] = float(cth * dx + sth * dy);
-        z[j] = float(xyz.ZNODE(node[j]) - xyz.ZNODE(node[0]));
+    e.cth = std::cos(th);
+    e.sth = std::sin(th);
+    float* x = e.x;
+    for (int32_t j = 0; j < e.ncn; ++j) {
+        const double dx = xyz.CORD(e.node[j], 1) - xyz.CORD(e.node[0], 1);
+        const double dy = xyz.CORD(e.node[j], 2) - xyz.CORD(e.node[0], 2);
+        x[j] = float(e.cth * dx + e.sth * dy);
+        e.z[j] = float(xyz.ZNODE(e.node[j]) - xyz.ZNODE(e.node[0]));
     }
     const bool down_first = nod.NOP(N, 3) == nod.NOP(N, 1) + 2;
-    if (ncn == 8) {
+    if (e.ncn == 8) {
         x[3] = x[4] / 2.0f;
         x[7] = x[6] / 2.0f;
     } else if (down_first) {
@@ -139,190 +175,262 @@ void COEFV(int32_t& N, int32_t& MODE) {
         x[1] = x[2] / 2.0f;
         x[5] = x[1];
     }
+}
+
+void point_shape(const Element& e, const BlkShp2& shp, int32_t p, const double* wgt, Point& pt) {
+    const double* sx = shp.SHDX2.column(p);
+    const double* se = shp.SHDE2.column(p);
+    pt.sn = shp.SHN2.column(p);
+    const Jacobian J = jacobian(sx, se, e.x, e.z, e.ncn);
+    pt.j11 = J.j11;
+    pt.j12 = J.j12;
+    pt.j21 = J.j21;
+    pt.j22 = J.j22;
+    const double det = J.det();
+    pt.det = det;
+    for (int32_t j = 0; j < e.ncn; ++j) {
+        pt.dnx[j] = float((pt.j22 * sx[j] - pt.j12 * se[j]) / (e.R * det));
+        pt.dnz[j] = float((pt.j11 * se[j] - pt.j21 * sx[j]) / det);
+    }
+    pt.A = float(wgt[p - 1]) * e.R * float(det);
+    if (pt.A <= 0.0f) {
+        static const io::Format amw("A, I5, A, I5");
+        if (BLK1.LOUT > 0 && io::is_open(BLK1.LOUT))
+            io::write(BLK1.LOUT, amw, io::Items{" AMW IS ZERO OR NEGATIVE FOR ELEMENT", e.N, "GAUSS NO", p});
+    }
+}
+
+// The constituents at the point for the source terms; returns the vertical gradient of the
+// first one.
+float conc_at(const Element& e, const Point& pt, int32_t nqal, PointValues& C) {
+    const Blknod& nod = BLKNOD;
+    float cz1 = 0.0f;
+    for (int32_t k = 1; k <= nqal; ++k) {
+        float c = 0.0f;
+        float cz = 0.0f;
+        for (int32_t j = 0; j < e.ncn; ++j) {
+            c += pt.sn[j] * nod.CONC(k, e.node[j]);
+            cz += pt.dnz[j] * nod.CONC(k, e.node[j]);
+        }
+        C(k) = c;
+        if (k == 1) cz1 = cz;
+    }
+    return cz1;
+}
+
+Flow flow_at(const Element& e, const Point& pt) {
+    const Blknod& nod = BLKNOD;
+    Flow f{};
+    for (int32_t j = 0; j < e.ncn; ++j) {
+        const int32_t n = e.node[j];
+        f.U += pt.sn[j] * e.un[j];
+        f.ux += pt.dnx[j] * e.un[j];
+        f.W += pt.sn[j] * nod.VEL(3, n);
+        f.wzv += pt.dnz[j] * nod.VEL(3, n);
+        f.zp += pt.sn[j] * float(BLKXYZ.ZNODE(n));
+        f.rho += pt.sn[j] * nod.RHO(n);
+        f.rz += pt.dnz[j] * nod.RHO(n);
+    }
+    return f;
+}
+
+// The corner values at work-table point p (corners whose function is 0 skipped).
+Column column_at(const Element& e, const BlkShp2& shp, int32_t p, const Point& pt) {
+    const Blknod& nod = BLKNOD;
+    Column col{};
+    for (int32_t c = 1; c <= e.ncn / 2; ++c) {
+        const float mv = shp.SHL2(c, p);
+        col.mc[c - 1] = mv;
+        if (mv == 0.0f) continue;
+        const float mx = float((pt.j22 * shp.SHLX2(c, p) - pt.j12 * shp.SHLE2(c, p)) / pt.det);
+        const float mz = float((pt.j11 * shp.SHLE2(c, p) - pt.j21 * shp.SHLX2(c, p)) / pt.det);
+        const int32_t n = e.node[2 * c - 2];
+        col.b += mv * nod.AO(n);
+        col.bx += mx * nod.AO(n);
+        col.w += mv * e.B[2 * c - 2];
+        col.wx += mx * e.B[2 * c - 2];
+        col.wz += mz * e.B[2 * c - 2];
+        col.H += mv * nod.DEP(n);
+        col.hx += mx * nod.DEP(n);
+        col.q1 += mv * nod.DEPFAC(n);
+    }
+    // The present and reference depths divide the terms: each at least 0.001.
+    if (col.H < 0.001f) col.H = 0.001f;
+    col.Zr = BLK1.ELEV - col.b;
+    if (col.Zr < 0.001f) col.Zr = 0.001f;
+    return col;
+}
+
+// Sediment exchange at the point from the corners: sand settles where its corner is not
+// eroding.
+void sediment_at(const Element& e, const Column& col, const PointValues& C) {
+    Blkcon& con = BLKCON;
+    const int32_t nc = e.ncn / 2;
+    if (con.ISAND > 0) {
+        const float csand = C(con.ISAND);
+        float setv = 0.0f, sedsrc = 0.0f;
+        for (int32_t c = 1; c <= nc; ++c) {
+            if (col.mc[c - 1] == 0.0f) continue;
+            const int32_t n = e.node[2 * c - 2];
+            const float set = BLKSND.SNDSET(n);
+            const float src = BLKSND.SNDSRC(n);
+            if (src == 0.0f || csand * set + src <= 0.0f) setv += col.mc[c - 1] * set;
+            sedsrc += col.mc[c - 1] * src;
+        }
+        con.SETV = setv;
+        con.SEDSRC = sedsrc;
+    }
+    if (con.ISSED > 0) {
+        float setv = 0.0f, sedsrc = 0.0f;
+        for (int32_t c = 1; c <= nc; ++c) {
+            if (col.mc[c - 1] == 0.0f) continue;
+            const int32_t n = e.node[2 * c - 2];
+            setv += col.mc[c - 1] * BLKSED.VDEPR(n);
+            sedsrc += col.mc[c - 1] * (BLKSED.ERATE1(n) + BLKSED.ERATE2(n));
+        }
+        con.SETV = setv;
+        con.SEDSRC = sedsrc;
+    }
+}
+
+// Vertical diffusion, reduced in stable stratification; at the fifth point the echo file gets
+// the factor.
+float vertical_diffusion(const Element& e, int32_t idiff, int32_t p, const Flow& fl, const Column& col, float cz1) {
+    const bool stratified = BLKCON.ITEMP > 0 || BLKCON.ISALIN > 0;
+    const float r = fl.rz / fl.rho;
+    const float f = idiff == 4 || !stratified ? 1.0f : stratification_factor(r);
+    const float difz = BLKNOD.DIFF(e.m, 3) * col.Zr * f / col.H;
+    if (p == 5 && io::is_open(ECHO_CHANNEL))
+        io::write_free(ECHO_CHANNEL, io::Items{e.N, f, r, idiff == 4 ? 0.0f : 1.0f, cz1});
+    return difz;
+}
+
+// What the members' terms share at one point.
+struct PointTerms {
+    float A, H, Zr, w, wz, U, Wstar, q, difx, difz;
+};
+
+// The point's part of the matrix, added into ESTIFM, with the first member's rate and settling
+// velocity ws1.
+void add_matrix(const Element& e, const PassSettings& ps, const Point& pt, const PointTerms& s, float ws1) {
+    Blkest& est = BLKEST;
+    const float* sn = pt.sn;
+    const float* dnx = pt.dnx;
+    const float* dnz = pt.dnz;
+    const float A = s.A, H = s.H, Zr = s.Zr, U = s.U;
+    const float dkr1 = ps.first_rate();
+    const float Aw = A * s.w;
+    const float nn = s.q * Aw + (ps.altm * ps.trans - dkr1) * H * Aw / Zr + A * s.wz * ws1 / H;
+    for (int32_t j = 0; j < e.ncn; ++j)
+        for (int32_t i = 0; i < e.ncn; ++i)
+            est.ESTIFM(i + 1, j + 1) += sn[i] * sn[j] * nn + sn[i] * dnx[j] * U * H * Aw / Zr +
+                                        sn[i] * dnz[j] * Aw * s.Wstar / Zr + dnx[i] * dnx[j] * H * Aw * s.difx / Zr +
+                                        dnz[i] * sn[j] * ws1 * Aw + dnz[i] * dnz[j] * Aw * s.difz;
+}
+
+// Minus the point's weighted residual of each member, added into F.
+void add_rhs(const Element& e, const PassSettings& ps, const Point& pt, const PointTerms& s, const PointValues& C,
+             const PointValues& WS) {
+    const Blknod& nod = BLKNOD;
+    const Blkcon& con = BLKCON;
+    Blkest& est = BLKEST;
+    const float A = s.A, H = s.H, Zr = s.Zr, w = s.w, U = s.U, q = s.q;
+    for (int32_t K = 1; K <= ps.nqg; ++K) {
+        const int32_t k = std::abs(con.IQLST(con.NPS, K));
+        float cx = 0.0f, cz = 0.0f, cdot = 0.0f;
+        for (int32_t j = 0; j < e.ncn; ++j) {
+            const int32_t n = e.node[j];
+            cx += pt.dnx[j] * nod.CONC(k, n);
+            cz += pt.dnz[j] * nod.CONC(k, n);
+            cdot += pt.sn[j] * nod.VDOT(k, n);
+        }
+        const float c = C(k);
+        const float ws = WS(k);
+        const float along =
+            ((U * cx - con.DKR(k) * c - con.SRC(k) - BLKLOD.ELLOAD(e.N, k) * Zr / H + cdot * ps.trans) * H +
+             s.Wstar * cz + Zr * q * c) *
+                A * w +
+            (Zr * s.wz / H) * A * ws * c;
+        const float fx = A * w * s.difx * (H / Zr) * cx;
+        const float fz = A * w * (s.difz * cz + ws * c);
+        for (int32_t i = 0; i < e.ncn; ++i) est.F(i + 1, K) -= pt.sn[i] * along / Zr + pt.dnx[i] * fx + pt.dnz[i] * fz;
+    }
+}
+
+// At point p: the point values, masses and source terms, the diffusion, the terms of the
+// moving vertical coordinate, then the point's part of the matrix and the right-hand sides.
+void solve_point(const Element& e, const PassSettings& ps, const BlkShp2& shp, int32_t p, const Point& pt,
+                 PointValues& C, PointValues& WS) {
+    Blk1& b1 = BLK1;
+    Blkcon& con = BLKCON;
+    Blklod& lod = BLKLOD;
+    const float cz1 = conc_at(e, pt, ps.nqal, C);
+    const Flow fl = flow_at(e, pt);
+    Column col = column_at(e, shp, p, pt);
+    const float H = col.H, Zr = col.Zr, w = col.w, A = pt.A;
+    b1.ZDEP = (ps.elev - fl.zp) * H / Zr;
+    for (int32_t k = 1; k <= ps.nqal; ++k) lod.EMASS(e.N, k) += double(C(k)) * A * w * H / Zr;
+
+    const float difx = horizontal_diffusion(ps.idiff, e.m, e.L, fl.U);
+    sediment_at(e, col, C);
+    float difz = vertical_diffusion(e, ps.idiff, p, fl, col, cz1);
+
+    if (col.wz < 0.0001f) col.wz = 0.0f;
+    const float wz = col.wz;
+    lod.AREA2(e.N) += A * w;
+
+    WQSRC(C, C, fl.U, 0.0f, H, e.N, WS, 0);
+    if (con.ITEMP > 0 && wz > 0.01f) con.SRC(con.ITEMP) += shortwave_heating(e.m, b1.ZDEP) * wz / w;
+    if (con.ISAND > 0) {
+        const float floor = 0.2f * std::fabs(WS(con.ISAND)) * H;
+        if (floor > difz) difz = floor;
+    }
+
+    // Terms of the moving vertical coordinate and the exchange with the sides.
+    const float U = fl.U;
+    const float s1 = col.bx * Zr + col.hx * (fl.zp - col.b) + (col.bx * H / Zr) * (fl.zp - ps.elev);
+    const float zx = s1 / Zr;
+    const float Wstar = Zr * fl.W - (fl.zp - col.b) * col.q1 - U * s1;
+    const float q = ps.icnsv == 1 ? (fl.ux * w + U * col.wx) * H - (fl.wzv * w + fl.W * wz) * Zr * zx : ps.einfl;
+
+    const PointTerms s{A, H, Zr, w, wz, U, Wstar, q, difx, difz};
+    if (ps.matrix) add_matrix(e, ps, pt, s, ps.first < 0 ? WS(-ps.first) : 0.0f);
+    add_rhs(e, ps, pt, s, C, WS);
+}
+
+}  // namespace
+
+void COEFV(int32_t& N, int32_t& MODE) {
+    const Blknod& nod = BLKNOD;
+    Element e;
+    if (!enter(N, MODE, e)) return;
+    slice_frame(e);
     if (nod.NETYP(N) == 17) {
         scatter_rhs(N);
         return;
     }
-    if (x[4] == 0.0f)
+    if (e.x[4] == 0.0f)
         input_error("COEFV", "SLICE " + std::to_string(N) + " HAS NO HORIZONTAL EXTENT: NODE " +
-                                 std::to_string(node[4]) + " LIES ABOVE OR BELOW NODE " + std::to_string(node[0]));
-    if (tim.INOTR != 1) note_untransformed();
+                                 std::to_string(e.node[4]) + " LIES ABOVE OR BELOW NODE " + std::to_string(e.node[0]));
+    if (BLKTIM.INOTR != 1) note_untransformed();
 
+    const int32_t ncn = e.ncn;
     const int32_t ngp = nod.IMAT(N) % 5000 < 100 ? (ncn == 6 ? 7 : 9) : 16;
     SHAPE2D(ncn, ngp);
     const double* wgt = ngp == 7 ? GWT7.data() : ngp == 9 ? GWT9.data() : ncn == 6 ? GWT16T.data() : GWT16Q.data();
-    const int32_t nc = ncn / 2;
 
-    int32_t m = nod.IMAT(N) % 100;
-    if (m > 90) m -= 90;
-    const float L = nod.AREA(N);
-    const float R = L / std::fabs(x[4]);
-    const bool matrix = MODE != 2;
-    const int32_t idiff = tim.IDIFF;
-    const int32_t icnsv = tim.ICNSV;
-    const float trans = tim.TRANS;
-    const float altm = b1.ALTM;
-    const float elev = b1.ELEV;
-    const float einfl = lod.EINFL(N);
-    const int32_t nqg = con.NQG;
-    const int32_t first = con.IQLST(con.NPS, 1);
-    const bool stratified = con.ITEMP > 0 || con.ISALIN > 0;
-    float un[8];
-    for (int32_t j = 0; j < ncn; ++j) un[j] = cth * nod.VEL(1, node[j]) + sth * nod.VEL(2, node[j]);
+    e.m = nod.IMAT(N) % 100;
+    if (e.m > 90) e.m -= 90;
+    e.L = nod.AREA(N);
+    e.R = e.L / std::fabs(e.x[4]);
+    const PassSettings ps = pass_settings(N, MODE);
+    for (int32_t j = 0; j < ncn; ++j) e.un[j] = e.cth * nod.VEL(1, e.node[j]) + e.sth * nod.VEL(2, e.node[j]);
 
+    PointValues C, WS;
+    Point pt;
     for (int32_t p = 1; p <= ngp; ++p) {
-        const float* sn = shp.SHN2.column(p);
-        const double* sx = shp.SHDX2.column(p);
-        const double* se = shp.SHDE2.column(p);
-        const Jacobian J = jacobian(sx, se, x, z, ncn);
-        const double j11 = J.j11, j12 = J.j12, j21 = J.j21, j22 = J.j22;
-        const double det = J.det();
-        float dnx[8];
-        float dnz[8];
-        for (int32_t j = 0; j < ncn; ++j) {
-            dnx[j] = float((j22 * sx[j] - j12 * se[j]) / (R * det));
-            dnz[j] = float((j11 * se[j] - j21 * sx[j]) / det);
-        }
-        const float A = float(wgt[p - 1]) * R * float(det);
-        if (A <= 0.0f) {
-            static const io::Format amw("A, I5, A, I5");
-            if (b1.LOUT > 0 && io::is_open(b1.LOUT))
-                io::write(b1.LOUT, amw, io::Items{" AMW IS ZERO OR NEGATIVE FOR ELEMENT", N, "GAUSS NO", p});
-        }
-
-        // Point values of the constituents and of the flow, from the nodes.
-        float cz1 = 0.0f;
-        for (int32_t k = 1; k <= nqal; ++k) {
-            float c = 0.0f;
-            float cz = 0.0f;
-            for (int32_t j = 0; j < ncn; ++j) {
-                c += sn[j] * nod.CONC(k, node[j]);
-                cz += dnz[j] * nod.CONC(k, node[j]);
-            }
-            g_c(k) = c;
-            if (k == 1) cz1 = cz;
-        }
-        float U = 0.0f, ux = 0.0f, W = 0.0f, wzv = 0.0f, zp = 0.0f, rho = 0.0f, rz = 0.0f;
-        for (int32_t j = 0; j < ncn; ++j) {
-            const int32_t n = node[j];
-            U += sn[j] * un[j];
-            ux += dnx[j] * un[j];
-            W += sn[j] * nod.VEL(3, n);
-            wzv += dnz[j] * nod.VEL(3, n);
-            zp += sn[j] * float(xyz.ZNODE(n));
-            rho += sn[j] * nod.RHO(n);
-            rz += dnz[j] * nod.RHO(n);
-        }
-        // Corner values: bed, width, depth, rate of change of the depth.
-        float b = 0.0f, bx = 0.0f, w = 0.0f, wx = 0.0f, wz = 0.0f, H = 0.0f, hx = 0.0f, q1 = 0.0f;
-        float mc[4];
-        for (int32_t c = 1; c <= nc; ++c) {
-            const float mv = shp.SHL2(c, p);
-            mc[c - 1] = mv;
-            if (mv == 0.0f) continue;
-            const float mx = float((j22 * shp.SHLX2(c, p) - j12 * shp.SHLE2(c, p)) / det);
-            const float mz = float((j11 * shp.SHLE2(c, p) - j21 * shp.SHLX2(c, p)) / det);
-            const int32_t n = node[2 * c - 2];
-            b += mv * nod.AO(n);
-            bx += mx * nod.AO(n);
-            w += mv * B[2 * c - 2];
-            wx += mx * B[2 * c - 2];
-            wz += mz * B[2 * c - 2];
-            H += mv * nod.DEP(n);
-            hx += mx * nod.DEP(n);
-            q1 += mv * nod.DEPFAC(n);
-        }
-        // The present and reference depths divide the terms: each at least 0.001.
-        if (H < 0.001f) H = 0.001f;
-        float Zr = elev - b;
-        if (Zr < 0.001f) Zr = 0.001f;
-        b1.ZDEP = (elev - zp) * H / Zr;
-        for (int32_t k = 1; k <= nqal; ++k) lod.EMASS(N, k) += double(g_c(k)) * A * w * H / Zr;
-
-        const float difx = horizontal_diffusion(idiff, m, L, U);
-
-        // Sediment exchange at the point: sand settles where its corner is not eroding.
-        if (con.ISAND > 0) {
-            const float csand = g_c(con.ISAND);
-            float setv = 0.0f, sedsrc = 0.0f;
-            for (int32_t c = 1; c <= nc; ++c) {
-                if (mc[c - 1] == 0.0f) continue;
-                const int32_t n = node[2 * c - 2];
-                const float set = BLKSND.SNDSET(n);
-                const float src = BLKSND.SNDSRC(n);
-                if (src == 0.0f || csand * set + src <= 0.0f) setv += mc[c - 1] * set;
-                sedsrc += mc[c - 1] * src;
-            }
-            con.SETV = setv;
-            con.SEDSRC = sedsrc;
-        }
-        if (con.ISSED > 0) {
-            float setv = 0.0f, sedsrc = 0.0f;
-            for (int32_t c = 1; c <= nc; ++c) {
-                if (mc[c - 1] == 0.0f) continue;
-                const int32_t n = node[2 * c - 2];
-                setv += mc[c - 1] * BLKSED.VDEPR(n);
-                sedsrc += mc[c - 1] * (BLKSED.ERATE1(n) + BLKSED.ERATE2(n));
-            }
-            con.SETV = setv;
-            con.SEDSRC = sedsrc;
-        }
-
-        // Vertical diffusion, reduced in stable stratification.
-        const float r = rz / rho;
-        const float f = idiff == 4 || !stratified ? 1.0f : stratification_factor(r);
-        float difz = nod.DIFF(m, 3) * Zr * f / H;
-        if (p == 5 && io::is_open(ECHO_CHANNEL))
-            io::write_free(ECHO_CHANNEL, io::Items{N, f, r, idiff == 4 ? 0.0f : 1.0f, cz1});
-
-        if (wz < 0.0001f) wz = 0.0f;
-        lod.AREA2(N) += A * w;
-
-        WQSRC(g_c, g_c, U, 0.0f, H, N, g_ws, 0);
-        if (con.ITEMP > 0 && wz > 0.01f) con.SRC(con.ITEMP) += shortwave_heating(m, b1.ZDEP) * wz / w;
-        if (con.ISAND > 0) {
-            const float floor = 0.2f * std::fabs(g_ws(con.ISAND)) * H;
-            if (floor > difz) difz = floor;
-        }
-
-        // Terms of the moving vertical coordinate and the exchange with the sides.
-        const float s1 = bx * Zr + hx * (zp - b) + (bx * H / Zr) * (zp - elev);
-        const float zx = s1 / Zr;
-        const float Wstar = Zr * W - (zp - b) * q1 - U * s1;
-        const float q = icnsv == 1 ? (ux * w + U * wx) * H - (wzv * w + W * wz) * Zr * zx : einfl;
-
-        if (matrix) {
-            const float dkr1 = first < 0 ? con.DKR(-first) : 0.0f;
-            const float ws1 = first < 0 ? g_ws(-first) : 0.0f;
-            const float Aw = A * w;
-            const float nn = q * Aw + (altm * trans - dkr1) * H * Aw / Zr + A * wz * ws1 / H;
-            for (int32_t j = 0; j < ncn; ++j)
-                for (int32_t i = 0; i < ncn; ++i)
-                    est.ESTIFM(i + 1, j + 1) +=
-                        sn[i] * sn[j] * nn + sn[i] * dnx[j] * U * H * Aw / Zr + sn[i] * dnz[j] * Aw * Wstar / Zr +
-                        dnx[i] * dnx[j] * H * Aw * difx / Zr + dnz[i] * sn[j] * ws1 * Aw + dnz[i] * dnz[j] * Aw * difz;
-        }
-
-        // Right-hand sides: minus the weighted residual of each member.
-        for (int32_t K = 1; K <= nqg; ++K) {
-            const int32_t k = std::abs(con.IQLST(con.NPS, K));
-            float cx = 0.0f, cz = 0.0f, cdot = 0.0f;
-            for (int32_t j = 0; j < ncn; ++j) {
-                const int32_t n = node[j];
-                cx += dnx[j] * nod.CONC(k, n);
-                cz += dnz[j] * nod.CONC(k, n);
-                cdot += sn[j] * nod.VDOT(k, n);
-            }
-            const float c = g_c(k);
-            const float ws = g_ws(k);
-            const float along = ((U * cx - con.DKR(k) * c - con.SRC(k) - lod.ELLOAD(N, k) * Zr / H + cdot * trans) * H +
-                                 Wstar * cz + Zr * q * c) *
-                                    A * w +
-                                (Zr * wz / H) * A * ws * c;
-            const float fx = A * w * difx * (H / Zr) * cx;
-            const float fz = A * w * (difz * cz + ws * c);
-            for (int32_t i = 0; i < ncn; ++i) est.F(i + 1, K) -= sn[i] * along / Zr + dnx[i] * fx + dnz[i] * fz;
-        }
+        point_shape(e, BLKSHP2, p, wgt, pt);
+        solve_point(e, ps, BLKSHP2, p, pt, C, WS);
     }
     scatter_rhs(N);
 }

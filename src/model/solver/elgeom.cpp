@@ -12,6 +12,7 @@
 #include "model/common/param.hpp"
 #include "model/solver/coef1.hpp"
 #include "model/solver/coef2.hpp"
+#include "model/solver/parallel/elempass.hpp"
 
 namespace model {
 

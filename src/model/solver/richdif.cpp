@@ -5,7 +5,8 @@
 #include "model/common/blk1.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/solver/coefs.hpp"
+#include "model/solver/material.hpp"
+#include "model/solver/water_density.hpp"
 
 namespace model {
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model/solver/coefs.hpp"
+#include "model/solver/scatter_rhs.hpp"
 
 namespace model::rowstore {
 

@@ -10,6 +10,7 @@
 #include "io/channels.hpp"
 #include "io/stop.hpp"
 #include "linearisation.hpp"
+#include "model/common/blksed.hpp"
 #include "model/input/getcard.hpp"
 #include "model/solver/coef1.hpp"
 #include "test_support.hpp"
@@ -262,6 +263,51 @@ TEST(Coef1, DiffusionOptions) {
             EXPECT_NEAR(sym, 6.0 * difx * line_stiffness(0, 1, 20.0), 1e-5)
                 << "option " << c.idiff << " speed " << speed;
         }
+    }
+}
+
+// The sediment values handed to the source terms are the nodal values interpolated at the
+// point: sand settling and source, replaced by those of cohesive sediment (deposition, both
+// erosion rates) when it is carried. After the call they are those of the last of the four
+// points, s = 0.9305682 on the element.
+TEST(Coef1, SedimentValuesAreTheNodalValuesAtThePoint) {
+    const double s = 0.9305682;
+    const double shape[3] = {(1.0 - s) * (1.0 - 2.0 * s), 4.0 * s * (1.0 - s), s * (2.0 * s - 1.0)};
+    struct Case {
+        const char* name;
+        bool sand, cohesive;
+    };
+    for (const Case& c : {Case{"none", false, false}, Case{"sand", true, false}, Case{"cohesive", false, true},
+                          Case{"both", true, true}}) {
+        reset_state(2);
+        channel(40.0, 0.5, 2.0);
+        for (int n = 1; n <= 3; ++n) {
+            BLKSND.SNDSET(n) = float(1e-3 * n);
+            BLKSND.SNDSRC(n) = float(0.2 * n * n);
+            BLKSED.VDEPR(n) = float(-2e-4 * (4 - n));
+            BLKSED.ERATE1(n) = float(0.01 * n);
+            BLKSED.ERATE2(n) = float(0.003 * n * n);
+        }
+        BLKCON.ISAND = c.sand ? 1 : 0;
+        BLKCON.ISSED = c.cohesive ? 2 : 0;
+        coef1(1, 1);
+        double setv = 0.0, sedsrc = 0.0;
+        for (int j = 0; j < 3; ++j) {
+            const int n = j + 1;
+            if (c.cohesive) {
+                setv += shape[j] * BLKSED.VDEPR(n);
+                sedsrc += shape[j] * (double(BLKSED.ERATE1(n)) + BLKSED.ERATE2(n));
+            } else if (c.sand) {
+                setv += shape[j] * BLKSND.SNDSET(n);
+                sedsrc += shape[j] * BLKSND.SNDSRC(n);
+            }
+        }
+        EXPECT_NEAR(BLKCON.SETV, setv, 1e-6 * (1.0 + std::fabs(setv))) << c.name;
+        EXPECT_NEAR(BLKCON.SEDSRC, sedsrc, 1e-6 * (1.0 + std::fabs(sedsrc))) << c.name;
+    }
+    for (int n = 1; n <= 3; ++n) {
+        BLKSND.SNDSET(n) = BLKSND.SNDSRC(n) = 0.0f;
+        BLKSED.VDEPR(n) = BLKSED.ERATE1(n) = BLKSED.ERATE2(n) = 0.0f;
     }
 }
 

@@ -8,6 +8,8 @@
 #include "coef3_fixture.hpp"
 #include "io/channels.hpp"
 #include "model/solver/coefs.hpp"
+#include "model/solver/diffusion.hpp"
+#include "model/solver/stratification.hpp"
 #include "test_support.hpp"
 
 namespace {

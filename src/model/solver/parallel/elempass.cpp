@@ -5,12 +5,18 @@
 
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
+#include "model/common/blkest.hpp"
 #include "model/common/blknod.hpp"
 #include "model/processes/wqsrc.hpp"
+#include "model/solver/coef2.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
+#include "model/solver/parallel/coef2_lanes.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/parallel/workers.hpp"
+#include "model/solver/point_terms.hpp"
+#include "model/solver/scatter_rhs.hpp"
+#include "model/solver/shape2d.hpp"
 
 namespace model {
 
@@ -115,6 +121,39 @@ void ElementPass::call(int32_t N) {
         return;
     }
     coef2_store(N, out, target_);
+}
+
+void coef2_areas(const std::vector<int32_t>& elements) {
+    using point_terms::nodes_of;
+    using point_terms::points_of;
+    if (elements.empty()) return;
+    coef2_prepare();
+    // Each element writes only its own areas.
+    constexpr std::size_t AREA_PIECE = 1024;
+    const std::size_t pieces = (elements.size() + AREA_PIECE - 1) / AREA_PIECE;
+    WorkerPool& pool = WorkerPool::instance();
+    pool.start(int32_t(pieces), [&elements](int32_t p) {
+        const std::size_t lo = std::size_t(p) * AREA_PIECE;
+        const std::size_t hi = std::min(elements.size(), lo + AREA_PIECE);
+        for (std::size_t i = lo; i < hi; ++i) {
+            const int32_t N = elements[i];
+            coef2_plan_area(N, coef2_worker_tables(nodes_of(N)));
+        }
+    });
+    pool.wait();
+    // What the calls leave besides the areas: the last element's node count, F and ESTIFM
+    // cleared over every node count met, and the work tables of the last request over those of
+    // the other node count's last one.
+    bool six = false, eight = false;
+    for (int32_t N : elements) (nodes_of(N) == 6 ? six : eight) = true;
+    const int32_t last = nodes_of(elements.back());
+    const int32_t most = eight ? 8 : 6;
+    BLK1.NCN = last;
+    Blkest& est = BLKEST;
+    for (int32_t K = 1; K <= BLKCON.NQG; ++K) std::fill_n(est.F.column(K), most, 0.0f);
+    for (int32_t j = 1; j <= most; ++j) std::fill_n(est.ESTIFM.column(j), most, 0.0f);
+    if (six && eight) SHAPE2D(last == 6 ? 8 : 6, points_of(last == 6 ? 8 : 6));
+    SHAPE2D(last, points_of(last));
 }
 
 }  // namespace model

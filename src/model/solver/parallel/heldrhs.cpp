@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "model/common/blocks.hpp"
-#include "model/solver/coefs.hpp"
 #include "model/solver/parallel/elempass.hpp"
 #include "model/solver/rowstore.hpp"
+#include "model/solver/scatter_rhs.hpp"
 #include "model/solver/storedfactor.hpp"
 
 namespace model {

@@ -1,7 +1,7 @@
 // COEF2 in vector lanes: the tuned body beside the reference body of coef2.cpp. Each lane does
 // the operations of the reference for one node, member or constituent, in the same order, so
 // that both give the same bits; the elements of a pass may run on worker threads.
-#include "model/solver/coef2.hpp"
+#include "model/solver/parallel/coef2_lanes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,16 +15,22 @@
 #include "model/common/blknod.hpp"
 #include "model/common/blksav.hpp"
 #include "model/common/blktim.hpp"
-#include "model/common/blkxyz.hpp"
 #include "model/processes/wqsrc.hpp"
-#include "model/solver/coef2_terms.hpp"
-#include "model/solver/coefs.hpp"
+#include "model/solver/jacobian.hpp"
+#include "model/solver/material.hpp"
 #include "model/solver/parallel/tuned.hpp"
+#include "model/solver/pass_settings.hpp"
+#include "model/solver/point_terms.hpp"
 #include "model/solver/shape2d.hpp"
 
 namespace model {
 
 namespace {
+
+// The shape tables of the two rules as SHAPE2D leaves them, for the workers (made once by
+// coef2_prepare, which leaves BLKSHP2 alone).
+BlkShp2 g_tables[2];
+bool g_tables_made = false;
 
 // Point values handed to the source-term routine, static so that no call builds them anew:
 // work space of one element on each thread, nothing in them is kept from one element to the next.
@@ -154,58 +160,37 @@ VORDELMAX_BODY void point_sums(const NodalValues<NC, L>& v, const float* snp, co
 // when `quiet` (a worker thread), else stops.
 template <int32_t NC, int32_t L>
 VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
-    constexpr int32_t NGP = coef2_terms::points_of(NC);
+    constexpr int32_t NGP = point_terms::points_of(NC);
     constexpr int32_t G = L / 4;
-    const Blk1& b1 = BLK1;
     const Blknod& nod = BLKNOD;
     Blkcon& con = BLKCON;
     const Blklod& lod = BLKLOD;
-    const Blktim& tim = BLKTIM;
     const Blkden& den = BLKDEN;
-    const Blkxyz& xyz = BLKXYZ;
 
     out.ncn = NC;
     out.stops = false;
     const int32_t m = material_of(N);
 
+    // The nodes, their relative densities and local coordinates.
     int32_t node[NC];
-    for (int32_t j = 0; j < NC; ++j) node[j] = std::abs(nod.NOP(N, j + 1));
-
-    // Relative densities and local coordinates, node 1 at the origin.
     float rho[NC];
     float x[NC];
     float y[NC];
-    const double x1 = xyz.CORD(node[0], 1);
-    const double y1 = xyz.CORD(node[0], 2);
-    for (int32_t j = 0; j < NC; ++j) {
-        rho[j] = float(den.DENSR(node[j]) - den.DENSR(node[0]));
-        x[j] = float(xyz.CORD(node[j], 1) - x1);
-        y[j] = float(xyz.CORD(node[j], 2) - y1);
-    }
+    point_terms::plane_nodes(N, NC, node, rho, x, y);
 
-    const int32_t nqg = con.NQG;
     const double* wgt = NC == 6 ? GWT7.data() : GWT9.data();
-    const bool matrix = MODE != 2;
-
-    const int32_t nqal = b1.NQAL;
-    const int32_t idiff = tim.IDIFF;
-    const int32_t inotr = tim.INOTR;
-    const int32_t icnsv = tim.ICNSV;
-    const float trans = tim.TRANS;
-    const float altm = b1.ALTM;
-    const float elev = b1.ELEV;
-    const float evapr = lod.EVAPR(N);
-    const float einfl = lod.EINFL(N);
+    const PassSettings ps = pass_settings(N, MODE);
+    const int32_t nqg = ps.nqg;
+    const bool matrix = ps.matrix;
     if (m < 1) {
         if (quiet) {
             out.stops = true;
             return;
         }
-        coef2_terms::no_material_stop(N);
+        point_terms::no_material_stop(N);
     }
     const bool density_term = den.DGA(m) != 0.0f;
     const float dmin1 = nod.DMIN(m, 1);
-    const int32_t first = con.IQLST(con.NPS, 1);
     wqsrc_element(N, 0, g_src);
     // The bed values are interpolated only when a source term reads them.
     const bool uses_cb = g_src.uses_cb;
@@ -269,7 +254,7 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
 
     float area = 0.0f;
     d4 mass[G] = {};
-    for (int32_t k = 0; k < nqal; ++k) mass[k / 4][k % 4] = lod.EMASS(N, k + 1);
+    for (int32_t k = 0; k < ps.nqal; ++k) mass[k / 4][k % 4] = lod.EMASS(N, k + 1);
     // em[j][i]: ESTIFM(i + 1, j + 1); fl[K][i]: F(i + 1, K + 1); lanes i past NC unused.
     alignas(32) float em[NC][NODE_LANES] = {};
     alignas(32) float fl[L][NODE_LANES] = {};
@@ -310,51 +295,51 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
         if (H < 0.001f) H = 0.001f;
         // (A loop of fixed length: the compiler stores the lanes in place rather than call a copy.)
         for (int32_t k = 0; k < L; ++k)
-            if (k < nqal) g_c(k + 1) = s.c[k];
+            if (k < ps.nqal) g_c(k + 1) = s.c[k];
         for (int32_t g = 0; g < G; ++g) mass[g] += widen(load_f4(s.c + 4 * g)) * A * double(H);
         if (uses_cb)
             for (int32_t k = 0; k < L; ++k)
-                if (k < nqal) g_cb(k + 1) = s.cb[k];
+                if (k < ps.nqal) g_cb(k + 1) = s.cb[k];
 
         // Diffusion tensor.
-        const coef2_terms::Diffusion dc = coef2_terms::diffusion_coefficients(idiff, m, NC, x, y, U, V, H);
+        const point_terms::Diffusion dc = point_terms::diffusion_coefficients(ps.idiff, m, NC, x, y, U, V, H);
         if (std::fabs(dc.difa) < dmin1 && H > 0.1f) {
             if (quiet) {
                 out.stops = true;
                 return;
             }
-            coef2_terms::low_diffusion_stop(N, dc.difa, dc.difb);
+            point_terms::low_diffusion_stop(N, dc.difa, dc.difb);
         }
-        coef2_terms::Tensor d = coef2_terms::turned_tensor(dc);
-        if (density_term) coef2_terms::add_density_dispersion(m, H, rx, ry, sn, node, NC, d);
+        point_terms::Tensor d = point_terms::turned_tensor(dc);
+        if (density_term) point_terms::add_density_dispersion(m, H, rx, ry, sn, node, NC, d);
         const float dxx = d.dxx, dyy = d.dyy, dxy = d.dxy;
 
         // Sediment exchange at the point, then the sources and rates of every constituent.
-        coef2_terms::sediment_exchange(sn, node, NC);
+        point_terms::sediment_exchange(sn, node, NC);
         wqsrc_point(g_src, g_c, g_cb, U, V, H, g_ws);
 
         // Volume-change coefficient.
         float q = 0.0f;
-        if (icnsv == 1) {
+        if (ps.icnsv == 1) {
             q = float(ux + vy + q2 / H + (hx * U + hy * V) / H);
         } else {
-            if (icnsv == 2) q = (q2 - q1) / H;
-            if (einfl != 0.0f) q = einfl / H;
+            if (ps.icnsv == 2) q = (q2 - q1) / H;
+            if (ps.einfl != 0.0f) q = ps.einfl / H;
         }
 
         const double dH = H, dU = U, dV = V;
         const double dxxd = dxx, dxyd = dxy, dyyd = dyy;
         if (matrix) {
-            const float dkr1 = first < 0 ? con.DKR(-first) : 0.0f;
-            const float sigma = altm * trans + q - dkr1;
+            const float dkr1 = ps.first_rate();
+            const float sigma = ps.altm * ps.trans + q - dkr1;
             // Per unknown j: the storage-and-advection part that multiplies N_i, and the
             // diffusive flux D grad N_j that multiplies grad N_i.
             alignas(32) double rowN[NODE_LANES];
             alignas(32) double fx[NODE_LANES];
             alignas(32) double fy[NODE_LANES];
             double scale;
-            if (inotr == 1) {
-                const double s0 = double(sigma) * H + evapr;
+            if (ps.inotr == 1) {
+                const double s0 = double(sigma) * H + ps.evapr;
                 for (int32_t h = 0; h < NODE_LANES; h += 4) {
                     const d4 x4 = load_d4(dnx + h);
                     const d4 y4 = load_d4(dny + h);
@@ -364,7 +349,7 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
                 }
                 scale = A;
             } else {
-                const float Z = elev - b;
+                const float Z = ps.elev - b;
                 const double s0 = double(sigma) * H;
                 const double ax = double(U) * H - (dxx * bx + dxy * by) * H / Z;
                 const double ay = double(V) * H - (dxy * bx + dyy * by) * H / Z;
@@ -400,18 +385,18 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
         alignas(32) double r0[L];
         alignas(32) double gx[L];
         alignas(32) double gy[L];
-        const float Z = elev - b;
+        const float Z = ps.elev - b;
         for (int32_t g = 0; g < G; ++g) {
             const d4 c = widen(load_f4(cK + 4 * g));
             const d4 cx = load_d4(s.cx + 4 * g);
             const d4 cy = load_d4(s.cy + 4 * g);
             const d4 dcx = dxxd * cx + dxyd * cy;
             const d4 dcy = dxyd * cx + dyyd * cy;
-            const d4 local = widen(load_f4(s.cd + 4 * g)) * double(trans) - widen(load_f4(srcK + 4 * g)) -
+            const d4 local = widen(load_f4(s.cd + 4 * g)) * double(ps.trans) - widen(load_f4(srcK + 4 * g)) -
                              widen(load_f4(eload + 4 * g) / H) + (double(q) - widen(load_f4(dkrK + 4 * g))) * c +
                              dU * cx + dV * cy;
-            if (inotr == 1) {
-                store_d4(r0 + 4 * g, (local - widen(load_f4(esrc + 4 * g))) * dH - c * double(evapr));
+            if (ps.inotr == 1) {
+                store_d4(r0 + 4 * g, (local - widen(load_f4(esrc + 4 * g))) * dH - c * double(ps.evapr));
                 store_d4(gx + 4 * g, dH * dcx);
                 store_d4(gy + 4 * g, dH * dcy);
             } else {
@@ -420,7 +405,7 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
                 store_d4(gy + 4 * g, dcy);
             }
         }
-        const double scale = inotr == 1 ? A : A * Z * H;
+        const double scale = ps.inotr == 1 ? A : A * Z * H;
         for (int32_t K = 0; K < nqg; ++K)
             for (int32_t r = 0; r < 2; ++r) {
                 float* f = fl[K] + 4 * r;
@@ -435,7 +420,7 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
         for (int32_t i = 0; i < NC; ++i) out.em[j][i] = matrix ? em[j][i] : 0.0f;
     for (int32_t K = 0; K < nqg; ++K)
         for (int32_t i = 0; i < NC; ++i) out.f[K][i] = fl[K][i];
-    for (int32_t k = 0; k < nqal; ++k) out.mass[k] = mass[k / 4][k % 4];
+    for (int32_t k = 0; k < ps.nqal; ++k) out.mass[k] = mass[k / 4][k % 4];
 }
 
 // Whether the constituents, the members and their slots fit in FEW_LANES lanes.
@@ -472,24 +457,31 @@ void coef2_run(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bo
     else coef2_plain(N, MODE, shp, out, quiet);
 }
 
-int32_t nodes_of(int32_t N) { return BLKNOD.NOP(N, 7) == 0 ? 6 : 8; }
-
 }  // namespace
 
+void coef2_prepare() {
+    if (g_tables_made) return;
+    g_tables[0] = shape2d_tables(6, point_terms::points_of(6));
+    g_tables[1] = shape2d_tables(8, point_terms::points_of(8));
+    g_tables_made = true;
+}
+
+const BlkShp2& coef2_worker_tables(int32_t ncn) { return g_tables[ncn == 6 ? 0 : 1]; }
+
 void coef2_compute(int32_t N, int32_t MODE, Coef2Result& out, bool quiet) {
-    const int32_t ncn = nodes_of(N);
+    const int32_t ncn = point_terms::nodes_of(N);
     if (quiet) {
-        coef2_run(N, MODE, coef2_terms::worker_tables(ncn), out, true);
+        coef2_run(N, MODE, coef2_worker_tables(ncn), out, true);
         return;
     }
-    SHAPE2D(ncn, coef2_terms::points_of(ncn));
+    SHAPE2D(ncn, point_terms::points_of(ncn));
     coef2_run(N, MODE, BLKSHP2, out, false);
 }
 
 void coef2_store(int32_t N, const Coef2Result& out, const RhsTarget& rhs) {
     const int32_t ncn = out.ncn;
     // The work tables as this element's own call would have left them.
-    SHAPE2D(ncn, coef2_terms::points_of(ncn));
+    SHAPE2D(ncn, point_terms::points_of(ncn));
     BLK1.NCN = ncn;
     BLKNOD.AREA(N) = out.area;
     BLKLOD.AREA2(N) = out.area;
@@ -506,6 +498,13 @@ void coef2_store(int32_t N, const Coef2Result& out, const RhsTarget& rhs) {
         for (int32_t i = 0; i < ncn; ++i) f[i] = out.f[K][i];
     }
     scatter_rhs(N, rhs);
+}
+
+void coef2_tuned(int32_t N, int32_t MODE, const RhsTarget& rhs) {
+    // One element at a time on the calling thread.
+    static Coef2Result out;
+    coef2_compute(N, MODE, out, false);
+    coef2_store(N, out, rhs);
 }
 
 }  // namespace model

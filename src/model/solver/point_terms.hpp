@@ -1,24 +1,44 @@
 #pragma once
-// What COEF2's reference body (coef2.cpp) and its lane body (coef2_lanes.cpp) share: the
-// scalar terms of one point (diffusion tensor, density-gradient dispersion, sediment exchange),
-// the stops, the integration rules and the shape tables of the worker threads.
+// Terms at one integration point that the element routines share, written once for the
+// reference body of COEF2 (coef2.cpp), its lane body (parallel/coef2_lanes.cpp) and COEF1: the
+// diffusion coefficients of the plane elements and their tensor turned to the flow, the
+// density-gradient dispersion, the sediment exchange, and the stops they give.
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "model/common/blkcon.hpp"
 #include "model/common/blkden.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blksed.hpp"
-#include "model/common/blkshp2.hpp"
 #include "model/common/blksnd.hpp"
-#include "model/solver/coefs.hpp"
+#include "model/common/blkxyz.hpp"
+#include "model/solver/diffusion.hpp"
 #include "model/solver/parallel/tuned.hpp"
 
-namespace model::coef2_terms {
+namespace model::point_terms {
 
-/// Integration points of the rule of an element of ncn nodes: 7 for 6 nodes, 9 for 8.
+/// Nodes of plane element N: 6 when `NOP`(N, 7) is 0, else 8.
+inline int32_t nodes_of(int32_t N) { return BLKNOD.NOP(N, 7) == 0 ? 6 : 8; }
+
+/// Integration points of the rule of a plane element of ncn nodes: 7 for 6 nodes, 9 for 8.
 constexpr int32_t points_of(int32_t ncn) { return ncn == 6 ? 7 : 9; }
+
+/// The ncn nodes of plane element N, their densities relative to node 1 (`DENSR`) and their
+/// coordinates with node 1 at the origin.
+VORDELMAX_BODY void plane_nodes(int32_t N, int32_t ncn, int32_t* node, float* rho, float* x, float* y) {
+    const Blkden& den = BLKDEN;
+    const Blkxyz& xyz = BLKXYZ;
+    for (int32_t j = 0; j < ncn; ++j) node[j] = std::abs(BLKNOD.NOP(N, j + 1));
+    const double x1 = xyz.CORD(node[0], 1);
+    const double y1 = xyz.CORD(node[0], 2);
+    for (int32_t j = 0; j < ncn; ++j) {
+        rho[j] = float(den.DENSR(node[j]) - den.DENSR(node[0]));
+        x[j] = float(xyz.CORD(node[j], 1) - x1);
+        y[j] = float(xyz.CORD(node[j], 2) - y1);
+    }
+}
 
 /// Along-flow and across-flow diffusion coefficients and the angle of the tensor.
 struct Diffusion {
@@ -143,16 +163,12 @@ VORDELMAX_BODY void sediment_exchange(const float* sn, const int32_t* node, int3
     }
 }
 
-/// Ends the run for element N, whose material code is a whole hundred: material type 0 has no
-/// diffusion data.
+/// Ends the run in COEF2 for element N, whose material code is a whole hundred: material type 0
+/// has no diffusion data.
 [[noreturn]] void no_material_stop(int32_t N);
 
-/// Ends the run with 7511 for element N, whose along-flow coefficient difa lies below the
+/// Ends the run in COEF2 with 7511 for element N, whose along-flow coefficient difa lies below the
 /// minimum of its material type in water deeper than 0.1.
 [[noreturn]] void low_diffusion_stop(int32_t N, float difa, float difb);
 
-/// The shape tables of the rule of an element of ncn nodes as SHAPE2D leaves them, for the
-/// element routines on worker threads (made by `coef2_prepare`, which leaves BLKSHP2 alone).
-const BlkShp2& worker_tables(int32_t ncn);
-
-}  // namespace model::coef2_terms
+}  // namespace model::point_terms
