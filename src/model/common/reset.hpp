@@ -5,7 +5,8 @@
 // Kept between model calls (no rule resets them):
 // - the solver's saved-step tables NRECL, DTSAV, ISVSTP (BLKSAV), the buffer-file marks NBF,
 //   IBFDEL (BLKBUF), the last pivot LPIV, PIVOT (BLKFRN) and the stored factorisation with its
-//   owner (model/solver/storedfactor.hpp);
+//   owner (STORED_FACTOR_STATE, stored_factor_state.hpp), forgotten only by reset_stored_factor;
+// - the work rows of the row store (ROWSTORE_WORK), which every solve fills before it reads them;
 // - the solver's caches SOLVE_CACHE (solvecache.hpp), emptied only with the stored
 //   factorisation (reset_solve_cache);
 // - the shape-function tables once built and the last request of SHAPE2D, SHAPE3A and SHAPE3B
@@ -16,8 +17,9 @@
 // - the count of velocity snapshots read since channel 88 was rewound and the step that wrote
 //   each snapshot (VELOCITY_INPUT, velocity_input.hpp);
 // - the element-order cache file "OPTM_TMP" of the reordering, on disk;
-// - the geometry reader's last decoded mesh group with its bytes and its check (GETGEOMS in
-//   model/mesh/getgeoms.cpp), taken again only for a group of exactly the same bytes;
+// - the geometry reader's group buffer and its last decoded mesh group with its bytes and its
+//   check (GEOM_DECODE_CACHE, geom_decode_cache.hpp), kept for the process and taken again only
+//   for a group of exactly the same bytes;
 // - every member no rule below names and no input routine sets again (the concentrations CONC,
 //   for instance), until the next run's input writes over it.
 // Reset at every call besides these rules: the members WQMAIN sets at its start (MAXP, MAXE,
@@ -62,6 +64,11 @@ void reset_sediment_bed(int32_t first, int32_t last);
 /// no table of RESOL's and no space for held right-hand sides. Forgetting the stored
 /// factorisation empties them with it; no model call does.
 void reset_solve_cache();
+
+/// The stored factorisation STORED_FACTOR_STATE forgotten, as at the start of the process: no
+/// owner, no complete record, no reuse by the last FRONT call, and the solver's caches emptied
+/// with it (reset_solve_cache). Only StoredFactor::forget calls it; no model call does.
+void reset_stored_factor();
 
 /// The selected-node series SELECTED_SERIES to empty: every model call keeps a series of its
 /// own. WQMAIN calls it at the start of every call.

@@ -24,48 +24,15 @@
 #include <vector>
 
 #include "io/binary.hpp"
+#include "model/common/geom_mesh.hpp"
 
 namespace model {
-
-enum class GeomLayout { Long, Short, Regular };
 
 inline constexpr std::size_t GEOM_HEADER_BYTES = 1000;  ///< long-format text header
 inline constexpr std::size_t GEOM_COUNTS_BYTES = 8;     ///< NP and NE, 4-byte integers
 inline constexpr std::size_t GEOM_MARKER_BYTES = 8;     ///< section marker group
 inline constexpr std::size_t GEOM_MAGIC_BYTES = 6;      ///< bytes that tell the long format
 inline constexpr int GEOM_LINE_ENTRIES = 350;           ///< entries of one part-3 line
-
-/// One node record. x, y are 8-byte in the long format, 4-byte (widened here) in the others.
-struct GeomNode {
-    double x = 0.0;
-    double y = 0.0;
-    float ALFA = 0.0f;  ///< direction angle
-    float AO = 0.0f;    ///< bed elevation
-};
-
-/// One element record. The short layouts hold NOP and ELORD as 2-byte values (sign-extended).
-struct GeomElement {
-    std::array<int32_t, 8> NOP{};  ///< node numbers in element order, 0 in unused slots
-    int32_t IMAT = 0;              ///< material code (always 2 bytes on file)
-    float TH = 0.0f;               ///< direction angle
-    int32_t ELORD = 0;             ///< e-th entry of the processing order
-};
-
-/// One width record (long and short format).
-struct GeomWidth {
-    float WIDTH = 0.0f;
-    float SS1 = 0.0f;
-    float SS2 = 0.0f;
-    float WIDS = 0.0f;
-};
-
-/// The mesh group's content. NP = nodes.size(), NE = elements.size(); widths has NP entries
-/// in the long and short format and is empty in the regular layout.
-struct GeomMesh {
-    std::vector<GeomNode> nodes;
-    std::vector<GeomElement> elements;
-    std::vector<GeomWidth> widths;
-};
 
 /// One part-3 line: node numbers in order, 0 after the last node.
 using GeomLine = std::array<int32_t, GEOM_LINE_ENTRIES>;
@@ -122,20 +89,6 @@ bool decode_geom_part2(io::ByteReader& in, int32_t np, std::vector<float>& P2A, 
 bool decode_geom_part3(io::ByteReader& in, std::vector<GeomLine>& lines);
 /// Number of entries of a line before its first 0 (350 when it has none).
 int geom_line_length(const GeomLine& line);
-
-/// What makes a mesh unusable: a count, coordinate, node number or order entry outside its
-/// range, a node count or slot pattern that no element routine computes, an element order that
-/// is not a permutation. `what` names it ("" when the mesh is usable); `value` is the value found.
-struct GeomFault {
-    std::string what;
-    double value = 0.0;
-    bool real = false;                 ///< a coordinate (else an integer count, node number or order entry)
-    std::string why = "OUT OF RANGE";  ///< what is wrong with the value
-    /// Whether the value lies outside its range (else it is wrong for the reason `why` gives).
-    bool out_of_range() const { return why == "OUT OF RANGE"; }
-    /// "<what> <why>: <value>".
-    std::string text() const;
-};
 
 /// The first fault of a mesh, in this order: no nodes ("NODE COUNT"); a node x or y that is
 /// not finite or beyond the range of a 4-byte real ("X OF NODE n"); no elements ("ELEMENT

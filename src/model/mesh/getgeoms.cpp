@@ -15,6 +15,7 @@
 #include "model/common/blkccl.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/common/geom_decode_cache.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/input/getcard.hpp"
 #include "model/mesh/geomfile.hpp"
@@ -22,62 +23,47 @@
 namespace model {
 namespace {
 
-// The mesh group decoded last, held with the bytes it came from and the fault the check found
-// in it. The decoded mesh and its fault depend on nothing but the layout, the counts and the
-// group's bytes, so a model call whose group has the same bytes takes the held mesh as it is.
+// The mesh group decoded last, held in GEOM_DECODE_CACHE with the bytes it came from and the
+// fault the check found in it. The decoded mesh and its fault depend on nothing but the layout,
+// the counts and the group's bytes, so a model call whose group has the same bytes takes the
+// held mesh as it is.
 class DecodedMesh {
 public:
+    explicit DecodedMesh(GeomDecodeCache& cache) : c_(cache) {}
     /// Decodes the mesh of `group` from byte `offset` on, or keeps the held mesh when `group` is
     /// the one it came from (compared byte by byte). After a fresh decode `group` holds the bytes
     /// held before (for their room only) and the decoded group is held instead.
     bool decode(GeomLayout layout, int32_t np, int32_t ne, std::vector<uint8_t>& group, std::size_t offset) {
-        if (held_ && layout == layout_ && np == np_ && ne == ne_ && offset == offset_ && group == group_) return true;
-        held_ = false;
+        if (c_.held && layout == c_.layout && np == c_.np && ne == c_.ne && offset == c_.offset && group == c_.group)
+            return true;
+        c_.held = false;
         const uint8_t* data = group.data() + offset;
         const std::size_t size = group.size() - offset;
-        const bool ok = layout == GeomLayout::Long ? decode_geom_long_mesh(data, size, np, ne, mesh_)
-                                                   : decode_geom_short_body(data, size, layout, np, ne, mesh_);
+        const bool ok = layout == GeomLayout::Long ? decode_geom_long_mesh(data, size, np, ne, c_.mesh)
+                                                   : decode_geom_short_body(data, size, layout, np, ne, c_.mesh);
         if (!ok) return false;
-        group_.swap(group);
-        layout_ = layout;
-        np_ = np;
-        ne_ = ne;
-        offset_ = offset;
-        checked_ = false;
-        held_ = true;
+        c_.group.swap(group);
+        c_.layout = layout;
+        c_.np = np;
+        c_.ne = ne;
+        c_.offset = offset;
+        c_.checked = false;
+        c_.held = true;
         return true;
     }
-    const GeomMesh& mesh() const { return mesh_; }
+    const GeomMesh& mesh() const { return c_.mesh; }
     /// geom_mesh_fault of the mesh, found once for each decoded mesh.
     const GeomFault& fault() {
-        if (!checked_) {
-            fault_ = geom_mesh_fault(mesh_);
-            checked_ = true;
+        if (!c_.checked) {
+            c_.fault = geom_mesh_fault(c_.mesh);
+            c_.checked = true;
         }
-        return fault_;
+        return c_.fault;
     }
 
 private:
-    bool held_ = false;
-    GeomLayout layout_ = GeomLayout::Long;
-    int32_t np_ = 0, ne_ = 0;
-    std::size_t offset_ = 0;
-    std::vector<uint8_t> group_;
-    GeomMesh mesh_;
-    bool checked_ = false;
-    GeomFault fault_;
+    GeomDecodeCache& c_;
 };
-
-// The group buffer and the decoded mesh of the process, kept from one model call to the next.
-struct DecodeBuffers {
-    std::vector<uint8_t> bytes;
-    DecodedMesh decoded;
-};
-
-DecodeBuffers& decode_buffers() {
-    static DecodeBuffers buffers;
-    return buffers;
-}
 
 // Reads the geometry file group by group from its start. A framed file gives one record per
 // group (a record may be longer than its group); a raw stream gives the bytes asked for. A raw
@@ -247,7 +233,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
 
     // Probe: the first six bytes (of the first record under framing) tell the long format
     // from the others.
-    std::vector<uint8_t>& bytes = decode_buffers().bytes;
+    std::vector<uint8_t>& bytes = GEOM_DECODE_CACHE.bytes;
     const bool framed = io::channel_form(ch) == io::Form::Unformatted;
     const bool probed = framed ? io::try_read_record(ch, bytes) && bytes.size() >= GEOM_MAGIC_BYTES
                                : io::try_read_raw(ch, GEOM_MAGIC_BYTES, bytes);
@@ -255,7 +241,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
     const bool is_long =
         geom_is_long_magic(std::string_view(reinterpret_cast<const char*>(bytes.data()), GEOM_MAGIC_BYTES));
 
-    DecodedMesh& decoded = decode_buffers().decoded;
+    DecodedMesh decoded(GEOM_DECODE_CACHE);
     GeomLayout layout = is_long ? GeomLayout::Long : GeomLayout::Short;
     bool read_ok = false;
     io::rewind(ch);

@@ -41,7 +41,7 @@ void note_buffer_block(int32_t mode, int32_t nps, int32_t icyc, int32_t& nblk) {
 
 // Assembly and elimination, element by element in the order ELORD from position `from` on; an
 // entry 0 ends it, an element of material 0 or below is skipped.
-void assemble_from(FrontPass& c, int32_t from, StoredFactor* record) {
+void assemble_from(FrontPass& c, int32_t from, const StoredFactor* record) {
     for (int32_t i = from; i <= BLK1.NE; ++i) {
         const int32_t N = BLKNOD.ELORD(i);
         if (N == 0) break;
@@ -75,7 +75,7 @@ void FrontPass::call(int32_t N) {
     set_element_equations(N);
 }
 
-void FrontPass::assemble(int32_t N, StoredFactor* record) {
+void FrontPass::assemble(int32_t N, const StoredFactor* record) {
     if (record) record->record(N);
     assemble_element(N, front);
     const int32_t eliminated = eliminate_summed(front, nqg, true, nps, nblk);
@@ -85,7 +85,7 @@ void FrontPass::assemble(int32_t N, StoredFactor* record) {
 void FRONT(int32_t& MODE, ElementRoutine element) {
     float t_entry = 0.0f;
     ELAPSED(t_entry);
-    StoredFactor& stored = STORED_FACTOR;
+    const StoredFactor& stored = STORED_FACTOR;
     auto& B = BLKBUF;
     B.NEQB = 0;
     B.IPT = 0;
@@ -104,7 +104,7 @@ void FRONT(int32_t& MODE, ElementRoutine element) {
     // Unless a Reference guard lives, the elimination is recorded, and a call whose elements
     // give the recorded inputs follows the stored factorisation as far as they do. A call that
     // eliminates afresh overwrites the buffer: the old record no longer describes it.
-    StoredFactor* record = tuned::reuse_factorisation() ? &stored : nullptr;
+    const StoredFactor* record = tuned::reuse_factorisation() ? &stored : nullptr;
     Followed followed;
     if (record && stored.may_serve()) followed = stored.follow(c);
     else stored.start_record();

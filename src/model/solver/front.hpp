@@ -44,7 +44,7 @@ struct FrontPass {
     void call(int32_t N);
     /// Assembles the element just called, element N, and eliminates what it completes; adds
     /// both to `record` when one is given.
-    void assemble(int32_t N, StoredFactor* record);
+    void assemble(int32_t N, const StoredFactor* record);
 };
 
 }  // namespace model

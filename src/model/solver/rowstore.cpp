@@ -14,10 +14,9 @@ namespace {
 constexpr std::size_t R1LD = MEQ + 1;  // leading dimension of R1 (rows 0..MEQ)
 constexpr float TINY = 1.0e-29f;       // values below this are dropped from the elimination's reduction
 
-// Rows 1..NSZF hold equations; row 0 stays zero (a hole reads it with weight zero) and row
-// NSZF + 1 takes the writes that a hole or the pivot would receive in a reduction. A row has
-// S lanes: the members 1..NQG and zeros up to a multiple of four.
-alignas(64) float g_x[(MEQ + 2) * MQL];
+// The rows are ROWSTORE_WORK.x. Rows 1..NSZF hold equations; row 0 stays zero (a hole reads it
+// with weight zero) and row NSZF + 1 takes the writes that a hole or the pivot would receive in
+// a reduction. A row has S lanes: the members 1..NQG and zeros up to a multiple of four.
 
 using v4 = float __attribute__((vector_size(16)));
 using v8 = float __attribute__((vector_size(32)));
@@ -168,7 +167,7 @@ int32_t reduce_range_plain(float* x, int32_t m0, int32_t m1, int32_t ipt, int32_
 // The reference bodies: the same operations as the lane bodies, one member at a time.
 
 // Value of member k (0-based) in row `row` of the store of S lanes.
-float& at(int S, int32_t row, int32_t k) { return g_x[std::size_t(row) * std::size_t(S) + std::size_t(k)]; }
+float& at(int S, int32_t row, int32_t k) { return ROWSTORE_WORK.x[std::size_t(row) * std::size_t(S) + std::size_t(k)]; }
 
 int32_t row_of(int32_t h) { return h < 0 ? -h : h; }
 
@@ -235,7 +234,7 @@ int32_t reduce_equations(int32_t m0, int32_t m1, int32_t ipt, int32_t nqg, int32
     with_lanes(nqg, [&](auto s) {
         constexpr int S = decltype(s)::value;
         const auto run = tuned::use_wide() ? reduce_range_wide<S, DROP> : reduce_range_plain<S, DROP>;
-        end = run(g_x, m0, m1, ipt, spare);
+        end = run(ROWSTORE_WORK.x, m0, m1, ipt, spare);
     });
     return end;
 }
@@ -257,10 +256,10 @@ int32_t back_rows_plain(const int32_t* lcolb, const int32_t* lpivb, const int32_
 void load(int32_t nszf, int32_t nqg) {
     const std::size_t S = std::size_t(lanes(nqg));
     const float* r1 = BLKSOL.R1.data();
-    std::fill(g_x, g_x + std::size_t(nszf + 2) * S, 0.0f);
+    std::fill(ROWSTORE_WORK.x, ROWSTORE_WORK.x + std::size_t(nszf + 2) * S, 0.0f);
     for (int k = 0; k < nqg; ++k) {
         const float* col = r1 + std::size_t(k) * R1LD;
-        for (int32_t q = 1; q <= nszf; ++q) g_x[std::size_t(q) * S + std::size_t(k)] = col[q];
+        for (int32_t q = 1; q <= nszf; ++q) ROWSTORE_WORK.x[std::size_t(q) * S + std::size_t(k)] = col[q];
     }
 }
 
@@ -269,11 +268,11 @@ void store(int32_t nszf, int32_t nqg) {
     float* r1 = BLKSOL.R1.data();
     for (int k = 0; k < nqg; ++k) {
         float* col = r1 + std::size_t(k) * R1LD;
-        for (int32_t q = 1; q <= nszf; ++q) col[q] = g_x[std::size_t(q) * S + std::size_t(k)];
+        for (int32_t q = 1; q <= nszf; ++q) col[q] = ROWSTORE_WORK.x[std::size_t(q) * S + std::size_t(k)];
     }
 }
 
-RhsTarget target(int32_t nqg) { return {g_x, std::size_t(lanes(nqg)), 1}; }
+RhsTarget target(int32_t nqg) { return {ROWSTORE_WORK.x, std::size_t(lanes(nqg)), 1}; }
 
 int32_t reduce(int32_t m0, int32_t m1, int32_t ipt, int32_t nszf, int32_t nqg) {
     return reduce_equations<false>(m0, m1, ipt, nqg, nszf + 1);
@@ -292,7 +291,7 @@ void back_substitute(int32_t nszf, int32_t nqg) {
     with_lanes(nqg, [&](auto s) {
         constexpr int S = decltype(s)::value;
         const auto run = tuned::use_wide() ? back_rows_wide<S> : back_rows_plain<S>;
-        B.IPT = run(B.LCOLB.data(), B.LPIVB.data(), B.HDRB.data(), B.ROWB.data(), g_x, B.IPT, B.NEQB, nszf);
+        B.IPT = run(B.LCOLB.data(), B.LPIVB.data(), B.HDRB.data(), B.ROWB.data(), ROWSTORE_WORK.x, B.IPT, B.NEQB, nszf);
     });
 }
 

@@ -12,15 +12,13 @@
 
 namespace model {
 
-StoredFactor STORED_FACTOR;
-
 namespace {
 
 constexpr std::size_t NMAX = MFRNT;  // leading dimension of EQ
 
 // The element just called, element N, differs from recorded element idx: the front of the
 // recorded elements before it is rebuilt, and the element assembled and eliminated afresh.
-void go_on_afresh(StoredFactor& stored, std::size_t idx, int32_t N, FrontPass& c) {
+void go_on_afresh(const StoredFactor& stored, std::size_t idx, int32_t N, FrontPass& c) {
     // The element's matrix is in ESTIFM; the replay writes ESTIFM and NCN.
     float estifm[MEU * MEU];
     const int32_t ncn = BLK1.NCN;
@@ -35,29 +33,24 @@ void go_on_afresh(StoredFactor& stored, std::size_t idx, int32_t N, FrontPass& c
 }  // namespace
 
 bool StoredFactor::serves(int32_t pass, int32_t step) const {
-    return made_.valid && made_.pass == pass && made_.step == step && made_.neq == BLK1.NSZF;
+    return s_.made.valid && s_.made.pass == pass && s_.made.step == step && s_.made.neq == BLK1.NSZF;
 }
 
-void StoredFactor::forget() {
-    made_ = FactorOwner{};
-    complete_ = false;
-    reused_ = false;
-    reset_solve_cache();
-}
+void StoredFactor::forget() const { reset_stored_factor(); }
 
 bool StoredFactor::may_serve() const {
-    if (!complete_ || !tuned::reuse_factorisation() || setting_ != tuned::setting()) return false;
-    if (ne_ != BLK1.NE || nszf_ != BLK1.NSZF || words_ != buffer_words()) return false;
-    return std::equal(lastel_.begin(), lastel_.end(), &BLKSOL.LASTEL(1));
+    if (!s_.complete || !tuned::reuse_factorisation() || s_.setting != tuned::setting()) return false;
+    if (s_.ne != BLK1.NE || s_.nszf != BLK1.NSZF || s_.words != buffer_words()) return false;
+    return std::equal(s_.lastel.begin(), s_.lastel.end(), &BLKSOL.LASTEL(1));
 }
 
 bool StoredFactor::matches(std::size_t idx) const {
     const int ncn = BLK1.NCN;
-    if (ncn_[idx] != ncn) return false;
-    const int32_t* nk = nk_.data() + nk_at_[idx];
+    if (s_.ncn[idx] != ncn) return false;
+    const int32_t* nk = s_.nk.data() + s_.nk_at[idx];
     for (int j = 1; j <= ncn; ++j)
         if (BLKELM.NK(j) != nk[j - 1]) return false;
-    const uint32_t* est = est_.data() + est_at_[idx];
+    const uint32_t* est = s_.est.data() + s_.est_at[idx];
     for (int b = 1; b <= ncn; ++b)
         for (int a = 1; a <= ncn; ++a)
             if (std::bit_cast<uint32_t>(BLKEST.ESTIFM(a, b)) != *est++) return false;
@@ -65,14 +58,14 @@ bool StoredFactor::matches(std::size_t idx) const {
 }
 
 void StoredFactor::reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg) const {
-    for (int32_t n = 0; n < nelim_[idx]; ++n) {
+    for (int32_t n = 0; n < s_.nelim[idx]; ++n) {
         ++m;
         reduce_rhs_with_stored(m, ipt, nqg);
         ipt += BLKBUF.LCOLB(m);
     }
 }
 
-Followed StoredFactor::follow(FrontPass& c) {
+Followed StoredFactor::follow(FrontPass& c) const {
     std::size_t idx = 0;
     int32_t m = 0, ipt = 0;
     int32_t i = 1;
@@ -106,97 +99,99 @@ Followed StoredFactor::follow(FrontPass& c) {
     return Followed{false, i, false};
 }
 
-void StoredFactor::start_record() {
-    complete_ = false;
-    elem_.clear();
-    ncn_.clear();
-    nk_at_.clear();
-    est_at_.clear();
-    nk_.clear();
-    est_.clear();
-    nelim_.clear();
-    maxncn_ = 0;
+void StoredFactor::start_record() const {
+    s_.complete = false;
+    s_.elem.clear();
+    s_.ncn.clear();
+    s_.nk_at.clear();
+    s_.est_at.clear();
+    s_.nk.clear();
+    s_.est.clear();
+    s_.nelim.clear();
+    s_.maxncn = 0;
 }
 
-void StoredFactor::record(int32_t N) {
+void StoredFactor::record(int32_t N) const {
     const int ncn = BLK1.NCN;
-    elem_.push_back(N);
-    ncn_.push_back(ncn);
-    nk_at_.push_back(nk_.size());
-    est_at_.push_back(est_.size());
-    for (int j = 1; j <= ncn; ++j) nk_.push_back(BLKELM.NK(j));
+    s_.elem.push_back(N);
+    s_.ncn.push_back(ncn);
+    s_.nk_at.push_back(s_.nk.size());
+    s_.est_at.push_back(s_.est.size());
+    for (int j = 1; j <= ncn; ++j) s_.nk.push_back(BLKELM.NK(j));
     for (int b = 1; b <= ncn; ++b)
-        for (int a = 1; a <= ncn; ++a) est_.push_back(std::bit_cast<uint32_t>(BLKEST.ESTIFM(a, b)));
-    maxncn_ = std::max(maxncn_, ncn);
+        for (int a = 1; a <= ncn; ++a) s_.est.push_back(std::bit_cast<uint32_t>(BLKEST.ESTIFM(a, b)));
+    s_.maxncn = std::max(s_.maxncn, ncn);
 }
 
-void StoredFactor::replay(std::size_t matched, Front& f, int32_t nps, int32_t& nblk) {
-    complete_ = false;
+void StoredFactor::replay(std::size_t matched, Front& f, int32_t nps, int32_t& nblk) const {
+    s_.complete = false;
     BLKBUF.NEQB = 0;
     BLKBUF.IPT = 0;
-    maxncn_ = 0;
+    s_.maxncn = 0;
     for (std::size_t idx = 0; idx < matched; ++idx) {
-        const int ncn = ncn_[idx];
-        maxncn_ = std::max(maxncn_, ncn);
+        const int ncn = s_.ncn[idx];
+        s_.maxncn = std::max(s_.maxncn, ncn);
         BLK1.NCN = ncn;
-        const int32_t* nk = nk_.data() + nk_at_[idx];
+        const int32_t* nk = s_.nk.data() + s_.nk_at[idx];
         for (int j = 1; j <= ncn; ++j) BLKELM.NK(j) = nk[j - 1];
-        const uint32_t* est = est_.data() + est_at_[idx];
+        const uint32_t* est = s_.est.data() + s_.est_at[idx];
         for (int b = 1; b <= ncn; ++b)
             for (int a = 1; a <= ncn; ++a) BLKEST.ESTIFM(a, b) = std::bit_cast<float>(*est++);
-        assemble_element(elem_[idx], f);
+        assemble_element(s_.elem[idx], f);
         eliminate_summed(f, 0, false, nps, nblk);
     }
-    elem_.resize(matched);
-    ncn_.resize(matched);
-    nelim_.resize(matched);
-    if (matched < nk_at_.size()) {
-        nk_.resize(nk_at_[matched]);
-        est_.resize(est_at_[matched]);
+    s_.elem.resize(matched);
+    s_.ncn.resize(matched);
+    s_.nelim.resize(matched);
+    if (matched < s_.nk_at.size()) {
+        s_.nk.resize(s_.nk_at[matched]);
+        s_.est.resize(s_.est_at[matched]);
     }
-    nk_at_.resize(matched);
-    est_at_.resize(matched);
+    s_.nk_at.resize(matched);
+    s_.est_at.resize(matched);
 }
 
-void StoredFactor::close_record(const Front& f) {
+void StoredFactor::close_record(const Front& f) const {
     const auto& B = BLKBUF;
-    ne_ = BLK1.NE;
-    nszf_ = BLK1.NSZF;
-    words_ = buffer_words();
-    const std::size_t neq = std::size_t(std::max<int32_t>(nszf_, 0));
-    lastel_.assign(&BLKSOL.LASTEL(1), &BLKSOL.LASTEL(1) + neq);
-    end_ = f;
-    neqb_ = B.NEQB;
-    ipt_ = B.IPT;
-    maxw_ = 0;
-    for (int32_t m = 1; m <= B.NEQB; ++m) maxw_ = std::max(maxw_, int(B.LCOLB(m)));
-    nloc_.assign(BLKSOL.NLOC.data(), BLKSOL.NLOC.data() + neq);
+    s_.ne = BLK1.NE;
+    s_.nszf = BLK1.NSZF;
+    s_.words = buffer_words();
+    const std::size_t neq = std::size_t(std::max<int32_t>(s_.nszf, 0));
+    s_.lastel.assign(&BLKSOL.LASTEL(1), &BLKSOL.LASTEL(1) + neq);
+    s_.end_lcol = f.lcol;
+    s_.end_lcmax = f.lcmax;
+    s_.end_ishrk = f.ishrk;
+    s_.neqb = B.NEQB;
+    s_.ipt = B.IPT;
+    s_.maxw = 0;
+    for (int32_t m = 1; m <= B.NEQB; ++m) s_.maxw = std::max(s_.maxw, int(B.LCOLB(m)));
+    s_.nloc.assign(BLKSOL.NLOC.data(), BLKSOL.NLOC.data() + neq);
     const std::size_t w = std::size_t(f.lcmax);
-    eq_.resize(w * w);
-    for (std::size_t j = 0; j < w; ++j) std::copy_n(BLKFRN.EQ.data() + j * NMAX, w, eq_.data() + j * w);
-    std::copy_n(BLKFRN.LHED.data(), w, lhed_);
-    std::copy_n(BLKFRN.ROWP.data(), maxw_, rowp_);
-    std::copy_n(BLKFRN.COLP.data(), maxw_, colp_);
-    std::copy_n(BLKELM.LDST.data(), maxncn_, ldst_);
-    lpiv_ = BLKFRN.LPIV;
-    pivot_ = BLKFRN.PIVOT;
-    complete_ = true;
-    setting_ = tuned::setting();
+    s_.eq.resize(w * w);
+    for (std::size_t j = 0; j < w; ++j) std::copy_n(BLKFRN.EQ.data() + j * NMAX, w, s_.eq.data() + j * w);
+    std::copy_n(BLKFRN.LHED.data(), w, s_.lhed);
+    std::copy_n(BLKFRN.ROWP.data(), s_.maxw, s_.rowp);
+    std::copy_n(BLKFRN.COLP.data(), s_.maxw, s_.colp);
+    std::copy_n(BLKELM.LDST.data(), s_.maxncn, s_.ldst);
+    s_.lpiv = BLKFRN.LPIV;
+    s_.pivot = BLKFRN.PIVOT;
+    s_.complete = true;
+    s_.setting = tuned::setting();
 }
 
 Front StoredFactor::restore() const {
-    const std::size_t w = std::size_t(end_.lcmax);
-    for (std::size_t j = 0; j < w; ++j) std::copy_n(eq_.data() + j * w, w, BLKFRN.EQ.data() + j * NMAX);
-    std::copy_n(lhed_, w, BLKFRN.LHED.data());
-    std::copy_n(rowp_, maxw_, BLKFRN.ROWP.data());
-    std::copy_n(colp_, maxw_, BLKFRN.COLP.data());
-    std::copy_n(ldst_, maxncn_, BLKELM.LDST.data());
-    std::copy(nloc_.begin(), nloc_.end(), BLKSOL.NLOC.data());
-    BLKFRN.LPIV = lpiv_;
-    BLKFRN.PIVOT = pivot_;
-    BLKBUF.NEQB = neqb_;
-    BLKBUF.IPT = ipt_;
-    return end_;
+    const std::size_t w = std::size_t(s_.end_lcmax);
+    for (std::size_t j = 0; j < w; ++j) std::copy_n(s_.eq.data() + j * w, w, BLKFRN.EQ.data() + j * NMAX);
+    std::copy_n(s_.lhed, w, BLKFRN.LHED.data());
+    std::copy_n(s_.rowp, s_.maxw, BLKFRN.ROWP.data());
+    std::copy_n(s_.colp, s_.maxw, BLKFRN.COLP.data());
+    std::copy_n(s_.ldst, s_.maxncn, BLKELM.LDST.data());
+    std::copy(s_.nloc.begin(), s_.nloc.end(), BLKSOL.NLOC.data());
+    BLKFRN.LPIV = s_.lpiv;
+    BLKFRN.PIVOT = s_.pivot;
+    BLKBUF.NEQB = s_.neqb;
+    BLKBUF.IPT = s_.ipt;
+    return Front{s_.end_lcol, s_.end_lcmax, s_.end_ishrk};
 }
 
 void StoredFactor::back_substitute(int32_t nszf, int32_t nqg, bool loaded) {

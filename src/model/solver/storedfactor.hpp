@@ -14,26 +14,20 @@
 // - the last pivot choice, in the block BLKFRN (`LPIV`, `PIVOT`);
 // - the solver's caches, SOLVE_CACHE (solvecache.hpp), which `forget` empties with the record.
 // Everything else of the solver (the front counters, the row store, element work arrays) lives
-// only during a call.
+// only during a call. The owner and the record are the block STORED_FACTOR_STATE
+// (stored_factor_state.hpp); StoredFactor is the solver's view of it.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "model/common/param.hpp"
+#include "model/common/stored_factor_state.hpp"
 #include "model/solver/elimination.hpp"
 
 namespace model {
 
 struct FrontPass;
-
-/// Who made the factorisation held in the buffer.
-struct FactorOwner {
-    bool valid = false;  ///< a complete factorisation is in the buffer
-    int32_t pass = 0;    ///< the pass `NPS` that FRONT factorised
-    int32_t step = 0;    ///< the step `ICYC` of that call
-    int32_t neq = 0;     ///< equations stored (`NEQB` at the end of the forward section)
-};
 
 /// Where following the stored factorisation left a FRONT call.
 struct Followed {
@@ -43,37 +37,41 @@ struct Followed {
 };
 
 /// Owner of the stored factorisation: its maker and the record that lets a later FRONT call reuse it.
+/// A view over the block that holds them: the view itself holds nothing else, so its functions
+/// are const; what they change is the block.
 class StoredFactor {
 public:
+    explicit constexpr StoredFactor(StoredFactorState& state) : s_(state) {}
+
     /// Who made the factorisation in the buffer.
-    const FactorOwner& owner() const { return made_; }
+    const FactorOwner& owner() const { return s_.made; }
     /// FRONT sets it empty on entry and to itself at the end of a forward section.
-    void set_owner(const FactorOwner& o) { made_ = o; }
+    void set_owner(const FactorOwner& o) const { s_.made = o; }
     /// Whether the buffer holds a complete factorisation of pass `pass` made at step `step`
     /// for the current equation count `NSZF`.
     bool serves(int32_t pass, int32_t step) const;
     /// Forgets the owner, the record and the solver's caches (as at the start of the process).
-    void forget();
+    void forget() const;
 
     /// Whether the last FRONT call reused the factorisation instead of eliminating.
-    bool last_reused() const { return reused_; }
-    void set_last_reused(bool r) { reused_ = r; }
+    bool last_reused() const { return s_.reused; }
+    void set_last_reused(bool r) const { s_.reused = r; }
 
     /// Whether the record is complete, was made for this system's size, buffer capacity and
     /// last elements (`NE`, `NSZF`, `MBUF`, `LASTEL`), and may serve: no Reference guard lives
     /// now, and none started or ended since the record was made (tuned.hpp).
     bool may_serve() const;
     /// Elements in the record.
-    std::size_t elements() const { return elem_.size(); }
+    std::size_t elements() const { return s_.elem.size(); }
     /// Element number of recorded element idx (0-based).
-    int32_t element(std::size_t idx) const { return elem_[idx]; }
+    int32_t element(std::size_t idx) const { return s_.elem[idx]; }
     /// Whether the element just called, its equations `NK` set, gives recorded element idx's
     /// inputs bit for bit (`NCN`, `NK`, `ESTIFM`).
     bool matches(std::size_t idx) const;
     /// Most nodes of a recorded element.
-    int max_nodes() const { return maxncn_; }
+    int max_nodes() const { return s_.maxncn; }
     /// Stored equations that followed recorded element idx.
-    int32_t eliminations(std::size_t idx) const { return nelim_[idx]; }
+    int32_t eliminations(std::size_t idx) const { return s_.nelim[idx]; }
     /// Reduces the right-hand sides in `R1` with the stored equations that followed recorded
     /// element idx, as its elimination did; [in,out] m, ipt: the last stored equation used and
     /// the word after it.
@@ -86,22 +84,22 @@ public:
     /// as the recorded forward section left it. At the first element that differs, the front of
     /// the elements before it is rebuilt and the element assembled and eliminated afresh, and
     /// the record goes on with the elements of the call.
-    Followed follow(FrontPass& c);
+    Followed follow(FrontPass& c) const;
 
     /// Starts a new record (the old one is forgotten).
-    void start_record();
+    void start_record() const;
     /// Adds the element just called (N, `NCN`, `NK`, `ESTIFM`) to the record.
-    void record(int32_t N);
+    void record(int32_t N) const;
     /// Adds the count of eliminations that followed the element recorded last.
-    void record_eliminations(int32_t n) { nelim_.push_back(n); }
+    void record_eliminations(int32_t n) const { s_.nelim.push_back(n); }
     /// Rebuilds the front of the first `matched` recorded elements, leaving the right-hand
     /// sides alone (their reduction is done), and keeps only those in the record: the start of
     /// a call that goes on with elements of its own.
-    void replay(std::size_t matched, Front& f, int32_t nps, int32_t& nblk);
+    void replay(std::size_t matched, Front& f, int32_t nps, int32_t& nblk) const;
 
     /// Records the front as the forward section left it and the sizes it was made for: the
     /// record is complete.
-    void close_record(const Front& f);
+    void close_record(const Front& f) const;
     /// Puts the front back as the recorded forward section left it (every entry it wrote).
     Front restore() const;
 
@@ -111,33 +109,10 @@ public:
     static void back_substitute(int32_t nszf, int32_t nqg, bool loaded = false);
 
 private:
-    FactorOwner made_;
-    bool reused_ = false;
-    bool complete_ = false;
-    unsigned setting_ = 0;  // tuned::setting() when the record was made
-    int32_t ne_ = 0, nszf_ = 0, words_ = 0;
-    std::vector<int32_t> lastel_;      // LASTEL(1..nszf)
-    std::vector<int32_t> elem_;        // elements assembled, in order
-    std::vector<int32_t> ncn_;         // their node counts
-    std::vector<std::size_t> nk_at_;   // start of each element's NK in nk_
-    std::vector<std::size_t> est_at_;  // start of each element's matrix in est_
-    std::vector<int32_t> nk_;          // signed equations of the element nodes
-    std::vector<uint32_t> est_;        // ESTIFM(1..ncn, 1..ncn) bits, column by column
-    std::vector<int32_t> nelim_;       // eliminations that followed each element
-    // The front at the end of the forward section.
-    Front end_;
-    int32_t neqb_ = 0, ipt_ = 0;
-    int maxncn_ = 0, maxw_ = 0;
-    std::vector<int32_t> nloc_;
-    std::vector<float> eq_;  // leading lcmax x lcmax block of EQ, column by column
-    int32_t lhed_[MFRNT] = {};
-    float rowp_[MFRNT] = {}, colp_[MFRNT] = {};
-    int32_t ldst_[MEU] = {};
-    int32_t lpiv_ = 0;
-    float pivot_ = 0.0f;
+    StoredFactorState& s_;
 };
 
 /// The solver's stored factorisation.
-extern StoredFactor STORED_FACTOR;
+inline constexpr StoredFactor STORED_FACTOR{STORED_FACTOR_STATE};
 
 }  // namespace model

@@ -1,0 +1,34 @@
+#pragma once
+// The geometry reader's group buffer and the mesh group it decoded last, kept for the process
+// (no rule resets them). The decoded mesh and its fault depend on nothing but the layout, the
+// counts and the group's bytes, so a model call whose group has exactly the same bytes takes
+// the held mesh as it is (GETGEOMS, model/mesh/getgeoms.cpp).
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model/common/geom_mesh.hpp"
+
+namespace model {
+
+struct GeomDecodeCache {
+    /// The reader's buffer of the group read last; it keeps its room from one call to the next.
+    std::vector<uint8_t> bytes;
+
+    /// The mesh group decoded last: whether one is held, the layout, counts and byte offset of
+    /// the mesh in its group, the group's bytes, and the mesh decoded from them.
+    bool held = false;
+    GeomLayout layout = GeomLayout::Long;
+    int32_t np = 0, ne = 0;
+    std::size_t offset = 0;
+    std::vector<uint8_t> group;
+    GeomMesh mesh;
+    /// The mesh's fault (geom_mesh_fault), once `checked`.
+    bool checked = false;
+    GeomFault fault;
+};
+
+extern GeomDecodeCache GEOM_DECODE_CACHE;
+
+}  // namespace model

@@ -1,0 +1,20 @@
+#pragma once
+// Work array of the solver's row store: the right-hand sides of one solve, row by row with the
+// members of a row side by side. Every solve fills it before it reads it; nothing in it lasts
+// from one solve to the next, so no rule resets it.
+
+#include <cstddef>
+
+#include "model/common/param.hpp"
+
+namespace model {
+
+/// Rows 0..NSZF + 1 of S lanes each (S the member count rounded up to a multiple of four),
+/// 64-byte aligned for the vector loops.
+struct RowStoreWork {
+    alignas(64) float x[(MEQ + 2) * MQL];
+};
+
+extern RowStoreWork ROWSTORE_WORK;
+
+}  // namespace model
