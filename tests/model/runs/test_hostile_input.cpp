@@ -26,14 +26,7 @@ protected:
         write_grid(quad_basin(2, 2, 10.0, 10.0));
     }
 
-    static ConstituentFile tracer() {
-        ConstituentFile f;
-        f.types = {1};
-        f.pass = {1};
-        f.global = {card("ARBCON1A", {"con1", "0"}), card("ARBCON1B", {"1.", "1."})};
-        f.element = {card("ARBCON1", {"0.", "0."})};
-        return f;
-    }
+    static ConstituentFile tracer() { return conservative_tracer(); }
     static ControlDeck deck() {
         ControlDeck d;
         d.ic = {0.5};
