@@ -12,7 +12,7 @@ namespace model {
 /// Rows 0..NSZF + 1 of S lanes each (S the member count rounded up to a multiple of four),
 /// 64-byte aligned for the vector loops.
 struct RowStoreWork {
-    alignas(64) float x[(MEQ + 2) * MQL];
+    alignas(64) float x[(MEQ + 2) * MQL]{};
 };
 
 extern RowStoreWork ROWSTORE_WORK;
