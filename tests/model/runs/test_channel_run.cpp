@@ -41,11 +41,7 @@ protected:
         for (Node& n : mesh.nodes) n.ss1 = n.ss2 = slopes / 2.0f;
         for (Node& n : mesh.nodes) n.AO -= bed_drop * float(n.x / LENGTH);
         write_grid(mesh);
-        ConstituentFile f;
-        f.types = {1};
-        f.pass = {1};
-        f.global = {card("ARBCON1A", {"con1", "0"}), card("ARBCON1B", {"1.", "1."})};
-        f.element = {card("ARBCON1", {"0.", "0."})};
+        ConstituentFile f = conservative_tracer();
         ControlDeck d;
         std::vector<std::string> c = control_lines(d);
         const auto at = [&c](const std::string& prefix) {

@@ -32,11 +32,7 @@ protected:
         Mesh mesh = quad_basin(3, 1, 100.0, 50.0);
         mesh.elements[1].imat = 904;
         write_grid(mesh);
-        ConstituentFile f;
-        f.types = {1};
-        f.pass = {1};
-        f.global = {card("ARBCON1A", {"con1", "0"}), card("ARBCON1B", {"1.", "1."})};
-        f.element = {card("ARBCON1", {"0.", "0."})};
+        ConstituentFile f = conservative_tracer();
         ControlDeck d;
         d.nitn = 3;
         d.ic = {0.0};

@@ -45,11 +45,7 @@ protected:
     /// (two layers: 30 % and 70 % of the depth).
     void run_box(bool layered, int32_t idiff = 2, Held how = Held::Columns) {
         write_grid(box.mesh);
-        ConstituentFile f;
-        f.types = {1};
-        f.pass = {1};
-        f.global = {card("ARBCON1A", {"con1", "0"}), card("ARBCON1B", {"1.", "1."})};
-        f.element = {card("ARBCON1", {"0.", "0."})};
+        ConstituentFile f = conservative_tracer();
         ControlDeck d;
         d.ic = {0.5};
         std::vector<std::string> c = control_lines(d);

@@ -51,11 +51,7 @@ protected:
     /// A conservative tracer in one steady step on "vel.bin" with velocity switch `mband`,
     /// diffusion option 0 with DIFF1 = D, held at 1 at x = 0 and at 0 at x = L.
     void write_run(int32_t mband, int32_t day, float hour, bool dgrav) {
-        ConstituentFile f;
-        f.types = {1};
-        f.pass = {1};
-        f.global = {card("ARBCON1A", {"con1", "0"}), card("ARBCON1B", {"1.", "1."})};
-        f.element = {card("ARBCON1", {"0.", "0."})};
+        ConstituentFile f = conservative_tracer();
         ControlDeck d;
         d.day = day;
         d.hour = hour;
