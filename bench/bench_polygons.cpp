@@ -98,7 +98,7 @@ void BM_NearestNodeToCentroids(benchmark::State& state) {
     Case& c = shared_case();
     Quiet quiet;
     for (auto _ : state) {
-        driver::centroid_nodes(c.poly, c.XG, c.YG, c.search, LOG);
+        driver::centroid_nodes(c.poly, c.XG, c.YG, {}, c.search, LOG);
         benchmark::DoNotOptimize(c.search.NODEC.data());
     }
 }

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         driver::Search search;
         driver::read_polygon_file("poly.txt", poly, LOG);
         driver::polygon_centroids(poly, search);
-        driver::centroid_nodes(poly, XG, YG, search, LOG);
+        driver::centroid_nodes(poly, XG, YG, {}, search, LOG);
         driver::station_nodes(sta, XG, YG, search, LOG);
         driver::station_polygons(poly, sta, search);
         driver::polygon_nodes(poly, XG, YG, search, LOG);

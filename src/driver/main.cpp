@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
     io::set_numerical_mode();
+    io::report_file_size_limit();
     try {
         driver::VORDELMAX(argc, argv);
     } catch (const io::Stop& stop) {

@@ -24,29 +24,28 @@ void distance_warning(int log, std::string_view what, int32_t k, double d, std::
     io::write(log, line, distance);
 }
 
-// [out] nodes[k]: the node nearest to point k of X, Y, in point order, each point more than
-// 1000 m from its node warned about before the next point is searched.
+// [out] nodes[k]: the node nearest to point k of X, Y (of the nodes that `active` marks, all
+// when it is empty), in point order, each point more than 1000 m from its node warned about
+// before the next point is searched.
 void nearest_nodes(std::span<const double> X, std::span<const double> Y, std::span<const double> XG,
-                   std::span<const double> YG, std::vector<int32_t>& nodes, int log, std::string_view what,
-                   std::string_view tail) {
+                   std::span<const double> YG, std::span<const bool> active, std::vector<int32_t>& nodes, int log,
+                   std::string_view what, std::string_view tail) {
     for (std::size_t k = 0; k < nodes.size(); ++k) {
         double d = 0.0;
-        nodes[k] = nearest_node(XG, YG, X[k], Y[k], d);
+        nodes[k] = nearest_node(XG, YG, X[k], Y[k], d, active);
         if (d > 1000.0) distance_warning(log, what, int32_t(k + 1), d, tail);
     }
 }
 
-// The grid nodes arranged for the polygon test: finite nodes in a uniform grid of cells over
-// their bounding box, and all nodes (y not a number excepted) sorted by y. A polygon's nodes
-// are the nodes of its bounding box that pass its test, plus the nodes left of the box whose
-// y is a vertex height (the only other nodes the test can find inside). The result is the
-// same as testing every node.
+// The finite grid nodes arranged for the polygon test in a uniform grid of cells over their
+// bounding box. A polygon's nodes are the nodes of its bounding box that pass its test (no node
+// outside the box, nor one whose coordinates are not finite, can pass it): the same result as
+// testing every node.
 class NodeIndex {
 public:
     NodeIndex(std::span<const double> XG, std::span<const double> YG) : XG_(XG), YG_(YG) {
         const std::size_t n = XG.size();
         for (std::size_t k = 0; k < n; ++k) {
-            if (!std::isnan(YG[k])) by_y_.push_back(int32_t(k));
             if (std::isfinite(XG[k]) && std::isfinite(YG[k])) {
                 x0_ = std::min(x0_, XG[k]);
                 x1_ = std::max(x1_, XG[k]);
@@ -54,10 +53,6 @@ public:
                 y1_ = std::max(y1_, YG[k]);
             }
         }
-        std::stable_sort(by_y_.begin(), by_y_.end(),
-                         [&](int32_t a, int32_t b) { return YG[std::size_t(a)] < YG[std::size_t(b)]; });
-        ysorted_.resize(by_y_.size());
-        for (std::size_t i = 0; i < by_y_.size(); ++i) ysorted_[i] = YG[std::size_t(by_y_[i])];
         // About four nodes per cell.
         cells_ = std::max<std::size_t>(1, std::size_t(std::sqrt(double(n) / 4.0)));
         cw_ = x1_ > x0_ ? (x1_ - x0_) / double(cells_) : 1.0;
@@ -80,30 +75,19 @@ public:
                 if (ring.inside(XG_[k], YG_[k]) == 1) nodes.push_back(int32_t(k + 1));
             return;
         }
-        if (!(ring.ylo() < ring.yhi()) || by_y_.empty()) return;
+        if (!(ring.ylo() < ring.yhi()) || members_.empty()) return;
         const double xlo = ring.xlo(), xhi = ring.xhi(), ylo = ring.ylo(), yhi = ring.yhi();
-        if (!members_.empty()) {
-            const std::size_t i0 = column(xlo), i1 = column(xhi), j0 = row(ylo), j1 = row(yhi);
-            for (std::size_t j = j0; j <= j1; ++j)
-                for (std::size_t i = i0; i <= i1; ++i) {
-                    const std::size_t c = j * cells_ + i;
-                    for (std::size_t m = start_[c]; m < start_[c + 1]; ++m) {
-                        const std::size_t k = std::size_t(members_[m]);
-                        const double px = XG_[k], py = YG_[k];
-                        if (px >= xlo && px < xhi && py > ylo && py < yhi && ring.inside(px, py) == 1)
-                            nodes.push_back(int32_t(k + 1));
-                    }
+        const std::size_t i0 = column(xlo), i1 = column(xhi), j0 = row(ylo), j1 = row(yhi);
+        for (std::size_t j = j0; j <= j1; ++j)
+            for (std::size_t i = i0; i <= i1; ++i) {
+                const std::size_t c = j * cells_ + i;
+                for (std::size_t m = start_[c]; m < start_[c + 1]; ++m) {
+                    const std::size_t k = std::size_t(members_[m]);
+                    const double px = XG_[k], py = YG_[k];
+                    if (px >= xlo && px < xhi && py > ylo && py < yhi && ring.inside(px, py) == 1)
+                        nodes.push_back(int32_t(k + 1));
                 }
-        }
-        // Left of the box: only at a vertex height (non-finite x included).
-        for (double h : ring.heights()) {
-            if (!(h > ylo && h < yhi)) continue;
-            auto [first, last] = std::equal_range(ysorted_.begin(), ysorted_.end(), h);
-            for (auto it = first; it != last; ++it) {
-                const std::size_t k = std::size_t(by_y_[std::size_t(it - ysorted_.begin())]);
-                if (XG_[k] < xlo && ring.inside(XG_[k], YG_[k]) == 1) nodes.push_back(int32_t(k + 1));
             }
-        }
         std::sort(nodes.begin(), nodes.end());
     }
 
@@ -120,8 +104,6 @@ private:
     std::size_t cell(double x, double y) const { return row(y) * cells_ + column(x); }
 
     std::span<const double> XG_, YG_;
-    std::vector<int32_t> by_y_;
-    std::vector<double> ysorted_;
     double x0_ = std::numeric_limits<double>::infinity(), x1_ = -std::numeric_limits<double>::infinity();
     double y0_ = std::numeric_limits<double>::infinity(), y1_ = -std::numeric_limits<double>::infinity();
     double cw_ = 1.0, ch_ = 1.0;
@@ -132,11 +114,13 @@ private:
 
 }  // namespace
 
-int32_t nearest_node(std::span<const double> XG, std::span<const double> YG, double x, double y, double& d) {
+int32_t nearest_node(std::span<const double> XG, std::span<const double> YG, double x, double y, double& d,
+                     std::span<const bool> active) {
     int32_t best = 1;
     double best_d = std::numeric_limits<double>::max();
     double best_d2 = std::numeric_limits<double>::infinity();
     for (std::size_t n = 0; n < XG.size(); ++n) {
+        if (!active.empty() && !active[n]) continue;
         const double dx = XG[n] - x, dy = YG[n] - y;
         const double d2 = dx * dx + dy * dy;
         // sqrt is monotonic: a larger square can never give a strictly smaller distance, so
@@ -153,17 +137,17 @@ int32_t nearest_node(std::span<const double> XG, std::span<const double> YG, dou
     return best;
 }
 
-void centroid_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG, Search& search,
-                    int log) {
+void centroid_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG,
+                    std::span<const bool> active, Search& search, int log) {
     search.NODEC.assign(std::size_t(poly.NPOLY), 0);
-    nearest_nodes(search.PCX, search.PCY, XG, YG, search.NODEC, log, "    NEAREST GRID PT TO POLYGON ",
+    nearest_nodes(search.PCX, search.PCY, XG, YG, active, search.NODEC, log, "    NEAREST GRID PT TO POLYGON ",
                   " KM FROM CENTROID");
 }
 
 void station_nodes(const Stations& sta, std::span<const double> XG, std::span<const double> YG, Search& search,
                    int log) {
     search.NODES.assign(std::size_t(sta.NSTA), 0);
-    nearest_nodes(sta.SX, sta.SY, XG, YG, search.NODES, log, "    NEAREST GRID PT TO STATION ", " KM AWAY");
+    nearest_nodes(sta.SX, sta.SY, XG, YG, {}, search.NODES, log, "    NEAREST GRID PT TO STATION ", " KM AWAY");
 }
 
 void station_polygons(const Polygons& poly, const Stations& sta, Search& search) {

@@ -11,13 +11,17 @@
 
 namespace driver {
 
-/// The first node (lowest number on a tie) nearest to (x, y), and its distance d;
-/// node 1 and the largest 8-byte real when there are no nodes.
-int32_t nearest_node(std::span<const double> XG, std::span<const double> YG, double x, double y, double& d);
+/// The first node (lowest number on a tie) nearest to (x, y), and its distance d, of the nodes
+/// n that [in] active marks (active[n-1]; every node when it is empty); node 1 and the largest
+/// 8-byte real when there are none.
+int32_t nearest_node(std::span<const double> XG, std::span<const double> YG, double x, double y, double& d,
+                     std::span<const bool> active = {});
 
-/// [out] search.NODEC: each polygon centroid's nearest node, warning when more than 1000 m away.
-void centroid_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG, Search& search,
-                    int log);
+/// [out] search.NODEC: for each polygon centroid the nearest node that an active element uses
+/// ([in] active, see nearest_node), where the model holds the tracer of the polygon's stations;
+/// warning when it is more than 1000 m away.
+void centroid_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG,
+                    std::span<const bool> active, Search& search, int log);
 
 /// [out] search.NODES: each station's nearest node, warning when more than 1000 m away.
 void station_nodes(const Stations& sta, std::span<const double> XG, std::span<const double> YG, Search& search,

@@ -13,6 +13,29 @@
 
 namespace driver {
 
+namespace {
+
+// Station records after the last one the count announces are not read: a count that stands
+// a column off (columns 20-25 then hold only part of it) would otherwise lose them unsaid.
+void warn_unread_stations(int32_t NSTA, int log) {
+    int32_t more = 0;
+    for (;;) {
+        int32_t number = 0;
+        double x = 0.0, y = 0.0;
+        std::string name;
+        if (io::try_read_free(STATION_CHANNEL, {&number, &x, &y, io::text(name, SNAME_LENGTH)}) != io::ReadStatus::Ok)
+            break;
+        ++more;
+    }
+    if (more == 0) return;
+    const std::string unread = "    " + std::to_string(more) + " STATION RECORDS AFTER THE " + std::to_string(NSTA) +
+                               " COUNTED (COLUMNS 20-25) WERE NOT READ";
+    both_free(log, {std::string_view("   ********** WARNING **********")});
+    both_free(log, {std::string_view(unread)});
+}
+
+}  // namespace
+
 void read_polygon_file(std::string_view POLYF, Polygons& poly, int log) {
     const std::string name(io::trim_right(POLYF));
     io::open(POLYGON_CHANNEL, name, io::Status::Unknown, io::Form::Text);
@@ -28,6 +51,10 @@ void read_polygon_file(std::string_view POLYF, Polygons& poly, int log) {
     for (int32_t p = 1; p <= NPOLY; ++p) {
         int32_t nv = 0;
         io::read_free(POLYGON_CHANNEL, {&nv});
+        // A polygon without vertices would sit at the origin and take that node's weights.
+        if (nv < 1)
+            error_report(log,
+                         "POLYGON " + std::to_string(p) + " HAS NO VERTICES (VERTEX COUNT " + std::to_string(nv) + ")");
         NV.push_back(nv);
         most = std::max(most, nv);
         xs.resize(xs.size() + MAXVERT, 0.0);
@@ -75,6 +102,7 @@ void read_station_file(std::string_view STAF, Stations& sta, int log) {
         int32_t unused = 0;
         io::read_free(STATION_CHANNEL, {&unused, &sta.SX[s], &sta.SY[s], io::text(sta.SNAME[s], SNAME_LENGTH)});
     }
+    if (NSTA > 0) warn_unread_stations(NSTA, log);  // a count of 0 is refused after reading
     io::close(STATION_CHANNEL);
 }
 

@@ -21,9 +21,11 @@ void POLYAREA(int32_t N, const double* X, const double* Y, double& A);
 void POLYCENT(int32_t N, const double* X, const double* Y, double A, double& CX, double& CY);
 
 /// IN = 1 when the point (PX, PY) lies inside the polygon [in] X, Y (N vertices), else 0: the
-/// parity of the edges that a ray from the point towards +x crosses, with every edge's y values
-/// rounded to 4-byte precision. On an axis-parallel rectangle a point on the left side counts
-/// inside, one on the right, lower or upper side outside.
+/// parity of the crossings of its boundary with a ray from the point towards +x, with every
+/// vertex's y rounded to 4-byte precision. A vertex at the point's height is one crossing where
+/// the boundary passes through it and none where it only touches it. A point on the boundary
+/// counts only the edges whose ends lie strictly above and below it: on an axis-parallel
+/// rectangle a point on the left side is inside, one on the right, lower or upper side outside.
 void INPOLY(int32_t N, const double* X, const double* Y, double PX, double PY, int32_t& IN);
 
 /// The ring of one polygon prepared for many INPOLY tests: the same result as INPOLY, with a
@@ -33,22 +35,16 @@ public:
     PreparedPolygon(int32_t N, const double* X, const double* Y);
     /// INPOLY's IN for the point (PX, PY).
     int32_t inside(double PX, double PY) const;
-    /// No point with y <= ylo() or y >= yhi() or x >= xhi() is inside.
+    /// No point with y <= ylo() or y >= yhi() or x >= xhi() or x < xlo() is inside.
     double ylo() const { return ylo_; }
     double yhi() const { return yhi_; }
     double xhi() const { return xhi_; }
-    /// Smallest vertex x. A point left of it crosses every edge that straddles its y, and a
-    /// closed ring is straddled an even number of times unless a vertex lies at that very y:
-    /// such a point is inside only when its y is one of heights().
     double xlo() const { return xlo_; }
-    /// The vertices' y values as compared (4-byte), sorted, each once.
-    const std::vector<double>& heights() const { return heights_; }
     /// Whether every vertex coordinate is finite (else the bounds above are not to be used).
     bool finite() const { return finite_; }
 
 private:
     std::vector<double> x_, y_;  // N + 1 vertices, y rounded to 4 bytes
-    std::vector<double> heights_;
     double ylo_, yhi_, xhi_, xlo_;
     bool finite_ = true;
 };

@@ -47,6 +47,15 @@ void store(const model::GeomMesh& mesh) {
     for (std::size_t n = 0; n < mesh.nodes.size(); ++n) {
         geom.GCORD(long(n + 1), 1) = mesh.nodes[n].x;
         geom.GCORD(long(n + 1), 2) = mesh.nodes[n].y;
+        geom.active_node(long(n + 1)) = false;
+    }
+    // The node slots of an active element up to its node count; the mesh check has found each
+    // of them empty or naming a node of the mesh.
+    for (const model::GeomElement& e : mesh.elements) {
+        if (e.IMAT <= 0) continue;
+        const int count = model::geom_node_count(e);
+        for (int k = 0; k < count; ++k)
+            if (e.NOP[std::size_t(k)] > 0) geom.active_node(e.NOP[std::size_t(k)]) = true;
     }
 }
 

@@ -104,6 +104,17 @@ void check_weights_name(const FileNames& f) {
     if (!fault.empty()) error_report(LOG_CHANNEL, "WEIGHTS FILE CANNOT BE CREATED: " + wtf + " (" + fault + ")");
 }
 
+/// The model's files are made in the current directory: one that cannot be created there (a
+/// directory the user may not write, a directory of that name) is found before the first model
+/// run, as the weights file is, naming the file and the system's reason.
+void check_intermediary_files() {
+    for (sv name : INTERMEDIARY_FILES) {
+        const std::string fault = replace_fault(name);
+        if (!fault.empty())
+            error_report(LOG_CHANNEL, "INTERMEDIARY FILE CANNOT BE CREATED: " + std::string(name) + " (" + fault + ")");
+    }
+}
+
 /// The files the run reads must not be one of the files it writes under fixed names (they
 /// would be overwritten, or deleted by the clean-up): refused before the first model run.
 void check_input_names(const FileNames& f) {
@@ -165,6 +176,7 @@ FileNames file_names(int argc, char** argv) {
     log({sv("WEIGHTS FILE: "), trimmed(f.WTF)});
     check_input_names(f);
     check_weights_name(f);
+    check_intermediary_files();
     return f;
 }
 
@@ -234,7 +246,7 @@ void VORDELMAX(int argc, char** argv) {
     both({sv("CALCULATING POLYGON CENTROIDS...")});
     polygon_centroids(d.poly, d.search);
     both({sv("CALCULATING CLOSEST GRID POINTS TO POLYGON CENTROIDS...")});
-    centroid_nodes(d.poly, grid_x(), grid_y(), d.search, LOG_CHANNEL);
+    centroid_nodes(d.poly, grid_x(), grid_y(), grid_active(), d.search, LOG_CHANNEL);
     both({sv("CALCULATING CLOSEST GRID POINT TO STATION POINTS")});
     station_nodes(d.sta, grid_x(), grid_y(), d.search, LOG_CHANNEL);
     both({sv("FINDING STATION POLYGON INDICES...")});

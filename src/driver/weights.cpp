@@ -125,8 +125,23 @@ void write_weights_file(std::string_view WTF, const Weights& wgt, const Search& 
     if (!failure.empty()) error_report(log, "WEIGHTS FILE NOT WRITTEN: " + name + " (" + failure + ")");
 }
 
+void warn_unreached_polygons(const Weights& wgt, int log) {
+    static const io::Format line("A, I6, A");
+    const Table<double>& W = wgt.WGT;
+    for (int32_t p = 1; p <= W.rows(); ++p) {
+        bool flagged = W.cols() > 0;
+        for (int32_t s = 1; s <= W.cols() && flagged; ++s) flagged = W(p, s) == WEIGHT_FLAG;
+        if (!flagged) continue;
+        both_free(log, {std::string_view("   ********** WARNING **********")});
+        both_fixed(
+            log, line,
+            {std::string_view("    NO TRACER REACHES POLYGON "), p, std::string_view(": ITS WEIGHTS ARE -9.99")});
+    }
+}
+
 void write_weights(std::string_view WTF, Weights& wgt, const Search& search, const Stations& sta, int log) {
     normalise_weights(wgt);
+    warn_unreached_polygons(wgt, log);
     refuse_undefined_weights(wgt, sta, log);
     write_weights_file(WTF, wgt, search, sta, log);
 }

@@ -28,6 +28,10 @@ void store_weights(Weights& wgt, const Search& search, const Results& res, int32
 /// sum is exactly 0 (a polygon no station reaches) becomes WEIGHT_FLAG.
 void normalise_weights(Weights& wgt);
 
+/// A polygon whose row [in] wgt normalisation flagged (no tracer reaches it, so every weight is
+/// WEIGHT_FLAG) is named in a warning on the console and the log channel `log`.
+void warn_unreached_polygons(const Weights& wgt, int log);
+
 /// A weight that is not a number (no column or row rule gives one from finite results) never
 /// reaches the weights file: the driver's error report naming the first such polygon and
 /// station ends the run.
@@ -39,8 +43,8 @@ void refuse_undefined_weights(const Weights& wgt, const Stations& sta, int log);
 /// it was.
 void write_weights_file(std::string_view WTF, const Weights& wgt, const Search& search, const Stations& sta, int log);
 
-/// The end of the model runs: normalise_weights, refuse_undefined_weights, then
-/// write_weights_file.
+/// The end of the model runs: normalise_weights, warn_unreached_polygons,
+/// refuse_undefined_weights, then write_weights_file.
 void write_weights(std::string_view WTF, Weights& wgt, const Search& search, const Stations& sta, int log);
 
 }  // namespace driver

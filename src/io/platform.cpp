@@ -2,6 +2,7 @@
 
 #include <xmmintrin.h>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <system_error>
 
@@ -11,6 +12,8 @@ void set_numerical_mode() {
     // FTZ (bit 15) and DAZ (bit 6) of MXCSR.
     _mm_setcsr(_mm_getcsr() | 0x8040u);
 }
+
+void report_file_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int32_t clock_ticks() {
     using namespace std::chrono;

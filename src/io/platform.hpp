@@ -10,6 +10,11 @@ namespace io {
 /// Flush-to-zero and denormals-are-zero for the whole process.
 void set_numerical_mode();
 
+/// A write past the process's file-size limit (set in a shell with ulimit -f) fails with
+/// EFBIG, to be reported as every failed write is, instead of killing the process with
+/// SIGXFSZ before it can say a word or take away a temporary file.
+void report_file_size_limit();
+
 inline constexpr int32_t TICKS_PER_SECOND = 10000;
 /// The clock's tick counter (10,000 ticks per second, from an arbitrary origin).
 int32_t clock_ticks();

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,8 +72,10 @@ struct BadInput : ::testing::Test {
     // files "console.out" and "console.err" there; the caller waits for it. With `unprivileged`
     // the child gives up root's rights first (user and group 65534, "nobody"), as a user
     // without them runs the program; it runs a copy of the program in the scratch directory,
-    // which that user can reach wherever the build lies.
-    pid_t start(bool unprivileged = false) const {
+    // which that user can reach wherever the build lies. With a `file_size_limit` of 0 or more
+    // the child runs under that limit as a shell's ulimit -f sets it, with the signal SIGXFSZ
+    // as a shell leaves it: not ignored.
+    pid_t start(bool unprivileged = false, long long file_size_limit = -1) const {
         const std::string out = at("console.out").string(), err = at("console.err").string();
         const std::string in = at("console.in").string(), wd = dir.path().string();
         testsupport::write_file(in, "");
@@ -96,6 +99,10 @@ struct BadInput : ::testing::Test {
         if (unprivileged && ::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(126);
+        if (file_size_limit >= 0) {
+            const struct rlimit lim = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
+            if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(126);
+        }
         ::execv(argv[0], argv);
         ::_exit(127);
     }
@@ -104,6 +111,14 @@ struct BadInput : ::testing::Test {
         int w = 0;
         ::waitpid(pid, &w, 0);
         return WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
+    }
+    // A started program's status and console, once it has ended.
+    testsupport::RunResult finished(pid_t pid) const {
+        testsupport::RunResult r;
+        r.status = wait_for(pid);
+        r.out = testsupport::read_file(at("console.out"));
+        r.err = testsupport::read_file(at("console.err"));
+        return r;
     }
 };
 
@@ -120,9 +135,9 @@ bool begins(const Lines& whole, const Lines& part) {
 
 }  // namespace
 
-// A weights file that cannot be written whole (a regular file behind a file-size limit, the
-// signal ignored): the run fails with the system's reason, and an earlier weights file is left
-// as it was, with no temporary file beside it.
+// A weights file that cannot be written whole (a regular file behind a file-size limit, with the
+// signal ignored or as a shell leaves it): the run fails with the system's reason, and an
+// earlier weights file is left as it was, with no temporary file beside it.
 TEST_F(BadInput, FailedWeightsWriteFailsTheRunAndKeepsTheEarlierFile) {
     // 3000 small polygons, one round each of the first grid nodes, make a weights file far
     // larger than every other file of the run; a file-size limit between the two cuts only it.
@@ -143,13 +158,20 @@ TEST_F(BadInput, FailedWeightsWriteFailsTheRunAndKeepsTheEarlierFile) {
     ASSERT_GT(earlier.size(), 700000u);
     // 1200 blocks: 600 KB (or 1200 KB where a block is 1 KB, which the weights file
     // outgrows as well); the listing, the largest file of the model, has less than 512 KB.
-    auto r = testsupport::run_program(
-        "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1200; exec " + std::string(VORDELMAX_BINARY) + " input.txt"},
-        dir.path());
-    expect_refused(r, "WEIGHTS FILE NOT WRITTEN: weights.out (File too large)");
-    EXPECT_EQ(model_runs(), 3);
-    EXPECT_EQ(testsupport::read_file(at("weights.out")), earlier);
-    EXPECT_EQ(entries(".weights.out"), Lines{});
+    const std::function<testsupport::RunResult()> ways[] = {
+        [&] {
+            return testsupport::run_program(
+                "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1200; exec " + std::string(VORDELMAX_BINARY) + " input.txt"},
+                dir.path());
+        },
+        [&] { return finished(start(false, 1200 * 512)); },
+    };
+    for (const auto& way : ways) {
+        expect_refused(way(), "WEIGHTS FILE NOT WRITTEN: weights.out (File too large)");
+        EXPECT_EQ(model_runs(), 3);
+        EXPECT_EQ(testsupport::read_file(at("weights.out")), earlier);
+        EXPECT_EQ(entries(".weights.out"), Lines{});
+    }
 }
 
 // A weights file that cannot be created is found before the first model run.
@@ -382,15 +404,20 @@ TEST_F(BadInput, GridCoordinateBeyondTheModelsRangeIsRefused) {
     }
 }
 
-// The log behind a file-size limit (the signal ignored): its last write fails at its close and
-// the run ends with the message and a failure status, although the report itself was a plain
-// refusal.
+// The log behind a file-size limit (the signal ignored, or as a shell leaves it): its write
+// fails and the run ends with the message and a failure status, although the report itself was
+// a plain refusal.
 TEST_F(BadInput, FailedLogWriteFailsTheRun) {
     fs::remove(at("sta.txt"));
-    const testsupport::RunResult r = testsupport::run_program(VORDELMAX_BINARY, {"input.txt"}, dir.path(), "", 100);
-    EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_EQ(r.err, " ERROR -- WRITE FAILED ON vordelmax.log: File too large\n");
-    EXPECT_EQ(fs::file_size(at("vordelmax.log")), 100u);
+    const testsupport::RunResult runs[] = {
+        testsupport::run_program(VORDELMAX_BINARY, {"input.txt"}, dir.path(), "", 100),
+        finished(start(false, 100)),
+    };
+    for (const testsupport::RunResult& r : runs) {
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_EQ(r.err, " ERROR -- WRITE FAILED ON vordelmax.log: File too large\n");
+        EXPECT_EQ(fs::file_size(at("vordelmax.log")), 100u);
+    }
 }
 
 // A polygon with "no data" corners far away holds the nodes it surrounds: every node of the
@@ -570,4 +597,52 @@ TEST_F(BadInput, DirectoryAsAnInputFileIsReportedAsOne) {
         EXPECT_FALSE(fs::exists(at("weights.out")));
     }
     EXPECT_TRUE(fs::is_empty(at("adir")));
+}
+
+// A polygon of no vertices (a count of 0 or below) would sit at the origin, take that node's
+// weights and change the other polygons' through the normalisation: refused, naming it, before
+// any model run; the earlier weights file is kept.
+TEST_F(BadInput, PolygonWithoutVerticesIsRefusedBeforeAnyModelRun) {
+    const std::string polys = testsupport::read_file(at("poly.txt"));
+    const int npoly = std::stoi(polys.substr(0, polys.find('\n')));
+    testsupport::write_file(at("weights.out"), "an earlier weights file\n");
+    for (const std::string count : {"0", "-3"}) {
+        SCOPED_TRACE(count);
+        testsupport::write_file(at("poly.txt"),
+                                std::to_string(npoly + 1) + polys.substr(polys.find('\n')) + count + "\n1 1\n");
+        expect_refused(run(), "POLYGON " + std::to_string(npoly + 1) + " HAS NO VERTICES (VERTEX COUNT " + count + ")");
+        EXPECT_EQ(model_runs(), 0);
+        for (const char* f : INTERMEDIARY) EXPECT_FALSE(fs::exists(at(f))) << f;
+        EXPECT_EQ(testsupport::read_file(at("weights.out")), "an earlier weights file\n");
+    }
+}
+
+// The log and the weights folder writable but not the directory, where the model's files are
+// made: found before the first model run, naming the first of those files and the system's
+// reason. Root may write anywhere, so root's run is made by a child without its rights.
+TEST_F(BadInput, DirectoryWithoutRoomForTheModelsFilesIsFoundBeforeTheFirstModelRun) {
+    fs::create_directory(at("out"));
+    fs::permissions(at("out"), fs::perms::all);
+    testsupport::write_file(at("out/weights.out"), "an earlier weights file\n");
+    testsupport::write_file(at("vordelmax.log"), "");
+    for (const char* f : {"out/weights.out", "vordelmax.log"})
+        fs::permissions(at(f), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    names("out/weights.out");
+    const bool root = ::geteuid() == 0;
+    if (!root) {
+        // The console files are made first: a file that exists can be written there.
+        for (const char* f : {"console.in", "console.out", "console.err"}) testsupport::write_file(at(f), "");
+        fs::permissions(dir.path(), fs::perms(0555));
+    }
+    const pid_t pid = start(root);
+    const int status = wait_for(pid);
+    fs::permissions(dir.path(), fs::perms(0755));
+    EXPECT_EQ(status, 1) << testsupport::read_file(at("console.err"));
+    const std::string message = "INTERMEDIARY FILE CANNOT BE CREATED: w0.txt (Permission denied)";
+    EXPECT_EQ(drvtest::error_message(drvtest::text_lines(testsupport::read_file(at("console.out")))), message);
+    EXPECT_EQ(drvtest::error_message(log()), message);
+    EXPECT_EQ(model_runs(), 0);
+    for (const char* f : INTERMEDIARY) EXPECT_FALSE(fs::exists(at(f))) << f;
+    EXPECT_EQ(testsupport::read_file(at("out/weights.out")), "an earlier weights file\n");
 }

@@ -618,6 +618,61 @@ TEST_F(EndToEnd, TinyGridAndNodesNoElementUses) {
     EXPECT_EQ(X.npts, (std::vector<int>{5, 9, 5}));
 }
 
+// A station whose polygon's centroid lies on a node that no element uses (a node left over
+// from editing the grid): its tracer is held at the nearest node an element uses, so the
+// weights are those of the grid without the stray node, which only counts in its polygon's
+// node count.
+TEST_F(EndToEnd, StationOfAPolygonCentredOnANodeNoElementUses) {
+    Mesh m = lattice(3, 1, 100, 100, all_quads);
+    // The middle polygon's centroid is (150, 50), the centre of the middle cell.
+    const std::vector<Ring> polys = {rect(-10, -10, 90, 110), rect(90, -10, 210, 110), rect(210, -10, 310, 110)};
+    const std::vector<Station> st = {{40, 50, "LEFT"}, {150, 50, "MIDDLE"}, {260, 50, "RIGHT"}};
+    write_inputs(m, "long", polys, st);
+    const Weights W = normal_run(polys, st);
+    ASSERT_EQ(W.w.size(), 3u);
+    EXPECT_GT(W.at(1, 2), 0.05);  // the middle station counts beside it
+    EXPECT_GT(W.at(3, 2), 0.05);
+
+    m.ij.push_back({3, 1});  // (150, 50), node 19, in no element
+    write_inputs(m, "long", polys, st);
+    keep("w0.txt", "kept.txt");
+    const Weights X = normal_run(polys, st);
+    EXPECT_EQ(X.text, W.text);
+    EXPECT_EQ(X.npts, (std::vector<int>{W.npts[0], W.npts[1] + 1, W.npts[2]}));
+    EXPECT_EQ(testsupport::read_file(at("kept.txt")).find("     -19"), std::string::npos);
+}
+
+// A polygon over a patch of the grid that no station's tracer reaches gets -9.99 in every
+// column, and a warning on the console and in the log names it.
+TEST_F(EndToEnd, PolygonThatNoTracerReachesIsNamed) {
+    Mesh m = lattice(3, 1, 100, 100, all_quads);
+    const Mesh patch = lattice(1, 1, 100, 100, all_quads);
+    const int first = m.np();
+    for (const auto& p : patch.ij) m.ij.push_back({p[0] + 20, p[1]});  // 1000 m away
+    for (const auto& e : patch.elements) {
+        std::vector<int> shifted;
+        for (int n : e) shifted.push_back(n + first);
+        m.elements.push_back(shifted);
+    }
+    const std::vector<Ring> polys = {rect(-10, -10, 150, 110), rect(150, -10, 310, 110), rect(990, -10, 1110, 110)};
+    const std::vector<Station> st = {{40, 50, "LEFT"}, {260, 50, "RIGHT"}};
+    write_inputs(m, "short", polys, st);
+    const auto r = run();
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const Weights W = read_weights(testsupport::read_file(at("weights.csv")), 3, 2);
+    ASSERT_EQ(W.text.size(), 3u);
+    EXPECT_EQ(W.text[2], (std::vector<std::string>{"-9.990000", "-9.990000"}));
+    EXPECT_NEAR(W.at(1, 1) + W.at(1, 2), 1.0, 1e-6);
+    const Lines warning = {"    ********** WARNING **********",
+                           "    NO TRACER REACHES POLYGON      3: ITS WEIGHTS ARE -9.99"};
+    const Lines out = drvtest::text_lines(r.out),
+                log = drvtest::text_lines(testsupport::read_file(at("vordelmax.log")));
+    for (const Lines* lines : {&out, &log}) {
+        const auto at_warning = std::search(lines->begin(), lines->end(), warning.begin(), warning.end());
+        EXPECT_NE(at_warning, lines->end()) << testing::PrintToString(*lines);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Grids that both layouts hold alike give the same weights file; grids the model refuses end
 // the run with the model's message and a failure status.

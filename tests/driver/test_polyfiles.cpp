@@ -87,6 +87,65 @@ TEST_F(Readers, PolygonFileEndingEarlyOrHoldingTextEndsTheRun) {
     EXPECT_EQ(testsupport::outcome_of([&] { driver::read_polygon_file("poly2.txt", poly, LOG); }).status, 59);
 }
 
+TEST_F(Readers, PolygonWithoutVerticesIsRefusedNamingIt) {
+    for (const std::string count : {"0", "-3"}) {
+        SCOPED_TRACE(count);
+        testsupport::write_file("poly.txt", "2\n3\n0 0\n1 0\n1 1\n" + count + "\n0 0\n1 0\n1 1\n");
+        drvtest::Console console;
+        driver::Polygons poly;
+        const testsupport::Outcome s = testsupport::outcome_of([&] { driver::read_polygon_file("poly.txt", poly, 8); });
+        EXPECT_EQ(s.status, 1);
+        const std::vector<std::string> lines = {"    NUMBER OF POLYGONS =            2", " ********** ERROR **********",
+                                                " POLYGON 2 HAS NO VERTICES (VERTEX COUNT " + count + ")"};
+        EXPECT_EQ(console.lines(), lines);
+    }
+}
+
+// Station records after the last one counted are not read; how many is said in a warning.
+TEST_F(Readers, StationRecordsAfterTheCountedOnesAreWarnedAbout) {
+    std::string records;
+    for (int k = 1; k <= 12; ++k)
+        records += std::to_string(k) + " " + std::to_string(100 * k) + " 50 S" + std::to_string(k) + "\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        int32_t read;
+        std::string_view last;  // the last station read
+        std::vector<std::string> warning;
+    } cases[] = {
+        {"a count one column too far right",
+         "ESTUARY STATIONS        12\n" + records,
+         1,
+         "S1",
+         {"    ********** WARNING **********",
+          "     11 STATION RECORDS AFTER THE 1 COUNTED (COLUMNS 20-25) WERE NOT READ"}},
+        {"a count too small",
+         std::string(19, ' ') + "    10\n" + records,
+         10,
+         "S10",
+         {"    ********** WARNING **********",
+          "     2 STATION RECORDS AFTER THE 10 COUNTED (COLUMNS 20-25) WERE NOT READ"}},
+        {"every record counted, then blank lines and a note",
+         std::string(19, ' ') + "    12\n" + records + "\n\nEND\n",
+         12,
+         "S12",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::write_file("sta.txt", c.file);
+        io::open(8, "case.log", io::Status::Replace, io::Form::Text);
+        drvtest::Console console;
+        driver::Stations sta;
+        driver::read_station_file("sta.txt", sta, 8);
+        io::close(8);
+        EXPECT_EQ(sta.NSTA, c.read);
+        EXPECT_EQ(io::trim_right(sta.SNAME.back()), c.last);
+        EXPECT_EQ(console.lines(), c.warning);
+        EXPECT_EQ(testsupport::crlf_lines(testsupport::read_file("case.log")), c.warning);
+    }
+}
+
 TEST_F(Readers, StationFileTakesItsCountFromColumns20To25) {
     testsupport::write_file("sta.txt",
                             "STATIONS FOR TEST       3  count in columns 20-25\n"

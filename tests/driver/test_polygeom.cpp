@@ -1,5 +1,5 @@
 // Polygon geometry and the grid-node searches, on small fixtures computed by hand and against
-// a literal point-in-polygon test.
+// point-in-polygon tests written out independently (a literal and an exact one).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,7 +39,9 @@ int32_t inpoly(const Ring& r, double px, double py) {
     return in;
 }
 
-// The crossing rule written out step by step, without any shortcut.
+// The crossing rule of the edges whose ends lie strictly above and below the point, written
+// out step by step: the answer for points on the boundary, and for every point off the
+// vertices' heights.
 int32_t literal_inpoly(const Ring& r, double px, double py) {
     int count = 0;
     for (int i = 0; i < r.n(); ++i) {
@@ -57,6 +59,47 @@ int32_t literal_inpoly(const Ring& r, double px, double py) {
         }
     }
     return count % 2;
+}
+
+// A coordinate on the lattice of quarter units, as an integer (a test failure off it).
+int64_t quarters(double v) {
+    const double q = v * 4.0;
+    EXPECT_EQ(q, std::round(q)) << v << " is off the quarter lattice";
+    return std::llround(q);
+}
+
+// The point-in-polygon answer in exact integer arithmetic, for a polygon and a point on the
+// quarter lattice (vertex heights rounded to 4 bytes first): a point on the boundary gets the
+// literal rule; any other point is inside when a ray towards +x crosses the boundary an odd
+// number of times, a vertex at the point's height counting once where the boundary passes
+// through it and not where it only touches it.
+int32_t exact_inpoly(const Ring& r, double px, double py) {
+    const int64_t X = quarters(px), Y = quarters(py);
+    int crossings = 0;
+    for (int i = 0; i < r.n(); ++i) {
+        const std::size_t a = std::size_t(i), b = std::size_t((i + 1) % r.n());
+        const int64_t xa = quarters(r.x[a]), xb = quarters(r.x[b]);
+        const int64_t ya = quarters(double(float(r.y[a]))), yb = quarters(double(float(r.y[b])));
+        const bool between_x = std::min(xa, xb) <= X && X <= std::max(xa, xb);
+        const bool between_y = std::min(ya, yb) <= Y && Y <= std::max(ya, yb);
+        if (between_x && between_y && (xb - xa) * (Y - ya) == (yb - ya) * (X - xa)) return literal_inpoly(r, px, py);
+        // Half-open: an end at the point's height counts as below it.
+        if ((ya > Y) == (yb > Y)) continue;
+        // The crossing's x less X, times (yb - ya).
+        const int64_t right = (xa - X) * (yb - ya) + (Y - ya) * (xb - xa);
+        if (yb > ya ? right > 0 : right < 0) ++crossings;
+    }
+    return crossings % 2;
+}
+
+// What INPOLY must say: the exact rule where the point lies at a vertex's height (on the quarter
+// lattice there), else the literal rule, which the exact rule equals off the vertex heights; a
+// point whose coordinates are not finite lies outside.
+int32_t expected_inpoly(const Ring& r, double px, double py) {
+    if (!std::isfinite(px) || !std::isfinite(py)) return 0;
+    for (double y : r.y)
+        if (double(float(y)) == py) return exact_inpoly(r, px, py);
+    return literal_inpoly(r, px, py);
 }
 
 driver::Polygons polygons(const std::vector<Ring>& rings) {
@@ -77,16 +120,16 @@ driver::Polygons polygons(const std::vector<Ring>& rings) {
 
 Ring box(double x0, double y0, double x1, double y1) { return {{x0, x1, x1, x0}, {y0, y0, y1, y1}}; }
 
-// The node lists that polygon_nodes gives for `rings`, each checked against the literal test
-// of every node.
-driver::Search expect_literal_nodes(const std::vector<Ring>& rings, const std::vector<double>& XG,
-                                    const std::vector<double>& YG, int log) {
+// The node lists that polygon_nodes gives for `rings`, each checked against the expected answer
+// for every node.
+driver::Search expect_nodes_inside(const std::vector<Ring>& rings, const std::vector<double>& XG,
+                                   const std::vector<double>& YG, int log) {
     driver::Search search;
     driver::polygon_nodes(polygons(rings), XG, YG, search, log);
     for (std::size_t k = 0; k < rings.size(); ++k) {
         std::vector<int32_t> expect;
         for (std::size_t n = 0; n < XG.size(); ++n)
-            if (literal_inpoly(rings[k], XG[n], YG[n]) == 1) expect.push_back(int32_t(n + 1));
+            if (expected_inpoly(rings[k], XG[n], YG[n]) == 1) expect.push_back(int32_t(n + 1));
         EXPECT_EQ(search.IPTS[k], expect) << "polygon " << k + 1;
         EXPECT_EQ(search.NPTS[k], int32_t(expect.size()));
     }
@@ -177,24 +220,83 @@ TEST(PolygonGeometry, EdgeYValuesAreComparedInFourBytes) {
     EXPECT_EQ(inpoly(tri, 9.9, 0.05), literal_inpoly(tri, 9.9, 0.05));
 }
 
-TEST(PolygonGeometry, PreparedTestAgreesWithTheLiteralRuleOnLatticePoints) {
-    // Vertices and points on one lattice: points on vertices, on edges and at vertex heights.
+TEST(PolygonGeometry, RandomLatticePolygonsAgreeWithTheExactRule) {
+    // Vertices and points on one lattice: points on vertices, on edges and at vertex heights;
+    // every other polygon moved to projected coordinates, where a 4-byte y is a multiple of 0.5.
     std::mt19937 gen(12345);
     std::uniform_int_distribution<int> coord(-6, 6), count(3, 12);
     for (int k = 0; k < 300; ++k) {
+        const double x0 = k % 2 ? 500000.0 : 0.0, y0 = k % 2 ? 5000000.0 : 0.0;
         Ring r;
         const int n = count(gen);
         for (int v = 0; v < n; ++v) {
-            r.x.push_back(coord(gen) * 0.5);
-            r.y.push_back(coord(gen) * 0.5);
+            r.x.push_back(x0 + coord(gen) * 0.5);
+            r.y.push_back(y0 + coord(gen) * 0.5);
         }
         for (int i = -14; i <= 14; ++i)
             for (int j = -14; j <= 14; ++j) {
-                const double px = i * 0.25, py = j * 0.25;
-                ASSERT_EQ(inpoly(r, px, py), literal_inpoly(r, px, py))
+                const double px = x0 + i * 0.25, py = y0 + j * 0.25;
+                ASSERT_EQ(inpoly(r, px, py), expected_inpoly(r, px, py))
                     << "polygon " << k << " point " << px << "," << py;
             }
     }
+}
+
+// Points level with a vertex, where the boundary passes through the vertex or only touches
+// it, or runs along a horizontal edge: left of, inside, on and right of the polygon, in both
+// orientations, near the origin and in projected coordinates.
+TEST(PolygonGeometry, PointsAtVertexHeightsFollowTheEvenOddRule) {
+    struct Case {
+        const char* what;
+        Ring ring;
+        double x, y;
+        int32_t in;
+    };
+    const Ring bulge = {{0, 10, 12, 10, 0}, {0, 0, 5, 10, 10}};                    // passes through (12, 5)
+    const Ring notch_top = {{0, 10, 10, 5, 0}, {0, 0, 10, 6, 10}};                 // touches (5, 6) from below
+    const Ring notch_bottom = {{0, 5, 10, 10, 0}, {0, 4, 0, 10, 10}};              // touches (5, 4) from above
+    const Ring step = {{0, 10, 10, 15, 15, 0}, {0, 0, 5, 5, 10, 10}};              // passes along y = 5
+    const Ring slot = {{0, 10, 10, 7, 7, 3, 3, 0}, {0, 0, 10, 10, 5, 5, 10, 10}};  // touches along y = 5
+    const Case cases[] = {
+        {"left of a pass-through vertex", bulge, -5, 5, 0},
+        {"inside, level with a pass-through vertex", bulge, 5, 5, 1},
+        {"inside the bulge", bulge, 11, 5, 1},
+        {"right of a pass-through vertex", bulge, 13, 5, 0},
+        {"on a pass-through vertex", bulge, 12, 5, 0},
+        {"left of a touching vertex", notch_top, -1, 6, 0},
+        {"inside, left of a touching vertex", notch_top, 2, 6, 1},
+        {"inside, right of a touching vertex", notch_top, 8, 6, 1},
+        {"right of a touching vertex", notch_top, 11, 6, 0},
+        {"on a touching vertex", notch_top, 5, 6, 1},
+        {"inside, left of a vertex touching from above", notch_bottom, 2, 4, 1},
+        {"inside, right of a vertex touching from above", notch_bottom, 8, 4, 1},
+        {"left of a vertex touching from above", notch_bottom, -1, 4, 0},
+        {"left of a horizontal edge passed along", step, -3, 5, 0},
+        {"inside, level with a horizontal edge passed along", step, 5, 5, 1},
+        {"on a horizontal edge passed along", step, 12, 5, 0},
+        {"right of a horizontal edge passed along", step, 20, 5, 0},
+        {"inside, left of a horizontal edge touched", slot, 1, 5, 1},
+        {"on a horizontal edge touched", slot, 5, 5, 1},
+        {"inside, right of a horizontal edge touched", slot, 9, 5, 1},
+        {"right of a horizontal edge touched", slot, 11, 5, 0},
+        {"on the left side, level with a pass-through vertex", bulge, 0, 5, 0},
+    };
+    for (const Case& c : cases)
+        for (bool reverse : {false, true})
+            for (bool projected : {false, true}) {
+                Ring r = reverse ? c.ring.reversed() : c.ring;
+                double px = c.x, py = c.y;
+                if (projected) {
+                    for (double& x : r.x) x += 500000.0;
+                    for (double& y : r.y) y += 5000000.0;
+                    px += 500000.0;
+                    py += 5000000.0;
+                }
+                SCOPED_TRACE(testing::Message()
+                             << c.what << (reverse ? ", clockwise" : "") << (projected ? ", projected" : ""));
+                EXPECT_EQ(exact_inpoly(r, px, py), c.in);
+                EXPECT_EQ(inpoly(r, px, py), c.in);
+            }
 }
 
 TEST(NodeSearch, NearestNodeTiesGoToTheLowestNumber) {
@@ -206,6 +308,12 @@ TEST(NodeSearch, NearestNodeTiesGoToTheLowestNumber) {
     EXPECT_EQ(d, 0.5);
     EXPECT_EQ(driver::nearest_node({}, {}, 0, 0, d), 1);
     EXPECT_EQ(d, std::numeric_limits<double>::max());
+    // Only the marked nodes count: nodes 2 and 3 are passed over (4 wins the tie with 5), and
+    // node 5 stands where node 2 stands.
+    const bool active[] = {true, false, false, true, true};
+    EXPECT_EQ(driver::nearest_node(x, y, 0, 0, d, active), 4);
+    EXPECT_EQ(driver::nearest_node(x, y, 2, 0.5, d, active), 5);
+    EXPECT_EQ(d, 0.5);
 }
 
 TEST_F(Search, CentroidAndStationWarningsStartAbove1000Metres) {
@@ -215,7 +323,7 @@ TEST_F(Search, CentroidAndStationWarningsStartAbove1000Metres) {
     driver::Search search;
     driver::polygon_centroids(poly, search);
     drvtest::Console console;
-    driver::centroid_nodes(poly, XG, YG, search, LOG);
+    driver::centroid_nodes(poly, XG, YG, {}, search, LOG);
     EXPECT_EQ(search.NODEC, (std::vector<int32_t>{1, 2}));
     driver::Stations sta;
     sta.NSTA = 3;
@@ -235,7 +343,7 @@ TEST_F(Search, WithoutGridNodesEveryCentroidWarnsWithAsterisks) {
     driver::Search search;
     driver::polygon_centroids(poly, search);
     drvtest::Console console;
-    driver::centroid_nodes(poly, {}, {}, search, LOG);
+    driver::centroid_nodes(poly, {}, {}, {}, search, LOG);
     EXPECT_EQ(search.NODEC, (std::vector<int32_t>{1}));
     ASSERT_EQ(console.lines().size(), 2u);
     EXPECT_EQ(console.lines()[1], "    NEAREST GRID PT TO POLYGON      1 IS ****** KM FROM CENTROID");
@@ -292,7 +400,7 @@ TEST_F(Search, NodesInsideEachPolygonInNodeOrderWithProgressEveryHundred) {
     EXPECT_EQ(search.NPTS[249], 6);
 }
 
-TEST_F(Search, NodeListsMatchTheLiteralTestOnAnIrregularGrid) {
+TEST_F(Search, NodeListsMatchTheExpectedOnesOnAnIrregularGrid) {
     std::mt19937 gen(7);
     std::uniform_real_distribution<double> u(0.0, 1000.0);
     std::vector<double> XG, YG;
@@ -312,7 +420,7 @@ TEST_F(Search, NodeListsMatchTheLiteralTestOnAnIrregularGrid) {
         }
         rings.push_back(r);
     }
-    expect_literal_nodes(rings, XG, YG, LOG);
+    expect_nodes_inside(rings, XG, YG, LOG);
 }
 
 TEST_F(Search, ANodeListGrowsBeyondATenthOfTheGrid) {
@@ -328,21 +436,28 @@ TEST_F(Search, ANodeListGrowsBeyondATenthOfTheGrid) {
     EXPECT_EQ(search.IPTS[0].back(), 100);
 }
 
-TEST_F(Search, NodesLeftOfAPolygonAtAVertexHeightAreFoundAsTheTestFindsThem) {
-    // The ray from a point level with vertex (6, 0) crosses only the edge from (5, -1) to
-    // (5, 1): the test counts such far-left points inside, and the search must agree.
+TEST_F(Search, NodesAtAVertexHeightAreInsideByTheEvenOddRule) {
+    // The boundary passes through vertex (6, 0): a node level with it is inside between the
+    // left side and the vertex, and outside left of the polygon (however far) or right of it.
+    // Node 8 lies on the left side, where only the side itself could count, and it does not.
     const Ring tri = {{5, 6, 5}, {1, 0, -1}};
-    const Ring nan_vertex = {{0, 10, std::nan("")}, {0, 0, 10}};
-    const std::vector<double> XG = {-10, -10, -std::numeric_limits<double>::infinity(), 5.5, 7, 1, 20},
-                              YG = {0, 0.5, 0, 0, 0, 1, 0};
-    const driver::Search search = expect_literal_nodes({tri, nan_vertex}, XG, YG, LOG);
-    // Far left at the vertex height: inside by the test; (5.5, 0), level with the vertex, is not.
-    EXPECT_EQ(search.IPTS[0], (std::vector<int32_t>{1, 3}));
+    const std::vector<double> XG = {-10, -10, -std::numeric_limits<double>::infinity(), 5.5, 7, 1, 20, 5},
+                              YG = {0, 0.5, 0, 0, 0, 1, 0, 0};
+    const driver::Search search = expect_nodes_inside({tri}, XG, YG, LOG);
+    EXPECT_EQ(search.IPTS[0], (std::vector<int32_t>{4}));
+    // A polygon with a vertex that is not a number is searched node by node.
+    const Ring nan_vertex = {{0, 10, std::nan("")}, {0, 0.5, 10}};
+    driver::Search nan_search;
+    driver::polygon_nodes(polygons({nan_vertex}), XG, YG, nan_search, LOG);
+    std::vector<int32_t> by_node;
+    for (std::size_t n = 0; n < XG.size(); ++n)
+        if (inpoly(nan_vertex, XG[n], YG[n]) == 1) by_node.push_back(int32_t(n + 1));
+    EXPECT_EQ(nan_search.IPTS[0], by_node);
 }
 
 // Vertices far beyond the grid (the "no data" values of exported files, up to the largest
-// real) change nothing in how nodes are found: the search gives what the literal test gives.
-TEST_F(Search, FarVerticesGiveTheLiteralTestsNodes) {
+// real) change nothing in how nodes are found: the search gives the expected nodes.
+TEST_F(Search, FarVerticesGiveTheExpectedNodes) {
     std::mt19937 gen(11);
     std::uniform_real_distribution<double> u(0.0, 1000.0);
     std::vector<double> XG, YG;
@@ -357,7 +472,7 @@ TEST_F(Search, FarVerticesGiveTheLiteralTestsNodes) {
         rings.push_back({{-far, 500, far}, {300, 900, 310}});  // a thin wedge across the grid
         rings.push_back({{400, 600, 600, 400}, {-far, -far, far, 700}});
     }
-    const driver::Search search = expect_literal_nodes(rings, XG, YG, LOG);
+    const driver::Search search = expect_nodes_inside(rings, XG, YG, LOG);
     EXPECT_EQ(search.NPTS[0], 2000);
     EXPECT_EQ(search.NPTS[3], 2000);
 }

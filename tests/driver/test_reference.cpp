@@ -1,4 +1,4 @@
-// End to end on the two reference grids whose weights were computed independently: the program
+// End to end on the three reference grids whose weights were computed independently: the program
 // runs as a user runs it, in a scratch directory, and must reproduce every weight.
 #include <gtest/gtest.h>
 
@@ -74,4 +74,4 @@ TEST_P(ReferenceCase, ReproducesIndependentlyComputedWeights) {
         EXPECT_FALSE(fs::exists(dir.path() / f)) << f << " left behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(Grids, ReferenceCase, ::testing::Values("triangles", "mixed"));
+INSTANTIATE_TEST_SUITE_P(Grids, ReferenceCase, ::testing::Values("triangles", "mixed", "projected"));

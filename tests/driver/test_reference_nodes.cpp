@@ -56,7 +56,7 @@ TEST_P(ReferenceNodes, NodeSearchAndStationNodesReproduceTheReference) {
     EXPECT_EQ(YG.back(), driver::geom.GCORD(driver::geom.NPGRD, 2));
     driver::Search search;
     driver::polygon_centroids(poly, search);
-    driver::centroid_nodes(poly, XG, YG, search, 9);
+    driver::centroid_nodes(poly, XG, YG, driver::grid_active(), search, 9);
     driver::station_nodes(sta, XG, YG, search, 9);
     driver::station_polygons(poly, sta, search);
     driver::polygon_nodes(poly, XG, YG, search, 9);
@@ -80,4 +80,4 @@ TEST_P(ReferenceNodes, NodeSearchAndStationNodesReproduceTheReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReferenceNodes, ::testing::Values("triangles", "mixed"));
+INSTANTIATE_TEST_SUITE_P(Cases, ReferenceNodes, ::testing::Values("triangles", "mixed", "projected"));

@@ -102,6 +102,20 @@ TEST(WeightsTable, NegativeAndZeroColumnsAndRowsGetDefinedValues) {
         for (double v : r) EXPECT_FALSE(std::isnan(v));
 }
 
+TEST_F(WeightsFile, PolygonsThatNoTracerReachesAreNamedInAWarning) {
+    // Polygon 2 gets nothing of either station, polygon 4 nothing but a negative value.
+    driver::Weights w = table({{1.0, 0.0}, {0.0, 0.0}, {0.5, 0.25}, {-0.1, 0.0}});
+    driver::normalise_weights(w);
+    drvtest::Console console;
+    driver::warn_unreached_polygons(w, LOG);
+    const std::vector<std::string> lines = {
+        "    ********** WARNING **********", "    NO TRACER REACHES POLYGON      2: ITS WEIGHTS ARE -9.99",
+        "    ********** WARNING **********", "    NO TRACER REACHES POLYGON      4: ITS WEIGHTS ARE -9.99"};
+    EXPECT_EQ(console.lines(), lines);
+    EXPECT_EQ(log_lines(), lines);
+    EXPECT_EQ(rows(w)[1], (std::vector<double>{driver::WEIGHT_FLAG, driver::WEIGHT_FLAG}));
+}
+
 TEST_F(WeightsFile, HeaderCommaLinesAndFixedLinesAsGolden) {
     driver::Weights w = table({{0.2, 0.3, 0.5}, {1.0, 0.0, driver::WEIGHT_FLAG}});
     driver::Search search;

@@ -58,7 +58,7 @@ protected:
         driver::read_polygon_file(io::fixed("poly.txt", 60), d.poly, LOG);
         driver::read_station_file(io::fixed("sta.txt", 60), d.sta, LOG);
         driver::polygon_centroids(d.poly, d.search);
-        driver::centroid_nodes(d.poly, driver::grid_x(), driver::grid_y(), d.search, LOG);
+        driver::centroid_nodes(d.poly, driver::grid_x(), driver::grid_y(), driver::grid_active(), d.search, LOG);
         driver::station_nodes(d.sta, driver::grid_x(), driver::grid_y(), d.search, LOG);
         driver::station_polygons(d.poly, d.sta, d.search);
         driver::polygon_nodes(d.poly, driver::grid_x(), driver::grid_y(), d.search, LOG);
