@@ -145,9 +145,8 @@ PreparedPolygon::PreparedPolygon(int32_t N, const double* X, const double* Y)
 }
 
 int32_t PreparedPolygon::inside(double PX, double PY) const {
-    // Outside the vertices' box no point is inside: right of it or level with its top or bottom
-    // no edge counts, and left of it the boundary is crossed an even number of times.
-    if (!(PY > ylo_ && PY < yhi_ && PX < xhi_ && PX >= xlo_)) return 0;
+    // Right of the vertices' box, or level with its top or bottom, no edge counts.
+    if (!(PY > ylo_ && PY < yhi_ && PX < xhi_)) return 0;
     // Two counts of the crossings right of the point. `strict` takes the edges whose y values
     // lie strictly on both sides of PY. `passing` also takes, where a vertex lies at PY, the
     // edge that leaves it upwards: the boundary crosses there when it passes through the

@@ -35,7 +35,8 @@ public:
     PreparedPolygon(int32_t N, const double* X, const double* Y);
     /// INPOLY's IN for the point (PX, PY).
     int32_t inside(double PX, double PY) const;
-    /// No point with y <= ylo() or y >= yhi() or x >= xhi() or x < xlo() is inside.
+    /// No point with y <= ylo() or y >= yhi() or x >= xhi() is inside, nor, when every vertex
+    /// is finite, one with x < xlo() (the boundary is crossed an even number of times there).
     double ylo() const { return ylo_; }
     double yhi() const { return yhi_; }
     double xhi() const { return xhi_; }
