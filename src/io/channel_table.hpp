@@ -17,6 +17,7 @@ struct Channel {
     bool flush_lines = false;  ///< every write call's lines reach the file at once
     char* line_buf = nullptr;  ///< getline buffer
     std::size_t line_cap = 0;
+    std::size_t line_len = 0;  ///< length of the last line read in line_buf (without CR LF)
 };
 
 /// The open channel, or nullptr.

@@ -112,6 +112,13 @@ bool open_impl(int channel, std::string_view name_in, Status status, Form form, 
 
 bool next_channel_line(void* ctx, std::string& line) { return read_line(*static_cast<int*>(ctx), line); }
 
+// A fixed-field read sees the line with its tabs expanded: a tab is never a character of a field.
+bool next_fixed_line(void* ctx, std::string& line) {
+    if (!read_line(*static_cast<int*>(ctx), line)) return false;
+    expand_tabs(line);
+    return true;
+}
+
 thread_local std::vector<std::string> out_lines;
 
 bool is_console(int channel) { return channel == CONSOLE_OUT || channel == CONSOLE_IN; }
@@ -335,15 +342,33 @@ bool read_line(int channel, std::string& line) {
     std::size_t len = static_cast<std::size_t>(n);
     if (len > 0 && c.line_buf[len - 1] == '\n') --len;
     if (len > 0 && c.line_buf[len - 1] == '\r') --len;
+    c.line_len = len;
     line.assign(c.line_buf, len);
     return true;
+}
+
+std::string_view last_line_read(int channel) {
+    const Channel* c = find_channel(channel);
+    if (!c || !c->line_buf || !c->reading) return {};
+    return std::string_view(c->line_buf, c->line_len);
+}
+
+void expand_tabs(std::string& line) {
+    if (line.find('\t') == std::string::npos) return;
+    std::string out;
+    out.reserve(line.size() + 8);
+    for (char ch : line) {
+        if (ch != '\t') out += ch;
+        else out.append(TAB_STOP - out.size() % TAB_STOP, ' ');
+    }
+    line = std::move(out);
 }
 
 ReadStatus try_read(int channel, const Format& f, const Targets& targets) {
     std::string_view name = channel >= 0 ? std::string_view(text_channel(channel).name) : std::string_view();
     ErrorScope scope(channel, name);
     int ch = channel;
-    return read_fields(f, targets, next_channel_line, &ch);
+    return read_fields(f, targets, next_fixed_line, &ch);
 }
 
 void read(int channel, const Format& f, const Targets& targets) {

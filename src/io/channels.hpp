@@ -58,8 +58,8 @@ void write_line(int channel, std::string_view line);
 /// Writes lines formatted ahead by append_lines, as write would have written them.
 void write_lines(int channel, const TextLines& lines);
 
-/// Reads fields by `f` from the next line(s). End of file ends the run with error 24; a
-/// conversion error with error 64.
+/// Reads fields by `f` from the next line(s), each with its tabs expanded (expand_tabs). End of
+/// file ends the run with error 24; a conversion error with error 64.
 void read(int channel, const Format& f, const Targets& targets);
 /// As read, returning a status (end of file, conversion error) instead of ending the run.
 ReadStatus try_read(int channel, const Format& f, const Targets& targets);
@@ -74,5 +74,13 @@ void set_console(std::istream* in, std::ostream* out);
 
 /// Reads the next raw line (without CR LF); false at end of file.
 bool read_line(int channel, std::string& line);
+/// The last line read from an open file channel as it stands in the file (without CR LF, tabs
+/// kept), valid until the channel's next read; empty when the last operation was no read.
+std::string_view last_line_read(int channel);
+
+/// Columns between tab stops: the stops are columns 9, 17, 25, ..., the fields of a card.
+inline constexpr std::size_t TAB_STOP = 8;
+/// Replaces each tab by blanks up to the next tab stop, as an editor shows the line.
+void expand_tabs(std::string& line);
 
 }  // namespace io

@@ -63,10 +63,6 @@ private:
 };
 /// Error termination against the current error context.
 [[noreturn]] void fail(IoError kind);
-/// Error termination (input conversion) for a numeric field whose value lies beyond the range
-/// of the variable it fills: the report names the field's text and where it was read (the
-/// channel and file, or the text source set for reads from a text variable).
-[[noreturn]] void fail_out_of_range(std::string_view field);
 
 /// Appends exactly w columns: Iw.m (m < 0: no minimum).
 void put_int(std::string& out, int64_t v, int w, int m = -1);

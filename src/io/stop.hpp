@@ -45,6 +45,12 @@ enum class IoError : int {
 /// `channel` 0 with an empty name for a text variable.
 [[noreturn]] void error_termination(IoError kind, int channel, std::string_view file_name);
 
+/// Error termination (input conversion) for a numeric field whose value lies beyond the range
+/// of the variable it fills, or of the variable made from it (a time from a day): the report
+/// names the field's text and where it was read (the channel and file of a read in progress,
+/// else the text source set for reads from a text variable: "C0 CARD").
+[[noreturn]] void fail_out_of_range(std::string_view field);
+
 /// Writes a line on the error stream at once, ahead of anything written later (the console's
 /// pending lines go first, the stream being tied to it).
 void write_error_line(std::string_view line);

@@ -102,6 +102,36 @@ TEST_F(ChannelTest, CardsReadAsIdAndDataThenFields) {
     EXPECT_NE(s.message.find("c.txt"), std::string::npos);
 }
 
+// A fixed-field read sees each tab as the blanks up to the next tab stop (columns 9, 17, ...);
+// the line as it stands in the file, tabs kept, stays at hand until the next read, and
+// free-format reads and raw line reads see the tabs themselves.
+TEST_F(ChannelTest, TabsOfFixedFieldReadsMoveToTheNextField) {
+    struct Case {
+        std::string line, expanded;
+    } cases[] = {
+        {"IC\t0\t0.3", "IC      0       0.3"},        {"\t1.5", "        1.5"},
+        {"12345678\t2", "12345678        2"},  // a tab at a stop still moves a whole field on
+        {"a\t\tb", "a" + std::string(15, ' ') + "b"}, {"DT      1.", "DT      1."},
+    };
+    std::string text;
+    for (const Case& c : cases) text += c.line + "\r\n";
+    write_file("tabs.txt", text + "1\t2\r\n");
+    io::open(5, "tabs.txt", io::Status::Old);
+    static const io::Format whole("A80");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string got(80, ' ');
+        io::read(5, whole, io::Targets{io::text(got, 80)});
+        EXPECT_EQ(got, c.expanded + std::string(80 - c.expanded.size(), ' '));
+        EXPECT_EQ(io::last_line_read(5), c.line);
+    }
+    int32_t a = 0, b = 0;
+    io::read_free(5, io::Targets{&a, &b});
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(io::last_line_read(5), "1\t2");
+}
+
 TEST_F(ChannelTest, ErrorTerminationsNameNumberChannelAndFile) {
     testsupport::Outcome s = outcome_of([] { io::open(3, "missing.dat", io::Status::Old); });
     EXPECT_EQ(s.status, 29);

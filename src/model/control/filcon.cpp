@@ -12,11 +12,13 @@
 #include "model/common/blkchr.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blksav.hpp"
+#include "model/common/blktim.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/kept.hpp"
 #include "model/input/cardfields.hpp"
 #include "model/input/getcard.hpp"
 #include "model/solver/buffiles.hpp"
+#include "model/solver/resol.hpp"
 
 namespace model {
 
@@ -54,6 +56,19 @@ void write_isav(int32_t npass) {
 void write_iresl(int32_t npass) {
     static const io::Format f("5X, 'IRESL', 8I5");
     write_switches(f, BLKSAV.IRESL, npass);
+}
+
+// The re-use of a step that holds no saved solution: the four error lines, the buffer files
+// deleted, the stop.
+[[noreturn]] void iresl_not_defined(int32_t step) {
+    const int32_t lout = BLK1.LOUT;
+    static const io::Format f("' ISAV = 0  AND IRESL =', I5");
+    io::write_line(lout, " ****ERROR*****");
+    io::write(lout, f, io::Items{step});
+    io::write_line(lout, " IRESL MUST DEFINE A PREVIOUSLY SAVED SOLUTION");
+    io::write_line(lout, " EXECUTION TERMINATED");
+    BUFFILES(1);
+    console_stop("STOP in FILCON - IRESL not defined", 7604);
 }
 
 void read_rs(int32_t npass) {
@@ -97,6 +112,10 @@ void FILCON() {
         std::snprintf(text, sizeof text, "DT CARD: NEGATIVE TIME STEP: %.7G", double(hours));
         input_error("FILCON", text);
     }
+    // The step in seconds and the clock after the step must be numbers.
+    require_finite(hours * 3600.0f, 1);
+    require_finite(b.THOURS + hours, 1);
+    require_finite((BLKTIM.DAYOFY - 1.0f) * 24.0f + (b.TET + hours), 1);
     static const io::Format ldt("5X, 'DELTA T              ', F10.3, /, 5X, 'FRONT CONTROL SWITCH      ', I5");
     io::write(b.LOUT, ldt, io::Items{hours});
 
@@ -125,15 +144,7 @@ void FILCON() {
         } else {
             s.ISVCLR(k) = 0;
             const int32_t step = s.IRESL(k);
-            if (step < 1 || step > int32_t(MSAVST)) {
-                static const io::Format f("' ISAV = 0  AND IRESL =', I5");
-                io::write_line(b.LOUT, " ****ERROR*****");
-                io::write(b.LOUT, f, io::Items{step});
-                io::write_line(b.LOUT, " IRESL MUST DEFINE A PREVIOUSLY SAVED SOLUTION");
-                io::write_line(b.LOUT, " EXECUTION TERMINATED");
-                BUFFILES(1);
-                console_stop("STOP in FILCON - IRESL not defined", 7604);
-            }
+            if (step < 1 || step > int32_t(MSAVST)) iresl_not_defined(step);
             if (hours != s.DTSAV(step)) {
                 const std::string_view msg = "Error stop - Inconsistent DELT, delta,delt";
                 io::write_free(b.LOUT, io::Items{msg});
@@ -146,6 +157,13 @@ void FILCON() {
         s.ISAVA(k) = std::abs(s.ISAV(k));
     }
     b.DELT = hours * 3600.0f;
+}
+
+void check_reuse(int32_t nps) {
+    const int32_t step = BLKSAV.IRESL(nps);
+    if (step >= 1 && step <= int32_t(MSAVST) && BLKSAV.ISVSTP(step) > 0) return;
+    if (factor_is_usable(nps, step)) return;
+    iresl_not_defined(step);
 }
 
 }  // namespace model

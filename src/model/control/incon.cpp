@@ -661,6 +661,13 @@ void read_head_lines(int32_t zqk, int32_t nqal) {
     io::Targets t;
     for (int32_t k = 1; k <= nqal; ++k) t << BLKSAV.CONV(k);
     io::read_text(values, g, t);
+    // A negative tolerance is never met: the iterations would run to their limit unasked (0
+    // asks for exact convergence, which the limit ends). The line is named as it stands in the
+    // file.
+    for (int32_t k = 1; k <= nqal; ++k)
+        if (BLKSAV.CONV(k) < 0.0f)
+            INCERR(lout(), "\"CONV\" value of constituent " + std::to_string(k) + " is negative in ZQK", "",
+                   io::last_line_read(zqk));
 }
 
 /// Labels of every constituent and the position of each type; type-1 constituents are numbered

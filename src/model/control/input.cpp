@@ -128,6 +128,10 @@ void run_parameters() {
     {
         static const io::Format fmt("I8, 2F8.0");
         read_card(fmt, {&BLKTIM.IYR, &BLKTIM.DAYOFY, &BLKTIM.TSTART});
+        // The time of the results records counts hours from the year's start.
+        const float day_hours = (BLKTIM.DAYOFY - 1.0f) * 24.0f;
+        require_finite(day_hours, 2);
+        require_finite(day_hours + BLKTIM.TSTART, 3);
         static const io::Format out(
             "//, 2X, 'RUN CONTROL PARAMETERS', //, 5X, 'STARTING YEAR', T26, I5, /, 5X, "
             "'STARTING DAY', T23, F8.0, /, 5X, 'STARTING HOUR', T23, F8.2");

@@ -110,6 +110,7 @@ namespace wqmain_steps {
 
 void call_solver(Solver which) {
     int32_t mode = static_cast<int32_t>(which);
+    if (which == Solver::Resol2 && BLKSAV.ISAVA(BLKCON.NPS) == 0) check_reuse(BLKCON.NPS);
     if (which == Solver::Resol2) RESOL(mode);
     else FRONT(mode);
 }

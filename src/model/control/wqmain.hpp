@@ -14,7 +14,8 @@ enum class Solver : int32_t { Front1 = 1, Resol2 = 2, Front3 = 3 };
 /// The solver call of an iteration: on return `R1`(e, j) holds the correction of member j at
 /// the nodes of equation e.
 using SolverCall = void (*)(Solver which);
-/// The model's solver call: FRONT(1), RESOL(2) or FRONT(3).
+/// The model's solver call: FRONT(1), RESOL(2) or FRONT(3); a RESOL that re-uses another step
+/// (ISAVA 0) first has check_reuse refuse a step that saved nothing.
 void call_solver(Solver which);
 
 }  // namespace wqmain_steps

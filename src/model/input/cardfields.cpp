@@ -2,9 +2,13 @@
 
 #include "model/input/cardfields.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <string_view>
 
 #include "io/format.hpp"
+#include "io/stop.hpp"
 #include "model/common/blkchr.hpp"
 
 namespace model {
@@ -16,6 +20,13 @@ bool card_is(std::string_view key) {
         if (c != key[i]) return false;
     }
     return true;
+}
+
+void require_finite(float value, int field) {
+    if (std::isfinite(value)) return;
+    const std::string_view data = BLKCHR.CARDBUF;
+    const std::size_t at = std::min(data.size(), std::size_t(8 * (field - 1)));
+    io::fail_out_of_range(data.substr(at, 8));
 }
 
 void read_continuation(float* values, int count, bool hundredths) {

@@ -14,7 +14,9 @@ namespace model {
 /// and `data` (72 characters), echoing every line read (comments and blank lines included) to
 /// the echo channel ECHO_CHANNEL (the file "MESSTORVEQ.DAT", opened by FILE at the start of
 /// every call) as A8, A72. A comment has an all-blank id or an id beginning "com", "COM"
-/// or "Com". Reading past the last line ends the run with the error termination (end of file).
+/// or "Com". The card's fields are read with its tabs expanded to the next field (io::read);
+/// the echo keeps the line as it stands in the file, tabs included. Reading past the last line
+/// ends the run with the error termination (end of file).
 void GETCARD(int32_t channel, std::string& id, std::string& data);
 
 /// Names the card `id`, read directly (without GETCARD), as what the reads of its data read

@@ -73,19 +73,21 @@ class GroupReader {
 public:
     GroupReader(int channel, bool framed) : ch_(channel), framed_(framed) {}
 
-    /// The long-format header; a file too short for it ends the run with the error
-    /// termination of the record layer.
+    /// The long-format header; a file or first record too short for it ends the run with the
+    /// error termination of the record layer (end of file).
     void header() {
         if (framed_) {
-            (void)io::read_record(ch_);
+            if (io::read_record(ch_).size() < GEOM_HEADER_BYTES)
+                io::error_termination(io::IoError::EndOfFile, ch_, io::channel_name(ch_));
             return;
         }
         (void)io::read_raw(ch_, GEOM_HEADER_BYTES);
     }
 
-    /// The next group: a whole record, or n raw bytes.
+    /// The next group of n bytes: a whole record (a read that fails when the record is shorter
+    /// than the group), or n raw bytes.
     bool group(std::size_t n, std::vector<uint8_t>& bytes) {
-        if (framed_) return io::try_read_record(ch_, bytes);
+        if (framed_) return io::try_read_record(ch_, bytes) && bytes.size() >= n;
         return raw(n, bytes);
     }
     /// A group that starts with 8 count bytes (NP, NE) whose body size depends on them.
@@ -230,6 +232,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
     NCLF = 0;
     const int ch = BLK1.IGEO;
     if (ch == 0) return;
+    constexpr InputSite site{"GETGEOMS", "GEOMETRY FILE"};
 
     // Probe: the first six bytes (of the first record under framing) tell the long format
     // from the others.
@@ -251,6 +254,9 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
         if (file.group(GEOM_COUNTS_BYTES, bytes)) {
             io::ByteReader counts(bytes, ch);
             if (decode_geom_counts(counts, NPF, NEF)) {
+                // Negative counts are refused before they size the mesh read.
+                if (NPF < 0) range_stop(site, "NODE COUNT", NPF);
+                if (NEF < 0) range_stop(site, "ELEMENT COUNT", NEF);
                 const bool np_over = NPF > int32_t(MNP);
                 const bool ne_over = NEF > int32_t(MEL);
                 if (np_over) {
@@ -286,7 +292,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
     } else {
         // Optional sections: part-2 and/or part-3, each after its 8-byte marker.
         int kind = 0;
-        if (file.group(GEOM_MARKER_BYTES, bytes) && bytes.size() >= GEOM_MAGIC_BYTES)
+        if (file.group(GEOM_MARKER_BYTES, bytes))
             kind = geom_marker_kind(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         if (kind == 2) {
             free_line(ECHO_CHANNEL, "reading part 2");
@@ -295,7 +301,7 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
             if (!decode_geom_part2(values, NPF, p2a, p2b)) error_exit();
             has_part2 = true;
             kind = 0;
-            if (file.group(GEOM_MARKER_BYTES, bytes) && bytes.size() >= GEOM_MAGIC_BYTES)
+            if (file.group(GEOM_MARKER_BYTES, bytes))
                 kind = geom_marker_kind(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         }
         if (kind == 3) {
@@ -317,7 +323,6 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
     // no element routine computes or an order that is not one of its elements, or gives it
     // nothing to compute on, ends the run here.
     const GeomFault& fault = decoded.fault();
-    constexpr InputSite site{"GETGEOMS", "GEOMETRY FILE"};
     if (!fault.what.empty() && !fault.out_of_range())
         input_error(site.routine, std::string(site.source) + ": " + fault.text());
     // A finite coordinate beyond the 4-byte range is shown as the 8-byte real it was read as.

@@ -23,14 +23,6 @@ namespace {
 
 constexpr int32_t NMAX = int32_t(MFRNT);
 
-// Whether the factorisation in memory may serve pass nps for the step it asks to re-use.
-bool factor_is_usable(int32_t nps, int32_t iresl) {
-    if (!STORED_FACTOR.serves(nps, iresl)) return false;
-    // Within the saved-step table the recorded block must be the one in memory.
-    if (iresl >= 1 && iresl <= int32_t(MSAVST)) return BLKXYZ.NBLKS == BLKSAV.NRECL(iresl, nps);
-    return true;
-}
-
 // Whether the reduction of equations 1..nszf reads no further buffer block: the words before
 // each equation stay below the block's last front, and no equation lies beyond a block.
 bool fits_one_block(int32_t nszf, int32_t words) {
@@ -132,6 +124,13 @@ void reduce_after_loop(int32_t nszf, int32_t nqg, int32_t words, int32_t& block,
 }
 
 }  // namespace
+
+bool factor_is_usable(int32_t nps, int32_t iresl) {
+    if (!STORED_FACTOR.serves(nps, iresl)) return false;
+    // Within the saved-step table the recorded block must be the one in memory.
+    if (iresl >= 1 && iresl <= int32_t(MSAVST)) return BLKXYZ.NBLKS == BLKSAV.NRECL(iresl, nps);
+    return true;
+}
 
 void RESOL(int32_t& MODE, ElementRoutine element) {
     static const io::Format timing("20X,A32,F10.3");

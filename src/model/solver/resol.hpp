@@ -17,4 +17,8 @@ namespace model {
 /// `element` is the routine called for each element, as for FRONT.
 void RESOL(int32_t& MODE, ElementRoutine element = element_coefs);
 
+/// Whether the factorisation in memory may serve pass `nps` for the step `iresl` it asks to
+/// re-use (RESOL stops with 8130 when it may not).
+bool factor_is_usable(int32_t nps, int32_t iresl);
+
 }  // namespace model

@@ -91,6 +91,19 @@ protected:
     }
 };
 
+// The records as a framed file: each with its byte count before and after.
+std::vector<uint8_t> framed_records(const std::vector<std::vector<uint8_t>>& records) {
+    std::vector<uint8_t> bytes;
+    for (const std::vector<uint8_t>& rec : records) {
+        io::ByteWriter w;
+        w.i4(int32_t(rec.size()));
+        bytes.insert(bytes.end(), w.bytes().begin(), w.bytes().end());
+        bytes.insert(bytes.end(), rec.begin(), rec.end());
+        bytes.insert(bytes.end(), w.bytes().begin(), w.bytes().end());
+    }
+    return bytes;
+}
+
 // A part-3 line of the given nodes (0 after them).
 GeomLine line_of(std::initializer_list<int32_t> nodes) {
     GeomLine l{};
@@ -207,6 +220,42 @@ TEST_F(GetgeomsTest, SectionsEndAtAnyOtherMarker) {
     EXPECT_EQ(BLKNOD.P2A(1), 0.0f);
 }
 
+// Framed: a marker record shorter than the 8-byte marker group is no marker, whatever its first
+// six bytes spell, so the sections end there; the same records with a marker of 8 bytes are
+// read.
+TEST_F(GetgeomsTest, MarkerRecordShorterThanItsGroupEndsTheSections) {
+    GeomFile f = small_mesh(GeomLayout::Long);
+    f.has_part2 = true;
+    f.P2A = {1, 2, 3, 4, 5};
+    f.P2B = {1, 1, 1, 1, 1};
+    f.has_part3 = true;
+    f.lines = {line_of({1, 2})};
+    const std::vector<std::vector<uint8_t>> groups = encode_geom_groups(f);
+    ASSERT_EQ(groups.size(), 7u);  // header, counts, mesh, two markers and their values
+    struct Case {
+        const char* name;
+        std::size_t cut;  // the group whose record is cut to `bytes` (none when beyond the groups)
+        std::size_t bytes;
+        float p2a;
+        int32_t ncl;
+    } cases[] = {{"both markers of 8 bytes", groups.size(), 0, 3.0f, 1},
+                 {"part-2 marker of 6 bytes", 3, 6, 0.0f, 0},
+                 {"part-3 marker of 7 bytes", 5, 7, 3.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::vector<std::vector<uint8_t>> records = groups;
+        if (c.cut < records.size()) records[c.cut].resize(c.bytes);
+        open_bytes(framed_records(records), true);
+        const Outcome o = read();
+        ASSERT_FALSE(o.stopped) << console.str();
+        EXPECT_EQ(console.str(), "");
+        EXPECT_EQ(BLKNOD.P2A(3), c.p2a);
+        EXPECT_EQ(NCLF, c.ncl);
+        EXPECT_EQ(BLKCCL.LMT(1), 2 * c.ncl);
+    }
+}
+
 // The regular layout: read only as the fallback, from where the failed read left the file.
 TEST_F(GetgeomsTest, RegularLayoutFallback) {
     const std::string fallback =
@@ -232,15 +281,7 @@ TEST_F(GetgeomsTest, RegularLayoutFallback) {
     SetUp();
     const std::vector<std::vector<uint8_t>> groups = encode_geom_groups(small_mesh(GeomLayout::Regular));
     ASSERT_EQ(groups.size(), 1u);
-    std::vector<uint8_t> bytes;
-    for (const std::vector<uint8_t>& g : {std::vector<uint8_t>(groups[0].begin(), groups[0].begin() + 12), groups[0]}) {
-        io::ByteWriter w;
-        w.i4(int32_t(g.size()));
-        bytes.insert(bytes.end(), w.bytes().begin(), w.bytes().end());
-        bytes.insert(bytes.end(), g.begin(), g.end());
-        bytes.insert(bytes.end(), w.bytes().begin(), w.bytes().end());
-    }
-    open_bytes(bytes, true);
+    open_bytes(framed_records({std::vector<uint8_t>(groups[0].begin(), groups[0].begin() + 12), groups[0]}), true);
     const Outcome o = read();
     ASSERT_FALSE(o.stopped) << console.str();
     EXPECT_EQ(console.str(), fallback);
