@@ -6,6 +6,7 @@
 
 #include "model/common/blocks.hpp"
 #include "model/solver/parallel/tuned.hpp"
+#include "model/solver/rowstore_work.hpp"
 
 namespace model::rowstore {
 
