@@ -86,13 +86,16 @@ function(vordelmax_layer_tests)
 endfunction()
 
 # vordelmax_static_state_tests(<python>): a test that the model keeps no mutable variable of
-# static storage (thread_local ones included) outside its blocks in model/common and the worker
-# machinery in model/solver/parallel, and a test that the check reports every kind of such
-# variable in its cases and nothing else there.
+# static storage (thread_local ones included) outside its blocks in model/common, the solver's
+# and the mesh reader's own state (model/solver/solver_state.cpp, model/mesh/geom_decode_cache.cpp)
+# and the worker machinery in model/solver/parallel, and a test that the check reports every
+# kind of such variable in its cases and nothing else there.
 function(vordelmax_static_state_tests python)
   set(check ${CMAKE_SOURCE_DIR}/cmake/static_state.py)
   add_test(NAME Layers.model_keeps_lasting_state_in_blocks
-           COMMAND ${python} ${check} --exclude src/model/common --exclude src/model/solver/parallel src/model
+           COMMAND ${python} ${check} --exclude src/model/common --exclude src/model/solver/parallel
+                   --exclude src/model/solver/solver_state.cpp --exclude src/model/mesh/geom_decode_cache.cpp
+                   src/model
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   add_test(NAME Layers.static_state_check_reports_each_case
            COMMAND ${python} ${check} --expect ${CMAKE_SOURCE_DIR}/tests/data/static_state/cases.cpp)

@@ -1,17 +1,17 @@
 #!/usr/bin/env python3
 """Lists the mutable variables of static storage in C++ sources.
 
-What lasts from one call to the next belongs in a named block of model/common, so that it is
-read from the code what lasts and when it is reset. This check finds what would last anywhere
-else: a variable at namespace scope, a static data member, or a function-local static that is
+What lasts from one call to the next belongs in a named block of model/common, or in the one
+file where a layer defines its own lasting state, so that it is read from the code what lasts
+and when it is reset. This check finds what would last anywhere else: a variable at namespace scope, a static data member, or a function-local static that is
 neither const nor constexpr. thread_local variables count as well: they last from call to call
 on their thread. References are not reported (what they refer to is reported where it lives),
 nor pointers to const data whose pointer is const ("const char* const").
 
 Usage:
-  static_state.py [--exclude DIR]... PATH...
-      reports every such variable of the .cpp and .hpp files under PATH (outside each DIR) as
-      "file:line: text" and fails when there is any.
+  static_state.py [--exclude DIR_OR_FILE]... PATH...
+      reports every such variable of the .cpp and .hpp files under PATH (outside each excluded
+      folder and file) as "file:line: text" and fails when there is any.
   static_state.py --expect FILE...
       checks the check itself: it must report exactly the lines marked "// HIT" in each FILE.
 """
@@ -327,7 +327,7 @@ def sources(paths, excluded):
         for root, dirs, files in os.walk(path):
             dirs[:] = sorted(d for d in dirs if os.path.join(root, d) not in excluded)
             for f in sorted(files):
-                if f.endswith((".cpp", ".hpp")):
+                if f.endswith((".cpp", ".hpp")) and os.path.join(root, f) not in excluded:
                     yield os.path.join(root, f)
 
 

@@ -70,9 +70,5 @@ constinit ListingWork LISTING_WORK;
 constinit std::vector<uint8_t> VELFILE_BYTES;
 constinit io::ByteWriter RESULTS_STEP_BYTES;
 constinit std::vector<NamedFile> FILES_READ;
-SolveCache SOLVE_CACHE;
-constinit RowStoreWork ROWSTORE_WORK;
-constinit StoredFactorState STORED_FACTOR_STATE;
-GeomDecodeCache GEOM_DECODE_CACHE;
 
 }  // namespace model

@@ -1,7 +1,8 @@
 #pragma once
 // The mesh of a geometry file as plain data: its layout, node, element and width records, and
 // the fault that makes a mesh unusable. The geometry file code (model/mesh/geomfile.hpp) reads
-// and writes them; the geometry reader keeps the mesh it decoded last (geom_decode_cache.hpp).
+// and writes them; the geometry reader keeps the mesh it decoded last
+// (model/mesh/geom_decode_cache.hpp).
 
 #include <array>
 #include <cstdint>

@@ -144,14 +144,4 @@ void reset_sediment_bed(int32_t first, int32_t last) {
         std::fill_n(a, count, 0.0f);
 }
 
-void reset_solve_cache() { SOLVE_CACHE = SolveCache{}; }
-
-void reset_stored_factor() {
-    StoredFactorState& s = STORED_FACTOR_STATE;
-    s.made = FactorOwner{};
-    s.complete = false;
-    s.reused = false;
-    reset_solve_cache();
-}
-
 }  // namespace model

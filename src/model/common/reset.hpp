@@ -4,11 +4,9 @@
 //
 // Kept between model calls (no rule resets them):
 // - the solver's saved-step tables NRECL, DTSAV, ISVSTP (BLKSAV), the buffer-file marks NBF,
-//   IBFDEL (BLKBUF), the last pivot LPIV, PIVOT (BLKFRN) and the stored factorisation with its
-//   owner (STORED_FACTOR_STATE, stored_factor_state.hpp), forgotten only by reset_stored_factor;
-// - the work rows of the row store (ROWSTORE_WORK), which every solve fills before it reads them;
-// - the solver's caches SOLVE_CACHE (solvecache.hpp), emptied only with the stored
-//   factorisation (reset_solve_cache);
+//   IBFDEL (BLKBUF), the last pivot LPIV, PIVOT (BLKFRN) and the stored factorisation in BLKBUF;
+// - the solver's and the mesh reader's own state, which their layers hold and the model's file
+//   management (model/control/file.hpp) resets none of;
 // - the shape-function tables once built and the last request of SHAPE2D, SHAPE3A and SHAPE3B
 //   (SHAPE2D_CACHE, SHAPE3_CACHE);
 // - the members of KEPT (kept.hpp): the origin of the elapsed-time clock, WQMAIN's INITDN,
@@ -17,9 +15,6 @@
 // - the count of velocity snapshots read since channel 88 was rewound and the step that wrote
 //   each snapshot (VELOCITY_INPUT, velocity_input.hpp);
 // - the element-order cache file "OPTM_TMP" of the reordering, on disk;
-// - the geometry reader's group buffer and its last decoded mesh group with its bytes and its
-//   check (GEOM_DECODE_CACHE, geom_decode_cache.hpp), kept for the process and taken again only
-//   for a group of exactly the same bytes;
 // - every member no rule below names and no input routine sets again (the concentrations CONC,
 //   for instance), until the next run's input writes over it.
 // Reset at every call besides these rules: the members WQMAIN sets at its start (MAXP, MAXE,
@@ -59,16 +54,6 @@ void reset_sediment_properties();
 void reset_sediment_bed(int32_t np);
 /// The same for nodes first..last only (the node ranges may be reset on several threads).
 void reset_sediment_bed(int32_t first, int32_t last);
-
-/// The solver's caches SOLVE_CACHE to their start-of-process state: the buffer's generation 0,
-/// no table of RESOL's and no space for held right-hand sides. Forgetting the stored
-/// factorisation empties them with it; no model call does.
-void reset_solve_cache();
-
-/// The stored factorisation STORED_FACTOR_STATE forgotten, as at the start of the process: no
-/// owner, no complete record, no reuse by the last FRONT call, and the solver's caches emptied
-/// with it (reset_solve_cache). Only StoredFactor::forget calls it; no model call does.
-void reset_stored_factor();
 
 /// The selected-node series SELECTED_SERIES to empty: every model call keeps a series of its
 /// own. WQMAIN calls it at the start of every call.

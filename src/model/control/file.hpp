@@ -2,6 +2,16 @@
 // File management at the start of a model call: the file-control block at the head of the
 // control file "w0.txt", the files it names on their channels, the summary of file names in
 // the listing, the echo file, and the reset of channels and node and element arrays.
+//
+// The reset rules of the blocks are in model/common/reset.hpp. The layers above keep state of
+// their own for the process, which FILE resets none of, so that a later model call takes it again:
+// - the solver's stored factorisation with its owner and record (STORED_FACTOR,
+//   model/solver/storedfactor.hpp), its caches (SOLVE_CACHE, model/solver/solvecache.hpp) and
+//   the row store's work rows (ROWSTORE_WORK, model/solver/rowstore_work.hpp), all defined in
+//   model/solver/solver_state.cpp and forgotten only by StoredFactor::forget;
+// - the geometry reader's group buffer and the mesh group it decoded last, with its bytes and its
+//   check (GEOM_DECODE_CACHE, model/mesh/geom_decode_cache.hpp), taken again only for a group
+//   of exactly the same bytes.
 
 #include <cstdint>
 #include <string>

@@ -15,9 +15,9 @@
 #include "model/common/blkccl.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
-#include "model/common/geom_decode_cache.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/input/getcard.hpp"
+#include "model/mesh/geom_decode_cache.hpp"
 #include "model/mesh/geomfile.hpp"
 
 namespace model {

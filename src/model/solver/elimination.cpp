@@ -11,6 +11,7 @@
 #include "model/common/blocks.hpp"
 #include "model/solver/buffiles.hpp"
 #include "model/solver/parallel/tuned.hpp"
+#include "model/solver/solvecache.hpp"
 #include "model/solver/xwrt.hpp"
 
 namespace model {

@@ -1,6 +1,7 @@
 #include "model/solver/front.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "io/channels.hpp"
@@ -8,8 +9,6 @@
 #include "model/input/elapsed.hpp"
 #include "model/input/getcard.hpp"
 #include "model/solver/elimination.hpp"
-#include "model/solver/parallel/elempass.hpp"
-#include "model/solver/parallel/tuned.hpp"
 #include "model/solver/storedfactor.hpp"
 #include "model/solver/xwrt.hpp"
 
@@ -20,6 +19,8 @@ namespace {
 // Block number of the first buffer block of this process; every factorisation that does not
 // stop the run fits one block held in memory, so this never moves from 0.
 constexpr int32_t NBLK0 = 0;
+
+constexpr std::size_t R1LD = MEQ + 1;  // leading dimension of R1 (rows 0..MEQ)
 
 // The buffer bookkeeping of pass nps at step icyc before the elimination.
 void note_buffer_block(int32_t mode, int32_t nps, int32_t icyc, int32_t& nblk) {
@@ -39,26 +40,14 @@ void note_buffer_block(int32_t mode, int32_t nps, int32_t icyc, int32_t& nblk) {
     }
 }
 
-// Assembly and elimination, element by element in the order ELORD from position `from` on; an
-// entry 0 ends it, an element of material 0 or below is skipped.
-void assemble_from(FrontPass& c, int32_t from, const StoredFactor* record) {
-    for (int32_t i = from; i <= BLK1.NE; ++i) {
-        const int32_t N = BLKNOD.ELORD(i);
-        if (N == 0) break;
-        if (BLKNOD.IMAT(N) <= 0) continue;
-        c.call(N);
-        c.assemble(N, record);
-    }
-}
-
 // The timing and size lines of the forward section.
-void list_forward_section(float t_entry, const FrontPass& c) {
+void list_forward_section(const FrontCall& c) {
     static const io::Format timing("20X,A32,F10.3");
     static const io::Format counting("20X,A32,I10");
     float t_now = 0.0f;
     ELAPSED(t_now);
     const int lout = BLK1.LOUT;
-    io::write(lout, timing, io::Items{std::string_view("TIME IN FORWARD SECTION OF FRONT"), t_now - t_entry});
+    io::write(lout, timing, io::Items{std::string_view("TIME IN FORWARD SECTION OF FRONT"), t_now - c.t_entry});
     io::write(lout, timing, io::Items{std::string_view("TOTAL TIME IN   ELEMENTS        "), c.t_elements});
     io::write(lout, counting, io::Items{std::string_view("MAXIMUM FRONT WIDTH             "), c.front.lcmax});
     io::write(lout, counting, io::Items{std::string_view("BUFFER BLOCKS WRITTEN           "), c.nblk});
@@ -66,58 +55,37 @@ void list_forward_section(float t_entry, const FrontPass& c) {
 
 }  // namespace
 
-void FrontPass::call(int32_t N) {
-    float ta = 0.0f, tb = 0.0f;
-    ELAPSED(ta);
-    elements.call(N);
-    ELAPSED(tb);
-    t_elements += tb - ta;
-    set_element_equations(N);
-}
-
-void FrontPass::assemble(int32_t N, const StoredFactor* record) {
-    if (record) record->record(N);
+int32_t FrontCall::assemble(int32_t N) {
     assemble_element(N, front);
-    const int32_t eliminated = eliminate_summed(front, nqg, true, nps, nblk);
-    if (record) record->record_eliminations(eliminated);
+    return eliminate_summed(front, nqg, true, nps, nblk);
 }
 
-void FRONT(int32_t& MODE, ElementRoutine element) {
-    float t_entry = 0.0f;
-    ELAPSED(t_entry);
-    const StoredFactor& stored = STORED_FACTOR;
+FrontCall front_entry(int32_t MODE) {
+    FrontCall c;
+    ELAPSED(c.t_entry);
     auto& B = BLKBUF;
     B.NEQB = 0;
     B.IPT = 0;
     B.MXEQ = int32_t(MEQ);
-    stored.set_owner(FactorOwner{});
-    stored.set_last_reused(false);
+    STORED_FACTOR.set_owner(FactorOwner{});
+    c.nps = BLKCON.NPS;
+    c.nqg = BLKCON.NQG;
+    c.icyc = BLK1.ICYC;
+    c.nblk = NBLK0;
+    note_buffer_block(MODE, c.nps, c.icyc, c.nblk);
+    std::fill_n(BLKSOL.NLOC.data(), std::max<int32_t>(BLK1.NSZF, 0), 0);
+    return c;
+}
 
-    ElementPass elements(MODE, element);
-    FrontPass c{elements, BLKCON.NPS, BLKCON.NQG, NBLK0, 0.0f, Front{}};
-    const int32_t icyc = BLK1.ICYC;
-    note_buffer_block(MODE, c.nps, icyc, c.nblk);
-
-    const int32_t nszf = BLK1.NSZF;
-    std::fill_n(BLKSOL.NLOC.data(), std::max<int32_t>(nszf, 0), 0);
-
-    // Unless a Reference guard lives, the elimination is recorded, and a call whose elements
-    // give the recorded inputs follows the stored factorisation as far as they do. A call that
-    // eliminates afresh overwrites the buffer: the old record no longer describes it.
-    const StoredFactor* record = tuned::reuse_factorisation() ? &stored : nullptr;
-    Followed followed;
-    if (record && stored.may_serve()) followed = stored.follow(c);
-    else stored.start_record();
-    if (!followed.whole) assemble_from(c, followed.from, record);
-
+void front_end(FrontCall& c) {
     // Every equation must have been eliminated exactly once: a front left holding equations,
     // or fewer stored eliminations than equations, cannot be back-substituted.
     const int32_t* lhed = BLKFRN.LHED.data();
-    if (std::any_of(lhed, lhed + c.front.lcol, [](int32_t h) { return h != 0; }) || B.NEQB != nszf)
+    if (std::any_of(lhed, lhed + c.front.lcol, [](int32_t h) { return h != 0; }) || BLKBUF.NEQB != BLK1.NSZF)
         stop_unsatisfied(c.front);
 
     c.nblk += 1;
-    list_forward_section(t_entry, c);
+    list_forward_section(c);
 
     // The factorisation stays in memory unless it would have to be saved to a buffer file.
     if (c.nblk == NBLK0 + 1 && (BLKSAV.IRESL(c.nps) != 0 || BLKSAV.ISAV(c.nps) <= 0)) {
@@ -125,11 +93,45 @@ void FRONT(int32_t& MODE, ElementRoutine element) {
     } else {
         XWRT(BLK1.IBUFU, c.nblk, c.nps);
     }
-    stored.set_owner(FactorOwner{true, c.nps, icyc, B.NEQB});
-    if (record && !followed.whole) stored.close_record(c.front);
-    stored.set_last_reused(followed.whole);
+    STORED_FACTOR.set_owner(FactorOwner{true, c.nps, c.icyc, BLKBUF.NEQB});
+}
 
-    StoredFactor::back_substitute(nszf, c.nqg, followed.rows_loaded);
+void back_substitute(int32_t nszf, int32_t nqg) {
+    auto& B = BLKBUF;
+    float* r1 = BLKSOL.R1.data();
+    int32_t m = B.NEQB;
+    for (int32_t step = 1; step <= nszf && m >= 1; ++step, --m) {
+        const int lcol = B.LCOLB(m);
+        const int p0 = B.LPIVB(m) - 1;
+        B.IPT -= lcol;
+        const int32_t* h = B.HDRB.data() + B.IPT;
+        const float* w = B.ROWB.data() + B.IPT;
+        const std::size_t e = std::size_t(std::abs(h[p0]));
+        for (int32_t k = 0; k < nqg; ++k) {
+            float* x = r1 + std::size_t(k) * R1LD;
+            // Over the positions that hold an equation, the pivot's with ROWP(p) = 0.
+            float s = 0.0f;
+            for (int t = 0; t < lcol; ++t)
+                if (h[t] != 0) s = s - (t == p0 ? 0.0f : w[t]) * x[std::abs(h[t])];
+            x[e] = s + x[e];
+        }
+    }
+}
+
+void front_core(int32_t& MODE, ElementRoutine element) {
+    FrontCall c = front_entry(MODE);
+    for (int32_t i = 1; i <= BLK1.NE; ++i) {
+        const int32_t N = BLKNOD.ELORD(i);
+        if (N == 0) break;
+        if (BLKNOD.IMAT(N) <= 0) continue;
+        c.call(N, [N, &MODE, element] {
+            int32_t n = N, mode = MODE;
+            element(n, mode);
+        });
+        c.assemble(N);
+    }
+    front_end(c);
+    back_substitute(BLK1.NSZF, c.nqg);
 }
 
 }  // namespace model

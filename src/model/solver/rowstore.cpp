@@ -6,6 +6,7 @@
 
 #include "model/common/blocks.hpp"
 #include "model/solver/parallel/tuned.hpp"
+#include "model/solver/rowstore_work.hpp"
 
 namespace model::rowstore {
 
@@ -164,72 +165,8 @@ int32_t reduce_range_plain(float* x, int32_t m0, int32_t m1, int32_t ipt, int32_
     return reduce_range<S, DROP>(x, m0, m1, ipt, spare);
 }
 
-// The reference bodies: the same operations as the lane bodies, one member at a time.
-
-// Value of member k (0-based) in row `row` of the store of S lanes.
-float& at(int S, int32_t row, int32_t k) { return ROWSTORE_WORK.x[std::size_t(row) * std::size_t(S) + std::size_t(k)]; }
-
-int32_t row_of(int32_t h) { return h < 0 ? -h : h; }
-
-// Stored equations m0..m1 in turn, as reduce_range.
-int32_t reduce_reference(bool drop, int S, int32_t nqg, int32_t m0, int32_t m1, int32_t ipt, int32_t spare) {
-    const auto& B = BLKBUF;
-    for (int32_t m = m0; m <= m1; ++m) {
-        const int lcol = B.LCOLB(m);
-        const int p0 = B.LPIVB(m) - 1;
-        const float piv = B.PIVB(m);
-        const int32_t* h = B.HDRB.data() + ipt;
-        const float* c = B.COLB.data() + ipt;
-        const int32_t pivot_row = row_of(h[p0]);
-        for (int32_t k = 0; k < nqg; ++k) {
-            // The pivot equation's value divided by the pivot, then every other equation of the
-            // front less the quotient times its pivot-column entry.
-            const float q = at(S, pivot_row, k) / piv;
-            at(S, pivot_row, k) = q;
-            if (drop) {
-                const float qd = std::fabs(q) < TINY ? 0.0f : q;
-                for (int t = 0; t < lcol; ++t) {
-                    if (t == p0 || std::fabs(c[t]) < TINY) continue;
-                    at(S, row_of(h[t]), k) = at(S, row_of(h[t]), k) - qd * c[t];
-                }
-            } else {
-                for (int t = 0; t < lcol; ++t) {
-                    const int32_t row = (t == p0 || h[t] == 0) ? spare : row_of(h[t]);
-                    at(S, row, k) = at(S, row, k) - q * c[t];
-                }
-            }
-        }
-        ipt += lcol;
-    }
-    return ipt;
-}
-
-// Back-substitution over `steps` stored equations from m down, as back_rows.
-int32_t back_reference(int S, int32_t nqg, int32_t ipt, int32_t m, int32_t steps) {
-    const auto& B = BLKBUF;
-    for (int32_t step = 1; step <= steps && m >= 1; ++step, --m) {
-        const int lcol = B.LCOLB(m);
-        const int p0 = B.LPIVB(m) - 1;
-        ipt -= lcol;
-        const int32_t* h = B.HDRB.data() + ipt;
-        const float* w = B.ROWB.data() + ipt;
-        for (int32_t k = 0; k < nqg; ++k) {
-            // Minus the sum of the pivot-row entries times the values of their equations (a
-            // hole and the pivot itself with weight zero), added to the pivot equation's value.
-            float s = 0.0f;
-            for (int t = 0; t < lcol; ++t) {
-                const float wt = (t == p0 || h[t] == 0) ? 0.0f : w[t];
-                s = s - wt * at(S, row_of(h[t]), k);
-            }
-            at(S, row_of(h[p0]), k) = s + at(S, row_of(h[p0]), k);
-        }
-    }
-    return ipt;
-}
-
 template <bool DROP>
 int32_t reduce_equations(int32_t m0, int32_t m1, int32_t ipt, int32_t nqg, int32_t spare) {
-    if (!tuned::use_tuned()) return reduce_reference(DROP, lanes(nqg), nqg, m0, m1, ipt, spare);
     int32_t end = ipt;
     with_lanes(nqg, [&](auto s) {
         constexpr int S = decltype(s)::value;
@@ -284,10 +221,6 @@ int32_t reduce_dropping(int32_t m0, int32_t m1, int32_t ipt, int32_t nqg) {
 
 void back_substitute(int32_t nszf, int32_t nqg) {
     auto& B = BLKBUF;
-    if (!tuned::use_tuned()) {
-        B.IPT = back_reference(lanes(nqg), nqg, B.IPT, B.NEQB, nszf);
-        return;
-    }
     with_lanes(nqg, [&](auto s) {
         constexpr int S = decltype(s)::value;
         const auto run = tuned::use_wide() ? back_rows_wide<S> : back_rows_plain<S>;

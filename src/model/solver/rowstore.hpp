@@ -3,8 +3,9 @@
 // equations: the values of all members of one equation side by side, so that one stored entry
 // updates every member with a few short vector operations. Each member's value sees the same
 // IEEE single operations in the same order as in `R1`, so the bits are those of the column-wise
-// algorithm. Each routine has a reference body that does the same operations one member at
-// a time, which runs under a tuned::Reference guard.
+// algorithm. The accelerator alone uses it (parallel/accelerator.hpp); its reference is the
+// solver's own work on `R1` (front.cpp, resol.cpp, elimination.cpp), which runs under a
+// tuned::Reference guard.
 //
 // Work space of one solve (about 8 MB of static storage): nothing in it is kept between calls.
 

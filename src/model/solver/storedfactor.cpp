@@ -4,11 +4,8 @@
 #include <bit>
 
 #include "model/common/blocks.hpp"
-#include "model/common/reset.hpp"
-#include "model/solver/front.hpp"
-#include "model/solver/parallel/heldrhs.hpp"
 #include "model/solver/parallel/tuned.hpp"
-#include "model/solver/rowstore.hpp"
+#include "model/solver/solvecache.hpp"
 
 namespace model {
 
@@ -16,27 +13,18 @@ namespace {
 
 constexpr std::size_t NMAX = MFRNT;  // leading dimension of EQ
 
-// The element just called, element N, differs from recorded element idx: the front of the
-// recorded elements before it is rebuilt, and the element assembled and eliminated afresh.
-void go_on_afresh(const StoredFactor& stored, std::size_t idx, int32_t N, FrontPass& c) {
-    // The element's matrix is in ESTIFM; the replay writes ESTIFM and NCN.
-    float estifm[MEU * MEU];
-    const int32_t ncn = BLK1.NCN;
-    std::copy_n(BLKEST.ESTIFM.data(), MEU * MEU, estifm);
-    stored.replay(idx, c.front, c.nps, c.nblk);
-    BLK1.NCN = ncn;
-    std::copy_n(estifm, MEU * MEU, BLKEST.ESTIFM.data());
-    set_element_equations(N);
-    c.assemble(N, &stored);
-}
-
 }  // namespace
 
 bool StoredFactor::serves(int32_t pass, int32_t step) const {
     return s_.made.valid && s_.made.pass == pass && s_.made.step == step && s_.made.neq == BLK1.NSZF;
 }
 
-void StoredFactor::forget() const { reset_stored_factor(); }
+void StoredFactor::forget() {
+    s_.made = FactorOwner{};
+    s_.complete = false;
+    s_.reused = false;
+    reset_solve_cache();
+}
 
 bool StoredFactor::may_serve() const {
     if (!s_.complete || !tuned::reuse_factorisation() || s_.setting != tuned::setting()) return false;
@@ -65,41 +53,7 @@ void StoredFactor::reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg
     }
 }
 
-Followed StoredFactor::follow(FrontPass& c) const {
-    std::size_t idx = 0;
-    int32_t m = 0, ipt = 0;
-    int32_t i = 1;
-    // A direct pass hands the right-hand sides of the matched elements to the companion thread,
-    // which adds and reduces them in the row store while the pass goes on; where the pass stops
-    // following they go back to R1.
-    HeldReduction held(*this, c.elements, c.nqg);
-    for (; i <= BLK1.NE; ++i) {
-        const int32_t N = BLKNOD.ELORD(i);
-        if (N == 0) break;
-        if (BLKNOD.IMAT(N) <= 0) continue;
-        if (idx >= elements() || element(idx) != N) break;
-        c.call(N);
-        if (!matches(idx)) {
-            // The element's own right-hand sides are added, as its call added them.
-            held.back_to_r1(idx, N);
-            go_on_afresh(*this, idx, N, c);
-            return Followed{false, i + 1, false};
-        }
-        if (held.active()) held.keep(idx);
-        else reduce(idx, m, ipt, c.nqg);
-        ++idx;
-    }
-    if (idx == elements() && (i > BLK1.NE || BLKNOD.ELORD(i) == 0)) {
-        held.finish(idx);
-        c.front = restore();
-        return Followed{true, i, held.active()};
-    }
-    held.back_to_r1(idx, 0);
-    replay(idx, c.front, c.nps, c.nblk);
-    return Followed{false, i, false};
-}
-
-void StoredFactor::start_record() const {
+void StoredFactor::start_record() {
     s_.complete = false;
     s_.elem.clear();
     s_.ncn.clear();
@@ -111,7 +65,7 @@ void StoredFactor::start_record() const {
     s_.maxncn = 0;
 }
 
-void StoredFactor::record(int32_t N) const {
+void StoredFactor::record(int32_t N) {
     const int ncn = BLK1.NCN;
     s_.elem.push_back(N);
     s_.ncn.push_back(ncn);
@@ -123,7 +77,7 @@ void StoredFactor::record(int32_t N) const {
     s_.maxncn = std::max(s_.maxncn, ncn);
 }
 
-void StoredFactor::replay(std::size_t matched, Front& f, int32_t nps, int32_t& nblk) const {
+void StoredFactor::replay(std::size_t matched, Front& f, int32_t nps, int32_t& nblk) {
     s_.complete = false;
     BLKBUF.NEQB = 0;
     BLKBUF.IPT = 0;
@@ -151,7 +105,7 @@ void StoredFactor::replay(std::size_t matched, Front& f, int32_t nps, int32_t& n
     s_.est_at.resize(matched);
 }
 
-void StoredFactor::close_record(const Front& f) const {
+void StoredFactor::close_record(const Front& f) {
     const auto& B = BLKBUF;
     s_.ne = BLK1.NE;
     s_.nszf = BLK1.NSZF;
@@ -192,12 +146,6 @@ Front StoredFactor::restore() const {
     BLKBUF.NEQB = s_.neqb;
     BLKBUF.IPT = s_.ipt;
     return Front{s_.end_lcol, s_.end_lcmax, s_.end_ishrk};
-}
-
-void StoredFactor::back_substitute(int32_t nszf, int32_t nqg, bool loaded) {
-    if (!loaded) rowstore::load(nszf, nqg);
-    rowstore::back_substitute(nszf, nqg);
-    rowstore::store(nszf, nqg);
 }
 
 }  // namespace model

@@ -6,6 +6,7 @@
 #include "model/solver/parallel/elempass.hpp"
 #include "model/solver/rowstore.hpp"
 #include "model/solver/scatter_rhs.hpp"
+#include "model/solver/solvecache.hpp"
 #include "model/solver/storedfactor.hpp"
 
 namespace model {

@@ -23,8 +23,8 @@
 // Bodies. A routine with a tuned body keeps a reference body beside it that does the same IEEE
 // operations in the same order, so that both give the same bits: COEF2's reference is the
 // scalar routine in coef2.cpp, its tuned body the vector lanes of coef2_lanes.cpp; the row
-// store's reductions and back-substitution have scalar references beside their lanes
-// (rowstore.cpp). A tuned loop is written once (marked VORDELMAX_BODY) and compiled twice: for
+// store's reductions and back-substitution in lanes (rowstore.cpp) have the frontal solver's
+// own on R1 (front.cpp, resol.cpp). A tuned loop is written once (marked VORDELMAX_BODY) and compiled twice: for
 // any x86-64 processor and, marked VORDELMAX_WIDE, for processors with AVX2, which run the wide
 // one. The build forbids contraction and the wide set has no fused multiply-add, so both
 // compilations give the same bits too. The front update of the elimination is such a loop in
@@ -56,7 +56,8 @@ bool reuse_factorisation();
 unsigned setting();
 
 /// While it lives, the solver runs as plainly as it can: the reference bodies, one thread, and
-/// every FRONT call eliminates afresh. Its end restores the setting before it. Guards nest.
+/// FRONT and RESOL without the accelerator (accelerator.hpp), so every FRONT call eliminates
+/// afresh. Its end restores the setting before it. Guards nest.
 /// Tests compare what the solver gives with and without one, bit for bit.
 class Reference {
 public:

@@ -2,8 +2,8 @@
 // What the solver keeps of its stored factorisation from one FRONT call to the next (and from
 // one model call to the next of the same process): who made the factorisation in the buffer of
 // BLKBUF, and the record of every input its elimination read, element by element, with the
-// front as the elimination left it. The solver's StoredFactor (model/solver/storedfactor.hpp)
-// reads and writes it; reset_stored_factor (reset.hpp) forgets it.
+// front as the elimination left it. It is the state of the solver's StoredFactor
+// (storedfactor.hpp), which alone reads and writes it; StoredFactor::forget forgets it.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +48,5 @@ struct StoredFactorState {
     int32_t lpiv = 0;
     float pivot = 0.0f;
 };
-
-extern StoredFactorState STORED_FACTOR_STATE;
 
 }  // namespace model

@@ -1,8 +1,9 @@
 #pragma once
-// The geometry reader's group buffer and the mesh group it decoded last, kept for the process
-// (no rule resets them). The decoded mesh and its fault depend on nothing but the layout, the
+// The geometry reader's group buffer and the mesh group it decoded last: the mesh layer's own
+// state, kept for the process (the model's file management resets none of it, see
+// model/control/file.hpp). The decoded mesh and its fault depend on nothing but the layout, the
 // counts and the group's bytes, so a model call whose group has exactly the same bytes takes
-// the held mesh as it is (GETGEOMS, model/mesh/getgeoms.cpp).
+// the held mesh as it is (GETGEOMS, getgeoms.cpp). Defined in geom_decode_cache.cpp.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // Work array of the solver's row store: the right-hand sides of one solve, row by row with the
 // members of a row side by side. Every solve fills it before it reads it; nothing in it lasts
-// from one solve to the next, so no rule resets it.
+// from one solve to the next, so no rule resets it. The solver's own (solver_state.cpp).
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the frontal solver and its re-solution carry from one call to the next beside the stored
 // factorisation: work a later call takes again instead of making it anew. None of it changes a
-// result. reset_solve_cache (reset.hpp) empties it.
+// result. The solver's own state (defined in solver_state.cpp); reset_solve_cache empties it.
 
 #include <cstdint>
 #include <vector>
@@ -29,5 +29,10 @@ struct SolveCache {
 };
 
 extern SolveCache SOLVE_CACHE;
+
+/// SOLVE_CACHE to its start-of-process state: the buffer's generation 0, no table of RESOL's and
+/// no space for held right-hand sides. Forgetting the stored factorisation empties it with it
+/// (StoredFactor::forget); no model call does.
+void reset_solve_cache();
 
 }  // namespace model
