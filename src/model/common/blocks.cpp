@@ -70,6 +70,7 @@ constinit ListingWork LISTING_WORK;
 constinit std::vector<uint8_t> VELFILE_BYTES;
 constinit io::ByteWriter RESULTS_STEP_BYTES;
 constinit std::vector<NamedFile> FILES_READ;
+constinit std::vector<NamedFile> FILES_WRITTEN;
 SolveCache SOLVE_CACHE;
 constinit RowStoreWork ROWSTORE_WORK;
 constinit StoredFactorState STORED_FACTOR_STATE;
