@@ -30,9 +30,11 @@ protected:
         return files;
     }
 
-    // The test deck with its file-control block replaced by `block` and `cards` in front of the
-    // first DF card (where the optional run-control cards stand).
-    static std::vector<std::string> deck(const std::vector<std::string>& block, const std::vector<std::string>& cards) {
+    // The test deck with its file-control block replaced by `block`, `cards` in front of the
+    // first DF card (where the optional run-control cards stand) and `geometry` in front of
+    // "ENDGEO".
+    static std::vector<std::string> deck(const std::vector<std::string>& block, const std::vector<std::string>& cards,
+                                         const std::vector<std::string>& geometry) {
         ControlDeck d;
         d.ic = {0.5};
         d.steps = {1.0};
@@ -41,6 +43,7 @@ protected:
         c.insert(c.begin(), block.begin(), block.end());
         const auto df = std::find_if(c.begin(), c.end(), [](const std::string& l) { return l.rfind("DF", 0) == 0; });
         c.insert(df, cards.begin(), cards.end());
+        c.insert(std::find(c.begin(), c.end(), "ENDGEO"), geometry.begin(), geometry.end());
         return c;
     }
 };
@@ -148,9 +151,7 @@ TEST_F(HostileFiles, CollidingFilesAndAMissingMeshAreRefused) {
     fs::create_directory(at("sub"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> lines = deck(c.block, c.cards);
-        lines.insert(std::find(lines.begin(), lines.end(), "ENDGEO"), c.geometry.begin(), c.geometry.end());
-        write_files(constituent_lines(conservative_tracer()), lines);
+        write_files(constituent_lines(conservative_tracer()), deck(c.block, c.cards, c.geometry));
         // The inputs named OPTM_TMP: copies of the geometry and the constituent file.
         fs::remove(at("OPTM_TMP"));
         if (c.block[2] == "INBNGEO OPTM_TMP") fs::copy_file(at("grid.bin"), at("OPTM_TMP"));
@@ -209,9 +210,7 @@ TEST_F(HostileFiles, DecksThatShareNoFileAndMeshesFromCardsRun) {
     write_grid(quad_basin(2, 2, 10.0, 10.0));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> lines = deck(c.block, c.cards);
-        lines.insert(std::find(lines.begin(), lines.end(), "ENDGEO"), c.geometry.begin(), c.geometry.end());
-        write_files(constituent_lines(conservative_tracer()), lines);
+        write_files(constituent_lines(conservative_tracer()), deck(c.block, c.cards, c.geometry));
         const std::string grid = bytes("grid.bin");
         const Outcome o = run();
         ASSERT_FALSE(o.stopped) << o.status << " " << o.message << "\n" << console.str();
