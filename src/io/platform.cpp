@@ -79,4 +79,12 @@ bool is_directory(std::string_view name) {
     return std::filesystem::is_directory(std::filesystem::path(std::string(trim_right(name))), ec);
 }
 
+bool is_device(std::string_view name) {
+    std::error_code ec;
+    const std::filesystem::file_status s =
+        std::filesystem::status(std::filesystem::path(std::string(trim_right(name))), ec);
+    return !ec && std::filesystem::exists(s) && !std::filesystem::is_regular_file(s) &&
+           !std::filesystem::is_directory(s);
+}
+
 }  // namespace io

@@ -30,6 +30,9 @@ void remove_file(std::string_view name);
 bool same_file(std::string_view a, std::string_view b);
 /// Whether a name is an existing directory (a link to one included).
 bool is_directory(std::string_view name);
+/// Whether a name is an existing file that is neither a regular file nor a directory: a
+/// device, a pipe or a socket (a link to one included).
+bool is_device(std::string_view name);
 
 /// The text without trailing blanks.
 std::string_view trim_right(std::string_view s);

@@ -70,5 +70,6 @@ constinit ListingWork LISTING_WORK;
 constinit std::vector<uint8_t> VELFILE_BYTES;
 constinit io::ByteWriter RESULTS_STEP_BYTES;
 constinit std::vector<NamedFile> FILES_READ;
+constinit std::vector<NamedFile> FILES_WRITTEN;
 
 }  // namespace model

@@ -74,7 +74,7 @@ void set_up() {
     den.TIM_FIRST = 1.0E30f;
     den.TIM_LAST = T1 - (T2 - T1);
     io::rewind(AVERAGING_VELOCITY_CHANNEL);
-    refuse_output_over_input("AVERAGED VELOCITY FILE", "avg.vrs");
+    refuse_model_output("FILE", "AVERAGED VELOCITY FILE", "avg.vrs", AVERAGING_OUTPUT_CHANNEL);
     io::open(AVERAGING_OUTPUT_CHANNEL, "avg.vrs", io::Status::Replace, io::Form::Binary);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,13 +141,23 @@ void check_input_file(std::string_view keyword, const std::string& name) {
 // Outputs are the files a keyword writes; every other keyword names a file the run reads.
 bool is_output(const Keyword& k) { return k.key.substr(0, 3) == "OUT" || k.key == "METOUT  "; }
 
-void refuse_output(const NamedFile& out, const std::vector<NamedFile>& inputs) {
+// An output must not be a directory, nor one of the files the call reads, nor a file that an
+// output of another channel writes (two roles in one file would mix or cut each other's
+// records). Outputs of one channel are one role: the channel's later file takes both. A device
+// or pipe takes whatever is written to it, from any number of outputs.
+void refuse_output(std::string_view routine, const NamedFile& out, std::span<const NamedFile> inputs,
+                   std::span<const NamedFile> outputs) {
     if (io::is_directory(out.name))
-        input_error("FILE", "OUTPUT FILE " + out.name + " (" + out.label + ") IS A DIRECTORY");
+        input_error(routine, "OUTPUT FILE " + out.name + " (" + out.label + ") IS A DIRECTORY");
     for (const NamedFile& in : inputs)
         if (io::same_file(out.name, in.name))
-            input_error("FILE", "OUTPUT FILE " + out.name + " (" + out.label + ") WOULD REPLACE THE INPUT FILE " +
-                                    in.name + " (" + in.label + ")");
+            input_error(routine, "OUTPUT FILE " + out.name + " (" + out.label + ") WOULD REPLACE THE INPUT FILE " +
+                                     in.name + " (" + in.label + ")");
+    if (io::is_device(out.name)) return;
+    for (const NamedFile& other : outputs)
+        if (other.channel != out.channel && io::same_file(out.name, other.name))
+            input_error(routine, "OUTPUT FILES " + other.name + " (" + other.label + ") AND " + out.name + " (" +
+                                     out.label + ") ARE ONE FILE");
 }
 
 struct BlockLine {
@@ -154,20 +165,24 @@ struct BlockLine {
     std::string name;
 };
 
-// No output of the block (nor the echo file) may be a directory or one of the files the run
-// reads, by whatever spelling or link: refused before any file of the block is opened.
+// No output of the block (nor the echo file) may be a directory, one of the files the run
+// reads or the file of another output, by whatever spelling or link: refused before any file
+// of the block is opened.
 void refuse_outputs_over_inputs(const std::vector<BlockLine>& lines) {
     std::vector<NamedFile>& inputs = FILES_READ;
+    std::vector<NamedFile>& outputs = FILES_WRITTEN;
     inputs.clear();
+    outputs.clear();
     inputs.push_back({"CONTROL FILE", std::string(CONTROL_FILE)});
-    std::vector<NamedFile> outputs;
     for (const BlockLine& l : lines) {
-        NamedFile f{std::string(io::trim_right(l.keyword->key)), std::string(io::trim_right(l.name))};
+        NamedFile f{std::string(io::trim_right(l.keyword->key)), std::string(io::trim_right(l.name)),
+                    l.keyword->channel};
         if (f.name.empty()) continue;
         (is_output(*l.keyword) ? outputs : inputs).push_back(std::move(f));
     }
-    outputs.push_back({"ECHO FILE", std::string(ECHO_FILE)});
-    for (const NamedFile& out : outputs) refuse_output(out, inputs);
+    outputs.push_back({"ECHO FILE", std::string(ECHO_FILE), ECHO_CHANNEL});
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        refuse_output("FILE", outputs[i], inputs, std::span<const NamedFile>(outputs.data(), i));
 }
 
 void open_named_file(const Keyword& k, const std::string& name, std::array<std::string, SLOT_COUNT>& slots) {
@@ -256,8 +271,10 @@ void STRIPCMT(std::string& S, int32_t L) {
     for (std::size_t i = start; i < length; ++i) S[i] = ' ';
 }
 
-void refuse_output_over_input(std::string_view label, std::string_view name) {
-    refuse_output({std::string(label), std::string(io::trim_right(name))}, FILES_READ);
+void refuse_model_output(std::string_view routine, std::string_view label, std::string_view name, int32_t channel) {
+    const NamedFile out{std::string(label), std::string(io::trim_right(name)), channel};
+    refuse_output(routine, out, FILES_READ, FILES_WRITTEN);
+    FILES_WRITTEN.push_back(out);
 }
 
 void FILE(int32_t mode) {

@@ -24,15 +24,17 @@ namespace model {
 /// file on its keyword's channel, requires an "OUTFIL" line (stop 7003), writes the summary
 /// of file names to the listing, opens the echo file, then resets the node and element arrays.
 /// Checked input files that are missing stop with 7001, those under 4 bytes with 7002. An
-/// output (or the echo file) named as a directory or as one of the files the call reads, by
-/// any spelling or link, stops the run before any file of the block is opened; outputs are
-/// emptied when opened, never removed.
+/// output (or the echo file) named as a directory, as one of the files the call reads or as the
+/// file of an output of another channel, by any spelling or link, stops the run before any file
+/// of the block is opened; outputs are emptied when opened, never removed.
 /// Any other mode: resets the channel variables and the arrays only.
 void FILE(int32_t mode);
 
-/// Ends the run when the output `name` (what it is: `label`) is a directory or one of the
-/// files the current model call reads; for outputs opened after FILE.
-void refuse_output_over_input(std::string_view label, std::string_view name);
+/// Ends the run (the line "ERROR -- ..." and "STOP in <routine>") when `name`, a file the model
+/// writes on `channel` after FILE (what it is: `label`), is a directory, one of the files the
+/// current model call reads, or the file of an output of another channel (the block's outputs,
+/// the echo file and the files passed here before); otherwise it joins those outputs.
+void refuse_model_output(std::string_view routine, std::string_view label, std::string_view name, int32_t channel);
 
 /// Blanks the first L characters of S from the first "/*" up to the last non-blank character.
 void STRIPCMT(std::string& S, int32_t L);

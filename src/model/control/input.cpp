@@ -15,8 +15,10 @@
 #include "io/platform.hpp"
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
+#include "model/common/channel_numbers.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/control/contchk.hpp"
+#include "model/control/file.hpp"
 #include "model/control/getinit.hpp"
 #include "model/control/incon.hpp"
 #include "model/control/prtres.hpp"
@@ -24,6 +26,7 @@
 #include "model/input/cardfields.hpp"
 #include "model/input/getcard.hpp"
 #include "model/input/listing_heading.hpp"
+#include "model/mesh/elreord.hpp"
 #include "model/mesh/getgeo.hpp"
 #include "model/mesh/threed.hpp"
 #include "model/solver/coef2.hpp"
@@ -706,6 +709,11 @@ void INPUT() {
     presets();
     run_parameters();
     optional_cards();
+    // The reordering of the first equation numbering writes its cache under a fixed name: it
+    // must replace no input and share no output's file. Known once the IOP card is read; the
+    // cache is neither read nor written before then. Option 0 keeps nothing in it.
+    if (BLKSED.IOPDON == 0 && BLKSED.IREORD != 0)
+        refuse_model_output("INPUT", "ORDER CACHE OF THE IOP CARD", ORDER_CACHE_FILE, ORDER_CACHE_CHANNEL);
     distributions();
     diffusion_cards();
     continuity_lines();

@@ -458,6 +458,16 @@ void read_3d_file() {
     for (int32_t n = 1; n <= npf; ++n) BLKNOD.WIDTH(n) = in.r4();
 }
 
+// The mesh of the two-dimensional path comes from the geometry file and the EL cards: without
+// an active element from either there is no mesh to build the network on. (The geometry
+// reader refuses a file without one; EL cards may still take every element out.)
+void require_mesh() {
+    if (BLK1.NE > 0) return;
+    input_error("GETGEO", BLK1.IGEO <= 0
+                              ? "NO MESH READ: NO GEOMETRY FILE (INBNGEO) NAMED AND NO ACTIVE ELEMENT ON AN EL CARD"
+                              : "NO MESH READ: THE EL CARDS LEAVE NO ACTIVE ELEMENT OF THE GEOMETRY FILE (INBNGEO)");
+}
+
 void three_d_path() {
     int32_t npf = 0, nef = 0, nclf = 0;
     GETGEOMS(npf, nef, nclf);
@@ -524,6 +534,7 @@ void GETGEO() {
         for (int32_t e = 1; e <= BLK1.MAXE; ++e)
             if (BLKNOD.IMAT(e) > 0) BLKNOD.NOPS(e, k) = int32_t(int16_t(BLKNOD.NOP(e, k) & 0xFFFF));
     element_scan(true);
+    require_mesh();
     BLK1.NPSURF = BLK1.NP;
     BLK1.NESURF = BLK1.NE;
     BLK1.NE3D = BLK1.NE;
