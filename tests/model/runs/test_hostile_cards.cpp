@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "model/common/blksav.hpp"
-#include "model/common/reset.hpp"
+#include "model/solver/storedfactor.hpp"
 #include "model/runs/model_run_fixture.hpp"
 
 namespace {
@@ -191,7 +191,7 @@ TEST_F(HostileCards, NonFiniteTimesNegativeTolerancesUnsavedStepsAndShortRecords
         for (const char* in : inputs) before.push_back(bytes(in));
         // As in a fresh process: no step saved a solution and the solver holds none.
         model::BLKSAV.ISVSTP.fill(0);
-        model::reset_stored_factor();
+        model::STORED_FACTOR.forget();
         fs::remove(at("w0.brs"));
         console.str("");
         const Outcome o = run();
