@@ -16,6 +16,7 @@
 #include "model/input/getcard.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/resol.hpp"
+#include "model/solver/solve.hpp"
 #include "model/solver/storedfactor.hpp"
 
 namespace {
@@ -145,7 +146,7 @@ void BM_Front(benchmark::State& state) {
     for (auto _ : state) {
         clear_r1();
         STORED_FACTOR.forget();
-        FRONT(mode, element_hook);
+        solve_front(mode, element_hook);
     }
     state.SetLabel("R1 " + checksum());
 }
@@ -158,10 +159,10 @@ void BM_FrontReused(benchmark::State& state) {
     STORED_FACTOR.forget();
     int32_t mode = 1;
     clear_r1();
-    FRONT(mode, element_hook);
+    solve_front(mode, element_hook);
     for (auto _ : state) {
         clear_r1();
-        FRONT(mode, element_hook);
+        solve_front(mode, element_hook);
     }
     state.SetLabel("R1 " + checksum() + (STORED_FACTOR.last_reused() ? " reused" : " not reused"));
 }
@@ -171,11 +172,11 @@ void BM_Resol(benchmark::State& state) {
     build_grid();
     int32_t one = 1, two = 2;
     clear_r1();
-    FRONT(one, element_hook);
+    solve_front(one, element_hook);
     BLKSAV.IRESL(1) = 1;
     for (auto _ : state) {
         clear_r1();
-        RESOL(two, element_hook);
+        solve_resol(two, element_hook);
     }
     state.SetLabel("R1 " + checksum());
     BLKSAV.IRESL(1) = 0;

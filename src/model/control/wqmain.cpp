@@ -29,10 +29,10 @@
 #include "model/processes/bedupd.hpp"
 #include "model/processes/procstep.hpp"
 #include "model/solver/buffiles.hpp"
-#include "model/solver/front.hpp"
 #include "model/solver/parallel/workers.hpp"
 #include "model/solver/resol.hpp"
 #include "model/solver/richdif.hpp"
+#include "model/solver/solve.hpp"
 
 namespace model {
 
@@ -111,8 +111,8 @@ namespace wqmain_steps {
 void call_solver(Solver which) {
     int32_t mode = static_cast<int32_t>(which);
     if (which == Solver::Resol2 && BLKSAV.ISAVA(BLKCON.NPS) == 0) check_reuse(BLKCON.NPS);
-    if (which == Solver::Resol2) RESOL(mode);
-    else FRONT(mode);
+    if (which == Solver::Resol2) solve_resol(mode);
+    else solve_front(mode);
 }
 
 namespace {

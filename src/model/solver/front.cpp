@@ -118,7 +118,7 @@ void back_substitute(int32_t nszf, int32_t nqg) {
     }
 }
 
-void front_core(int32_t& MODE, ElementRoutine element) {
+void FRONT(int32_t& MODE, ElementRoutine element) {
     FrontCall c = front_entry(MODE);
     for (int32_t i = 1; i <= BLK1.NE; ++i) {
         const int32_t N = BLKNOD.ELORD(i);

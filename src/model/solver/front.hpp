@@ -23,12 +23,9 @@ using ElementRoutine = void (*)(int32_t& N, int32_t& MODE);
 /// Stops: 7801 (front wider than `MFRNT`), 7802 (unsatisfied elimination), 8140 (buffer).
 /// `element` is the routine called for each element: the element dispatch, or a system of a
 /// test's own.
-/// The solve entry (solve.cpp): the accelerator takes the call unless a Reference guard lives
-/// (parallel/accelerator.hpp; same bits), else front_core runs.
+/// The frontal solver alone, on `R1` and the buffer; the model calls it through solve_front
+/// (solve.hpp), which hands the call to the accelerator unless a Reference guard lives.
 void FRONT(int32_t& MODE, ElementRoutine element = element_coefs);
-
-/// The frontal solver itself, as FRONT describes it, on `R1` and the buffer alone.
-void front_core(int32_t& MODE, ElementRoutine element);
 
 /// One FRONT call as its steps see it: the pass, its counters and its times.
 struct FrontCall {

@@ -20,7 +20,6 @@ namespace {
 constexpr int32_t NMAX = int32_t(MFRNT);
 constexpr std::size_t R1LD = MEQ + 1;  // leading dimension of R1 (rows 0..MEQ)
 
-
 // The reduction of `R1` by stored equation m, whose entries start at word ipt, for members
 // 1..nqg: the pivot equation's value divided by the pivot, then every other equation of its
 // stored front less the quotient times its pivot-column entry. No value is dropped.
@@ -98,7 +97,7 @@ void list_resol_section(const ResolCall& r, float t_el1) {
     io::write(lout, timing, io::Items{std::string_view("TOTAL TIME IN   ELEMENTS        "), t_el1 - r.t_el0});
 }
 
-void resol_core(int32_t& MODE, ElementRoutine element) {
+void RESOL(int32_t& MODE, ElementRoutine element) {
     ResolCall r = resol_entry();
     resol_elements([&MODE, element](int32_t N) {
         int32_t n = N, mode = MODE;

@@ -17,16 +17,13 @@ namespace model {
 /// Stops with 8130 when the factorisation in memory is not the one of this pass and step
 /// (another pass's, none at all, or one of another equation count).
 /// `element` is the routine called for each element, as for FRONT.
-/// The solve entry (solve.cpp): the accelerator takes the call unless a Reference guard lives
-/// (parallel/accelerator.hpp; same bits), else resol_core runs.
+/// The re-solution alone, on `R1` and the buffer; the model calls it through solve_resol
+/// (solve.hpp), which hands the call to the accelerator unless a Reference guard lives.
 void RESOL(int32_t& MODE, ElementRoutine element = element_coefs);
 
 /// Whether the factorisation in memory may serve pass `nps` for the step `iresl` it asks to
 /// re-use (RESOL stops with 8130 when it may not).
 bool factor_is_usable(int32_t nps, int32_t iresl);
-
-/// The re-solution itself, as RESOL describes it, on `R1` and the buffer alone.
-void resol_core(int32_t& MODE, ElementRoutine element);
 
 /// One RESOL call as its steps see it.
 struct ResolCall {

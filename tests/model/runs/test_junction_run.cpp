@@ -12,6 +12,7 @@
 #include "model/control/wqmain.hpp"
 #include "model/runs/model_run_fixture.hpp"
 #include "model/solver/front.hpp"
+#include "model/solver/solve.hpp"
 
 namespace {
 
@@ -20,7 +21,7 @@ using namespace modelrun;
 // Every solve of the run made by a fresh factorisation.
 void always_front(model::wqmain_steps::Solver) {
     int32_t one = 1;
-    model::FRONT(one);
+    model::solve_front(one);
 }
 
 class JunctionRun : public ModelRunTest {

@@ -27,6 +27,7 @@
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/reference_calls.hpp"
 #include "model/solver/shape2d.hpp"
+#include "model/solver/solve.hpp"
 #include "model/solver/storedfactor.hpp"
 #include "test_support.hpp"
 
@@ -113,7 +114,7 @@ Stopped stopping_front(bool reference) {
     Stopped s;
     try {
         int32_t one = 1;
-        FRONT(one);
+        solve_front(one);
     } catch (const io::Stop& stop) {
         s.status = stop.status;
     }
@@ -173,7 +174,7 @@ Solved front_call(bool fresh, bool reference) {
     for (int k = 1; k <= BLKCON.NQG; ++k)
         for (int q = 1; q <= BLK1.NSZF; ++q) BLKSOL.R1(q, k) = float((q * 7 + k * 3) % 13) * 0.125f - 0.5f;
     int32_t one = 1;
-    FRONT(one);
+    solve_front(one);
     io::close(3);
     io::close(ECHO_CHANNEL);
     Solved s;

@@ -19,6 +19,7 @@
 #include "model/solver/front.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/resol.hpp"
+#include "model/solver/solve.hpp"
 #include "model/solver/storedfactor.hpp"
 #include "solver_fixture.hpp"
 #include "test_support.hpp"
@@ -262,7 +263,7 @@ TEST_F(FrontTest, SolvesAssembledSystemsWithHeldNodesAgainstDirectSolve) {
         add_element_rhs(s, 3);
         load(s, 3);
         int32_t mode = 1;
-        FRONT(mode, element_hook);
+        solve_front(mode, element_hook);
         EXPECT_EQ(BLKBUF.NEQB, BLK1.NSZF);
         const Dense d = assemble(s, 3, {});
         for (int k = 1; k <= 3; ++k) {
@@ -298,14 +299,14 @@ TEST_F(FrontTest, SeveralRightHandSidesGiveBitwiseTheSingleSolutions) {
         add_element_rhs(s, nqg);
         load(s, nqg);
         int32_t mode = 1;
-        FRONT(mode, element_hook);
+        solve_front(mode, element_hook);
         std::vector<std::vector<float>> together;
         for (int k = 1; k <= nqg; ++k) together.push_back(r1_column(k));
         for (int k = 0; k < nqg; ++k) {
             System one = s;
             for (auto& f : one.elem_rhs) f = {f[std::size_t(k)]};
             load(one, 1);
-            FRONT(mode, element_hook);
+            solve_front(mode, element_hook);
             EXPECT_EQ(bits(r1_column(1)), bits(together[std::size_t(k)])) << nqg << " members, member " << k + 1;
         }
     }
@@ -327,7 +328,7 @@ TEST_F(FrontTest, ResolutionReusesTheStoredFactors) {
     };
     preload(pre);
     int32_t mode = 1;
-    FRONT(mode, element_hook);
+    solve_front(mode, element_hook);
     const auto first = std::vector{r1_column(1), r1_column(2)};
     BLKSAV.IRESL(1) = 1;
 
@@ -335,7 +336,7 @@ TEST_F(FrontTest, ResolutionReusesTheStoredFactors) {
     preload(pre);
     g_calls = 0;
     int32_t two = 2;
-    RESOL(two, element_hook);
+    solve_resol(two, element_hook);
     EXPECT_EQ(g_calls, BLK1.NE);
     EXPECT_EQ(bits(r1_column(1)), bits(first[0]));
     EXPECT_EQ(bits(r1_column(2)), bits(first[1]));
@@ -346,7 +347,7 @@ TEST_F(FrontTest, ResolutionReusesTheStoredFactors) {
     for (auto& col : pre2)
         for (float& v : col) v = -0.5f * v + 1.0f;
     preload(pre2);
-    RESOL(two, element_hook);
+    solve_resol(two, element_hook);
     const Dense d = assemble(s, 2, pre2);
     for (int k = 1; k <= 2; ++k) {
         const std::vector<double> x = solve_dense(d, k - 1);
@@ -355,7 +356,7 @@ TEST_F(FrontTest, ResolutionReusesTheStoredFactors) {
     // Re-solutions leave the factorisation intact.
     preload(pre);
     s.elem_rhs.clear();
-    RESOL(two, element_hook);
+    solve_resol(two, element_hook);
     EXPECT_EQ(bits(r1_column(1)), bits(first[0]));
     const std::string text = listing();
     EXPECT_NE(text.find("                    TIME IN FORWARD SECTION OF RESOL"), std::string::npos);
@@ -479,14 +480,14 @@ TEST_F(FrontTest, ReusedFactorisationLeavesWhatAFreshEliminationLeaves) {
         int32_t mode = 1;
         load(first, 3);
         seed_rhs(3, 0.5f);
-        FRONT(mode, element_hook);
+        solve_front(mode, element_hook);
         reused.push_back(STORED_FACTOR.last_reused());
         out.push_back(outcome(3, listing()));
         for (float shift : {0.25f, 1.5f}) {
             load(later, c.nqg2);
             if (c.skip_copy) BLKNOD.IMAT(copy) = 0;
             seed_rhs(c.nqg2, shift);
-            FRONT(mode, element_hook);
+            solve_front(mode, element_hook);
             reused.push_back(STORED_FACTOR.last_reused());
             out.push_back(outcome(c.nqg2, listing()));
         }
@@ -522,23 +523,23 @@ TEST_F(FrontTest, AGuardedCallBetweenLeavesNoRecordToFollow) {
     int32_t mode = 1;
     STORED_FACTOR.forget();
     load(a, 2);
-    FRONT(mode, element_hook);
+    solve_front(mode, element_hook);
     listing();
     {
         tuned::Reference guard;
         load(b, 2);
-        FRONT(mode, element_hook);
+        solve_front(mode, element_hook);
         EXPECT_FALSE(STORED_FACTOR.last_reused());
     }
     listing();
     load(a, 2);
-    FRONT(mode, element_hook);
+    solve_front(mode, element_hook);
     EXPECT_FALSE(STORED_FACTOR.last_reused());
     const FrontOutcome after = outcome(2, listing());
 
     STORED_FACTOR.forget();
     load(a, 2);
-    FRONT(mode, element_hook);
+    solve_front(mode, element_hook);
     EXPECT_TRUE(after == outcome(2, listing()));
 }
 
@@ -558,7 +559,7 @@ TEST_F(FrontTest, HolesAreReusedByNewEquations) {
     add_element_rhs(s, 1);
     load(s, 1);
     int32_t mode = 1;
-    FRONT(mode, element_hook);
+    solve_front(mode, element_hook);
     ASSERT_EQ(BLKBUF.NEQB, 7);
     std::vector<int> widths, pivots;
     for (int m = 1; m <= 7; ++m) {
@@ -603,7 +604,7 @@ TEST_F(FrontTest, TwentyFirstHoleCompactsTheFront) {
     add_element_rhs(s, 1);
     load(s, 1);
     int32_t mode = 1;
-    FRONT(mode, element_hook);
+    solve_front(mode, element_hook);
     ASSERT_EQ(BLKBUF.NEQB, 23);
     // Eliminations 1..18 (element B) at width 22, 19..21 (element C) at width 22, then 22
     // and 23 after the compaction at width 2.
@@ -633,7 +634,7 @@ TEST_F(FrontTest, NodesSharingAnEquationAddIntoOnePosition) {
     add_element_rhs(s, 2);
     load(s, 2);
     int32_t mode = 1;
-    FRONT(mode, element_hook);
+    solve_front(mode, element_hook);
     EXPECT_EQ(BLKBUF.NEQB, q);
     const Dense d = assemble(s, 2, {});
     for (int k = 1; k <= 2; ++k) {
@@ -652,7 +653,7 @@ TEST_F(FrontTest, EqualPivotMagnitudesEliminateTheHigherPositionFirst) {
     BLKSOL.R1(1, 1) = 1.0f;
     BLKSOL.R1(2, 1) = 2.0f;
     int32_t mode = 1;
-    FRONT(mode, element_hook);
+    solve_front(mode, element_hook);
     EXPECT_EQ(BLKBUF.LPIVB(1), 2);
     EXPECT_EQ(BLKBUF.PIVB(1), 3.0f);
     // -3x + y = 1, x + 3y = 2
@@ -672,7 +673,7 @@ TEST_F(FrontTest, ElementWithoutNodesStillCompletesItsEquations) {
     load(s, 1);
     BLKSOL.R1(3, 1) = 1.0f;
     int32_t mode = 1;
-    FRONT(mode, element_hook);
+    solve_front(mode, element_hook);
     EXPECT_EQ(BLKBUF.NEQB, 3);
     // 2a - b = 0, -a + 4b - c = 0, -b + 2c = 1
     EXPECT_NEAR(BLKSOL.R1(1, 1), 1.0f / 12.0f, 1e-6);
@@ -710,7 +711,7 @@ TEST_F(FrontTest, UnsatisfiedEliminationStopsWithItsReport) {
         load(s, 1);
         console.str("");
         int32_t mode = 1;
-        EXPECT_EQ(stop_status([&] { FRONT(mode, element_hook); }), 7802) << c.name;
+        EXPECT_EQ(stop_status([&] { solve_front(mode, element_hook); }), 7802) << c.name;
         EXPECT_NE(console.str().find("STOP in FRONT - Unsatisfied elimination error"), std::string::npos) << c.name;
         const std::string text = listing();
         EXPECT_NE(text.find("  UNSATISFIED ELIMINATION ERROR STOP\r\n   LCOL ="), std::string::npos) << c.name;
@@ -730,7 +731,7 @@ TEST_F(FrontTest, SmallPivotWaitsAndIsListedInTheFront) {
     s.elem_mat = {{2.0, 0.0, 0.0, 1.0e-9}, {2.0, -1.0, -1.0, 2.0}};
     load(s, 1);
     int32_t mode = 1;
-    EXPECT_EQ(stop_status([&] { FRONT(mode, element_hook); }), 7802);
+    EXPECT_EQ(stop_status([&] { solve_front(mode, element_hook); }), 7802);
     const std::string text = listing();
     EXPECT_NE(text.find("  CONTENTS OF LHED ARE\r\n       0      -2       0\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("   LCOL =    3 ISHRK =    2\r\n"), std::string::npos) << text;
@@ -757,7 +758,7 @@ TEST_F(FrontTest, FrontWiderThan350Stops7801) {
     load(s, 1);
     for (int q = 1; q <= 360; ++q) BLKSOL.LASTEL(q) = 19;
     int32_t mode = 1;
-    EXPECT_EQ(stop_status([&] { FRONT(mode, element_hook); }), 7801);
+    EXPECT_EQ(stop_status([&] { solve_front(mode, element_hook); }), 7801);
     EXPECT_NE(
         console.str().find("\n NERROR =    2\n\nNMAX IS NOT SUFFICIENTLY LARGE TO PERMIT ASSEMBLY OF THE NEXT ELEMENT\n"
                            "  INCREASE NMAX OR LOOK FOR ERROR IN ELEMENT ELIMINATION ORDER\n\n\n"
@@ -808,7 +809,7 @@ TEST_F(FrontTest, BufferCapacityAndSaveRequestsStop8140) {
         c.setup();
         console.str("");
         int32_t mode = c.mode;
-        EXPECT_EQ(stop_status([&] { FRONT(mode, element_hook); }), 8140) << c.name;
+        EXPECT_EQ(stop_status([&] { solve_front(mode, element_hook); }), 8140) << c.name;
         EXPECT_EQ(console.str(), " STOP in  XWRT - increase buffer size\n") << c.name;
         EXPECT_FALSE(STORED_FACTOR.owner().valid) << c.name;
     }
@@ -817,7 +818,7 @@ TEST_F(FrontTest, BufferCapacityAndSaveRequestsStop8140) {
     load(s, 1);
     BLKBUF.MBUF = int32_t(MFRNT) + 600;
     int32_t mode = 1;
-    stop_status([&] { FRONT(mode, element_hook); });
+    stop_status([&] { solve_front(mode, element_hook); });
     EXPECT_GE(BLKBUF.IPT, 600);
     EXPECT_LT(BLKBUF.IPT - BLKBUF.LCOLB(BLKBUF.NEQB), 600);
 }
@@ -834,22 +835,22 @@ TEST_F(FrontTest, ResolutionRefusesFactorsThatAreNotThisPassesOrStep) {
         {"another pass",
          [&] {
              BLKCON.NPS = 2;
-             FRONT(one, element_hook);
+             solve_front(one, element_hook);
              BLKCON.NPS = 1;
          }},
         {"another step",
          [&] {
-             FRONT(one, element_hook);
+             solve_front(one, element_hook);
              BLKSAV.IRESL(1) = 2;
          }},
         {"block record differs",
          [&] {
-             FRONT(one, element_hook);
+             solve_front(one, element_hook);
              BLKSAV.NRECL(1, 1) = 7;
          }},
         {"equation count changed",
          [&] {
-             FRONT(one, element_hook);
+             solve_front(one, element_hook);
              BLK1.NSZF -= 1;
          }},
     };
@@ -861,7 +862,7 @@ TEST_F(FrontTest, ResolutionRefusesFactorsThatAreNotThisPassesOrStep) {
         c.before();
         if (std::string(c.name) != "another step") BLKSAV.IRESL(1) = 1;
         console.str("");
-        EXPECT_EQ(stop_status([&] { RESOL(two, element_hook); }), 8130) << c.name;
+        EXPECT_EQ(stop_status([&] { solve_resol(two, element_hook); }), 8130) << c.name;
         EXPECT_EQ(console.str(), " STOP in  XRED - increase buffer size\n") << c.name;
         BLKSAV.NRECL(1, 1) = 1;
     }
@@ -873,11 +874,11 @@ TEST_F(FrontTest, StepsBeyondTheSavedStepTableStillSolveAndResolve) {
     load(s, 1);
     BLK1.ICYC = 30000;
     int32_t one = 1, two = 2;
-    FRONT(one, element_hook);
+    solve_front(one, element_hook);
     const std::vector<float> x = r1_column(1);
     BLKSAV.IRESL(1) = 30000;
     clear_r1(BLK1.NSZF);
-    RESOL(two, element_hook);
+    solve_resol(two, element_hook);
     const std::vector<float> y = r1_column(1);
     for (std::size_t q = 0; q < x.size(); ++q) EXPECT_NEAR(y[q], x[q], 1e-5);
 }
@@ -886,13 +887,13 @@ TEST_F(FrontTest, ResolutionReportsMissingElementOrderEntries) {
     System s = laplace_strip(3, 1);
     load(s, 1);
     int32_t one = 1, two = 2;
-    FRONT(one, element_hook);
+    solve_front(one, element_hook);
     BLKSAV.IRESL(1) = 1;
     BLKNOD.ELORD(1) = 0;  // not an end of the loop for the re-solution
     BLKNOD.ELORD(2) = 0;
     g_calls = 0;
     console.str("");
-    RESOL(two, element_hook);
+    solve_resol(two, element_hook);
     EXPECT_EQ(g_calls, 1);
     EXPECT_EQ(console.str(), " nell=           1 n=           0\n nell=           2 n=           0\n");
 }

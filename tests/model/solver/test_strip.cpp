@@ -8,6 +8,7 @@
 
 #include "coef_fixture.hpp"
 #include "model/solver/front.hpp"
+#include "model/solver/solve.hpp"
 #include "solver_fixture.hpp"
 #include "tuned_paths.hpp"
 
@@ -76,7 +77,7 @@ protected:
         for (int k = 1; k <= BLK1.NQAL; ++k)
             for (int q = 0; q <= BLK1.NSZF; ++q) BLKSOL.R1(q, k) = 0.0f;
         int32_t mode = 1;
-        FRONT(mode);
+        solve_front(mode);
     }
 
     // Concentration of constituent k at node n after adding the correction.

@@ -12,6 +12,7 @@
 #include "model/solver/front.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/resol.hpp"
+#include "model/solver/solve.hpp"
 #include "model/solver/storedfactor.hpp"
 
 namespace tunedtest {
@@ -77,7 +78,7 @@ inline PathBits run_path(bool reference) {
     BLKSAV.IRESL(nps) = 0;
     clear_r1();
     int32_t one = 1;
-    FRONT(one);
+    solve_front(one);
     add_r1(bits.front);
     int32_t words = 0;
     for (int32_t m = 1; m <= BLKBUF.NEQB; ++m) {
@@ -92,7 +93,7 @@ inline PathBits run_path(bool reference) {
     BLKSAV.IRESL(nps) = BLK1.ICYC;
     clear_r1();
     int32_t two = 2;
-    RESOL(two);
+    solve_resol(two);
     add_r1(bits.resol);
     BLKSAV.IRESL(nps) = iresl;
     return bits;

@@ -1,6 +1,6 @@
 #pragma once
 // The solver's accelerator: what makes a FRONT or RESOL call faster while it gives the bits of
-// the frontal solver and its re-solution alone (front_core, resol_core; see tuned.hpp):
+// the frontal solver and its re-solution alone (FRONT, RESOL; see tuned.hpp):
 // - the record of each elimination and its replay: a FRONT call whose elements give exactly the
 //   inputs of the stored factorisation follows it and only reduces its right-hand sides
 //   (StoredFactor, storedfactor.hpp); in a direct pass that reduction is held back and relayed
@@ -10,7 +10,8 @@
 // - in RESOL, the reduction of each stored equation on the companion thread as soon as its rows
 //   have all their element contributions;
 // - the element pass ahead of assembly (ElementPass, elempass.hpp), with COEF2's lanes.
-// The solve entries FRONT and RESOL (solve.cpp) are the one point that hands a call to it.
+// The solve entries solve_front and solve_resol (solve.hpp) are the one point that hands a
+// call to it.
 
 #include <cstdint>
 

@@ -56,7 +56,7 @@ bool reuse_factorisation();
 unsigned setting();
 
 /// While it lives, the solver runs as plainly as it can: the reference bodies, one thread, and
-/// FRONT and RESOL without the accelerator (accelerator.hpp), so every FRONT call eliminates
+/// FRONT and RESOL alone, without the accelerator (solve.hpp), so every FRONT call eliminates
 /// afresh. Its end restores the setting before it. Guards nest.
 /// Tests compare what the solver gives with and without one, bit for bit.
 class Reference {
