@@ -28,7 +28,9 @@ namespace model {
 
 namespace {
 
+using point_terms::Flow;
 using point_terms::points_of;
+using point_terms::volume_change;
 
 // The element's nodes and what its points interpolate, gathered once per call.
 struct Element {
@@ -52,13 +54,6 @@ struct Point {
     double dnx[8];
     double dny[8];
     double A;
-};
-
-// Depth (at least 0.001), bed, depth factors and velocities at a point, with their gradients
-// (rx, ry: of the relative density).
-struct Flow {
-    float H, b, q1, q2, U, V;
-    double hx, hy, bx, by, ux, vy, rx, ry;
 };
 
 // The constituents at a point: the values handed to the source terms (and what they leave),
@@ -168,19 +163,6 @@ point_terms::Tensor tensor_at(const Element& e, const PassSettings& ps, const Po
     point_terms::Tensor d = point_terms::turned_tensor(dc);
     if (BLKDEN.DGA(m) != 0.0f) point_terms::add_density_dispersion(m, f.H, f.rx, f.ry, pt.sn, e.node, e.ncn, d);
     return d;
-}
-
-// Volume-change coefficient.
-float volume_change(const PassSettings& ps, const Flow& f) {
-    const float H = f.H;
-    float q = 0.0f;
-    if (ps.icnsv == 1) {
-        q = float(f.ux + f.vy + f.q2 / H + (f.hx * f.U + f.hy * f.V) / H);
-    } else {
-        if (ps.icnsv == 2) q = (f.q2 - f.q1) / H;
-        if (ps.einfl != 0.0f) q = ps.einfl / H;
-    }
-    return q;
 }
 
 // The point's weighted part of the matrix, added into ESTIFM; Z the depth below the reference
