@@ -241,14 +241,11 @@ void add_rhs(const Element& e, const PassSettings& ps, const Point& pt, const Fl
     }
 }
 
-// At one point: the hydrodynamics, the constituents and their gradients, the diffusion tensor
-// and the source terms, then the point's part of the matrix (not in MODE 2), of the right-hand
-// sides of the members and of the masses.
-void solve_point(const Element& e, const PassSettings& ps, const Point& pt, Conc& C) {
-    const Flow f = flow_at(e, pt);
-    conc_at(e, pt, f.H, C);
-    const point_terms::Tensor d = tensor_at(e, ps, pt, f);
-
+// At one point, once the flow, the constituents and the diffusion tensor are known: the sediment
+// exchange and the source terms, then the point's part of the matrix (not in MODE 2) and of the
+// right-hand sides of the members.
+void solve_point(const Element& e, const PassSettings& ps, const Point& pt, const Flow& f, const point_terms::Tensor& d,
+                 Conc& C) {
     // Sediment exchange at the point, then the sources and rates of every constituent.
     point_terms::sediment_exchange(pt.sn, e.node, e.ncn);
     WQSRC(C.c, C.cb, f.U, f.V, f.H, e.N, C.ws, 0);
@@ -273,7 +270,11 @@ void coef2_solution(int32_t N, int32_t MODE) {
     for (int32_t p = 1; p <= points_of(e.ncn); ++p) {
         point_shape(e, BLKSHP2, p, pt);
         area = float(area + pt.A);
-        solve_point(e, ps, pt, C);
+        // The hydrodynamics, the constituents and their gradients (their masses added into
+        // EMASS), and the diffusion tensor.
+        const Flow f = flow_at(e, pt);
+        conc_at(e, pt, f.H, C);
+        solve_point(e, ps, pt, f, tensor_at(e, ps, pt, f), C);
     }
     BLKNOD.AREA(N) = area;
     BLKLOD.AREA2(N) = area;

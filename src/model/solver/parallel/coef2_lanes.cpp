@@ -332,20 +332,14 @@ VORDELMAX_BODY void conc_at(const Element<NC, L>& e, const PassSettings& ps, con
             if (k < ps.nqal) g_cb(k + 1) = s.cb[k];
 }
 
-// The diffusion tensor at the point: along and across the flow, turned by the flow angle, with
-// the dispersion along the density gradient. Stops on a low coefficient in water deeper than 0.1
-// (when `quiet`, false instead of the stop).
+// The diffusion tensor at the point from its coefficients along and across the flow: turned by
+// the flow angle, with the dispersion along the density gradient.
 template <int32_t NC, int32_t L>
-VORDELMAX_BODY bool tensor_at(const Element<NC, L>& e, const PassSettings& ps, const Point& pt,
-                              const point_terms::Flow& f, bool quiet, point_terms::Tensor& d) {
-    const point_terms::Diffusion dc = point_terms::diffusion_coefficients(ps.idiff, e.m, NC, e.x, e.y, f.U, f.V, f.H);
-    if (std::fabs(dc.difa) < e.dmin1 && f.H > 0.1f) {
-        if (quiet) return false;
-        point_terms::low_diffusion_stop(e.N, dc.difa, dc.difb);
-    }
-    d = point_terms::turned_tensor(dc);
+VORDELMAX_BODY point_terms::Tensor tensor_at(const Element<NC, L>& e, const Point& pt, const point_terms::Flow& f,
+                                             const point_terms::Diffusion& dc) {
+    point_terms::Tensor d = point_terms::turned_tensor(dc);
     if (e.density_term) point_terms::add_density_dispersion(e.m, f.H, f.rx, f.ry, pt.sn, e.node, NC, d);
-    return true;
+    return d;
 }
 
 // The point's weighted part of the matrix, added into the element's sums; Z the depth below the
@@ -453,19 +447,12 @@ VORDELMAX_BODY void add_rhs(const Element<NC, L>& e, const PassSettings& ps, con
         }
 }
 
-// At one point: the hydrodynamics, the constituents and their gradients, the diffusion tensor
-// and the source terms, then the point's part of the matrix (not in MODE 2), of the right-hand
-// sides of the members and of the masses. When `quiet`, false instead of a stop.
+// At one point, once the flow, the constituents and the diffusion tensor are known: the sediment
+// exchange and the source terms, then the point's part of the matrix (not in MODE 2) and of the
+// right-hand sides of the members.
 template <int32_t NC, int32_t L>
-VORDELMAX_BODY bool solve_point(const Element<NC, L>& e, const PassSettings& ps, const Point& pt, bool quiet,
-                                Sums<NC, L>& sums) {
-    PointSums<L> s;
-    point_sums<NC, L>(e.v, pt.sn, pt.dnx, pt.dny, e.uses_cb, s);
-    const point_terms::Flow f = flow_at(s);
-    conc_at(e, ps, pt, s, f.H, sums);
-    point_terms::Tensor d;
-    if (!tensor_at(e, ps, pt, f, quiet, d)) return false;
-
+VORDELMAX_BODY void solve_point(const Element<NC, L>& e, const PassSettings& ps, const Point& pt, const PointSums<L>& s,
+                                const point_terms::Flow& f, const point_terms::Tensor& d, Sums<NC, L>& sums) {
     // Sediment exchange at the point, then the sources and rates of every constituent.
     point_terms::sediment_exchange(pt.sn, e.node, NC);
     wqsrc_point(g_src, g_c, g_cb, f.U, f.V, f.H, g_ws);
@@ -475,7 +462,6 @@ VORDELMAX_BODY bool solve_point(const Element<NC, L>& e, const PassSettings& ps,
     const float Z = ps.elev - f.b;
     if (ps.matrix) add_matrix(ps, pt, f, d, q, Z, sums);
     add_rhs(e, ps, pt, f, d, q, Z, s, sums);
-    return true;
 }
 
 // A solution pass (MODE 1, 2 or 3) for an element of NC nodes (6 or 8) with L constituent
@@ -502,10 +488,23 @@ VORDELMAX_BODY void coef2_solution(int32_t N, int32_t MODE, const BlkShp2& shp, 
         Point pt;
         point_shape(e, shp, p, pt);
         sums.area = float(sums.area + pt.A);
-        if (!solve_point(e, ps, pt, quiet, sums)) {
-            out.stops = true;
-            return;
+        // The hydrodynamics, the constituents and their gradients, and the diffusion
+        // coefficients, of which a low one in water deeper than 0.1 stops the run. (The stop
+        // stands in this loop: one handed back from a step costs the loop its speed.)
+        PointSums<L> s;
+        point_sums<NC, L>(e.v, pt.sn, pt.dnx, pt.dny, e.uses_cb, s);
+        const point_terms::Flow f = flow_at(s);
+        conc_at(e, ps, pt, s, f.H, sums);
+        const point_terms::Diffusion dc =
+            point_terms::diffusion_coefficients(ps.idiff, e.m, NC, e.x, e.y, f.U, f.V, f.H);
+        if (std::fabs(dc.difa) < e.dmin1 && f.H > 0.1f) {
+            if (quiet) {
+                out.stops = true;
+                return;
+            }
+            point_terms::low_diffusion_stop(N, dc.difa, dc.difb);
         }
+        solve_point(e, ps, pt, s, f, tensor_at(e, pt, f, dc), sums);
     }
     out.area = sums.area;
     for (int32_t j = 0; j < NC; ++j)
