@@ -44,15 +44,18 @@ void WorkerPool::allow(int32_t limit) {
     }
 }
 
+int32_t WorkerPool::run_next(std::unique_lock<std::mutex>& lock) {
+    const int32_t i = next_++;
+    lock.unlock();
+    piece_(i);
+    lock.lock();
+    ran_[std::size_t(i)] = 1;
+    ++finished_;
+    return i;
+}
+
 void WorkerPool::run_own(std::unique_lock<std::mutex>& lock, int32_t upto) {
-    while (next_ <= upto && next_ < count_) {
-        const int32_t i = next_++;
-        lock.unlock();
-        piece_(i);
-        lock.lock();
-        ran_[std::size_t(i)] = 1;
-        ++finished_;
-    }
+    while (next_ <= upto && next_ < count_) run_next(lock);
 }
 
 void WorkerPool::wait_for(int32_t p) {
@@ -93,12 +96,7 @@ void WorkerPool::serve(std::stop_token stop) {
         if (stop.stop_requested()) return;
         _mm_setcsr(csr_);
         while (next_ < limit_) {
-            const int32_t i = next_++;
-            lock.unlock();
-            piece_(i);
-            lock.lock();
-            ran_[std::size_t(i)] = 1;
-            ++finished_;
+            const int32_t i = run_next(lock);
             // The caller sleeps only for one piece, or for the end of the batch.
             if (i == awaited_ || (awaited_ == count_ && finished_ == count_)) done_.notify_all();
         }

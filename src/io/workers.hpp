@@ -46,6 +46,8 @@ public:
 
 private:
     void serve(std::stop_token stop);
+    // Runs the next piece (the lock held before and after, not while it runs); returns it.
+    int32_t run_next(std::unique_lock<std::mutex>& lock);
     void run_own(std::unique_lock<std::mutex>& lock, int32_t upto);
     // Returns once every piece taken has run, and ends the batch.
     void end_batch(std::unique_lock<std::mutex>& lock);
