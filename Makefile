@@ -8,7 +8,12 @@ CLANG_BUILD ?= build-clang
 # WERROR=ON makes every warning an error (CI builds that way).
 WERROR     ?= OFF
 FUZZ_SECONDS ?= 60
-JOBS       ?= $(shell nproc)
+# Parallelism of the build and of the tests: the N of `make -jN`, else JOBS=N, else one job per
+# processor. The cmake and ctest calls take it themselves, not through make's job server (the
+# build's own make runs without this make's flags).
+MAKE_JOBS   = $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS)))
+JOBS       ?= $(or $(MAKE_JOBS),$(shell nproc))
+CMAKE_BUILD = MAKEFLAGS= cmake --build
 
 .PHONY: all build test test-sanitize test-tsan test-clang format-check demo bench fuzz deps clean
 
@@ -21,45 +26,48 @@ $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORDELMAX_WERROR=$(WERROR)
 
 build: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+	$(CMAKE_BUILD) $(BUILD) -j $(JOBS)
 
+# Fails when no test is configured (GoogleTest missing: `make deps` installs it).
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test-sanitize:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORDELMAX_SANITIZE=ON -DVORDELMAX_WERROR=$(WERROR)
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	$(CMAKE_BUILD) $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Every test under ThreadSanitizer, on four threads whatever the machine has (the model runs
 # use the solver's worker threads).
 test-tsan:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORDELMAX_TSAN=ON -DVORDELMAX_WERROR=$(WERROR)
-	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	$(CMAKE_BUILD) $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && VORDELMAX_THREADS=4 TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 # Every test built with clang instead of g++.
 test-clang:
 	cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DVORDELMAX_WERROR=$(WERROR)
-	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	$(CMAKE_BUILD) $(CLANG_BUILD) -j $(JOBS)
 	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Every tracked C++ file follows .clang-format.
 format-check:
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.hpp')
 
-demo: build
+# The program alone (no test is built).
+demo: $(BUILD)/CMakeCache.txt
+	$(CMAKE_BUILD) $(BUILD) -j $(JOBS) --target vordelmax
 	@./examples/run-demo $(BUILD)/vordelmax
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVORDELMAX_BENCH=ON
-	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(CMAKE_BUILD) $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; (cd $(BENCH_BUILD)/bench && ./$$(basename $$b)) || exit 1; done
 
 # Every fuzz target for FUZZ_SECONDS seconds from the seed corpus in fuzz/corpus.
 fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDELMAX_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	$(CMAKE_BUILD) $(FUZZ_BUILD) -j $(JOBS)
 	@./fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:

@@ -28,7 +28,7 @@
 #include "model/input/getcard.hpp"
 #include "model/processes/bed.hpp"
 #include "model/processes/sprop.hpp"
-#include "model/solver/parallel/workers.hpp"
+#include "model/solver/threads.hpp"
 
 namespace model {
 
@@ -92,13 +92,13 @@ template <class Body>
 void by_node_ranges(int32_t np, const Body& body) {
     constexpr int32_t PIECE = 2048;
     if (np <= 0) return;
-    WorkerPool& pool = WorkerPool::instance();
-    const int32_t pieces = (np + PIECE - 1) / PIECE;
-    if (pool.workers() == 0 || pieces == 1) {
+    io::WorkerPool& pool = worker_pool();
+    const io::Chunks nodes(1, np, PIECE);
+    if (pool.workers() == 0 || nodes.count() == 1) {
         body(1, np);
         return;
     }
-    pool.start(pieces, [&](int32_t p) { body(p * PIECE + 1, std::min(np, (p + 1) * PIECE)); });
+    pool.start(nodes.count(), [&](int32_t p) { body(nodes.first(p), nodes.last(p)); });
     pool.wait();
 }
 

@@ -22,7 +22,7 @@
 #include "model/common/selected_series.hpp"
 #include "model/common/unblocked.hpp"
 #include "model/input/listing_heading.hpp"
-#include "model/solver/parallel/workers.hpp"
+#include "model/solver/threads.hpp"
 
 namespace model {
 
@@ -111,7 +111,7 @@ void results_heading(float T) {
 // one write's description with exactly one row's codes, which starts a new line for each row as
 // it starts again), and each piece is written, in order, as soon as it is ready; on one thread
 // each piece is written as it is made.
-constexpr std::size_t ROWS_PER_PIECE = 1024;
+constexpr int32_t ROWS_PER_PIECE = 1024;
 
 // The row description "I5, 2F8.2, F8.2, 15F8.3" cut to the codes of `items` items (the codes
 // after a row's last item write nothing), for items = 1..20.
@@ -135,16 +135,17 @@ const io::Format& row_codes(int32_t items) {
 template <class Row>
 void write_rows(int32_t lout, const std::vector<int32_t>& rows, int32_t per_row, const Row& row) {
     const io::Format& f = row_codes(per_row);
-    const std::size_t pieces = (rows.size() + ROWS_PER_PIECE - 1) / ROWS_PER_PIECE;
+    const io::Chunks chunks(0, int32_t(rows.size()), ROWS_PER_PIECE);
+    const std::size_t pieces = std::size_t(chunks.count());
     const auto piece_items = [&](std::size_t p) {
-        const std::size_t first = p * ROWS_PER_PIECE;
-        const std::size_t last = std::min(rows.size(), first + ROWS_PER_PIECE);
+        const int32_t first = chunks.first(int32_t(p));
+        const int32_t end = chunks.end(int32_t(p));
         io::Items items;
-        items.reserve((last - first) * std::size_t(per_row));
-        for (std::size_t r = first; r < last; ++r) row(items, rows[r]);
+        items.reserve(std::size_t(end - first) * std::size_t(per_row));
+        for (int32_t r = first; r < end; ++r) row(items, rows[std::size_t(r)]);
         return items;
     };
-    WorkerPool& pool = WorkerPool::instance();
+    io::WorkerPool& pool = worker_pool();
     if (pool.workers() == 0) {
         for (std::size_t p = 0; p < pieces; ++p) io::write(lout, f, piece_items(p));
         return;

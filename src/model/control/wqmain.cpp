@@ -29,10 +29,9 @@
 #include "model/processes/bedupd.hpp"
 #include "model/processes/procstep.hpp"
 #include "model/solver/buffiles.hpp"
-#include "model/solver/parallel/workers.hpp"
-#include "model/solver/resol.hpp"
 #include "model/solver/richdif.hpp"
 #include "model/solver/solve.hpp"
+#include "model/solver/threads.hpp"
 
 namespace model {
 
@@ -138,12 +137,9 @@ void keep_start_of_step() {
     const int32_t np = BLK1.NP;
     const int32_t nqal = BLK1.NQAL;
     // The copies are bound by memory, which several threads reach faster than one.
-    const int32_t pieces = np > 0 ? (np + KEEP_NODES_PER_PIECE - 1) / KEEP_NODES_PER_PIECE : 0;
-    WorkerPool& pool = WorkerPool::instance();
-    pool.start(pieces, [&](int32_t p) {
-        const int32_t first = 1 + p * KEEP_NODES_PER_PIECE;
-        keep_constituents(first, std::min(np, first + KEEP_NODES_PER_PIECE - 1), nqal);
-    });
+    const io::Chunks nodes(1, np, KEEP_NODES_PER_PIECE);
+    io::WorkerPool& pool = worker_pool();
+    pool.start(nodes.count(), [&](int32_t p) { keep_constituents(nodes.first(p), nodes.last(p), nqal); });
     pool.wait();
 }
 
@@ -236,13 +232,10 @@ int32_t apply_corrections(int32_t nps) {
         return iconv;
     };
     constexpr int32_t NODES_PER_PIECE = 8192;
-    const int32_t pieces = np > 0 ? (np + NODES_PER_PIECE - 1) / NODES_PER_PIECE : 0;
-    std::vector<int32_t> counts(std::size_t(pieces), 0);
-    WorkerPool& pool = WorkerPool::instance();
-    pool.start(pieces, [&](int32_t p) {
-        const int32_t first = 1 + p * NODES_PER_PIECE;
-        counts[std::size_t(p)] = correct(first, std::min(np, first + NODES_PER_PIECE - 1));
-    });
+    const io::Chunks nodes(1, np, NODES_PER_PIECE);
+    std::vector<int32_t> counts(std::size_t(nodes.count()), 0);
+    io::WorkerPool& pool = worker_pool();
+    pool.start(nodes.count(), [&](int32_t p) { counts[std::size_t(p)] = correct(nodes.first(p), nodes.last(p)); });
     pool.wait();
     int32_t iconv = 0;
     for (int32_t c : counts) iconv += c;

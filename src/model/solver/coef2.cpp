@@ -28,7 +28,9 @@ namespace model {
 
 namespace {
 
+using point_terms::Flow;
 using point_terms::points_of;
+using point_terms::volume_change;
 
 // The element's nodes and what its points interpolate, gathered once per call.
 struct Element {
@@ -52,13 +54,6 @@ struct Point {
     double dnx[8];
     double dny[8];
     double A;
-};
-
-// Depth (at least 0.001), bed, depth factors and velocities at a point, with their gradients
-// (rx, ry: of the relative density).
-struct Flow {
-    float H, b, q1, q2, U, V;
-    double hx, hy, bx, by, ux, vy, rx, ry;
 };
 
 // The constituents at a point: the values handed to the source terms (and what they leave),
@@ -170,19 +165,6 @@ point_terms::Tensor tensor_at(const Element& e, const PassSettings& ps, const Po
     return d;
 }
 
-// Volume-change coefficient.
-float volume_change(const PassSettings& ps, const Flow& f) {
-    const float H = f.H;
-    float q = 0.0f;
-    if (ps.icnsv == 1) {
-        q = float(f.ux + f.vy + f.q2 / H + (f.hx * f.U + f.hy * f.V) / H);
-    } else {
-        if (ps.icnsv == 2) q = (f.q2 - f.q1) / H;
-        if (ps.einfl != 0.0f) q = ps.einfl / H;
-    }
-    return q;
-}
-
 // The point's weighted part of the matrix, added into ESTIFM; Z the depth below the reference
 // surface (for INOTR not 1).
 void add_matrix(const Element& e, const PassSettings& ps, const Point& pt, const Flow& f, const point_terms::Tensor& d,
@@ -259,14 +241,11 @@ void add_rhs(const Element& e, const PassSettings& ps, const Point& pt, const Fl
     }
 }
 
-// At one point: the hydrodynamics, the constituents and their gradients, the diffusion tensor
-// and the source terms, then the point's part of the matrix (not in MODE 2), of the right-hand
-// sides of the members and of the masses.
-void solve_point(const Element& e, const PassSettings& ps, const Point& pt, Conc& C) {
-    const Flow f = flow_at(e, pt);
-    conc_at(e, pt, f.H, C);
-    const point_terms::Tensor d = tensor_at(e, ps, pt, f);
-
+// At one point, once the flow, the constituents and the diffusion tensor are known: the sediment
+// exchange and the source terms, then the point's part of the matrix (not in MODE 2) and of the
+// right-hand sides of the members.
+void solve_point(const Element& e, const PassSettings& ps, const Point& pt, const Flow& f, const point_terms::Tensor& d,
+                 Conc& C) {
     // Sediment exchange at the point, then the sources and rates of every constituent.
     point_terms::sediment_exchange(pt.sn, e.node, e.ncn);
     WQSRC(C.c, C.cb, f.U, f.V, f.H, e.N, C.ws, 0);
@@ -291,7 +270,11 @@ void coef2_solution(int32_t N, int32_t MODE) {
     for (int32_t p = 1; p <= points_of(e.ncn); ++p) {
         point_shape(e, BLKSHP2, p, pt);
         area = float(area + pt.A);
-        solve_point(e, ps, pt, C);
+        // The hydrodynamics, the constituents and their gradients (their masses added into
+        // EMASS), and the diffusion tensor.
+        const Flow f = flow_at(e, pt);
+        conc_at(e, pt, f.H, C);
+        solve_point(e, ps, pt, f, tensor_at(e, ps, pt, f), C);
     }
     BLKNOD.AREA(N) = area;
     BLKLOD.AREA2(N) = area;

@@ -2,7 +2,8 @@
 // Terms at one integration point that the element routines share, written once for the
 // reference body of COEF2 (coef2.cpp), its lane body (parallel/coef2_lanes.cpp) and COEF1: the
 // diffusion coefficients of the plane elements and their tensor turned to the flow, the
-// density-gradient dispersion, the sediment exchange, and the stops they give.
+// density-gradient dispersion, the flow at a point and its volume change, the sediment exchange,
+// and the stops they give.
 
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "model/common/blkxyz.hpp"
 #include "model/solver/diffusion.hpp"
 #include "model/solver/parallel/tuned.hpp"
+#include "model/solver/pass_settings.hpp"
 
 namespace model::point_terms {
 
@@ -135,6 +137,26 @@ VORDELMAX_BODY void add_density_dispersion(int32_t m, float H, double rx, double
     d.dxx += D * cg * cg + DT * sg * sg;
     d.dyy += DT * cg * cg + D * sg * sg;
     d.dxy += (D - DT) * 0.5f * std::sin(2.0f * g);
+}
+
+/// Depth (at least 0.001), bed, depth factors and velocities at a point of a plane element, with
+/// their gradients (rx, ry: of the relative density).
+struct Flow {
+    float H, b, q1, q2, U, V;
+    double hx, hy, bx, by, ux, vy, rx, ry;
+};
+
+/// The volume-change coefficient of the pass at a point of flow f.
+VORDELMAX_BODY float volume_change(const PassSettings& ps, const Flow& f) {
+    const float H = f.H;
+    float q = 0.0f;
+    if (ps.icnsv == 1) {
+        q = float(f.ux + f.vy + f.q2 / H + (f.hx * f.U + f.hy * f.V) / H);
+    } else {
+        if (ps.icnsv == 2) q = (f.q2 - f.q1) / H;
+        if (ps.einfl != 0.0f) q = ps.einfl / H;
+    }
+    return q;
 }
 
 /// The sediment exchange at a point (sn: the shape functions of the ncn nodes `node` there):

@@ -150,69 +150,76 @@ VORDELMAX_BODY void point_sums(const NodalValues<NC, L>& v, const float* snp, co
     for (int32_t g = 0; g < L / 4; ++g) store_f4(s.cb + 4 * g, cb[g]);
 }
 
-// The body for an element of NC nodes (6 or 8) in a solution pass, with L constituent lanes:
-// fixed loop lengths let the compiler unroll the node loops, and the node values, members and
-// constituents of a point are worked on side by side, lane by lane. Nodal data are gathered
-// once per element, and the matrix, right-hand sides and masses are summed in local arrays and
-// left in `out`; every value keeps its operations, their order and precision, so the results are
-// those of the reference body's point-by-point update of the global arrays. It writes nothing global but the point
-// values of the source terms (of this thread). A condition that stops the run sets `out.stops`
-// when `quiet` (a worker thread), else stops.
+// The element's nodes, the members of the pass and what its points interpolate, gathered once
+// per element (NC nodes, L constituent lanes).
 template <int32_t NC, int32_t L>
-VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
-    constexpr int32_t NGP = point_terms::points_of(NC);
-    constexpr int32_t G = L / 4;
-    const Blknod& nod = BLKNOD;
-    Blkcon& con = BLKCON;
-    const Blklod& lod = BLKLOD;
-    const Blkden& den = BLKDEN;
-
-    out.ncn = NC;
-    out.stops = false;
-    const int32_t m = material_of(N);
-
-    // The nodes, their relative densities and local coordinates.
+struct Element {
+    int32_t N;
+    int32_t m;  // material number
     int32_t node[NC];
-    float rho[NC];
-    float x[NC];
+    float rho[NC];  // densities relative to node 1
+    float x[NC];    // local coordinates, node 1 at the origin
     float y[NC];
-    point_terms::plane_nodes(N, NC, node, rho, x, y);
+    bool density_term;           // the material disperses along the density gradient
+    float dmin1;                 // the material's least coefficient along the flow
+    bool uses_cb;                // a source term reads the bed values: they are interpolated
+    int32_t member[L];           // members of the pass (0-based constituents)
+    alignas(32) float eload[L];  // their element loads (lanes past NQG zero)
+    alignas(32) float esrc[L];   // their element sources (lanes past NQG zero)
+    NodalValues<NC, L> v;
+};
 
-    const double* wgt = NC == 6 ? GWT7.data() : GWT9.data();
-    const PassSettings ps = pass_settings(N, MODE);
-    const int32_t nqg = ps.nqg;
-    const bool matrix = ps.matrix;
-    if (m < 1) {
-        if (quiet) {
-            out.stops = true;
-            return;
-        }
-        point_terms::no_material_stop(N);
-    }
-    const bool density_term = den.DGA(m) != 0.0f;
-    const float dmin1 = nod.DMIN(m, 1);
-    wqsrc_element(N, 0, g_src);
-    // The bed values are interpolated only when a source term reads them.
-    const bool uses_cb = g_src.uses_cb;
+// Shape functions of one point (also as 8-byte reals for the 8-byte terms), their derivatives
+// in x and y and the point's weighted area, in node lanes.
+struct Point {
+    const float* sn;
+    alignas(32) double dnx[NODE_LANES];
+    alignas(32) double dny[NODE_LANES];
+    alignas(32) double snd[NODE_LANES];
+    double A;
+};
 
-    // Members of the pass (0-based constituents) and their element loads and sources.
-    int32_t member[L];
-    alignas(32) float eload[L] = {};
-    alignas(32) float esrc[L] = {};
+// What the element's points add up, left in `out` at the end: the element's area, the masses,
+// the matrix and the right-hand sides.
+template <int32_t NC, int32_t L>
+struct Sums {
+    float area;
+    d4 mass[L / 4];
+    alignas(32) float em[NC][NODE_LANES];  // em[j][i]: ESTIFM(i + 1, j + 1); lanes i past NC unused
+    alignas(32) float fl[L][NODE_LANES];   // fl[K][i]: F(i + 1, K + 1)
+    // Values of the members at a point (the lanes past NQG stay zero).
+    alignas(32) float cK[L];
+    alignas(32) float srcK[L];
+    alignas(32) float dkrK[L];
+};
+
+// The members of the pass, their element loads and sources; whether they are constituents
+// 1..NQG in order.
+template <int32_t NC, int32_t L>
+VORDELMAX_BODY bool gather_members(int32_t nqg, Element<NC, L>& e) {
+    const Blkcon& con = BLKCON;
+    const Blklod& lod = BLKLOD;
     bool in_order = true;
+    for (int32_t K = 0; K < L; ++K) e.eload[K] = e.esrc[K] = 0.0f;
     for (int32_t K = 0; K < nqg; ++K) {
         const int32_t k = std::abs(con.IQLST(con.NPS, K + 1));
-        member[K] = k - 1;
-        eload[K] = lod.ELLOAD(N, k);
-        esrc[K] = lod.EVOL(N, k);
+        e.member[K] = k - 1;
+        e.eload[K] = lod.ELLOAD(e.N, k);
+        e.esrc[K] = lod.EVOL(e.N, k);
         if (k != K + 1) in_order = false;
     }
+    return in_order;
+}
 
-    // Nodal values: concentrations and time derivatives divided by their vertical weights, the
-    // hydrodynamics and the bed.
-    NodalValues<NC, L> v;
+// The nodal values: concentrations and time derivatives divided by their vertical weights, the
+// hydrodynamics and the bed.
+template <int32_t NC, int32_t L>
+VORDELMAX_BODY void gather_nodes(int32_t nqg, bool in_order, Element<NC, L>& e) {
+    constexpr int32_t G = L / 4;
+    const Blknod& nod = BLKNOD;
+    NodalValues<NC, L>& v = e.v;
     for (int32_t j = 0; j < NC; ++j) {
-        const int32_t n = node[j];
+        const int32_t n = e.node[j];
         const float* conc = nod.CONC.column(n);
         const float* vdot = nod.VDOT.column(n);
         const float* vw = BLKSAV.VWGT.column(n);
@@ -234,11 +241,11 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
                 v.cdm[j][K] = 0.0f;
             }
             for (int32_t K = 0; K < nqg; ++K) {
-                v.cm[j][K] = v.cn[j][member[K]];
-                v.cdm[j][K] = cdn[member[K]];
+                v.cm[j][K] = v.cn[j][e.member[K]];
+                v.cdm[j][K] = cdn[e.member[K]];
             }
         }
-        if (uses_cb) {
+        if (e.uses_cb) {
             const float* conb = nod.CONB.column(n);
             for (int32_t k = 0; k < L; ++k) v.cbn[j][k] = conb[k];
         }
@@ -249,178 +256,262 @@ VORDELMAX_BODY void coef2_element(int32_t N, int32_t MODE, const BlkShp2& shp, C
         v.hx[j][1] = v.hy[j][1] = h4[1];
         v.hx[j][2] = h4[4];
         v.hy[j][2] = h4[5];
-        v.hx[j][3] = v.hy[j][3] = rho[j];
+        v.hx[j][3] = v.hy[j][3] = e.rho[j];
     }
+}
 
-    float area = 0.0f;
-    d4 mass[G] = {};
-    for (int32_t k = 0; k < ps.nqal; ++k) mass[k / 4][k % 4] = lod.EMASS(N, k + 1);
-    // em[j][i]: ESTIFM(i + 1, j + 1); fl[K][i]: F(i + 1, K + 1); lanes i past NC unused.
-    alignas(32) float em[NC][NODE_LANES] = {};
-    alignas(32) float fl[L][NODE_LANES] = {};
-    // Values of the members at a point (the lanes past NQG stay zero).
-    alignas(32) float cK[L] = {};
-    alignas(32) float srcK[L] = {};
-    alignas(32) float dkrK[L] = {};
+// The nodes of element N (which stops without a material type), their local frame, the members
+// of the pass and the nodal values in their lanes. When `quiet`, false instead of the stop.
+template <int32_t NC, int32_t L>
+VORDELMAX_BODY bool gather(int32_t N, const PassSettings& ps, bool quiet, Element<NC, L>& e) {
+    e.N = N;
+    e.m = material_of(N);
+    point_terms::plane_nodes(N, NC, e.node, e.rho, e.x, e.y);
+    if (e.m < 1) {
+        if (quiet) return false;
+        point_terms::no_material_stop(N);
+    }
+    e.density_term = BLKDEN.DGA(e.m) != 0.0f;
+    e.dmin1 = BLKNOD.DMIN(e.m, 1);
+    wqsrc_element(N, 0, g_src);
+    e.uses_cb = g_src.uses_cb;
+    const bool in_order = gather_members(ps.nqg, e);
+    gather_nodes(ps.nqg, in_order, e);
+    return true;
+}
 
-    for (int32_t p = 1; p <= NGP; ++p) {
-        const float* sn = shp.SHN2.column(p);
-        const double* sx = shp.SHDX2.column(p);
-        const double* se = shp.SHDE2.column(p);
+// The element's sums cleared, its masses starting from EMASS.
+template <int32_t NC, int32_t L>
+VORDELMAX_BODY void clear_element(const Element<NC, L>& e, const PassSettings& ps, Sums<NC, L>& s) {
+    s = {};
+    for (int32_t k = 0; k < ps.nqal; ++k) s.mass[k / 4][k % 4] = BLKLOD.EMASS(e.N, k + 1);
+}
 
-        const Jacobian J = jacobian<NC>(sx, se, x, y);
-        const double j11 = J.j11, j12 = J.j12, j21 = J.j21, j22 = J.j22;
-        const double det = J.det();
-        // Shape functions (also as 8-byte reals for the 8-byte terms) and their derivatives.
-        alignas(32) double dnx[NODE_LANES];
-        alignas(32) double dny[NODE_LANES];
-        alignas(32) double snd[NODE_LANES];
-        for (int32_t h = 0; h < NODE_LANES; h += 4) {
-            const d4 sxh = load_d4(sx + h);
-            const d4 seh = load_d4(se + h);
-            store_d4(dnx + h, (j22 * sxh - j12 * seh) / det);
-            store_d4(dny + h, (j11 * seh - j21 * sxh) / det);
-            store_d4(snd + h, widen(load_f4(sn + h)));
-        }
-        const double A = det * wgt[p - 1];
-        area = float(area + A);
+// The derivatives of the shape functions in x and y at work-table point p, and the point's
+// weighted area.
+template <int32_t NC, int32_t L>
+VORDELMAX_BODY void point_shape(const Element<NC, L>& e, const BlkShp2& shp, int32_t p, Point& pt) {
+    const double* wgt = NC == 6 ? GWT7.data() : GWT9.data();
+    const double* sx = shp.SHDX2.column(p);
+    const double* se = shp.SHDE2.column(p);
+    pt.sn = shp.SHN2.column(p);
+    const Jacobian J = jacobian<NC>(sx, se, e.x, e.y);
+    const double j11 = J.j11, j12 = J.j12, j21 = J.j21, j22 = J.j22;
+    const double det = J.det();
+    for (int32_t h = 0; h < NODE_LANES; h += 4) {
+        const d4 sxh = load_d4(sx + h);
+        const d4 seh = load_d4(se + h);
+        store_d4(pt.dnx + h, (j22 * sxh - j12 * seh) / det);
+        store_d4(pt.dny + h, (j11 * seh - j21 * sxh) / det);
+        store_d4(pt.snd + h, widen(load_f4(pt.sn + h)));
+    }
+    pt.A = det * wgt[p - 1];
+}
 
-        // Point values of the hydrodynamics, the bed and the constituents.
-        PointSums<L> s;
-        point_sums<NC, L>(v, sn, dnx, dny, uses_cb, s);
-        float H = s.h4[0];
-        const float b = s.h4[1], q1 = s.h4[2], q2 = s.h4[3], U = s.h4[4], V = s.h4[5];
-        const double hx = s.hx[0], bx = s.hx[1], ux = s.hx[2], rx = s.hx[3];
-        const double hy = s.hy[0], by = s.hy[1], vy = s.hy[2], ry = s.hy[3];
-        if (H < 0.001f) H = 0.001f;
-        // (A loop of fixed length: the compiler stores the lanes in place rather than call a copy.)
+// The flow at the point from its sums: depth (at least 0.001), bed, depth factors, velocities
+// and their gradients.
+template <int32_t L>
+VORDELMAX_BODY point_terms::Flow flow_at(const PointSums<L>& s) {
+    point_terms::Flow f{s.h4[0], s.h4[1], s.h4[2], s.h4[3], s.h4[4], s.h4[5], s.hx[0],
+                        s.hy[0], s.hx[1], s.hy[1], s.hx[2], s.hy[2], s.hx[3], s.hy[3]};
+    if (f.H < 0.001f) f.H = 0.001f;
+    return f;
+}
+
+// The constituents at the point (depth H) handed to the source terms, and their masses added
+// into the element's sums.
+template <int32_t NC, int32_t L>
+VORDELMAX_BODY void conc_at(const Element<NC, L>& e, const PassSettings& ps, const Point& pt, const PointSums<L>& s,
+                            float H, Sums<NC, L>& sums) {
+    // (A loop of fixed length: the compiler stores the lanes in place rather than call a copy.)
+    for (int32_t k = 0; k < L; ++k)
+        if (k < ps.nqal) g_c(k + 1) = s.c[k];
+    for (int32_t g = 0; g < L / 4; ++g) sums.mass[g] += widen(load_f4(s.c + 4 * g)) * pt.A * double(H);
+    if (e.uses_cb)
         for (int32_t k = 0; k < L; ++k)
-            if (k < ps.nqal) g_c(k + 1) = s.c[k];
-        for (int32_t g = 0; g < G; ++g) mass[g] += widen(load_f4(s.c + 4 * g)) * A * double(H);
-        if (uses_cb)
-            for (int32_t k = 0; k < L; ++k)
-                if (k < ps.nqal) g_cb(k + 1) = s.cb[k];
+            if (k < ps.nqal) g_cb(k + 1) = s.cb[k];
+}
 
-        // Diffusion tensor.
-        const point_terms::Diffusion dc = point_terms::diffusion_coefficients(ps.idiff, m, NC, x, y, U, V, H);
-        if (std::fabs(dc.difa) < dmin1 && H > 0.1f) {
+// The diffusion tensor at the point from its coefficients along and across the flow: turned by
+// the flow angle, with the dispersion along the density gradient.
+template <int32_t NC, int32_t L>
+VORDELMAX_BODY point_terms::Tensor tensor_at(const Element<NC, L>& e, const Point& pt, const point_terms::Flow& f,
+                                             const point_terms::Diffusion& dc) {
+    point_terms::Tensor d = point_terms::turned_tensor(dc);
+    if (e.density_term) point_terms::add_density_dispersion(e.m, f.H, f.rx, f.ry, pt.sn, e.node, NC, d);
+    return d;
+}
+
+// The point's weighted part of the matrix, added into the element's sums; Z the depth below the
+// reference surface (for INOTR not 1).
+template <int32_t NC, int32_t L>
+VORDELMAX_BODY void add_matrix(const PassSettings& ps, const Point& pt, const point_terms::Flow& f,
+                               const point_terms::Tensor& d, float q, float Z, Sums<NC, L>& sums) {
+    const float H = f.H, U = f.U, V = f.V;
+    const float dxx = d.dxx, dyy = d.dyy, dxy = d.dxy;
+    const double dH = H, dU = U, dV = V;
+    const double dxxd = dxx, dxyd = dxy, dyyd = dyy;
+    const float sigma = ps.altm * ps.trans + q - ps.first_rate();
+    // Per unknown j: the storage-and-advection part that multiplies N_i, and the diffusive flux
+    // D grad N_j that multiplies grad N_i.
+    alignas(32) double rowN[NODE_LANES];
+    alignas(32) double fx[NODE_LANES];
+    alignas(32) double fy[NODE_LANES];
+    double scale;
+    if (ps.inotr == 1) {
+        const double s0 = double(sigma) * H + ps.evapr;
+        for (int32_t h = 0; h < NODE_LANES; h += 4) {
+            const d4 x4 = load_d4(pt.dnx + h);
+            const d4 y4 = load_d4(pt.dny + h);
+            store_d4(rowN + h, load_d4(pt.snd + h) * s0 + dH * (dU * x4 + dV * y4));
+            store_d4(fx + h, dH * (dxxd * x4 + dxyd * y4));
+            store_d4(fy + h, dH * (dxyd * x4 + dyyd * y4));
+        }
+        scale = pt.A;
+    } else {
+        const double s0 = double(sigma) * H;
+        const double ax = double(U) * H - (dxx * f.bx + dxy * f.by) * H / Z;
+        const double ay = double(V) * H - (dxy * f.bx + dyy * f.by) * H / Z;
+        for (int32_t h = 0; h < NODE_LANES; h += 4) {
+            const d4 x4 = load_d4(pt.dnx + h);
+            const d4 y4 = load_d4(pt.dny + h);
+            store_d4(rowN + h, load_d4(pt.snd + h) * s0 + ax * x4 + ay * y4);
+            store_d4(fx + h, dH * (dxxd * x4 + dxyd * y4));
+            store_d4(fy + h, dH * (dxyd * x4 + dyyd * y4));
+        }
+        scale = pt.A * Z;
+    }
+    d4 wn[2], wx[2], wy[2];
+    for (int32_t r = 0; r < 2; ++r) {
+        wn[r] = scale * load_d4(pt.snd + 4 * r);
+        wx[r] = scale * load_d4(pt.dnx + 4 * r);
+        wy[r] = scale * load_d4(pt.dny + 4 * r);
+    }
+    for (int32_t j = 0; j < NC; ++j)
+        for (int32_t r = 0; r < 2; ++r) {
+            float* e = sums.em[j] + 4 * r;
+            store_f4(e, narrow(widen(load_f4(e)) + (wn[r] * rowN[j] + wx[r] * fx[j] + wy[r] * fy[j])));
+        }
+}
+
+// Minus the point's weighted residual of each member, added into the element's sums, the members
+// side by side.
+template <int32_t NC, int32_t L>
+VORDELMAX_BODY void add_rhs(const Element<NC, L>& e, const PassSettings& ps, const Point& pt,
+                            const point_terms::Flow& f, const point_terms::Tensor& d, float q, float Z,
+                            const PointSums<L>& s, Sums<NC, L>& sums) {
+    const Blkcon& con = BLKCON;
+    const int32_t nqg = ps.nqg;
+    const float H = f.H;
+    const double dH = H, dU = f.U, dV = f.V;
+    const double dxxd = d.dxx, dxyd = d.dxy, dyyd = d.dyy;
+    for (int32_t K = 0; K < nqg; ++K) {
+        const int32_t k = e.member[K] + 1;
+        sums.cK[K] = g_c(k);
+        sums.srcK[K] = con.SRC(k);
+        sums.dkrK[K] = con.DKR(k);
+    }
+    alignas(32) double r0[L];
+    alignas(32) double gx[L];
+    alignas(32) double gy[L];
+    for (int32_t g = 0; g < L / 4; ++g) {
+        const d4 c = widen(load_f4(sums.cK + 4 * g));
+        const d4 cx = load_d4(s.cx + 4 * g);
+        const d4 cy = load_d4(s.cy + 4 * g);
+        const d4 dcx = dxxd * cx + dxyd * cy;
+        const d4 dcy = dxyd * cx + dyyd * cy;
+        const d4 local = widen(load_f4(s.cd + 4 * g)) * double(ps.trans) - widen(load_f4(sums.srcK + 4 * g)) -
+                         widen(load_f4(e.eload + 4 * g) / H) + (double(q) - widen(load_f4(sums.dkrK + 4 * g))) * c +
+                         dU * cx + dV * cy;
+        if (ps.inotr == 1) {
+            store_d4(r0 + 4 * g, (local - widen(load_f4(e.esrc + 4 * g))) * dH - c * double(ps.evapr));
+            store_d4(gx + 4 * g, dH * dcx);
+            store_d4(gy + 4 * g, dH * dcy);
+        } else {
+            store_d4(r0 + 4 * g, local - (dcx * f.bx + dcy * f.by) / double(Z));
+            store_d4(gx + 4 * g, dcx);
+            store_d4(gy + 4 * g, dcy);
+        }
+    }
+    const double scale = ps.inotr == 1 ? pt.A : pt.A * Z * H;
+    d4 wn[2], wx[2], wy[2];
+    for (int32_t r = 0; r < 2; ++r) {
+        wn[r] = load_d4(pt.snd + 4 * r);
+        wx[r] = load_d4(pt.dnx + 4 * r);
+        wy[r] = load_d4(pt.dny + 4 * r);
+    }
+    for (int32_t K = 0; K < nqg; ++K)
+        for (int32_t r = 0; r < 2; ++r) {
+            float* fK = sums.fl[K] + 4 * r;
+            store_f4(fK, narrow(widen(load_f4(fK)) - scale * (wn[r] * r0[K] + wx[r] * gx[K] + wy[r] * gy[K])));
+        }
+}
+
+// At one point, once the flow, the constituents and the diffusion tensor are known: the sediment
+// exchange and the source terms, then the point's part of the matrix (not in MODE 2) and of the
+// right-hand sides of the members.
+template <int32_t NC, int32_t L>
+VORDELMAX_BODY void solve_point(const Element<NC, L>& e, const PassSettings& ps, const Point& pt, const PointSums<L>& s,
+                                const point_terms::Flow& f, const point_terms::Tensor& d, Sums<NC, L>& sums) {
+    // Sediment exchange at the point, then the sources and rates of every constituent.
+    point_terms::sediment_exchange(pt.sn, e.node, NC);
+    wqsrc_point(g_src, g_c, g_cb, f.U, f.V, f.H, g_ws);
+
+    const float q = point_terms::volume_change(ps, f);
+    // The depth below the water surface in the transformed (INOTR not 1) equation.
+    const float Z = ps.elev - f.b;
+    if (ps.matrix) add_matrix(ps, pt, f, d, q, Z, sums);
+    add_rhs(e, ps, pt, f, d, q, Z, s, sums);
+}
+
+// A solution pass (MODE 1, 2 or 3) for an element of NC nodes (6 or 8) with L constituent
+// lanes: the element's points in turn, then what they add up left in `out`. Fixed loop lengths
+// let the compiler unroll the node loops, and the node values, members and constituents of a
+// point are worked on side by side, lane by lane; every value keeps its operations, their order
+// and precision, so the results are those of the reference body's point-by-point update of the
+// global arrays. It writes nothing global but the point values of the source terms (of this
+// thread). A condition that stops the run sets `out.stops` when `quiet` (a worker thread), else
+// stops.
+template <int32_t NC, int32_t L>
+VORDELMAX_BODY void coef2_solution(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
+    out.ncn = NC;
+    out.stops = false;
+    const PassSettings ps = pass_settings(N, MODE);
+    Element<NC, L> e;
+    Sums<NC, L> sums;
+    if (!gather(N, ps, quiet, e)) {
+        out.stops = true;
+        return;
+    }
+    clear_element(e, ps, sums);
+    for (int32_t p = 1; p <= point_terms::points_of(NC); ++p) {
+        Point pt;
+        point_shape(e, shp, p, pt);
+        sums.area = float(sums.area + pt.A);
+        // The hydrodynamics, the constituents and their gradients, and the diffusion
+        // coefficients, of which a low one in water deeper than 0.1 stops the run. (The stop
+        // stands in this loop: one handed back from a step costs the loop its speed.)
+        PointSums<L> s;
+        point_sums<NC, L>(e.v, pt.sn, pt.dnx, pt.dny, e.uses_cb, s);
+        const point_terms::Flow f = flow_at(s);
+        conc_at(e, ps, pt, s, f.H, sums);
+        const point_terms::Diffusion dc =
+            point_terms::diffusion_coefficients(ps.idiff, e.m, NC, e.x, e.y, f.U, f.V, f.H);
+        if (std::fabs(dc.difa) < e.dmin1 && f.H > 0.1f) {
             if (quiet) {
                 out.stops = true;
                 return;
             }
             point_terms::low_diffusion_stop(N, dc.difa, dc.difb);
         }
-        point_terms::Tensor d = point_terms::turned_tensor(dc);
-        if (density_term) point_terms::add_density_dispersion(m, H, rx, ry, sn, node, NC, d);
-        const float dxx = d.dxx, dyy = d.dyy, dxy = d.dxy;
-
-        // Sediment exchange at the point, then the sources and rates of every constituent.
-        point_terms::sediment_exchange(sn, node, NC);
-        wqsrc_point(g_src, g_c, g_cb, U, V, H, g_ws);
-
-        // Volume-change coefficient.
-        float q = 0.0f;
-        if (ps.icnsv == 1) {
-            q = float(ux + vy + q2 / H + (hx * U + hy * V) / H);
-        } else {
-            if (ps.icnsv == 2) q = (q2 - q1) / H;
-            if (ps.einfl != 0.0f) q = ps.einfl / H;
-        }
-
-        const double dH = H, dU = U, dV = V;
-        const double dxxd = dxx, dxyd = dxy, dyyd = dyy;
-        if (matrix) {
-            const float dkr1 = ps.first_rate();
-            const float sigma = ps.altm * ps.trans + q - dkr1;
-            // Per unknown j: the storage-and-advection part that multiplies N_i, and the
-            // diffusive flux D grad N_j that multiplies grad N_i.
-            alignas(32) double rowN[NODE_LANES];
-            alignas(32) double fx[NODE_LANES];
-            alignas(32) double fy[NODE_LANES];
-            double scale;
-            if (ps.inotr == 1) {
-                const double s0 = double(sigma) * H + ps.evapr;
-                for (int32_t h = 0; h < NODE_LANES; h += 4) {
-                    const d4 x4 = load_d4(dnx + h);
-                    const d4 y4 = load_d4(dny + h);
-                    store_d4(rowN + h, load_d4(snd + h) * s0 + dH * (dU * x4 + dV * y4));
-                    store_d4(fx + h, dH * (dxxd * x4 + dxyd * y4));
-                    store_d4(fy + h, dH * (dxyd * x4 + dyyd * y4));
-                }
-                scale = A;
-            } else {
-                const float Z = ps.elev - b;
-                const double s0 = double(sigma) * H;
-                const double ax = double(U) * H - (dxx * bx + dxy * by) * H / Z;
-                const double ay = double(V) * H - (dxy * bx + dyy * by) * H / Z;
-                for (int32_t h = 0; h < NODE_LANES; h += 4) {
-                    const d4 x4 = load_d4(dnx + h);
-                    const d4 y4 = load_d4(dny + h);
-                    store_d4(rowN + h, load_d4(snd + h) * s0 + ax * x4 + ay * y4);
-                    store_d4(fx + h, dH * (dxxd * x4 + dxyd * y4));
-                    store_d4(fy + h, dH * (dxyd * x4 + dyyd * y4));
-                }
-                scale = A * Z;
-            }
-            d4 wn[2], wx[2], wy[2];
-            for (int32_t r = 0; r < 2; ++r) {
-                wn[r] = scale * load_d4(snd + 4 * r);
-                wx[r] = scale * load_d4(dnx + 4 * r);
-                wy[r] = scale * load_d4(dny + 4 * r);
-            }
-            for (int32_t j = 0; j < NC; ++j)
-                for (int32_t r = 0; r < 2; ++r) {
-                    float* e = em[j] + 4 * r;
-                    store_f4(e, narrow(widen(load_f4(e)) + (wn[r] * rowN[j] + wx[r] * fx[j] + wy[r] * fy[j])));
-                }
-        }
-
-        // Right-hand sides: minus the weighted residual of each member, the members side by side.
-        for (int32_t K = 0; K < nqg; ++K) {
-            const int32_t k = member[K] + 1;
-            cK[K] = g_c(k);
-            srcK[K] = con.SRC(k);
-            dkrK[K] = con.DKR(k);
-        }
-        alignas(32) double r0[L];
-        alignas(32) double gx[L];
-        alignas(32) double gy[L];
-        const float Z = ps.elev - b;
-        for (int32_t g = 0; g < G; ++g) {
-            const d4 c = widen(load_f4(cK + 4 * g));
-            const d4 cx = load_d4(s.cx + 4 * g);
-            const d4 cy = load_d4(s.cy + 4 * g);
-            const d4 dcx = dxxd * cx + dxyd * cy;
-            const d4 dcy = dxyd * cx + dyyd * cy;
-            const d4 local = widen(load_f4(s.cd + 4 * g)) * double(ps.trans) - widen(load_f4(srcK + 4 * g)) -
-                             widen(load_f4(eload + 4 * g) / H) + (double(q) - widen(load_f4(dkrK + 4 * g))) * c +
-                             dU * cx + dV * cy;
-            if (ps.inotr == 1) {
-                store_d4(r0 + 4 * g, (local - widen(load_f4(esrc + 4 * g))) * dH - c * double(ps.evapr));
-                store_d4(gx + 4 * g, dH * dcx);
-                store_d4(gy + 4 * g, dH * dcy);
-            } else {
-                store_d4(r0 + 4 * g, local - (dcx * bx + dcy * by) / double(Z));
-                store_d4(gx + 4 * g, dcx);
-                store_d4(gy + 4 * g, dcy);
-            }
-        }
-        const double scale = ps.inotr == 1 ? A : A * Z * H;
-        for (int32_t K = 0; K < nqg; ++K)
-            for (int32_t r = 0; r < 2; ++r) {
-                float* f = fl[K] + 4 * r;
-                store_f4(
-                    f, narrow(widen(load_f4(f)) - scale * (load_d4(snd + 4 * r) * r0[K] + load_d4(dnx + 4 * r) * gx[K] +
-                                                           load_d4(dny + 4 * r) * gy[K])));
-            }
+        solve_point(e, ps, pt, s, f, tensor_at(e, pt, f, dc), sums);
     }
-
-    out.area = area;
+    out.area = sums.area;
     for (int32_t j = 0; j < NC; ++j)
-        for (int32_t i = 0; i < NC; ++i) out.em[j][i] = matrix ? em[j][i] : 0.0f;
-    for (int32_t K = 0; K < nqg; ++K)
-        for (int32_t i = 0; i < NC; ++i) out.f[K][i] = fl[K][i];
-    for (int32_t k = 0; k < ps.nqal; ++k) out.mass[k] = mass[k / 4][k % 4];
+        for (int32_t i = 0; i < NC; ++i) out.em[j][i] = ps.matrix ? sums.em[j][i] : 0.0f;
+    for (int32_t K = 0; K < ps.nqg; ++K)
+        for (int32_t i = 0; i < NC; ++i) out.f[K][i] = sums.fl[K][i];
+    for (int32_t k = 0; k < ps.nqal; ++k) out.mass[k] = sums.mass[k / 4][k % 4];
 }
 
 // Whether the constituents, the members and their slots fit in FEW_LANES lanes.
@@ -436,11 +527,11 @@ bool few_lanes() {
 VORDELMAX_BODY void coef2_body(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
     const bool few = few_lanes();
     if (BLKNOD.NOP(N, 7) == 0) {
-        if (few) coef2_element<6, FEW_LANES>(N, MODE, shp, out, quiet);
-        else coef2_element<6, ALL_LANES>(N, MODE, shp, out, quiet);
+        if (few) coef2_solution<6, FEW_LANES>(N, MODE, shp, out, quiet);
+        else coef2_solution<6, ALL_LANES>(N, MODE, shp, out, quiet);
     } else {
-        if (few) coef2_element<8, FEW_LANES>(N, MODE, shp, out, quiet);
-        else coef2_element<8, ALL_LANES>(N, MODE, shp, out, quiet);
+        if (few) coef2_solution<8, FEW_LANES>(N, MODE, shp, out, quiet);
+        else coef2_solution<8, ALL_LANES>(N, MODE, shp, out, quiet);
     }
 }
 

@@ -13,10 +13,10 @@
 #include "model/solver/front.hpp"
 #include "model/solver/parallel/coef2_lanes.hpp"
 #include "model/solver/parallel/tuned.hpp"
-#include "model/solver/parallel/workers.hpp"
 #include "model/solver/point_terms.hpp"
 #include "model/solver/scatter_rhs.hpp"
 #include "model/solver/shape2d.hpp"
+#include "model/solver/threads.hpp"
 
 namespace model {
 
@@ -54,17 +54,17 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
     if (tuned::threads() < 2 || !sources_stay_on_thread()) return;
     ahead_ = true;
     coef2_prepare();
-    const std::size_t pieces = (order_.size() + PIECE - 1) / PIECE;
+    const io::Chunks chunks(0, int32_t(order_.size()), int32_t(PIECE));
+    const std::size_t pieces = std::size_t(chunks.count());
     const std::size_t slots = std::min(pieces, RING) * PIECE;
     slots_ = slots;
     const int32_t mode = mode_;
     Coef2Result* out = ring().data();
-    WorkerPool::instance().start(
-        int32_t(pieces),
-        [this, mode, slots, out](int32_t p) {
-            const std::size_t lo = std::size_t(p) * PIECE;
-            const std::size_t hi = std::min(order_.size(), lo + PIECE);
-            for (std::size_t i = lo; i < hi; ++i) coef2_compute(order_[i], mode, out[i % slots], true);
+    worker_pool().start(
+        chunks.count(),
+        [this, chunks, mode, slots, out](int32_t p) {
+            for (int32_t i = chunks.first(p); i < chunks.end(p); ++i)
+                coef2_compute(order_[std::size_t(i)], mode, out[std::size_t(i) % slots], true);
         },
         int32_t(std::min(pieces, RING)));
     running_ = true;
@@ -72,7 +72,7 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
 
 ElementPass::~ElementPass() {
     // A pass that stopped (or strayed from the order) leaves pieces it did not use.
-    if (running_) WorkerPool::instance().cancel();
+    if (running_) worker_pool().cancel();
 }
 
 void ElementPass::call(int32_t N) {
@@ -92,13 +92,13 @@ void ElementPass::call(int32_t N) {
         // The piece of this element must have run; the pieces before it are used up, so the
         // workers may fill their places with pieces ahead.
         const int32_t p = int32_t(i / PIECE);
-        WorkerPool& pool = WorkerPool::instance();
+        io::WorkerPool& pool = worker_pool();
         pool.wait_for(p);
         // A worker woken for each piece would sleep again at once: free the places in groups.
         if (p % int32_t(RING / 4) == 0) pool.allow(p + int32_t(RING));
     }
     if (next_ == order_.size()) {
-        WorkerPool::instance().wait();
+        worker_pool().wait();
         running_ = false;
     }
     // The results were written on another processor: fetch what the store reads of the element
@@ -129,14 +129,12 @@ void coef2_areas(const std::vector<int32_t>& elements) {
     if (elements.empty()) return;
     coef2_prepare();
     // Each element writes only its own areas.
-    constexpr std::size_t AREA_PIECE = 1024;
-    const std::size_t pieces = (elements.size() + AREA_PIECE - 1) / AREA_PIECE;
-    WorkerPool& pool = WorkerPool::instance();
-    pool.start(int32_t(pieces), [&elements](int32_t p) {
-        const std::size_t lo = std::size_t(p) * AREA_PIECE;
-        const std::size_t hi = std::min(elements.size(), lo + AREA_PIECE);
-        for (std::size_t i = lo; i < hi; ++i) {
-            const int32_t N = elements[i];
+    constexpr int32_t AREA_PIECE = 1024;
+    const io::Chunks chunks(0, int32_t(elements.size()), AREA_PIECE);
+    io::WorkerPool& pool = worker_pool();
+    pool.start(chunks.count(), [&elements, &chunks](int32_t p) {
+        for (int32_t i = chunks.first(p); i < chunks.end(p); ++i) {
+            const int32_t N = elements[std::size_t(i)];
             coef2_plan_area(N, coef2_worker_tables(nodes_of(N)));
         }
     });

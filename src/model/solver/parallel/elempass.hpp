@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/solver/element_pass.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/scatter_rhs.hpp"
 
@@ -46,9 +47,5 @@ private:
     std::size_t next_ = 0;        // position in order_ of the next call
     std::size_t slots_ = 0;       // elements whose results the ring holds
 };
-
-/// COEF2 in geometry mode (MODE 0) for each element of `elements` in turn (each a COEF2 element,
-/// each once), the areas computed on the worker threads: leaves what those calls leave.
-void coef2_areas(const std::vector<int32_t>& elements);
 
 }  // namespace model
