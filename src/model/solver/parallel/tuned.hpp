@@ -3,7 +3,7 @@
 // runs, and the one switch that turns both off.
 //
 // Threads. The thread that calls the model runs everything, in the order of the one-thread
-// program, except these pieces, which the workers of WorkerPool::instance() (workers.hpp) take
+// program, except these pieces, which the workers of worker_pool() (model/solver/threads.hpp) take
 // while that thread goes on:
 // - the element routines of a solution pass whose elements are all COEF2's, when the processes
 //   of the constituents allow it (`sources_stay_on_thread`, wqsrc.hpp): the workers compute the
@@ -12,9 +12,9 @@
 // - the plan areas of the COEF2 elements in the geometry pass (`coef2_areas`);
 // - the bulk node loops: the start-of-step copies and the corrections of a pass (WQMAIN), the
 //   initial conditions (GETINIT), the lines of the listing's node table (PRTRES).
-// The reductions of the right-hand sides beside the elimination (FRONT following a stored
-// factorisation, heldrhs.hpp; RESOL) run on the one worker of WorkerPool::companion(), handed
-// on through a Relay.
+// The reductions of the right-hand sides beside the elimination (the accelerator's FRONT call
+// that follows a stored factorisation, heldrhs.hpp, and its RESOL) run on the one worker of the
+// companion pool, handed on through a Relay.
 // What belongs to each thread: the values of the current integration point, `SRC`, `DKR`,
 // `SETV` and `SEDSRC` of BLKCON, and COEF2's point arrays (thread_local); a worker runs with the
 // caller's floating-point mode. Everything else a piece writes is its own slots of a shared
