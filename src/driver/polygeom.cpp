@@ -141,30 +141,38 @@ PreparedPolygon::PreparedPolygon(int32_t N, const double* X, const double* Y)
         xhi_ = std::max(xhi_, x_[std::size_t(i)]);
         xlo_ = std::min(xlo_, x_[std::size_t(i)]);
         if (!std::isfinite(x_[std::size_t(i)]) || !std::isfinite(y_[std::size_t(i)])) finite_ = false;
+        if (!std::isnan(y_[std::size_t(i)])) heights_.push_back(y_[std::size_t(i)]);
     }
+    std::sort(heights_.begin(), heights_.end());
+    heights_.erase(std::unique(heights_.begin(), heights_.end()), heights_.end());
 }
 
 int32_t PreparedPolygon::inside(double PX, double PY) const {
     // Right of the vertices' box, or level with its top or bottom, no edge counts.
     if (!(PY > ylo_ && PY < yhi_ && PX < xhi_)) return 0;
+    if (std::binary_search(heights_.begin(), heights_.end(), PY)) return level_inside(PX, PY);
+    int32_t crossings = 0;
+    const std::size_t n = x_.size() - 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double ya = y_[i], yb = y_[i + 1];
+        if ((ya < PY && PY < yb) || (yb < PY && PY < ya)) crossings += crosses_right(x_[i], ya, x_[i + 1], yb, PX, PY);
+    }
+    return crossings % 2;
+}
+
+int32_t PreparedPolygon::level_inside(double PX, double PY) const {
     // Two counts of the crossings right of the point. `strict` takes the edges whose y values
     // lie strictly on both sides of PY. `passing` also takes, where a vertex lies at PY, the
     // edge that leaves it upwards: the boundary crosses there when it passes through the
-    // vertex and not when it only touches it (a vertex at PY counts as below the ray). The
-    // two differ only with a vertex at PY.
+    // vertex and not when it only touches it (a vertex at PY counts as below the ray).
     int32_t strict = 0, passing = 0;
-    bool level_vertex = false;
     const std::size_t n = x_.size() - 1;
     for (std::size_t i = 0; i < n; ++i) {
         const double ya = y_[i], yb = y_[i + 1];
         if (ya == PY || yb == PY) {
-            level_vertex = true;
             if (ya == PY && yb > PY && PX < x_[i]) ++passing;
             if (yb == PY && ya > PY && PX < x_[i + 1]) ++passing;
-            continue;
-        }
-        if (!((ya < PY && PY < yb) || (yb < PY && PY < ya))) continue;
-        if (crosses_right(x_[i], ya, x_[i + 1], yb, PX, PY)) {
+        } else if (((ya < PY && PY < yb) || (yb < PY && PY < ya)) && crosses_right(x_[i], ya, x_[i + 1], yb, PX, PY)) {
             ++strict;
             ++passing;
         }
@@ -172,8 +180,7 @@ int32_t PreparedPolygon::inside(double PX, double PY) const {
     // A point on the boundary keeps the strict count (so on an axis-parallel rectangle the left
     // side is inside, the right, lower and upper sides outside); any other point is inside when
     // the boundary passes it an odd number of times.
-    if (level_vertex && !on_boundary(x_, y_, PX, PY)) return passing % 2;
-    return strict % 2;
+    return (on_boundary(x_, y_, PX, PY) ? strict : passing) % 2;
 }
 
 void INPOLY(int32_t N, const double* X, const double* Y, double PX, double PY, int32_t& IN) {

@@ -45,7 +45,11 @@ public:
     bool finite() const { return finite_; }
 
 private:
-    std::vector<double> x_, y_;  // N + 1 vertices, y rounded to 4 bytes
+    /// INPOLY's IN for a point level with a vertex.
+    int32_t level_inside(double PX, double PY) const;
+
+    std::vector<double> x_, y_;    // N + 1 vertices, y rounded to 4 bytes
+    std::vector<double> heights_;  // the vertices' y values as compared, sorted, each once
     double ylo_, yhi_, xhi_, xlo_;
     bool finite_ = true;
 };

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "model/common/blksav.hpp"
-#include "model/solver/storedfactor.hpp"
 #include "model/runs/model_run_fixture.hpp"
+#include "model/solver/storedfactor.hpp"
 
 namespace {
 
