@@ -109,9 +109,12 @@ namespace wqmain_steps {
 
 void call_solver(Solver which) {
     int32_t mode = static_cast<int32_t>(which);
-    if (which == Solver::Resol2 && BLKSAV.ISAVA(BLKCON.NPS) == 0) check_reuse(BLKCON.NPS);
-    if (which == Solver::Resol2) solve_resol(mode);
-    else solve_front(mode);
+    if (which != Solver::Resol2) {
+        solve_front(mode);
+        return;
+    }
+    if (BLKSAV.ISAVA(BLKCON.NPS) == 0) check_reuse(BLKCON.NPS);
+    solve_resol(mode);
 }
 
 namespace {
