@@ -84,7 +84,7 @@ void BM_NodesInsidePolygons(benchmark::State& state) {
     Case& c = shared_case();
     Quiet quiet;
     for (auto _ : state) {
-        driver::polygon_nodes(c.poly, c.XG, c.YG, c.search, LOG);
+        driver::polygon_nodes(c.poly, c.XG, c.YG, {}, c.search, LOG);
         benchmark::DoNotOptimize(c.search.NPTS.data());
     }
     long total = 0;

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         driver::centroid_nodes(poly, XG, YG, {}, search, LOG);
         driver::station_nodes(sta, XG, YG, search, LOG);
         driver::station_polygons(poly, sta, search);
-        driver::polygon_nodes(poly, XG, YG, search, LOG);
+        driver::polygon_nodes(poly, XG, YG, {}, search, LOG);
     });
     return 0;
 }

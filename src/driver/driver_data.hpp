@@ -58,7 +58,7 @@ struct Search {
     std::vector<int32_t> NODEC;              ///< per polygon: grid node nearest the centroid
     std::vector<int32_t> NODES;              ///< per station: grid node nearest the station
     std::vector<int32_t> SPOLY;              ///< per station: its polygon
-    std::vector<int32_t> NPTS;               ///< per polygon: number of grid nodes inside
+    std::vector<int32_t> NPTS;               ///< per polygon: number of grid nodes inside that an active element uses
     std::vector<std::vector<int32_t>> IPTS;  ///< per polygon: those nodes, increasing
 };
 

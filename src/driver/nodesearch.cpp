@@ -37,16 +37,17 @@ void nearest_nodes(std::span<const double> X, std::span<const double> Y, std::sp
     }
 }
 
-// The finite grid nodes arranged for the polygon test in a uniform grid of cells over their
-// bounding box. A polygon's nodes are the nodes of its bounding box that pass its test (no node
-// outside the box, nor one whose coordinates are not finite, can pass it): the same result as
-// testing every node.
+// The finite grid nodes that `active` marks (all when it is empty) arranged for the polygon
+// test in a uniform grid of cells over their bounding box. A polygon's nodes are the indexed
+// nodes of its bounding box that pass its test (no node outside the box, nor one whose
+// coordinates are not finite, can pass it): the same result as testing every indexed node.
 class NodeIndex {
 public:
-    NodeIndex(std::span<const double> XG, std::span<const double> YG) : XG_(XG), YG_(YG) {
+    NodeIndex(std::span<const double> XG, std::span<const double> YG, std::span<const bool> active)
+        : XG_(XG), YG_(YG), active_(active) {
         const std::size_t n = XG.size();
         for (std::size_t k = 0; k < n; ++k) {
-            if (std::isfinite(XG[k]) && std::isfinite(YG[k])) {
+            if (indexed(k)) {
                 x0_ = std::min(x0_, XG[k]);
                 x1_ = std::max(x1_, XG[k]);
                 y0_ = std::min(y0_, YG[k]);
@@ -59,12 +60,12 @@ public:
         ch_ = y1_ > y0_ ? (y1_ - y0_) / double(cells_) : 1.0;
         start_.assign(cells_ * cells_ + 1, 0);
         for (std::size_t k = 0; k < n; ++k)
-            if (std::isfinite(XG[k]) && std::isfinite(YG[k])) ++start_[cell(XG[k], YG[k]) + 1];
+            if (indexed(k)) ++start_[cell(XG[k], YG[k]) + 1];
         for (std::size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
         members_.resize(start_.back());
         std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
         for (std::size_t k = 0; k < n; ++k)
-            if (std::isfinite(XG[k]) && std::isfinite(YG[k])) members_[fill[cell(XG[k], YG[k])]++] = int32_t(k);
+            if (indexed(k)) members_[fill[cell(XG[k], YG[k])]++] = int32_t(k);
     }
 
     /// [out] nodes: the nodes (1-based, increasing) that the polygon's test finds inside.
@@ -72,7 +73,7 @@ public:
         nodes.clear();
         if (!ring.finite()) {
             for (std::size_t k = 0; k < XG_.size(); ++k)
-                if (ring.inside(XG_[k], YG_[k]) == 1) nodes.push_back(int32_t(k + 1));
+                if (used(k) && ring.inside(XG_[k], YG_[k]) == 1) nodes.push_back(int32_t(k + 1));
             return;
         }
         if (!(ring.ylo() < ring.yhi()) || members_.empty()) return;
@@ -92,6 +93,8 @@ public:
     }
 
 private:
+    bool used(std::size_t k) const { return active_.empty() || active_[k]; }
+    bool indexed(std::size_t k) const { return used(k) && std::isfinite(XG_[k]) && std::isfinite(YG_[k]); }
     // The cell of a position in cell units; positions beyond the grid (however far, so that
     // no conversion overflows) fall in its edge cells.
     std::size_t clamp(double v) const {
@@ -104,6 +107,7 @@ private:
     std::size_t cell(double x, double y) const { return row(y) * cells_ + column(x); }
 
     std::span<const double> XG_, YG_;
+    std::span<const bool> active_;
     double x0_ = std::numeric_limits<double>::infinity(), x1_ = -std::numeric_limits<double>::infinity();
     double y0_ = std::numeric_limits<double>::infinity(), y1_ = -std::numeric_limits<double>::infinity();
     double cw_ = 1.0, ch_ = 1.0;
@@ -171,13 +175,13 @@ void station_polygons(const Polygons& poly, const Stations& sta, Search& search)
     }
 }
 
-void polygon_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG, Search& search,
-                   int log) {
+void polygon_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG,
+                   std::span<const bool> active, Search& search, int log) {
     static const io::Format progress("A, I4, A, I4, A");
     const std::size_t npoly = std::size_t(poly.NPOLY);
     search.NPTS.assign(npoly, 0);
     search.IPTS.assign(npoly, {});
-    const NodeIndex index(XG, YG);
+    const NodeIndex index(XG, YG, active);
     for (int32_t p = 1; p <= poly.NPOLY; ++p) {
         if (p % 100 == 0)
             both_fixed(log, progress,

@@ -31,9 +31,11 @@ void station_nodes(const Stations& sta, std::span<const double> XG, std::span<co
 /// nearest centroid (the first on a tie; 1 without polygons).
 void station_polygons(const Polygons& poly, const Stations& sta, Search& search);
 
-/// [out] search.NPTS, IPTS: the grid nodes inside each polygon in increasing order, with the
-/// progress line of every hundredth polygon.
-void polygon_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG, Search& search,
-                   int log);
+/// [out] search.NPTS, IPTS: the grid nodes inside each polygon that an active element uses
+/// ([in] active, see nearest_node), in increasing order, with the progress line of every
+/// hundredth polygon. A node that no active element uses has no equation in the model, so it
+/// carries no tracer to average.
+void polygon_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG,
+                   std::span<const bool> active, Search& search, int log);
 
 }  // namespace driver

@@ -90,7 +90,8 @@ void read_station_file(std::string_view STAF, Stations& sta, int log) {
     const std::string name(io::trim_right(STAF));
     io::open(STATION_CHANNEL, name, io::Status::Unknown, io::Form::Text);
     int32_t NSTA = 0;
-    io::read(STATION_CHANNEL, count, {&NSTA});
+    // The count stands in character columns: a tab in the title before it is one column.
+    io::read(STATION_CHANNEL, count, {&NSTA}, io::Tabs::OneColumn);
     // The weights file holds at most 99 station columns: refuse more now, before any model run.
     if (NSTA > MAXSTA) error_report(log, "TOO MANY STATIONS: " + std::to_string(NSTA) + " (AT MOST 99 ALLOWED)");
     if (NSTA < 0) error_report(log, "NUMBER OF STATIONS IS NEGATIVE: " + std::to_string(NSTA));

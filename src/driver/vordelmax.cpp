@@ -252,7 +252,7 @@ void VORDELMAX(int argc, char** argv) {
     both({sv("FINDING STATION POLYGON INDICES...")});
     station_polygons(d.poly, d.sta, d.search);
     both({sv("LOCATING GRID POINTS WITHIN EACH POLYGON...")});
-    polygon_nodes(d.poly, grid_x(), grid_y(), d.search, LOG_CHANNEL);
+    polygon_nodes(d.poly, grid_x(), grid_y(), grid_active(), d.search, LOG_CHANNEL);
 
     // One model run per group of five stations; the last group may be incomplete.
     const int32_t NSTA = d.sta.NSTA;

@@ -7,6 +7,7 @@
 
 #include "driver/console_log.hpp"
 #include "driver/replace_file.hpp"
+#include "io/channels.hpp"
 #include "io/format.hpp"
 #include "io/platform.hpp"
 #include "io/stop.hpp"
@@ -122,7 +123,10 @@ void write_weights_file(std::string_view WTF, const Weights& wgt, const Search& 
         add(fixed, items);
     }
     const std::string failure = replace_file(name, bytes);
-    if (!failure.empty()) error_report(log, "WEIGHTS FILE NOT WRITTEN: " + name + " (" + failure + ")");
+    // A failed write is reported on the error stream as every file's is, after the report.
+    if (!failure.empty())
+        error_report(log, "WEIGHTS FILE NOT WRITTEN: " + name + " (" + failure + ")",
+                     io::write_failure_message(name, failure));
 }
 
 void warn_unreached_polygons(const Weights& wgt, int log) {

@@ -39,8 +39,8 @@ void refuse_undefined_weights(const Weights& wgt, const Stations& sta, int log);
 
 /// Writes the weights file WTF (header, comma lines, fixed lines) after its progress line on
 /// the console and the log channel `log`. The file is made whole and then replaces an earlier
-/// one; a failed write or rename gets the driver's error report and leaves an earlier file as
-/// it was.
+/// one; a failed write or rename gets the driver's error report, then " ERROR -- WRITE FAILED ON
+/// <file>: <reason>" on the error stream, and leaves an earlier file as it was.
 void write_weights_file(std::string_view WTF, const Weights& wgt, const Search& search, const Stations& sta, int log);
 
 /// The end of the model runs: normalise_weights, warn_unreached_polygons,

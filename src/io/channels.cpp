@@ -61,8 +61,8 @@ int close_status(Channel& c, bool delete_file) {
 }
 
 std::string write_failure_message(const Channel& c, int err) {
-    const std::string name = c.name.empty() ? std::string("a scratch file") : c.name;
-    return " ERROR -- WRITE FAILED ON " + name + ": " + std::strerror(err);
+    return io::write_failure_message(c.name.empty() ? std::string_view("a scratch file") : std::string_view(c.name),
+                                     std::strerror(err));
 }
 
 bool open_impl(int channel, std::string_view name_in, Status status, Form form, bool must) {
@@ -172,6 +172,10 @@ void emit_text(int channel, std::string_view text) {
 }
 
 }  // namespace
+
+std::string write_failure_message(std::string_view name, std::string_view reason) {
+    return " ERROR -- WRITE FAILED ON " + std::string(name) + ": " + std::string(reason);
+}
 
 Channel* find_channel(int channel) {
     auto& t = table();
@@ -364,15 +368,15 @@ void expand_tabs(std::string& line) {
     line = std::move(out);
 }
 
-ReadStatus try_read(int channel, const Format& f, const Targets& targets) {
+ReadStatus try_read(int channel, const Format& f, const Targets& targets, Tabs tabs) {
     std::string_view name = channel >= 0 ? std::string_view(text_channel(channel).name) : std::string_view();
     ErrorScope scope(channel, name);
     int ch = channel;
-    return read_fields(f, targets, next_fixed_line, &ch);
+    return read_fields(f, targets, tabs == Tabs::Expand ? next_fixed_line : next_channel_line, &ch);
 }
 
-void read(int channel, const Format& f, const Targets& targets) {
-    ReadStatus s = try_read(channel, f, targets);
+void read(int channel, const Format& f, const Targets& targets, Tabs tabs) {
+    ReadStatus s = try_read(channel, f, targets, tabs);
     if (s == ReadStatus::Ok) return;
     std::string name = channel_name(channel);
     ErrorScope scope(channel, name);

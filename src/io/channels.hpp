@@ -25,6 +25,9 @@ enum class Form { Text, Unformatted, Binary };  ///< text lines, framed records,
 /// and deletes its file at close or exit. Every write on a channel is checked: the first that
 /// fails ends the run with " ERROR -- WRITE FAILED ON <file>: <reason>" and exit status 1.
 void open(int channel, std::string_view name, Status status = Status::Unknown, Form form = Form::Text);
+/// The message that ends a run whose write of the file `name` failed for `reason`:
+/// " ERROR -- WRITE FAILED ON <file>: <reason>".
+std::string write_failure_message(std::string_view name, std::string_view reason);
 /// As open, returning false instead of ending the run when an "OLD" file is missing.
 bool try_open(int channel, std::string_view name, Status status = Status::Unknown, Form form = Form::Text);
 /// From now on every line written on the open channel reaches its file when it is written, so
@@ -58,11 +61,17 @@ void write_line(int channel, std::string_view line);
 /// Writes lines formatted ahead by append_lines, as write would have written them.
 void write_lines(int channel, const TextLines& lines);
 
-/// Reads fields by `f` from the next line(s), each with its tabs expanded (expand_tabs). End of
-/// file ends the run with error 24; a conversion error with error 64.
-void read(int channel, const Format& f, const Targets& targets);
+/// How a fixed-field read counts the columns of a line: a tab stands for the blanks up to the
+/// next tab stop (the model's cards, as an editor shows them), or a tab is one column like any
+/// other character (files whose fields are defined in character columns).
+enum class Tabs { Expand, OneColumn };
+
+/// Reads fields by `f` from the next line(s), each with its tabs expanded (expand_tabs) unless
+/// `tabs` says otherwise. End of file ends the run with error 24; a conversion error with
+/// error 64.
+void read(int channel, const Format& f, const Targets& targets, Tabs tabs = Tabs::Expand);
 /// As read, returning a status (end of file, conversion error) instead of ending the run.
-ReadStatus try_read(int channel, const Format& f, const Targets& targets);
+ReadStatus try_read(int channel, const Format& f, const Targets& targets, Tabs tabs = Tabs::Expand);
 /// Free-format read: blank or comma separated values from whole lines (error 59 on a bad value,
 /// 24 at end of file).
 void read_free(int channel, const Targets& targets);

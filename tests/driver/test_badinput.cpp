@@ -136,8 +136,9 @@ bool begins(const Lines& whole, const Lines& part) {
 }  // namespace
 
 // A weights file that cannot be written whole (a regular file behind a file-size limit, with the
-// signal ignored or as a shell leaves it): the run fails with the system's reason, and an
-// earlier weights file is left as it was, with no temporary file beside it.
+// signal ignored or as a shell leaves it): the run fails with the system's reason, in the
+// driver's error report on the console and in the log and, as every failed write, on the error
+// stream; an earlier weights file is left as it was, with no temporary file beside it.
 TEST_F(BadInput, FailedWeightsWriteFailsTheRunAndKeepsTheEarlierFile) {
     // 3000 small polygons, one round each of the first grid nodes, make a weights file far
     // larger than every other file of the run; a file-size limit between the two cuts only it.
@@ -167,7 +168,9 @@ TEST_F(BadInput, FailedWeightsWriteFailsTheRunAndKeepsTheEarlierFile) {
         [&] { return finished(start(false, 1200 * 512)); },
     };
     for (const auto& way : ways) {
-        expect_refused(way(), "WEIGHTS FILE NOT WRITTEN: weights.out (File too large)");
+        const testsupport::RunResult r = way();
+        expect_refused(r, "WEIGHTS FILE NOT WRITTEN: weights.out (File too large)");
+        EXPECT_EQ(r.err, " ERROR -- WRITE FAILED ON weights.out: File too large\n");
         EXPECT_EQ(model_runs(), 3);
         EXPECT_EQ(testsupport::read_file(at("weights.out")), earlier);
         EXPECT_EQ(entries(".weights.out"), Lines{});

@@ -594,8 +594,8 @@ TEST_F(EndToEnd, NinetyNineStationsAndOneMore) {
 
 // A grid of 18 nodes, whose results file is shorter than the 1000 bytes of a header, and the
 // same grid with two nodes after the last that no element uses, one inside polygon 2 and one
-// outside every polygon: the model's results hold no value for them; they count in their
-// polygon's node count but not in its weights.
+// outside every polygon: the model's results hold no value for them; they count neither in
+// their polygon's weights nor in its node count.
 TEST_F(EndToEnd, TinyGridAndNodesNoElementUses) {
     Mesh m = lattice(3, 1, 100, 100, all_quads);
     ASSERT_EQ(m.np(), 18);
@@ -615,13 +615,12 @@ TEST_F(EndToEnd, TinyGridAndNodesNoElementUses) {
     write_inputs(m, "long", polys, st);
     const Weights X = normal_run(polys, st);
     EXPECT_EQ(X.text, W.text);
-    EXPECT_EQ(X.npts, (std::vector<int>{5, 9, 5}));
+    EXPECT_EQ(X.npts, W.npts);
 }
 
 // A station whose polygon's centroid lies on a node that no element uses (a node left over
 // from editing the grid): its tracer is held at the nearest node an element uses, so the
-// weights are those of the grid without the stray node, which only counts in its polygon's
-// node count.
+// weights and node counts are those of the grid without the stray node.
 TEST_F(EndToEnd, StationOfAPolygonCentredOnANodeNoElementUses) {
     Mesh m = lattice(3, 1, 100, 100, all_quads);
     // The middle polygon's centroid is (150, 50), the centre of the middle cell.
@@ -638,8 +637,56 @@ TEST_F(EndToEnd, StationOfAPolygonCentredOnANodeNoElementUses) {
     keep("w0.txt", "kept.txt");
     const Weights X = normal_run(polys, st);
     EXPECT_EQ(X.text, W.text);
-    EXPECT_EQ(X.npts, (std::vector<int>{W.npts[0], W.npts[1] + 1, W.npts[2]}));
+    EXPECT_EQ(X.npts, W.npts);
     EXPECT_EQ(testsupport::read_file(at("kept.txt")).find("     -19"), std::string::npos);
+}
+
+// The mesh `m` with nodes that no element uses: those at the lattice points `among` numbered in
+// lattice order among the mesh's own nodes (the elements renumbered to match), then those at
+// `after` numbered after the last.
+Mesh with_unused_nodes(const Mesh& m, const std::vector<std::array<int, 2>>& among,
+                       const std::vector<std::array<int, 2>>& after) {
+    std::map<std::array<int, 2>, int> number;
+    for (const auto& p : m.ij) number[p] = 0;
+    for (const auto& p : among) number[p] = 0;
+    Mesh out = m;
+    out.ij.clear();
+    for (auto& [p, n] : number) {
+        out.ij.push_back(p);
+        n = int(out.ij.size());
+    }
+    for (auto& e : out.elements)
+        for (int& n : e) n = number.at(m.ij[std::size_t(n - 1)]);
+    out.ij.insert(out.ij.end(), after.begin(), after.end());
+    return out;
+}
+
+// A grid of 8-node cells whose cell-centre points are nodes too, as a grid of 9-node cells kept
+// as 8-node cells is: the centres, numbered among the cells' own nodes and after them, have no
+// equation in the model and are neither averaged nor counted. Every polygon gets the weights and
+// node count of the grid without them; the polygon whose only node is a centre takes its
+// centroid node's values, as a polygon without nodes does.
+TEST_F(EndToEnd, NodesNoElementUsesAmongTheOthersAndAfterThemChangeNoWeight) {
+    const Mesh m = lattice(6, 2, 100, 100, all_quads);
+    const std::vector<Ring> polys = {rect(-10, -10, 190, 210), rect(190, -10, 410, 210), rect(410, -10, 610, 210),
+                                     rect(445, 42, 465, 62)};  // 4: only the centre (450, 50)
+    const std::vector<Station> st = {{40, 50, "WEST"}, {300, 160, "MIDDLE"}, {560, 150, "EAST"}};
+    write_inputs(m, "long", polys, st);
+    const Weights W = normal_run(polys, st);
+    ASSERT_EQ(W.w.size(), polys.size());
+    EXPECT_EQ(W.npts[3], 0);
+
+    std::vector<std::array<int, 2>> among, after;
+    for (int ci = 0; ci < 6; ++ci)
+        for (int cj = 0; cj < 2; ++cj) (ci == 2 ? after : among).push_back({2 * ci + 1, 2 * cj + 1});
+    after.push_back({14, 2});  // (700, 100), outside every polygon
+    const Mesh u = with_unused_nodes(m, among, after);
+    ASSERT_EQ(u.np(), m.np() + 13);
+    write_inputs(u, "long", polys, st);
+    const Weights X = normal_run(polys, st);
+    EXPECT_EQ(X.text, W.text);
+    EXPECT_EQ(X.npts, W.npts);
+    EXPECT_NE(X.row(4), "-9.990000,-9.990000,-9.990000,");
 }
 
 // A polygon over a patch of the grid that no station's tracer reaches gets -9.99 in every

@@ -175,6 +175,31 @@ TEST_F(Readers, StationFileTakesItsCountFromColumns20To25) {
     EXPECT_EQ(sta.SNAME[0], std::string(50, 'n'));
 }
 
+// The count stands in character columns 20-25: a tab in the title is one column, whatever tab
+// stop an editor shows it at.
+TEST_F(Readers, ATabInTheStationTitleIsOneColumn) {
+    struct Case {
+        std::string title;
+        int32_t count;
+    } cases[] = {
+        {"ESTUAR\tSTATIONS" + std::string(8, ' ') + "12", 12},
+        {"\t\t\t" + std::string(16, ' ') + "    12", 12},
+        {"STATIONS\t" + std::string(10, ' ') + "    12\tnote", 12},
+        {"\tSTATIONS" + std::string(11, ' ') + "    12", 1},  // the count a column too far right
+    };
+    std::string records;
+    for (int k = 1; k <= 12; ++k)
+        records += std::to_string(k) + " " + std::to_string(10 * k) + " 5 S" + std::to_string(k) + "\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        testsupport::write_file("sta.txt", c.title + "\n" + records);
+        drvtest::Console console;
+        driver::Stations sta;
+        driver::read_station_file("sta.txt", sta, LOG);
+        EXPECT_EQ(sta.NSTA, c.count);
+    }
+}
+
 TEST_F(Readers, MoreThan99StationsAreRefusedBeforeAnyRecordIsRead) {
     testsupport::write_file("sta.txt", std::string(19, ' ') + "   100\n");  // no records at all
     drvtest::Console console;

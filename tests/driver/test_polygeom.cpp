@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
+#include <span>
 
 #include "driver/nodesearch.hpp"
 #include "driver/polygeom.hpp"
@@ -121,15 +123,16 @@ driver::Polygons polygons(const std::vector<Ring>& rings) {
 Ring box(double x0, double y0, double x1, double y1) { return {{x0, x1, x1, x0}, {y0, y0, y1, y1}}; }
 
 // The node lists that polygon_nodes gives for `rings`, each checked against the expected answer
-// for every node.
+// for every node (of those that `active` marks, every node when it is empty).
 driver::Search expect_nodes_inside(const std::vector<Ring>& rings, const std::vector<double>& XG,
-                                   const std::vector<double>& YG, int log) {
+                                   const std::vector<double>& YG, int log, std::span<const bool> active = {}) {
     driver::Search search;
-    driver::polygon_nodes(polygons(rings), XG, YG, search, log);
+    driver::polygon_nodes(polygons(rings), XG, YG, active, search, log);
     for (std::size_t k = 0; k < rings.size(); ++k) {
         std::vector<int32_t> expect;
         for (std::size_t n = 0; n < XG.size(); ++n)
-            if (expected_inpoly(rings[k], XG[n], YG[n]) == 1) expect.push_back(int32_t(n + 1));
+            if ((active.empty() || active[n]) && expected_inpoly(rings[k], XG[n], YG[n]) == 1)
+                expect.push_back(int32_t(n + 1));
         EXPECT_EQ(search.IPTS[k], expect) << "polygon " << k + 1;
         EXPECT_EQ(search.NPTS[k], int32_t(expect.size()));
     }
@@ -384,7 +387,7 @@ TEST_F(Search, NodesInsideEachPolygonInNodeOrderWithProgressEveryHundred) {
     const auto poly = polygons(rings);
     driver::Search search;
     drvtest::Console console;
-    driver::polygon_nodes(poly, XG, YG, search, LOG);
+    driver::polygon_nodes(poly, XG, YG, {}, search, LOG);
     const std::vector<std::string> lines = {"   CALCULATING POLYGON  100 OF  250...",
                                             "   CALCULATING POLYGON  200 OF  250..."};
     EXPECT_EQ(console.lines(), lines);
@@ -421,6 +424,10 @@ TEST_F(Search, NodeListsMatchTheExpectedOnesOnAnIrregularGrid) {
         rings.push_back(r);
     }
     expect_nodes_inside(rings, XG, YG, LOG);
+    // Nodes that no active element uses (every third, and a run of them) are no polygon's.
+    std::unique_ptr<bool[]> active(new bool[XG.size()]);
+    for (std::size_t n = 0; n < XG.size(); ++n) active[n] = n % 3 != 1 && (n < 1000 || n >= 1200);
+    expect_nodes_inside(rings, XG, YG, LOG, {active.get(), XG.size()});
 }
 
 TEST_F(Search, ANodeListGrowsBeyondATenthOfTheGrid) {
@@ -431,7 +438,7 @@ TEST_F(Search, ANodeListGrowsBeyondATenthOfTheGrid) {
     }
     const auto poly = polygons({box(-1, -1, 20, 20)});
     driver::Search search;
-    driver::polygon_nodes(poly, XG, YG, search, LOG);
+    driver::polygon_nodes(poly, XG, YG, {}, search, LOG);
     EXPECT_EQ(search.NPTS[0], 100);
     EXPECT_EQ(search.IPTS[0].back(), 100);
 }
@@ -448,11 +455,18 @@ TEST_F(Search, NodesAtAVertexHeightAreInsideByTheEvenOddRule) {
     // A polygon with a vertex that is not a number is searched node by node.
     const Ring nan_vertex = {{0, 10, std::nan("")}, {0, 0.5, 10}};
     driver::Search nan_search;
-    driver::polygon_nodes(polygons({nan_vertex}), XG, YG, nan_search, LOG);
+    driver::polygon_nodes(polygons({nan_vertex}), XG, YG, {}, nan_search, LOG);
     std::vector<int32_t> by_node;
     for (std::size_t n = 0; n < XG.size(); ++n)
         if (inpoly(nan_vertex, XG[n], YG[n]) == 1) by_node.push_back(int32_t(n + 1));
     EXPECT_EQ(nan_search.IPTS[0], by_node);
+    ASSERT_FALSE(by_node.empty());
+    // There too a node that no active element uses is left out.
+    bool without_first[8];
+    for (std::size_t n = 0; n < 8; ++n) without_first[n] = int32_t(n + 1) != by_node[0];
+    driver::polygon_nodes(polygons({nan_vertex}), XG, YG, without_first, nan_search, LOG);
+    EXPECT_EQ(nan_search.IPTS[0], std::vector<int32_t>(by_node.begin() + 1, by_node.end()));
+    EXPECT_EQ(nan_search.NPTS[0], int32_t(by_node.size() - 1));
 }
 
 // Vertices far beyond the grid (the "no data" values of exported files, up to the largest

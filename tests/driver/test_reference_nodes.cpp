@@ -59,7 +59,7 @@ TEST_P(ReferenceNodes, NodeSearchAndStationNodesReproduceTheReference) {
     driver::centroid_nodes(poly, XG, YG, driver::grid_active(), search, 9);
     driver::station_nodes(sta, XG, YG, search, 9);
     driver::station_polygons(poly, sta, search);
-    driver::polygon_nodes(poly, XG, YG, search, 9);
+    driver::polygon_nodes(poly, XG, YG, driver::grid_active(), search, 9);
     io::close_all();
 
     const Expected e = expected_nodes(testsupport::read_file(dir / "expected-nodes.csv"));

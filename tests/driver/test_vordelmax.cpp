@@ -287,4 +287,24 @@ TEST_F(Driver, SevenStationsMakeTwoModelRuns) {
         EXPECT_FALSE(fs::exists(at(f))) << f;
 }
 
+// The example's station file with a tab in its title, the count's digits in the same character
+// columns (24-25): the count is read in character columns, so the run reads every station and
+// writes the same weights file, byte for byte.
+TEST_F(Driver, ATabInTheExamplesStationTitleGivesTheSameWeights) {
+    const fs::path example = fs::path(VORDELMAX_SOURCE_DIR) / "examples/estuary";
+    for (const char* f : {"grid.bin", "sta.txt", "poly.txt", "input.txt"}) fs::copy_file(example / f, at(f));
+    const std::string stations = testsupport::read_file(at("sta.txt"));
+    const std::string title = "ESTUARY STATIONS       12";
+    ASSERT_EQ(stations.rfind(title + "\n", 0), 0u);
+    ASSERT_EQ(run({"input.txt"}).status, 0);
+    const std::string plain = testsupport::read_file(at("weights.csv"));
+    fs::remove(at("weights.csv"));
+
+    testsupport::write_file(at("sta.txt"), "ESTUAR\tSTATIONS        12" + stations.substr(title.size()));
+    const auto r = run({"input.txt"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(testsupport::read_file(at("weights.csv")), plain);
+    EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << r.out;
+}
+
 }  // namespace

@@ -61,7 +61,7 @@ protected:
         driver::centroid_nodes(d.poly, driver::grid_x(), driver::grid_y(), driver::grid_active(), d.search, LOG);
         driver::station_nodes(d.sta, driver::grid_x(), driver::grid_y(), d.search, LOG);
         driver::station_polygons(d.poly, d.sta, d.search);
-        driver::polygon_nodes(d.poly, driver::grid_x(), driver::grid_y(), d.search, LOG);
+        driver::polygon_nodes(d.poly, driver::grid_x(), driver::grid_y(), driver::grid_active(), d.search, LOG);
     }
     driver::RunData d;
     // The control file's commented IOP card replaced by a live one with `value` (F8.2).
