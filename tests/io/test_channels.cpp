@@ -102,9 +102,10 @@ TEST_F(ChannelTest, CardsReadAsIdAndDataThenFields) {
     EXPECT_NE(s.message.find("c.txt"), std::string::npos);
 }
 
-// A fixed-field read sees each tab as the blanks up to the next tab stop (columns 9, 17, ...);
-// the line as it stands in the file, tabs kept, stays at hand until the next read, and
-// free-format reads and raw line reads see the tabs themselves.
+// A fixed-field read sees each tab as the blanks up to the next tab stop (columns 9, 17, ...),
+// or, read in character columns, as one column; the line as it stands in the file, tabs kept,
+// stays at hand until the next read, and free-format reads and raw line reads see the tabs
+// themselves.
 TEST_F(ChannelTest, TabsOfFixedFieldReadsMoveToTheNextField) {
     struct Case {
         std::string line, expanded;
@@ -130,6 +131,14 @@ TEST_F(ChannelTest, TabsOfFixedFieldReadsMoveToTheNextField) {
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
     EXPECT_EQ(io::last_line_read(5), "1\t2");
+    // Read in character columns, a tab is one column like any other character.
+    io::rewind(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string got(80, ' ');
+        io::read(5, whole, io::Targets{io::text(got, 80)}, io::Tabs::OneColumn);
+        EXPECT_EQ(got, c.line + std::string(80 - c.line.size(), ' '));
+    }
 }
 
 TEST_F(ChannelTest, ErrorTerminationsNameNumberChannelAndFile) {
