@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "io/stop.hpp"
+
 namespace io {
 
 WorkerPool::WorkerPool(int workers) {
@@ -17,7 +19,7 @@ WorkerPool::~WorkerPool() {
     threads_.clear();  // joins
 }
 
-void WorkerPool::start(int32_t count, std::function<void(int32_t)> piece, int32_t limit) {
+WorkerPool::Batch WorkerPool::start(int32_t count, std::function<void(int32_t)> piece, int32_t limit) {
     std::lock_guard lock(mutex_);
     piece_ = std::move(piece);
     count_ = count;
@@ -27,6 +29,7 @@ void WorkerPool::start(int32_t count, std::function<void(int32_t)> piece, int32_
     ran_.assign(std::size_t(std::max<int32_t>(count, 0)), 0);
     csr_ = _mm_getcsr();
     if (!threads_.empty()) wake_.notify_all();
+    return Batch(this);
 }
 
 void WorkerPool::allow(int32_t limit) {
@@ -47,46 +50,76 @@ void WorkerPool::allow(int32_t limit) {
 int32_t WorkerPool::run_next(std::unique_lock<std::mutex>& lock) {
     const int32_t i = next_++;
     lock.unlock();
-    piece_(i);
+    std::exception_ptr stop;
+    try {
+        piece_(i);
+    } catch (const Stop&) {
+        // Carried to the caller as the very object the piece threw.
+        stop = std::current_exception();
+    }
     lock.lock();
     ran_[std::size_t(i)] = 1;
     ++finished_;
+    if (stop) keep_stop(i, std::move(stop));
     return i;
+}
+
+void WorkerPool::keep_stop(int32_t i, std::exception_ptr stop) {
+    // The pieces before i were taken before it and still run; a stop of one of them comes first.
+    if (i < stopped_) {
+        stopped_ = i;
+        stop_ = std::move(stop);
+    }
+    count_ = std::min(count_, i + 1);
+    limit_ = std::min(limit_, count_);
+    done_.notify_all();
 }
 
 void WorkerPool::run_own(std::unique_lock<std::mutex>& lock, int32_t upto) {
     while (next_ <= upto && next_ < count_) run_next(lock);
 }
 
-void WorkerPool::wait_for(int32_t p) {
+bool WorkerPool::wait_for(int32_t p) {
     std::unique_lock lock(mutex_);
     run_own(lock, p);
     // While a worker runs piece p, the caller runs pieces after it that it may take rather than
     // sleep (it would be woken at once again for the next piece).
-    while (ran_[std::size_t(p)] == 0 && next_ < limit_) run_own(lock, next_);
+    while (p < count_ && ran_[std::size_t(p)] == 0 && next_ < limit_) run_own(lock, next_);
     awaited_ = p;
-    done_.wait(lock, [&] { return ran_[std::size_t(p)] != 0; });
+    done_.wait(lock, [&] { return stopped_ <= p || ran_[std::size_t(p)] != 0; });
     awaited_ = -1;
+    return stopped_ > p;
 }
 
-void WorkerPool::wait() {
-    std::unique_lock lock(mutex_);
-    run_own(lock, count_ - 1);
-    end_batch(lock);
+void WorkerPool::Batch::wait() {
+    WorkerPool& pool = *std::exchange(pool_, nullptr);
+    std::unique_lock lock(pool.mutex_);
+    pool.run_own(lock, pool.count_ - 1);
+    std::exception_ptr stop = pool.end_batch(lock);
+    lock.unlock();
+    if (stop) std::rethrow_exception(stop);
+}
+
+void WorkerPool::Batch::cancel() noexcept {
+    if (pool_ != nullptr) std::exchange(pool_, nullptr)->cancel();
 }
 
 void WorkerPool::cancel() {
     std::unique_lock lock(mutex_);
-    count_ = next_;
+    count_ = std::min(count_, next_);
     limit_ = std::min(limit_, count_);
     end_batch(lock);
 }
 
-void WorkerPool::end_batch(std::unique_lock<std::mutex>& lock) {
-    awaited_ = count_;
-    done_.wait(lock, [this] { return finished_ == count_; });
+std::exception_ptr WorkerPool::end_batch(std::unique_lock<std::mutex>& lock) {
+    // No piece is left to take: the batch ends when the last one taken has run.
+    awaited_ = ALL;
+    done_.wait(lock, [this] { return finished_ == next_; });
     awaited_ = -1;
     piece_ = nullptr;
+    count_ = limit_ = next_ = finished_ = 0;
+    stopped_ = NONE;
+    return std::exchange(stop_, nullptr);
 }
 
 void WorkerPool::serve(std::stop_token stop) {
@@ -98,7 +131,7 @@ void WorkerPool::serve(std::stop_token stop) {
         while (next_ < limit_) {
             const int32_t i = run_next(lock);
             // The caller sleeps only for one piece, or for the end of the batch.
-            if (i == awaited_ || (awaited_ == count_ && finished_ == count_)) done_.notify_all();
+            if (i == awaited_ || (awaited_ == ALL && finished_ == next_)) done_.notify_all();
         }
     }
 }

@@ -6,22 +6,34 @@
 // increasing order, up to a limit that the caller raises as it consumes their results, while
 // the caller goes on with its own work. A caller that needs a piece not taken yet runs it
 // itself. The workers run with the caller's floating-point mode (flush-to-zero and
-// denormals-are-zero), so a piece gives the same bits on any thread. A piece must not throw.
+// denormals-are-zero), so a piece gives the same bits on any thread.
+//
+// Stops. `start` returns the batch as a guard: it is finished (the pieces not taken dropped,
+// those running waited for) on every way out of the scope that holds it, so no piece outlives
+// what it reads. A piece may stop (throw io::Stop) on whatever thread runs it, the caller's
+// too: the stop is kept, no piece after it is taken, the caller's wait for that piece returns
+// false, and `wait` raises the stop on the caller once the batch is finished. The pieces before
+// it all run, so a caller that uses the pieces in their order meets the first one that stops as
+// on one thread. Only a stop is carried; a piece must not throw anything else.
 // The model's pool of the process, sized to the threads its passes may use, and the work each
 // thread may take: model/solver/threads.hpp.
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace io {
 
 class WorkerPool {
 public:
+    class Batch;
+
     explicit WorkerPool(int workers);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -31,39 +43,69 @@ public:
     int workers() const { return int(threads_.size()); }
 
     /// Starts the batch of pieces 0..count-1, of which the workers may take those below
-    /// `limit` (all when negative), and returns at once. One batch at a time: the previous one
-    /// must have been waited for.
-    void start(int32_t count, std::function<void(int32_t)> piece, int32_t limit = -1);
-    /// Lets the workers take the pieces below `limit` as well.
-    void allow(int32_t limit);
-    /// Returns once piece p has run; the caller runs the pieces up to p that no worker has taken,
-    /// and while p runs on a worker, the pieces after it below the limit.
-    void wait_for(int32_t p);
-    /// Returns once every piece of the batch has run (the caller running those not taken).
-    void wait();
-    /// Ends the batch without the pieces not taken yet: returns once those running have run.
-    void cancel();
+    /// `limit` (all when negative), and returns it at once. One batch at a time: the previous
+    /// one must have been finished.
+    [[nodiscard]] Batch start(int32_t count, std::function<void(int32_t)> piece, int32_t limit = -1);
 
 private:
+    static constexpr int32_t NONE = INT32_MAX;  // no piece has stopped
+    static constexpr int32_t ALL = -2;          // the caller sleeps for the end of the batch
+
+    void allow(int32_t limit);
+    bool wait_for(int32_t p);
+    void wait();
+    void cancel();
     void serve(std::stop_token stop);
     // Runs the next piece (the lock held before and after, not while it runs); returns it.
     int32_t run_next(std::unique_lock<std::mutex>& lock);
+    // Keeps the stop of piece i (the first in order) and drops the pieces after it.
+    void keep_stop(int32_t i, std::exception_ptr stop);
     void run_own(std::unique_lock<std::mutex>& lock, int32_t upto);
-    // Returns once every piece taken has run, and ends the batch.
-    void end_batch(std::unique_lock<std::mutex>& lock);
+    // Returns once every piece taken has run, and ends the batch; returns its stop, if any.
+    std::exception_ptr end_batch(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
     std::condition_variable wake_;  // pieces may be taken, or the pool closes
     std::condition_variable done_;  // a piece has run
     std::function<void(int32_t)> piece_;
-    int32_t count_ = 0;         // pieces of the batch
+    int32_t count_ = 0;         // pieces of the batch (after a stop: up to the one that stopped)
     int32_t limit_ = 0;         // the workers take pieces below this
     int32_t next_ = 0;          // first piece not yet taken
     int32_t finished_ = 0;      // pieces run
     std::vector<uint8_t> ran_;  // per piece: it has run
-    int32_t awaited_ = -1;      // the piece the caller sleeps for (count_: all; -1: none)
+    int32_t awaited_ = -1;      // the piece the caller sleeps for (ALL: all; -1: none)
+    int32_t stopped_ = NONE;    // the first piece that stopped
+    std::exception_ptr stop_;   // its stop
     unsigned csr_ = 0;          // the caller's floating-point control and status
     std::vector<std::jthread> threads_;
+};
+
+/// A started batch. Its end (or `cancel`) finishes a batch not waited for: the pieces not
+/// taken are dropped, those running waited for, and a stop of a piece is dropped with them (the
+/// caller leaves by its own way).
+class WorkerPool::Batch {
+public:
+    Batch(Batch&& other) noexcept : pool_(std::exchange(other.pool_, nullptr)) {}
+    Batch& operator=(Batch&&) = delete;
+    ~Batch() { cancel(); }
+
+    /// Lets the workers take the pieces below `limit` as well.
+    void allow(int32_t limit) { pool_->allow(limit); }
+    /// Returns once piece p has run, true when it and the pieces before it ran to their end;
+    /// false when one of them stopped (its stop is kept for `wait`). The caller runs the pieces
+    /// up to p that no worker has taken, and while p runs on a worker, the pieces after it below
+    /// the limit.
+    [[nodiscard]] bool wait_for(int32_t p) { return pool_->wait_for(p); }
+    /// Returns once every piece of the batch has run (the caller running those not taken); a
+    /// piece that stopped: raises its stop once every piece taken has run.
+    void wait();
+    /// Ends the batch without the pieces not taken yet: returns once those running have run.
+    void cancel() noexcept;
+
+private:
+    friend class WorkerPool;
+    explicit Batch(WorkerPool* pool) : pool_(pool) {}
+    WorkerPool* pool_;  // nullptr: finished
 };
 
 /// The items first .. first + items - 1 of a range split into the pieces of a batch: piece p

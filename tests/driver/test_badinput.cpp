@@ -177,6 +177,37 @@ TEST_F(BadInput, FailedWeightsWriteFailsTheRunAndKeepsTheEarlierFile) {
     }
 }
 
+// The example on several threads behind file-size limits that strike in turn the control file
+// and places all through the listing, most within its node tables, whose rows the worker
+// threads format while the calling thread writes them: each run ends with the failed file's
+// message alone (no crash, no sanitizer report) and status 1, and the earlier weights file is
+// kept.
+TEST_F(BadInput, ExampleBehindFileSizeLimitsFailsWithTheFailedFileOnSeveralThreads) {
+    const fs::path example = fs::path(VORDELMAX_SOURCE_DIR) / "examples/estuary";
+    for (const char* f : {"grid.bin", "poly.txt", "sta.txt"})
+        fs::copy_file(example / f, at(f), fs::copy_options::overwrite_existing);
+    testsupport::write_file(at("weights.out"), "EARLIER WEIGHTS\n");
+    const std::string program = VORDELMAX_BINARY;
+    std::map<std::string, int> struck;
+    int runs = 0;
+    // From 4 KiB, within the control file, to 256 KiB, a few KiB before the listing's end, each
+    // limit within a line.
+    for (long long limit = 4 * 1024 + 517; limit < 256 * 1024; limit += 12 * 1024, ++runs) {
+        SCOPED_TRACE(limit);
+        const testsupport::RunResult r = testsupport::run_program(
+            "/usr/bin/env", {"VORDELMAX_THREADS=4", program, "input.txt"}, dir.path(), "", limit);
+        EXPECT_EQ(r.status, 1) << r.err;
+        const std::string head = " ERROR -- WRITE FAILED ON ", tail = ": File too large\n";
+        const bool one_message =
+            r.err.starts_with(head) && r.err.ends_with(tail) && r.err.find('\n') == r.err.size() - 1;
+        EXPECT_TRUE(one_message) << r.err;
+        if (one_message) ++struck[r.err.substr(head.size(), r.err.size() - head.size() - tail.size())];
+        EXPECT_EQ(testsupport::read_file(at("weights.out")), "EARLIER WEIGHTS\n");
+        EXPECT_EQ(entries(".weights.out"), Lines{});
+    }
+    EXPECT_EQ(struck, (std::map<std::string, int>{{"init_weights.OUT", runs - 1}, {"w0.txt", 1}}));
+}
+
 // A weights file that cannot be created is found before the first model run.
 TEST_F(BadInput, WeightsDestinationIsCheckedBeforeTheFirstModelRun) {
     fs::create_directory(at("adir"));

@@ -98,8 +98,7 @@ void by_node_ranges(int32_t np, const Body& body) {
         body(1, np);
         return;
     }
-    pool.start(nodes.count(), [&](int32_t p) { body(nodes.first(p), nodes.last(p)); });
-    pool.wait();
+    pool.start(nodes.count(), [&](int32_t p) { body(nodes.first(p), nodes.last(p)); }).wait();
 }
 
 void check_node(std::string_view card, int32_t n) { verify_index({"GETINIT", card}, "NODE NUMBER", n, 1, BLK1.NP); }

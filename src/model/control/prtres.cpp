@@ -152,16 +152,15 @@ void write_rows(int32_t lout, const std::vector<int32_t>& rows, int32_t per_row,
     }
     std::vector<io::TextLines>& piece_text = LISTING_WORK.piece_text;
     if (piece_text.size() < pieces) piece_text.resize(pieces);
-    pool.start(int32_t(pieces), [&](int32_t p) {
+    // A write that fails leaves through the batch's end, which waits for the pieces running; a
+    // piece that stops ends the table after the pieces before it, as on one thread.
+    io::WorkerPool::Batch batch = pool.start(int32_t(pieces), [&](int32_t p) {
         io::TextLines& text = piece_text[std::size_t(p)];
         text.clear();
         io::append_lines(f, piece_items(std::size_t(p)), text);
     });
-    for (std::size_t p = 0; p < pieces; ++p) {
-        pool.wait_for(int32_t(p));
-        io::write_lines(lout, piece_text[p]);
-    }
-    pool.wait();
+    for (std::size_t p = 0; p < pieces && batch.wait_for(int32_t(p)); ++p) io::write_lines(lout, piece_text[p]);
+    batch.wait();
 }
 
 // The velocity, depth and concentration table, with a second part for constituents past the

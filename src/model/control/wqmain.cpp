@@ -141,9 +141,9 @@ void keep_start_of_step() {
     const int32_t nqal = BLK1.NQAL;
     // The copies are bound by memory, which several threads reach faster than one.
     const io::Chunks nodes(1, np, KEEP_NODES_PER_PIECE);
-    io::WorkerPool& pool = worker_pool();
-    pool.start(nodes.count(), [&](int32_t p) { keep_constituents(nodes.first(p), nodes.last(p), nqal); });
-    pool.wait();
+    worker_pool()
+        .start(nodes.count(), [&](int32_t p) { keep_constituents(nodes.first(p), nodes.last(p), nqal); })
+        .wait();
 }
 
 void set_time_terms() {
@@ -237,9 +237,9 @@ int32_t apply_corrections(int32_t nps) {
     constexpr int32_t NODES_PER_PIECE = 8192;
     const io::Chunks nodes(1, np, NODES_PER_PIECE);
     std::vector<int32_t> counts(std::size_t(nodes.count()), 0);
-    io::WorkerPool& pool = worker_pool();
-    pool.start(nodes.count(), [&](int32_t p) { counts[std::size_t(p)] = correct(nodes.first(p), nodes.last(p)); });
-    pool.wait();
+    worker_pool()
+        .start(nodes.count(), [&](int32_t p) { counts[std::size_t(p)] = correct(nodes.first(p), nodes.last(p)); })
+        .wait();
     int32_t iconv = 0;
     for (int32_t c : counts) iconv += c;
     return iconv;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/modelinput.hpp"
@@ -20,6 +21,7 @@
 #include "model/common/blocks.hpp"
 #include "model/control/wqmain.hpp"
 #include "model/input/getcard.hpp"
+#include "model/runs/model_run_fixture.hpp"
 #include "model/solver/coef2.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
@@ -154,6 +156,61 @@ TEST(SolverThreads, AnElementThatStopsThePassStopsItAsOnOneThread) {
     EXPECT_NE(one.echo.find("Low diffusion for Elem"), std::string::npos) << one.echo;
     EXPECT_NE(one.console.find("STOP in COEF2 - Low Diffusion Value"), std::string::npos);
     EXPECT_TRUE(one == several) << several.echo << several.console;
+}
+
+// What a model call that stops leaves: how it ended, the console, the listing but for its
+// timing lines, and the results file.
+struct Ended {
+    testsupport::Outcome outcome;
+    std::string console, listing, results;
+    bool operator==(const Ended& o) const {
+        return outcome.stopped == o.outcome.stopped && outcome.status == o.outcome.status &&
+               outcome.message == o.outcome.message && console == o.console && listing == o.listing &&
+               results == o.results;
+    }
+};
+
+class StoppingRun : public modelrun::ModelRunTest {
+protected:
+    Ended run_with(bool reference) {
+        const Setting setting(reference);
+        console.str("");
+        Ended e;
+        e.outcome = run();
+        e.console = console.str();
+        std::istringstream listing(testsupport::read_file(dir.path() / "wq.out"));
+        for (std::string line; std::getline(listing, line);)
+            if (line.find("TIME IN") == std::string::npos) e.listing += line + "\n";
+        e.results = testsupport::read_file(dir.path() / "w0.brs");
+        return e;
+    }
+};
+
+// A stop raised in the element pass's source terms on a worker, or on the calling thread when
+// it runs a piece itself: a deck with dissolved oxygen and a reaeration option that does not
+// exist, on a strip of ten elements (one piece) and on a basin of 192 (six pieces).
+TEST_F(StoppingRun, OxygenWithAnUnknownReaerationOptionStopsOnSeveralThreadsAsOnOne) {
+    ASSERT_GT(tuned::threads(), 1);
+    modelrun::ConstituentFile f;
+    f.types = {3};
+    f.pass = {-1};
+    f.global = {testsupport::card("REAER", {"7", "2."})};
+    f.element = {testsupport::card("DO", {"0."})};
+    modelrun::ControlDeck d;
+    d.ic = {5.0};
+    d.steps = {0.0, 1.0};
+    for (const auto& [nx, ny] : {std::pair{10, 1}, std::pair{16, 12}}) {
+        SCOPED_TRACE(std::to_string(nx) + " x " + std::to_string(ny));
+        write_grid(modelrun::quad_basin(nx, ny, 10.0, 10.0));
+        write_files(modelrun::constituent_lines(f), modelrun::control_lines(d));
+        const Ended one = run_with(true);
+        EXPECT_TRUE(one.outcome.stopped);
+        EXPECT_EQ(one.outcome.status, 1);
+        EXPECT_EQ(one.outcome.message, " ireaer does not fit available options ");
+        EXPECT_GT(one.listing.size(), 1000u);
+        // Which thread meets the stop first varies from run to run.
+        for (int i = 0; i < 8; ++i) EXPECT_TRUE(run_with(false) == one) << "run " << i;
+    }
 }
 
 // What a FRONT call leaves for the solution: R1 and the stored equations, as bits.

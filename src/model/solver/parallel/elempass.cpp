@@ -60,19 +60,13 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
     slots_ = slots;
     const int32_t mode = mode_;
     Coef2Result* out = ring().data();
-    worker_pool().start(
+    batch_.emplace(worker_pool().start(
         chunks.count(),
         [this, chunks, mode, slots, out](int32_t p) {
             for (int32_t i = chunks.first(p); i < chunks.end(p); ++i)
                 coef2_compute(order_[std::size_t(i)], mode, out[std::size_t(i) % slots], true);
         },
-        int32_t(std::min(pieces, RING)));
-    running_ = true;
-}
-
-ElementPass::~ElementPass() {
-    // A pass that stopped (or strayed from the order) leaves pieces it did not use.
-    if (running_) worker_pool().cancel();
+        int32_t(std::min(pieces, RING))));
 }
 
 void ElementPass::call(int32_t N) {
@@ -92,14 +86,21 @@ void ElementPass::call(int32_t N) {
         // The piece of this element must have run; the pieces before it are used up, so the
         // workers may fill their places with pieces ahead.
         const int32_t p = int32_t(i / PIECE);
-        io::WorkerPool& pool = worker_pool();
-        pool.wait_for(p);
+        if (!batch_->wait_for(p)) {
+            // An element of this piece stopped: the pass goes on on this thread alone from the
+            // piece's first element, and stops at the first element that stops in the order,
+            // as on one thread. The pieces ahead and the stop are dropped with the batch.
+            batch_.reset();
+            ahead_ = false;
+            coef2_into(N, mode_, target_);
+            return;
+        }
         // A worker woken for each piece would sleep again at once: free the places in groups.
-        if (p % int32_t(RING / 4) == 0) pool.allow(p + int32_t(RING));
+        if (p % int32_t(RING / 4) == 0) batch_->allow(p + int32_t(RING));
     }
     if (next_ == order_.size()) {
-        worker_pool().wait();
-        running_ = false;
+        batch_->wait();
+        batch_.reset();
     }
     // The results were written on another processor: fetch what the store reads of the element
     // after next of this piece (already run) while this one is stored.
@@ -131,14 +132,15 @@ void coef2_areas(const std::vector<int32_t>& elements) {
     // Each element writes only its own areas.
     constexpr int32_t AREA_PIECE = 1024;
     const io::Chunks chunks(0, int32_t(elements.size()), AREA_PIECE);
-    io::WorkerPool& pool = worker_pool();
-    pool.start(chunks.count(), [&elements, &chunks](int32_t p) {
-        for (int32_t i = chunks.first(p); i < chunks.end(p); ++i) {
-            const int32_t N = elements[std::size_t(i)];
-            coef2_plan_area(N, coef2_worker_tables(nodes_of(N)));
-        }
-    });
-    pool.wait();
+    worker_pool()
+        .start(chunks.count(),
+               [&elements, &chunks](int32_t p) {
+                   for (int32_t i = chunks.first(p); i < chunks.end(p); ++i) {
+                       const int32_t N = elements[std::size_t(i)];
+                       coef2_plan_area(N, coef2_worker_tables(nodes_of(N)));
+                   }
+               })
+        .wait();
     // What the calls leave besides the areas: the last element's node count, F and ESTIFM
     // cleared over every node count met, and the work tables of the last request over those of
     // the other node count's last one.

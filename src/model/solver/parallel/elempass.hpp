@@ -5,8 +5,10 @@
 // so every sum is made in the same order as on one thread and gives the same bits.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "io/workers.hpp"
 #include "model/solver/element_pass.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/scatter_rhs.hpp"
@@ -21,7 +23,6 @@ public:
     /// element's results itself, and computes ahead on several threads when the constituents'
     /// source terms allow it.
     ElementPass(int32_t MODE, ElementRoutine element);
-    ~ElementPass();
     ElementPass(const ElementPass&) = delete;
     ElementPass& operator=(const ElementPass&) = delete;
 
@@ -42,10 +43,12 @@ private:
     bool direct_ = false;
     bool ahead_ = false;
     RhsTarget target_;
-    bool running_ = false;        // the batch of the pass has not been waited for
     std::vector<int32_t> order_;  // the active elements
     std::size_t next_ = 0;        // position in order_ of the next call
     std::size_t slots_ = 0;       // elements whose results the ring holds
+    // The elements ahead on the workers until the pass has used them; a pass that stops (or
+    // strays from the order) drops those it did not use. Last: its pieces read order_.
+    std::optional<io::WorkerPool::Batch> batch_;
 };
 
 }  // namespace model

@@ -31,17 +31,19 @@ io::WorkerPool& worker_pool() {
 }
 
 Relay::~Relay() {
-    if (!running_) return;
+    if (!job_) return;
+    // The job sees the abandonment at its next wait; the batch's end waits for it (or drops it
+    // when not taken yet) and drops a stop it made.
     abandoned_.store(true, std::memory_order_release);
-    close(ready());
+    ready_.store(ready() | CLOSED, std::memory_order_release);
+    ready_.notify_one();
 }
 
 void Relay::start(std::function<void(Relay&)> job) {
     ready_.store(0, std::memory_order_release);
     abandoned_.store(false, std::memory_order_release);
     told_ = 0;
-    running_ = true;
-    companion().start(1, [this, job = std::move(job)](int32_t) { job(*this); });
+    job_.emplace(companion().start(1, [this, job = std::move(job)](int32_t) { job(*this); }));
 }
 
 void Relay::publish(int32_t n) {
@@ -54,14 +56,13 @@ void Relay::publish(int32_t n) {
 }
 
 void Relay::finish(int32_t n) {
-    if (running_) close(n);
-}
-
-void Relay::close(int32_t n) {
+    if (!job_) return;
     ready_.store(n | CLOSED, std::memory_order_release);
     ready_.notify_one();
-    companion().wait();
-    running_ = false;
+    // A stop of the job is raised here, once it has ended.
+    io::WorkerPool::Batch job = std::move(*job_);
+    job_.reset();
+    job.wait();
 }
 
 bool Relay::await(int32_t i) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "io/workers.hpp"
 #include "model/solver/threads.hpp"
@@ -19,7 +20,8 @@ namespace model {
 class Relay {
 public:
     Relay() = default;
-    /// Abandons a job still running (the caller stopped): the job sees it at its next wait.
+    /// Abandons a job still running (the caller stopped): the job sees it at its next wait, and
+    /// the end returns once the job has ended.
     ~Relay();
     Relay(const Relay&) = delete;
     Relay& operator=(const Relay&) = delete;
@@ -28,7 +30,8 @@ public:
     void start(std::function<void(Relay&)> job);
     /// The caller: results 0..n-1 are ready (n never falls).
     void publish(int32_t n);
-    /// The caller: results 0..n-1 are all there will be; returns when the job has ended.
+    /// The caller: results 0..n-1 are all there will be; returns when the job has ended. A job
+    /// that stopped: its stop is raised here, once it has ended.
     void finish(int32_t n);
     /// The job: waits until result i is ready, or no more will come. Returns true when it is
     /// ready, false when the results ended before it (`ready()` tells how many there are) or
@@ -42,12 +45,13 @@ public:
 private:
     static constexpr int32_t CLOSED = int32_t(1) << 30;  // no more results will come
     static constexpr int32_t COUNT = CLOSED - 1;
-    void close(int32_t n);
 
     std::atomic<int32_t> ready_{0};
     std::atomic<bool> abandoned_{false};
     int32_t told_ = 0;  // the count the job was last woken for
-    bool running_ = false;
+    // The job's batch while it has not been finished. Last: its end waits for the job, which
+    // reads what is above.
+    std::optional<io::WorkerPool::Batch> job_;
 };
 
 }  // namespace model

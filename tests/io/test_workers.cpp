@@ -1,0 +1,166 @@
+// The worker pool when a run stops while its threads hold a batch: the caller that stops
+// between a batch's start and its wait, and a piece that stops on a worker or on the calling
+// thread. The batch must be finished before the stop leaves the caller, the stop must reach the
+// caller as it was raised, and the pool must run the next batch.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "io/stop.hpp"
+#include "io/workers.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using testsupport::outcome_of;
+
+constexpr int WORKER_COUNTS[] = {1, 3};
+
+// Waits until `flag` holds at least `value`.
+void await(const std::atomic<int>& flag, int value) {
+    while (flag.load() < value) std::this_thread::yield();
+}
+
+// A batch after the one that stopped runs every piece once.
+void expect_next_batch_runs(io::WorkerPool& pool) {
+    constexpr int32_t COUNT = 200;
+    std::vector<std::atomic<int>> runs(COUNT);
+    pool.start(COUNT, [&](int32_t p) { ++runs[std::size_t(p)]; }).wait();
+    for (int32_t p = 0; p < COUNT; ++p) EXPECT_EQ(runs[std::size_t(p)].load(), 1) << "piece " << p;
+}
+
+TEST(WorkerPool, CallerThatStopsBetweenStartAndWaitLeavesOnceTheBatchIsFinished) {
+    for (int workers : WORKER_COUNTS) {
+        SCOPED_TRACE(workers);
+        io::WorkerPool pool(workers);
+        std::atomic<int> started{0}, running{0};
+        const testsupport::Outcome o = outcome_of([&] {
+            // The caller's own table, which the pieces write after a pause: a piece that
+            // outlived the scope would write freed memory.
+            std::vector<int32_t> table(64, 0);
+            // The workers may take the first four pieces only.
+            io::WorkerPool::Batch batch = pool.start(
+                64,
+                [&](int32_t p) {
+                    ++running;
+                    ++started;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    table[std::size_t(p)] = p + 1;
+                    --running;
+                },
+                4);
+            await(started, 1);
+            io::stop_text_error("THE CALLER STOPS");
+        });
+        EXPECT_TRUE(o.stopped);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.message, "THE CALLER STOPS");
+        // Every piece taken had run when the stop left; those not taken never run.
+        EXPECT_EQ(running.load(), 0);
+        const int taken = started.load();
+        EXPECT_LE(taken, 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(started.load(), taken);
+        expect_next_batch_runs(pool);
+    }
+}
+
+// How the caller meets the piece that stops: waiting for each piece in turn and then for the
+// batch, waiting for the batch alone, or waiting for each piece and leaving without the rest.
+enum class Meets { EachPieceThenAll, All, EachPieceThenLeaves };
+
+TEST(WorkerPool, PieceThatStopsOnAWorkerOrOnTheCallerReachesTheCallerOnceTheBatchIsFinished) {
+    constexpr int32_t COUNT = 16, STOPS = 5;
+    for (int workers : WORKER_COUNTS)
+        for (bool on_worker : {true, false})
+            for (Meets meets : {Meets::EachPieceThenAll, Meets::All, Meets::EachPieceThenLeaves}) {
+                SCOPED_TRACE(std::to_string(workers) +
+                             (on_worker ? " workers, on a worker" : " workers, on the caller") + ", way " +
+                             std::to_string(int(meets)));
+                io::WorkerPool pool(workers);
+                const std::thread::id caller = std::this_thread::get_id();
+                std::vector<std::atomic<int>> runs(COUNT);
+                std::atomic<int> reached{0}, running{0};
+                std::atomic<bool> stopped_on_caller{false};
+                std::vector<bool> whole;
+                const testsupport::Outcome o = outcome_of([&] {
+                    // On the caller: the workers take nothing, the caller's waits run every piece.
+                    io::WorkerPool::Batch batch = pool.start(
+                        COUNT,
+                        [&](int32_t p) {
+                            ++running;
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            ++runs[std::size_t(p)];
+                            --running;
+                            if (p != STOPS) return;
+                            stopped_on_caller = std::this_thread::get_id() == caller;
+                            reached = 1;
+                            io::stop_text_error("PIECE 5 STOPS");
+                        },
+                        on_worker ? -1 : 0);
+                    if (on_worker) await(reached, 1);
+                    if (meets != Meets::All)
+                        for (int32_t p = 0; p < COUNT; ++p) {
+                            whole.push_back(batch.wait_for(p));
+                            if (!whole.back()) break;
+                        }
+                    if (meets != Meets::EachPieceThenLeaves) batch.wait();
+                });
+                EXPECT_EQ(stopped_on_caller.load(), !on_worker);
+                EXPECT_EQ(running.load(), 0);
+                if (meets == Meets::EachPieceThenLeaves) {
+                    EXPECT_FALSE(o.stopped);
+                } else {
+                    EXPECT_TRUE(o.stopped);
+                    EXPECT_EQ(o.status, 1);
+                    EXPECT_EQ(o.message, "PIECE 5 STOPS");
+                }
+                if (meets != Meets::All) {
+                    EXPECT_EQ(whole, (std::vector<bool>{true, true, true, true, true, false}));
+                }
+                // The pieces before it ran, each once; on the caller, none after it (on several
+                // threads those taken before the stop was met may run).
+                for (int32_t p = 0; p <= STOPS; ++p) EXPECT_EQ(runs[std::size_t(p)].load(), 1) << "piece " << p;
+                if (!on_worker) {
+                    for (int32_t p = STOPS + 1; p < COUNT; ++p)
+                        EXPECT_EQ(runs[std::size_t(p)].load(), 0) << "piece " << p;
+                }
+                expect_next_batch_runs(pool);
+            }
+}
+
+TEST(WorkerPool, FirstPieceInOrderThatStopsIsTheStopTheCallerMeets) {
+    // Piece 9 stops first; piece 3, which a worker holds meanwhile, stops after it. On one
+    // thread piece 3 stops the run, and so it must on any.
+    for (int workers : WORKER_COUNTS) {
+        SCOPED_TRACE(workers);
+        io::WorkerPool pool(workers);
+        std::atomic<int> started3{0}, stopped9{0};
+        const testsupport::Outcome o = outcome_of([&] {
+            io::WorkerPool::Batch batch = pool.start(12, [&](int32_t p) {
+                if (p == 3) {
+                    started3 = 1;
+                    await(stopped9, 1);
+                    io::stop_code(7003);
+                }
+                if (p == 9) {
+                    stopped9 = 1;
+                    io::stop_code(7009);
+                }
+            });
+            await(started3, 1);
+            batch.wait();
+        });
+        EXPECT_TRUE(o.stopped);
+        EXPECT_EQ(o.message, "7003");
+        EXPECT_EQ(o.status, 7003 % 256);
+        expect_next_batch_runs(pool);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// The relay of the companion thread when a run stops: a job that stops reaches the caller at
+// its finish, once it has ended; a caller that stops leaves the job abandoned, and the relay's
+// end returns once the job has seen it. Either way the next job runs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "io/stop.hpp"
+#include "model/solver/parallel/tuned.hpp"
+#include "model/solver/parallel/workers.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using model::Relay;
+
+// A job that takes the results in turn until they end; returns how many it took.
+int32_t take_all(Relay& r) {
+    int32_t i = 0;
+    while (r.await(i)) ++i;
+    return i;
+}
+
+// A relay's next job takes every result.
+void expect_next_job_runs() {
+    Relay relay;
+    int32_t taken = -1;
+    relay.start([&taken](Relay& r) { taken = take_all(r); });
+    for (int32_t n = 1; n <= 100; ++n) relay.publish(n);
+    relay.finish(100);
+    EXPECT_EQ(taken, 100);
+}
+
+TEST(Relay, JobThatStopsReachesTheCallerAtItsFinish) {
+    ASSERT_GT(model::tuned::threads(), 1);
+    std::atomic<bool> ended{false};
+    const testsupport::Outcome o = testsupport::outcome_of([&] {
+        Relay relay;
+        relay.start([&ended](Relay& r) {
+            const int32_t taken = take_all(r);
+            ended = true;
+            if (taken == 40) io::stop_code(7040);
+        });
+        for (int32_t n = 1; n <= 40; ++n) relay.publish(n);
+        relay.finish(40);
+    });
+    EXPECT_TRUE(o.stopped);
+    EXPECT_EQ(o.message, "7040");
+    EXPECT_TRUE(ended.load());
+    expect_next_job_runs();
+}
+
+TEST(Relay, CallerThatStopsLeavesOnceTheJobHasSeenItAbandoned) {
+    ASSERT_GT(model::tuned::threads(), 1);
+    std::atomic<int> state{0};  // 1: the job waits for a result that never comes; 2: it has ended
+    const testsupport::Outcome o = testsupport::outcome_of([&] {
+        Relay relay;
+        relay.start([&state](Relay& r) {
+            state = 1;
+            EXPECT_FALSE(r.await(10));
+            EXPECT_TRUE(r.abandoned());
+            state = 2;
+        });
+        relay.publish(3);
+        while (state.load() == 0) std::this_thread::yield();
+        io::stop_text_error("THE CALLER STOPS");
+    });
+    EXPECT_TRUE(o.stopped);
+    EXPECT_EQ(state.load(), 2);
+    expect_next_job_runs();
+}
+
+}  // namespace
