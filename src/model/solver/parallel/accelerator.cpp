@@ -8,7 +8,7 @@
 #include "model/input/elapsed.hpp"
 #include "model/solver/elimination.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/parallel/elempass.hpp"
+#include "model/solver/parallel/element_pass.hpp"
 #include "model/solver/parallel/heldrhs.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/parallel/workers.hpp"

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "io/workers.hpp"
-#include "model/solver/threads.hpp"
+#include "model/solver/parallel/threads.hpp"
 
 namespace model {
 
