@@ -1,7 +1,13 @@
 #pragma once
 // The model's worker threads: the pool of the process (io/workers.hpp) that runs the pieces of
-// the passes beside the thread that calls the model. Which work runs on the workers, and what
-// belongs to each thread: parallel/tuned.hpp.
+// the passes beside the thread that calls the model, and the relay of the solver's companion
+// thread: the reductions of the right-hand sides that follow the elimination run on the one
+// worker of a second pool while the model's pool runs a batch. Which work runs on the workers,
+// and what belongs to each thread: tuned.hpp.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
 
 #include "io/workers.hpp"
 
@@ -11,5 +17,42 @@ namespace model {
 /// (`tuned::threads()` - 1: none under a Reference guard). Made on first use, and made anew when
 /// that count has changed; never while a batch runs.
 io::WorkerPool& worker_pool();
+
+/// Work that follows the calling thread on the companion thread: the caller publishes how many
+/// of its results are ready, in order, and goes on; the job takes each as it becomes ready.
+/// Without a companion thread the job runs on the caller when the results are complete.
+class Relay {
+public:
+    Relay() = default;
+    /// Abandons a job still running (the caller stopped): the job sees it at its next wait.
+    ~Relay();
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    /// Starts job(*this) on the companion thread.
+    void start(std::function<void(Relay&)> job);
+    /// The caller: results 0..n-1 are ready (n never falls).
+    void publish(int32_t n);
+    /// The caller: results 0..n-1 are all there will be; returns when the job has ended.
+    void finish(int32_t n);
+    /// The job: waits until result i is ready, or no more will come. Returns true when it is
+    /// ready, false when the results ended before it (`ready()` tells how many there are) or
+    /// were abandoned (`abandoned()`).
+    bool await(int32_t i);
+    /// Results ready.
+    int32_t ready() const { return ready_.load(std::memory_order_acquire) & COUNT; }
+    /// Whether the caller left without finishing.
+    bool abandoned() const { return abandoned_.load(std::memory_order_acquire); }
+
+private:
+    static constexpr int32_t CLOSED = int32_t(1) << 30;  // no more results will come
+    static constexpr int32_t COUNT = CLOSED - 1;
+    void close(int32_t n);
+
+    std::atomic<int32_t> ready_{0};
+    std::atomic<bool> abandoned_{false};
+    int32_t told_ = 0;  // the count the job was last woken for
+    bool running_ = false;
+};
 
 }  // namespace model

@@ -3,12 +3,12 @@
 // runs, and the one switch that turns both off.
 //
 // Threads. The thread that calls the model runs everything, in the order of the one-thread
-// program, except these pieces, which the workers of worker_pool() (model/solver/threads.hpp) take
+// program, except these pieces, which the workers of worker_pool() (threads.hpp) take
 // while that thread goes on:
 // - the element routines of a solution pass whose elements are all COEF2's, when the processes
 //   of the constituents allow it (`sources_stay_on_thread`, wqsrc.hpp): the workers compute the
 //   elements ahead (`coef2_compute`) into a ring of results, and the calling thread stores and
-//   assembles each in element order (ElementPass, elempass.hpp);
+//   assembles each in element order (ElementPass, element_pass.hpp);
 // - the plan areas of the COEF2 elements in the geometry pass (`coef2_areas`);
 // - the bulk node loops: the start-of-step copies and the corrections of a pass (WQMAIN), the
 //   initial conditions (GETINIT), the lines of the listing's node table (PRTRES).
