@@ -27,20 +27,26 @@
 // own on R1 (front.cpp, resol.cpp). A tuned loop is written once (marked VORDELMAX_BODY) and compiled twice: for
 // any x86-64 processor and, marked VORDELMAX_WIDE, for processors with AVX2, which run the wide
 // one. The build forbids contraction and the wide set has no fused multiply-add, so both
-// compilations give the same bits too. The front update of the elimination is such a loop in
+// compilations give the same bits too. On aarch64 both are compiled for the processor's own
+// vector lanes and the first runs. The front update of the elimination is such a loop in
 // plain scalar code: its reference is its compilation for any processor. Under a Reference
 // guard the reference bodies run.
 
 /// A body compiled into each variant that calls it.
 #define VORDELMAX_BODY [[gnu::always_inline]] inline
-/// The tuned variant of a routine: compiled for processors with AVX2.
+/// The tuned variant of a routine: compiled for processors with AVX2 (x86-64 only).
+#if defined(__x86_64__)
 #define VORDELMAX_WIDE [[gnu::target("avx2")]]
+#else
+#define VORDELMAX_WIDE
+#endif
 
 namespace model::tuned {
 
 /// Whether the tuned bodies run: no Reference guard lives.
 bool use_tuned();
-/// Whether the wide compilations run: the tuned bodies run and the processor has AVX2.
+/// Whether the wide compilations run: the tuned bodies run and the processor is an x86-64 one
+/// with AVX2.
 bool use_wide();
 
 /// Threads that a pass may use: 1 while a Reference guard lives; else the machine's processors,
