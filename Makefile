@@ -1,4 +1,5 @@
-# Front door: make (build), make test, make demo, make bench, make fuzz.
+# Front door: make (the program), make build (everything), make test, make demo, make bench,
+# make fuzz.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
@@ -15,9 +16,11 @@ MAKE_JOBS   = $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS)))
 JOBS       ?= $(or $(MAKE_JOBS),$(shell nproc))
 CMAKE_BUILD = MAKEFLAGS= cmake --build
 
-.PHONY: all build test test-sanitize test-tsan test-clang format-check demo bench fuzz deps clean
+.PHONY: all build test test-whole test-sanitize test-tsan test-clang format-check demo bench fuzz deps clean
 
-all: build
+# The program alone (no tool, no test is built).
+all: $(BUILD)/CMakeCache.txt
+	$(CMAKE_BUILD) $(BUILD) -j $(JOBS) --target vordelmax
 
 deps:
 	@./.ci/deps
@@ -28,9 +31,20 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	$(CMAKE_BUILD) $(BUILD) -j $(JOBS)
 
-# Fails when no test is configured (GoogleTest missing: `make deps` installs it).
+# Fails when no test is configured (GoogleTest missing: `make deps` installs it). ctest runs
+# every test in a process of its own; then each test program runs whole (test-whole below).
 test: build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	@$(call run_whole,$(BUILD))
+
+# Every test program run whole, in one process on the default threads, as a developer runs it
+# by hand: a test that passes only on a process of its own (on values that no earlier test of
+# the process has left) fails here. Each runs in its own folder, where ctest runs its tests.
+run_whole = for t in $$(find $(1)/tests -name 'test_*' -type f -perm -u+x | sort); do \
+	  echo "== $$t"; (cd $$(dirname $$t) && ./$$(basename $$t) --gtest_brief=1) || exit 1; done
+
+test-whole: build
+	@$(call run_whole,$(BUILD))
 
 test-sanitize:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVORDELMAX_SANITIZE=ON -DVORDELMAX_WERROR=$(WERROR)
@@ -54,9 +68,8 @@ test-clang:
 format-check:
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.hpp')
 
-# The program alone (no test is built).
-demo: $(BUILD)/CMakeCache.txt
-	$(CMAKE_BUILD) $(BUILD) -j $(JOBS) --target vordelmax
+# The program alone, run on the example.
+demo: all
 	@./examples/run-demo $(BUILD)/vordelmax
 
 bench:
@@ -66,7 +79,7 @@ bench:
 
 # Every fuzz target for FUZZ_SECONDS seconds from the seed corpus in fuzz/corpus.
 fuzz:
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDELMAX_FUZZ=ON
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORDELMAX_FUZZ=ON -DVORDELMAX_WERROR=$(WERROR)
 	$(CMAKE_BUILD) $(FUZZ_BUILD) -j $(JOBS)
 	@./fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 

@@ -1,6 +1,5 @@
 #include "io/platform.hpp"
 
-#include <xmmintrin.h>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -9,8 +8,13 @@
 namespace io {
 
 void set_numerical_mode() {
-    // FTZ (bit 15) and DAZ (bit 6) of MXCSR.
-    _mm_setcsr(_mm_getcsr() | 0x8040u);
+#if defined(__x86_64__)
+    // FTZ (bit 15) and DAZ (bit 6) of MXCSR: denormal results and operands are taken as zero.
+    set_floating_point_control(floating_point_control() | 0x8040u);
+#else
+    // FZ (bit 24) of FPCR: denormal results and operands are taken as zero.
+    set_floating_point_control(floating_point_control() | (1u << 24));
+#endif
 }
 
 void report_file_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -5,10 +5,35 @@
 #include <string>
 #include <string_view>
 
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#elif !defined(__aarch64__)
+#error "the numerical mode is defined for x86-64 and aarch64 processors only"
+#endif
+
 namespace io {
 
 /// Flush-to-zero and denormals-are-zero for the whole process.
 void set_numerical_mode();
+
+/// The calling thread's floating-point control: MXCSR on x86-64, FPCR on aarch64 (the rounding
+/// mode and the flush-to-zero bits among it).
+inline unsigned floating_point_control() {
+#if defined(__x86_64__)
+    return _mm_getcsr();
+#else
+    return __builtin_aarch64_get_fpcr();
+#endif
+}
+
+/// Gives the calling thread a floating-point control that floating_point_control() returned.
+inline void set_floating_point_control(unsigned control) {
+#if defined(__x86_64__)
+    _mm_setcsr(control);
+#else
+    __builtin_aarch64_set_fpcr(control);
+#endif
+}
 
 /// A write past the process's file-size limit (set in a shell with ulimit -f) fails with
 /// EFBIG, to be reported as every failed write is, instead of killing the process with

@@ -1,6 +1,6 @@
 #include "io/workers.hpp"
 
-#include <xmmintrin.h>
+#include "io/platform.hpp"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ WorkerPool::Batch WorkerPool::start(int32_t count, std::function<void(int32_t)> 
     next_ = 0;
     finished_ = 0;
     ran_.assign(std::size_t(std::max<int32_t>(count, 0)), 0);
-    csr_ = _mm_getcsr();
+    csr_ = floating_point_control();
     if (!threads_.empty()) wake_.notify_all();
     return Batch(this);
 }
@@ -127,7 +127,7 @@ void WorkerPool::serve(std::stop_token stop) {
     for (;;) {
         wake_.wait(lock, [&] { return stop.stop_requested() || next_ < limit_; });
         if (stop.stop_requested()) return;
-        _mm_setcsr(csr_);
+        set_floating_point_control(csr_);
         while (next_ < limit_) {
             const int32_t i = run_next(lock);
             // The caller sleeps only for one piece, or for the end of the batch.

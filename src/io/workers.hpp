@@ -16,7 +16,7 @@
 // it all run, so a caller that uses the pieces in their order meets the first one that stops as
 // on one thread. Only a stop is carried; a piece must not throw anything else.
 // The model's pool of the process, sized to the threads its passes may use, and the work each
-// thread may take: model/solver/threads.hpp.
+// thread may take: model/solver/parallel/threads.hpp.
 
 #include <algorithm>
 #include <condition_variable>

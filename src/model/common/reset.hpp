@@ -8,7 +8,8 @@
 // - the solver's and the mesh reader's own state, which their layers hold and the model's file
 //   management (model/control/file.hpp) resets none of;
 // - the shape-function tables once built and the last request of SHAPE2D, SHAPE3A and SHAPE3B
-//   (SHAPE2D_CACHE, SHAPE3_CACHE);
+//   (SHAPE2D_CACHE, SHAPE3_CACHE), and the copy of SHAPE2D's tables that COEF2's lanes make
+//   once (model/solver/parallel/coef2_lanes.cpp);
 // - the members of KEPT (kept.hpp): the origin of the elapsed-time clock, WQMAIN's INITDN,
 //   the first-call switches of FILCON and LOAD;
 // - the tidal averaging's state TIDAL (tidal.hpp) with its members of BLKDEN;

@@ -28,7 +28,7 @@
 #include "model/input/getcard.hpp"
 #include "model/processes/bed.hpp"
 #include "model/processes/sprop.hpp"
-#include "model/solver/threads.hpp"
+#include "model/solver/parallel/threads.hpp"
 
 namespace model {
 

@@ -31,8 +31,8 @@
 #include "model/mesh/threed.hpp"
 #include "model/solver/coef2.hpp"
 #include "model/solver/coefs.hpp"
-#include "model/solver/element_pass.hpp"
 #include "model/solver/elgeom.hpp"
+#include "model/solver/parallel/element_pass.hpp"
 #include "model/solver/setlayr.hpp"
 
 namespace model {

@@ -22,7 +22,7 @@
 #include "model/common/selected_series.hpp"
 #include "model/common/unblocked.hpp"
 #include "model/input/listing_heading.hpp"
-#include "model/solver/threads.hpp"
+#include "model/solver/parallel/threads.hpp"
 
 namespace model {
 

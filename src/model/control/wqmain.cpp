@@ -29,9 +29,9 @@
 #include "model/processes/bedupd.hpp"
 #include "model/processes/procstep.hpp"
 #include "model/solver/buffiles.hpp"
+#include "model/solver/parallel/threads.hpp"
 #include "model/solver/richdif.hpp"
 #include "model/solver/solve.hpp"
-#include "model/solver/threads.hpp"
 
 namespace model {
 

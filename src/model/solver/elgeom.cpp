@@ -12,7 +12,7 @@
 #include "model/common/param.hpp"
 #include "model/solver/coef1.hpp"
 #include "model/solver/coef2.hpp"
-#include "model/solver/element_pass.hpp"
+#include "model/solver/parallel/element_pass.hpp"
 
 namespace model {
 

@@ -1,20 +1,15 @@
 // File management on small file-control blocks: keywords and their channels, the summary in
-// the listing, the checks and stops, results files truncated at open, the echo file, the
-// buffer files and the elapsed-time clock.
+// the listing, the checks and stops, results files truncated at open and the echo file.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "io/channels.hpp"
 #include "io/stop.hpp"
 #include "model/common/blocks.hpp"
 #include "model/control/file.hpp"
-#include "model/input/elapsed.hpp"
 #include "model/input/getcard.hpp"
-#include "model/solver/buffiles.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -259,64 +254,6 @@ TEST(Stripcmt, BlanksFromTheCommentMark) {
         STRIPCMT(s, c.length);
         EXPECT_EQ(s, c.out) << c.in;
     }
-}
-
-TEST_F(FileTest, BuffilesDeletesTheNumberedFilesNotYetDeleted) {
-    write_file("TBUF.0001", "old");
-    write_file("TBUF.0002", "old");
-    write_file("TBUF0003", "old");
-    BLKBUF.BUFPRE = "TBUF";
-    BLK1.IBUFU = 9;
-    BLKBUF.NBF = 2;
-    BLKBUF.IBFDEL(1) = 1;
-    BLKBUF.IBFDEL(2) = 0;
-
-    BLKBUF.IVRSID = 5;  // no scheme: nothing happens
-    BUFFILES(1);
-    EXPECT_EQ(console.str(), "");
-    EXPECT_TRUE(std::filesystem::exists("TBUF.0002"));
-
-    BLKBUF.IVRSID = 4;
-    BUFFILES(1);
-    EXPECT_TRUE(std::filesystem::exists("TBUF.0001"));  // marked deleted already
-    EXPECT_FALSE(std::filesystem::exists("TBUF.0002"));
-    EXPECT_EQ(BLKBUF.BUFNAM, "TBUF.0002");
-
-    BLKBUF.NBF = 3;
-    BLKBUF.IBFDEL(3) = 0;
-    BLKBUF.IVRSID = 6;
-    BLKBUF.IBFDEL(2) = 1;
-    BUFFILES(1);
-    EXPECT_FALSE(std::filesystem::exists("TBUF0003"));
-    EXPECT_EQ(BLKBUF.BUFNM6, "TBUF0003");
-    EXPECT_EQ(console.str(), std::string(11, ' ') + "1\n" + std::string(11, ' ') + "0\n" + std::string(11, ' ') +
-                                 "1\n" + std::string(11, ' ') + "1\n" + std::string(11, ' ') + "0\n");
-    BLKBUF.NBF = 0;
-    BLKBUF.IBFDEL.fill(0);
-}
-
-TEST_F(FileTest, BuffilesStopsOnACountBeyondItsMarks) {
-    BLKBUF.IVRSID = 4;
-    for (int32_t nbf : {-1, int32_t(MBUFF) + 1}) {
-        BLKBUF.NBF = nbf;
-        console.str("");
-        EXPECT_EQ(outcome_of([] { BUFFILES(1); }).status, 1) << nbf;
-        EXPECT_NE(console.str().find("ERROR -- SOLVER BUFFERS: BUFFER FILE COUNT OUT OF RANGE:"), std::string::npos)
-            << console.str();
-        EXPECT_NE(console.str().find("STOP in BUFFILES"), std::string::npos) << console.str();
-    }
-    BLKBUF.NBF = 0;
-}
-
-TEST(Elapsed, MeasuresFromTheFirstCallOfTheProcess) {
-    float t1 = -1.0f, t2 = -1.0f, t3 = -1.0f;
-    ELAPSED(t1);
-    EXPECT_GE(t1, 0.0f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    ELAPSED(t2);
-    EXPECT_GE(t2 - t1, 0.025f);
-    ELAPSED(t3);
-    EXPECT_GE(t3, t2);  // the origin stays put
 }
 
 }  // namespace

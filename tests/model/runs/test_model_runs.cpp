@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/common/blktim.hpp"
 #include "model/runs/model_run_fixture.hpp"
 
 namespace {
@@ -120,6 +121,10 @@ TEST_F(ProcessRun, SteadyOxygenTakesTheSaturationOfTheTemperatureOfTheVelocityCa
     // The "IV" card carries a temperature (with a slight current, so that the model adds it as
     // a constituent): the reaeration runs at that temperature. Without a DO-BOD line its
     // coefficient is 1; with one, the rate changes but not the steady value.
+    // The met values of an earlier model call of the process are kept (no rule resets them);
+    // these runs read no met data, so the element type starts from the process's zero pressure,
+    // which the saturation takes as one atmosphere.
+    model::BLKTIM.ATMPR.fill(0.0f);
     for (const double T : {11.0, 27.5}) {
         std::vector<float> first;
         for (const bool dobod : {false, true}) {

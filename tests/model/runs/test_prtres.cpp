@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/platform.hpp"
+#include "model/common/blksp.hpp"
 #include "model/common/reset.hpp"
 #include "model/control/prtres.hpp"
 #include "model/runs/run_fixture.hpp"
@@ -38,6 +39,13 @@ double mesh_area() {
 
 class Prtres : public ModelRunTest {
 protected:
+    // The selected nodes of an earlier model call of the process are kept (only their count
+    // starts at 0 at every call), and the velocity summaries name the first of them: these
+    // listings are those of a process whose calls have read no SP card.
+    void SetUp() override {
+        ModelRunTest::SetUp();
+        BLKSP.SPNODE.fill(0);
+    }
     // The driver's constituent file with ten constituents: six arbitrary ones, nitrate,
     // salinity, a nitrate that no pass solves and another nitrate.
     void ten_constituents() {

@@ -25,7 +25,7 @@
 #include "model/solver/coef2.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
-#include "model/solver/parallel/elempass.hpp"
+#include "model/solver/parallel/element_pass.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/reference_calls.hpp"
 #include "model/solver/shape2d.hpp"

@@ -9,7 +9,7 @@
 
 #include "io/stop.hpp"
 #include "model/solver/parallel/tuned.hpp"
-#include "model/solver/parallel/workers.hpp"
+#include "model/solver/parallel/threads.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 //   an equation side by side, in vector lanes;
 // - in RESOL, the reduction of each stored equation on the companion thread as soon as its rows
 //   have all their element contributions;
-// - the element pass ahead of assembly (ElementPass, elempass.hpp), with COEF2's lanes.
+// - the element pass ahead of assembly (ElementPass, element_pass.hpp), with COEF2's lanes.
 // The solve entries solve_front and solve_resol (solve.hpp) are the one point that hands a
 // call to it.
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/common/blocks.hpp"
-#include "model/solver/parallel/elempass.hpp"
+#include "model/solver/parallel/element_pass.hpp"
 #include "model/solver/rowstore.hpp"
 #include "model/solver/scatter_rhs.hpp"
 #include "model/solver/solvecache.hpp"

@@ -10,8 +10,12 @@ namespace model::tuned {
 namespace {
 
 bool processor_is_wide() {
+#if defined(__x86_64__)
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
 }
 
 const bool g_processor_wide = processor_is_wide();

@@ -3,12 +3,12 @@
 // runs, and the one switch that turns both off.
 //
 // Threads. The thread that calls the model runs everything, in the order of the one-thread
-// program, except these pieces, which the workers of worker_pool() (model/solver/threads.hpp) take
+// program, except these pieces, which the workers of worker_pool() (threads.hpp) take
 // while that thread goes on:
 // - the element routines of a solution pass whose elements are all COEF2's, when the processes
 //   of the constituents allow it (`sources_stay_on_thread`, wqsrc.hpp): the workers compute the
 //   elements ahead (`coef2_compute`) into a ring of results, and the calling thread stores and
-//   assembles each in element order (ElementPass, elempass.hpp);
+//   assembles each in element order (ElementPass, element_pass.hpp);
 // - the plan areas of the COEF2 elements in the geometry pass (`coef2_areas`);
 // - the bulk node loops: the start-of-step copies and the corrections of a pass (WQMAIN), the
 //   initial conditions (GETINIT), the lines of the listing's node table (PRTRES).
@@ -27,20 +27,26 @@
 // own on R1 (front.cpp, resol.cpp). A tuned loop is written once (marked VORDELMAX_BODY) and compiled twice: for
 // any x86-64 processor and, marked VORDELMAX_WIDE, for processors with AVX2, which run the wide
 // one. The build forbids contraction and the wide set has no fused multiply-add, so both
-// compilations give the same bits too. The front update of the elimination is such a loop in
+// compilations give the same bits too. On aarch64 both are compiled for the processor's own
+// vector lanes and the first runs. The front update of the elimination is such a loop in
 // plain scalar code: its reference is its compilation for any processor. Under a Reference
 // guard the reference bodies run.
 
 /// A body compiled into each variant that calls it.
 #define VORDELMAX_BODY [[gnu::always_inline]] inline
-/// The tuned variant of a routine: compiled for processors with AVX2.
+/// The tuned variant of a routine: compiled for processors with AVX2 (x86-64 only).
+#if defined(__x86_64__)
 #define VORDELMAX_WIDE [[gnu::target("avx2")]]
+#else
+#define VORDELMAX_WIDE
+#endif
 
 namespace model::tuned {
 
 /// Whether the tuned bodies run: no Reference guard lives.
 bool use_tuned();
-/// Whether the wide compilations run: the tuned bodies run and the processor has AVX2.
+/// Whether the wide compilations run: the tuned bodies run and the processor is an x86-64 one
+/// with AVX2.
 bool use_wide();
 
 /// Threads that a pass may use: 1 while a Reference guard lives; else the machine's processors,

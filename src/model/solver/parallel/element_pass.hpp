@@ -2,18 +2,23 @@
 // The element routines of one solver pass, in the order `ELORD`: on several threads the
 // routines of the elements ahead are computed by the workers while the calling thread stores
 // each element's results (its right-hand sides scattered into `R1`) and assembles it in order,
-// so every sum is made in the same order as on one thread and gives the same bits.
+// so every sum is made in the same order as on one thread and gives the same bits. And the
+// element pass of the geometry mode, for the layers above the solver: the plan areas of plane
+// elements computed side by side on the worker threads.
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "io/workers.hpp"
-#include "model/solver/element_pass.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/scatter_rhs.hpp"
 
 namespace model {
+
+/// COEF2 in geometry mode (MODE 0) for each element of `elements` in turn (each a COEF2 element,
+/// each once), the areas computed on the worker threads: leaves what those calls leave.
+void coef2_areas(const std::vector<int32_t>& elements);
 
 class ElementPass {
 public:

@@ -1,8 +1,9 @@
 #pragma once
-// The relay of the solver's companion thread: the reductions of the right-hand sides that follow
-// the elimination run on the one worker of a second pool while the model's pool
-// (model/solver/threads.hpp) runs a batch. Which work runs on the workers, and what belongs to
-// each thread: tuned.hpp.
+// The model's worker threads: the pool of the process (io/workers.hpp) that runs the pieces of
+// the passes beside the thread that calls the model, and the relay of the solver's companion
+// thread: the reductions of the right-hand sides that follow the elimination run on the one
+// worker of a second pool while the model's pool runs a batch. Which work runs on the workers,
+// and what belongs to each thread: tuned.hpp.
 
 #include <atomic>
 #include <cstdint>
@@ -10,9 +11,13 @@
 #include <optional>
 
 #include "io/workers.hpp"
-#include "model/solver/threads.hpp"
 
 namespace model {
+
+/// The pool of the process, with a worker for each thread a pass may use beyond the caller's
+/// (`tuned::threads()` - 1: none under a Reference guard). Made on first use, and made anew when
+/// that count has changed; never while a batch runs.
+io::WorkerPool& worker_pool();
 
 /// Work that follows the calling thread on the companion thread: the caller publishes how many
 /// of its results are ready, in order, and goes on; the job takes each as it becomes ready.

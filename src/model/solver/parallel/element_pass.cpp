@@ -1,4 +1,4 @@
-#include "model/solver/parallel/elempass.hpp"
+#include "model/solver/parallel/element_pass.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,11 +12,11 @@
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/parallel/coef2_lanes.hpp"
+#include "model/solver/parallel/threads.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/point_terms.hpp"
 #include "model/solver/scatter_rhs.hpp"
 #include "model/solver/shape2d.hpp"
-#include "model/solver/threads.hpp"
 
 namespace model {
 

@@ -1,4 +1,4 @@
-#include "model/solver/parallel/workers.hpp"
+#include "model/solver/parallel/threads.hpp"
 
 #include <memory>
 
