@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "io/stop.hpp"
-#include "model/solver/parallel/tuned.hpp"
 #include "model/solver/parallel/threads.hpp"
+#include "model/solver/parallel/tuned.hpp"
 #include "test_support.hpp"
 
 namespace {
