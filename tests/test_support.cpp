@@ -157,4 +157,12 @@ std::vector<std::string> crlf_lines(const std::string& bytes) {
     return lines;
 }
 
+std::string without_timing_lines(const std::string& listing) {
+    std::istringstream in(listing);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("TIME IN") == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
 }  // namespace testsupport

@@ -82,6 +82,7 @@ struct Outcome {
     bool stopped = false;  ///< it ended with a stop
     int status = -1;       ///< the stop's exit status; -1 (no exit status) when the call returned
     std::string message;   ///< the stop's message
+    bool operator==(const Outcome&) const = default;
 };
 
 /// Runs `f` and catches the stop that may end it.
@@ -108,5 +109,9 @@ std::string card(std::string_view id, const std::vector<std::string>& fields = {
 std::string crlf_text(const std::vector<std::string>& lines);
 /// The lines of a text file written with CR LF line ends (a test failure on a line without).
 std::vector<std::string> crlf_lines(const std::string& bytes);
+
+/// A listing without its timing lines (those holding "TIME IN"), whose figures differ from run
+/// to run.
+std::string without_timing_lines(const std::string& listing);
 
 }  // namespace testsupport

@@ -1,9 +1,8 @@
 #include "io/workers.hpp"
 
-#include "io/platform.hpp"
-
 #include <algorithm>
 
+#include "io/platform.hpp"
 #include "io/stop.hpp"
 
 namespace io {

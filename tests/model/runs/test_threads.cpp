@@ -163,11 +163,7 @@ TEST(SolverThreads, AnElementThatStopsThePassStopsItAsOnOneThread) {
 struct Ended {
     testsupport::Outcome outcome;
     std::string console, listing, results;
-    bool operator==(const Ended& o) const {
-        return outcome.stopped == o.outcome.stopped && outcome.status == o.outcome.status &&
-               outcome.message == o.outcome.message && console == o.console && listing == o.listing &&
-               results == o.results;
-    }
+    bool operator==(const Ended&) const = default;
 };
 
 class StoppingRun : public modelrun::ModelRunTest {
@@ -178,9 +174,7 @@ protected:
         Ended e;
         e.outcome = run();
         e.console = console.str();
-        std::istringstream listing(testsupport::read_file(dir.path() / "wq.out"));
-        for (std::string line; std::getline(listing, line);)
-            if (line.find("TIME IN") == std::string::npos) e.listing += line + "\n";
+        e.listing = testsupport::without_timing_lines(testsupport::read_file(dir.path() / "wq.out"));
         e.results = testsupport::read_file(dir.path() / "w0.brs");
         return e;
     }

@@ -520,13 +520,6 @@ TEST_F(WqmainRunTest, LaterCallsStartAfreshAndAnEmptyRunLeavesAnEmptyResultsFile
 TEST_F(WqmainRunTest, ReusedFactorisationGivesTheBytesOfFreshEliminations) {
     const std::vector<int32_t> twelve = {189, 725, 1787, 2687, 3627, 300, 901, 1501, 2101, 3001, 3301, 401};
     const std::vector<int32_t> runs = {1, 2, 3, 1, 3};
-    auto without_times = [](const std::string& text) {
-        std::istringstream in(text);
-        std::string kept;
-        for (std::string line; std::getline(in, line);)
-            if (line.find("TIME IN") == std::string::npos) kept += line + "\n";
-        return kept;
-    };
     auto calls = [&](bool reuse, std::vector<bool>& reused) {
         // Either way the first call eliminates afresh; without reuse, every call does.
         model::STORED_FACTOR.forget();
@@ -539,7 +532,7 @@ TEST_F(WqmainRunTest, ReusedFactorisationGivesTheBytesOfFreshEliminations) {
             reused.push_back(model::STORED_FACTOR.last_reused());
             out.push_back(testsupport::read_file(dir.path() / "w0.brs"));
             out.push_back(testsupport::read_file(dir.path() / "MESSTORVEQ.DAT"));
-            out.push_back(without_times(testsupport::read_file(dir.path() / "init_weights.OUT")));
+            out.push_back(testsupport::without_timing_lines(testsupport::read_file(dir.path() / "init_weights.OUT")));
         }
         return out;
     };

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,11 +30,8 @@ inline std::vector<std::string> model_call(const driver::CardImages& cards, cons
                                            const std::filesystem::path& dir) {
     driver::write_control_file(cards, 1, stations);
     model::WQMAIN();
-    std::istringstream listing(testsupport::read_file(dir / "init_weights.OUT"));
-    std::string untimed;
-    for (std::string line; std::getline(listing, line);)
-        if (line.find("TIME IN") == std::string::npos) untimed += line + "\n";
-    return {testsupport::read_file(dir / "w0.brs"), testsupport::read_file(dir / "MESSTORVEQ.DAT"), untimed};
+    return {testsupport::read_file(dir / "w0.brs"), testsupport::read_file(dir / "MESSTORVEQ.DAT"),
+            testsupport::without_timing_lines(testsupport::read_file(dir / "init_weights.OUT"))};
 }
 
 }  // namespace referencecalls

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -403,9 +402,7 @@ FrontOutcome outcome(int nqg, const std::string& listing_text) {
         o.front.push_back(std::bit_cast<uint32_t>(BLKELM.QR(j)));
     }
     o.counts = {B.NEQB, B.IPT, BLKXYZ.NBLKS, BLKSAV.NRECL(1, 1), BLK1.NCN};
-    std::istringstream in(listing_text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find("TIME IN") == std::string::npos) o.listing += line + "\n";
+    o.listing = testsupport::without_timing_lines(listing_text);
     return o;
 }
 
