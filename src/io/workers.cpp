@@ -1,17 +1,26 @@
 #include "io/workers.hpp"
 
 #include <algorithm>
+#include <cassert>
+#include <new>
+#include <system_error>
 
 #include "io/platform.hpp"
-#include "io/stop.hpp"
 
 namespace io {
 
 WorkerPool::WorkerPool(int workers) {
-    for (int i = 0; i < workers; ++i) threads_.emplace_back([this](std::stop_token st) { serve(st); });
+    // A thread the machine will not start (std::system_error) or whose state finds no memory
+    // (std::bad_alloc) ends the pool's growth: the pieces run on the workers it has.
+    try {
+        threads_.reserve(std::size_t(std::max(workers, 0)));
+        for (int i = 0; i < workers; ++i) threads_.emplace_back([this](std::stop_token st) { serve(st); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {}
 }
 
 WorkerPool::~WorkerPool() {
+    assert(!piece_ && "a pool is destroyed only between batches");
     for (auto& t : threads_) t.request_stop();
     { std::lock_guard lock(mutex_); }
     wake_.notify_all();
@@ -19,13 +28,22 @@ WorkerPool::~WorkerPool() {
 }
 
 WorkerPool::Batch WorkerPool::start(int32_t count, std::function<void(int32_t)> piece, int32_t limit) {
+    assert(std::none_of(threads_.begin(), threads_.end(),
+                        [](const std::jthread& t) { return t.get_id() == std::this_thread::get_id(); }) &&
+           "a piece never starts a batch on its own pool");
+    // What may fail (memory) comes before the batch is set: a start that throws starts nothing.
+    std::vector<uint8_t> ran(std::size_t(std::max<int32_t>(count, 0)), 0);
     std::lock_guard lock(mutex_);
+    assert(!piece_ && "one batch at a time");
+#ifndef NDEBUG
+    caller_ = std::this_thread::get_id();
+#endif
+    ran_.swap(ran);
     piece_ = std::move(piece);
     count_ = count;
     limit_ = limit < 0 ? count : std::min(limit, count);
     next_ = 0;
     finished_ = 0;
-    ran_.assign(std::size_t(std::max<int32_t>(count, 0)), 0);
     csr_ = floating_point_control();
     if (!threads_.empty()) wake_.notify_all();
     return Batch(this);
@@ -33,6 +51,7 @@ WorkerPool::Batch WorkerPool::start(int32_t count, std::function<void(int32_t)> 
 
 void WorkerPool::allow(int32_t limit) {
     std::lock_guard lock(mutex_);
+    assert(caller_ == std::this_thread::get_id() && "one thread calls the pool");
     limit = std::min(limit, count_);
     if (limit <= limit_) return;
     // Wake one worker per piece that may be taken now, not all of them for every piece.
@@ -49,25 +68,26 @@ void WorkerPool::allow(int32_t limit) {
 int32_t WorkerPool::run_next(std::unique_lock<std::mutex>& lock) {
     const int32_t i = next_++;
     lock.unlock();
-    std::exception_ptr stop;
+    std::exception_ptr thrown;
     try {
         piece_(i);
-    } catch (const Stop&) {
-        // Carried to the caller as the very object the piece threw.
-        stop = std::current_exception();
+    } catch (...) {
+        // Whatever the piece threw, on whatever thread, is carried to the caller as the very
+        // object thrown, and raised there once the batch is finished; the piece counts as run.
+        thrown = std::current_exception();
     }
     lock.lock();
     ran_[std::size_t(i)] = 1;
     ++finished_;
-    if (stop) keep_stop(i, std::move(stop));
+    if (thrown) keep_thrown(i, std::move(thrown));
     return i;
 }
 
-void WorkerPool::keep_stop(int32_t i, std::exception_ptr stop) {
-    // The pieces before i were taken before it and still run; a stop of one of them comes first.
-    if (i < stopped_) {
-        stopped_ = i;
-        stop_ = std::move(stop);
+void WorkerPool::keep_thrown(int32_t i, std::exception_ptr thrown) {
+    // The pieces before i were taken before it and still run; what one of them throws comes first.
+    if (i < thrown_) {
+        thrown_ = i;
+        error_ = std::move(thrown);
     }
     count_ = std::min(count_, i + 1);
     limit_ = std::min(limit_, count_);
@@ -80,23 +100,26 @@ void WorkerPool::run_own(std::unique_lock<std::mutex>& lock, int32_t upto) {
 
 bool WorkerPool::wait_for(int32_t p) {
     std::unique_lock lock(mutex_);
+    assert(caller_ == std::this_thread::get_id() && "one thread calls the pool");
+    assert(p >= 0 && std::size_t(p) < ran_.size() && "wait_for(p) needs 0 <= p < count");
     run_own(lock, p);
     // While a worker runs piece p, the caller runs pieces after it that it may take rather than
     // sleep (it would be woken at once again for the next piece).
     while (p < count_ && ran_[std::size_t(p)] == 0 && next_ < limit_) run_own(lock, next_);
     awaited_ = p;
-    done_.wait(lock, [&] { return stopped_ <= p || ran_[std::size_t(p)] != 0; });
+    done_.wait(lock, [&] { return thrown_ <= p || ran_[std::size_t(p)] != 0; });
     awaited_ = -1;
-    return stopped_ > p;
+    return thrown_ > p;
 }
 
 void WorkerPool::Batch::wait() {
     WorkerPool& pool = *std::exchange(pool_, nullptr);
     std::unique_lock lock(pool.mutex_);
+    assert(pool.caller_ == std::this_thread::get_id() && "one thread calls the pool");
     pool.run_own(lock, pool.count_ - 1);
-    std::exception_ptr stop = pool.end_batch(lock);
+    std::exception_ptr thrown = pool.end_batch(lock);
     lock.unlock();
-    if (stop) std::rethrow_exception(stop);
+    if (thrown) std::rethrow_exception(thrown);
 }
 
 void WorkerPool::Batch::cancel() noexcept {
@@ -117,8 +140,8 @@ std::exception_ptr WorkerPool::end_batch(std::unique_lock<std::mutex>& lock) {
     awaited_ = -1;
     piece_ = nullptr;
     count_ = limit_ = next_ = finished_ = 0;
-    stopped_ = NONE;
-    return std::exchange(stop_, nullptr);
+    thrown_ = NONE;
+    return std::exchange(error_, nullptr);
 }
 
 void WorkerPool::serve(std::stop_token stop) {

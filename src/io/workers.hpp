@@ -8,15 +8,24 @@
 // itself. The workers run with the caller's floating-point mode (flush-to-zero and
 // denormals-are-zero), so a piece gives the same bits on any thread.
 //
-// Stops. `start` returns the batch as a guard: it is finished (the pieces not taken dropped,
-// those running waited for) on every way out of the scope that holds it, so no piece outlives
-// what it reads. A piece may stop (throw io::Stop) on whatever thread runs it, the caller's
-// too: the stop is kept, no piece after it is taken, the caller's wait for that piece returns
-// false, and `wait` raises the stop on the caller once the batch is finished. The pieces before
-// it all run, so a caller that uses the pieces in their order meets the first one that stops as
-// on one thread. Only a stop is carried; a piece must not throw anything else.
-// The model's pool of the process, sized to the threads its passes may use, and the work each
-// thread may take: model/solver/parallel/threads.hpp.
+// What a piece throws. `start` returns the batch as a guard: it is finished (the pieces not
+// taken dropped, those running waited for) on every way out of the scope that holds it, so no
+// piece outlives what it reads. A piece may throw (a stop, io::Stop, or anything else: a failed
+// allocation) on whatever thread runs it, the caller's too: the exception is kept, no piece after
+// it is taken, the caller's wait for that piece returns false, and `wait` raises it on the caller
+// once the batch is finished. The pieces before it all run, so a caller that uses the pieces in
+// their order meets the first one that throws as on one thread.
+//
+// Threads that cannot start. A pool made when the machine will not start a thread (a task limit,
+// an address-space limit, memory that runs out) keeps the workers it could start, down to none,
+// where every piece runs on the caller; the pieces give the same results on any count.
+//
+// Rules of use, checked in debug builds: one thread calls the pool (starts its batches and waits
+// for them); one batch at a time, and the pool is destroyed only between batches; a piece never
+// starts a batch on its own pool; `wait_for(p)` needs 0 <= p < count.
+//
+// The model's pools and their thread count: model/common/threads.hpp; the work each thread may
+// take: model/solver/parallel/tuned.hpp.
 
 #include <algorithm>
 #include <condition_variable>
@@ -34,6 +43,7 @@ class WorkerPool {
 public:
     class Batch;
 
+    /// A pool of up to `workers` worker threads: those the machine starts.
     explicit WorkerPool(int workers);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -44,11 +54,11 @@ public:
 
     /// Starts the batch of pieces 0..count-1, of which the workers may take those below
     /// `limit` (all when negative), and returns it at once. One batch at a time: the previous
-    /// one must have been finished.
+    /// one must have been finished. A start that throws (memory runs out) starts nothing.
     [[nodiscard]] Batch start(int32_t count, std::function<void(int32_t)> piece, int32_t limit = -1);
 
 private:
-    static constexpr int32_t NONE = INT32_MAX;  // no piece has stopped
+    static constexpr int32_t NONE = INT32_MAX;  // no piece has thrown
     static constexpr int32_t ALL = -2;          // the caller sleeps for the end of the batch
 
     void allow(int32_t limit);
@@ -58,31 +68,34 @@ private:
     void serve(std::stop_token stop);
     // Runs the next piece (the lock held before and after, not while it runs); returns it.
     int32_t run_next(std::unique_lock<std::mutex>& lock);
-    // Keeps the stop of piece i (the first in order) and drops the pieces after it.
-    void keep_stop(int32_t i, std::exception_ptr stop);
+    // Keeps what piece i threw (when it is the first in order) and drops the pieces after it.
+    void keep_thrown(int32_t i, std::exception_ptr thrown);
     void run_own(std::unique_lock<std::mutex>& lock, int32_t upto);
-    // Returns once every piece taken has run, and ends the batch; returns its stop, if any.
+    // Returns once every piece taken has run, and ends the batch; returns what a piece threw.
     std::exception_ptr end_batch(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
     std::condition_variable wake_;  // pieces may be taken, or the pool closes
     std::condition_variable done_;  // a piece has run
     std::function<void(int32_t)> piece_;
-    int32_t count_ = 0;         // pieces of the batch (after a stop: up to the one that stopped)
+    int32_t count_ = 0;         // pieces of the batch (after a throw: up to the one that threw)
     int32_t limit_ = 0;         // the workers take pieces below this
     int32_t next_ = 0;          // first piece not yet taken
     int32_t finished_ = 0;      // pieces run
     std::vector<uint8_t> ran_;  // per piece: it has run
     int32_t awaited_ = -1;      // the piece the caller sleeps for (ALL: all; -1: none)
-    int32_t stopped_ = NONE;    // the first piece that stopped
-    std::exception_ptr stop_;   // its stop
+    int32_t thrown_ = NONE;     // the first piece that threw
+    std::exception_ptr error_;  // what it threw
     unsigned csr_ = 0;          // the caller's floating-point control and status
+#ifndef NDEBUG
+    std::thread::id caller_;  // the thread that calls the pool
+#endif
     std::vector<std::jthread> threads_;
 };
 
 /// A started batch. Its end (or `cancel`) finishes a batch not waited for: the pieces not
-/// taken are dropped, those running waited for, and a stop of a piece is dropped with them (the
-/// caller leaves by its own way).
+/// taken are dropped, those running waited for, and what a piece threw is dropped with them
+/// (the caller leaves by its own way).
 class WorkerPool::Batch {
 public:
     Batch(Batch&& other) noexcept : pool_(std::exchange(other.pool_, nullptr)) {}
@@ -91,13 +104,13 @@ public:
 
     /// Lets the workers take the pieces below `limit` as well.
     void allow(int32_t limit) { pool_->allow(limit); }
-    /// Returns once piece p has run, true when it and the pieces before it ran to their end;
-    /// false when one of them stopped (its stop is kept for `wait`). The caller runs the pieces
-    /// up to p that no worker has taken, and while p runs on a worker, the pieces after it below
-    /// the limit.
+    /// Returns once piece p (0 <= p < count) has run, true when it and the pieces before it ran
+    /// to their end; false when one of them threw (what it threw is kept for `wait`). The caller
+    /// runs the pieces up to p that no worker has taken, and while p runs on a worker, the
+    /// pieces after it below the limit.
     [[nodiscard]] bool wait_for(int32_t p) { return pool_->wait_for(p); }
     /// Returns once every piece of the batch has run (the caller running those not taken); a
-    /// piece that stopped: raises its stop once every piece taken has run.
+    /// piece that threw: raises what it threw once every piece taken has run.
     void wait();
     /// Ends the batch without the pieces not taken yet: returns once those running have run.
     void cancel() noexcept;

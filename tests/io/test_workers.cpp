@@ -1,12 +1,19 @@
 // The worker pool when a run stops while its threads hold a batch: the caller that stops
-// between a batch's start and its wait, and a piece that stops on a worker or on the calling
-// thread. The batch must be finished before the stop leaves the caller, the stop must reach the
-// caller as it was raised, and the pool must run the next batch.
+// between a batch's start and its wait, and a piece that stops or throws (memory runs out) on a
+// worker or on the calling thread. The batch must be finished before the stop leaves the
+// caller, what was thrown must reach the caller as it was raised, and the pool must run the
+// next batch. And a pool on a machine that will not start its threads.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,64 +81,84 @@ TEST(WorkerPool, CallerThatStopsBetweenStartAndWaitLeavesOnceTheBatchIsFinished)
 // batch, waiting for the batch alone, or waiting for each piece and leaving without the rest.
 enum class Meets { EachPieceThenAll, All, EachPieceThenLeaves };
 
-TEST(WorkerPool, PieceThatStopsOnAWorkerOrOnTheCallerReachesTheCallerOnceTheBatchIsFinished) {
+// What a piece throws, and how the caller sees it.
+struct Thrown {
+    const char* name;
+    std::function<void()> raise;
+    const char* seen;
+};
+const Thrown THROWN[] = {
+    {"a stop", [] { io::stop_text_error("PIECE 5 STOPS"); }, "stop 1: PIECE 5 STOPS"},
+    {"memory runs out", [] { throw std::bad_alloc(); }, "std::bad_alloc"},
+    {"another exception", [] { throw std::runtime_error("PIECE 5 FAILS"); }, "PIECE 5 FAILS"},
+};
+
+// How a call ended: "" when it returned, else what it threw.
+template <class F>
+std::string ending_of(F&& f) {
+    try {
+        f();
+    } catch (const io::Stop& s) {
+        return "stop " + std::to_string(s.status) + ": " + s.message;
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(WorkerPool, PieceThatThrowsOnAWorkerOrOnTheCallerReachesTheCallerOnceTheBatchIsFinished) {
     constexpr int32_t COUNT = 16, STOPS = 5;
-    for (int workers : WORKER_COUNTS)
-        for (bool on_worker : {true, false})
-            for (Meets meets : {Meets::EachPieceThenAll, Meets::All, Meets::EachPieceThenLeaves}) {
-                SCOPED_TRACE(std::to_string(workers) +
-                             (on_worker ? " workers, on a worker" : " workers, on the caller") + ", way " +
-                             std::to_string(int(meets)));
-                io::WorkerPool pool(workers);
-                const std::thread::id caller = std::this_thread::get_id();
-                std::vector<std::atomic<int>> runs(COUNT);
-                std::atomic<int> reached{0}, running{0};
-                std::atomic<bool> stopped_on_caller{false};
-                std::vector<bool> whole;
-                const testsupport::Outcome o = outcome_of([&] {
-                    // On the caller: the workers take nothing, the caller's waits run every piece.
-                    io::WorkerPool::Batch batch = pool.start(
-                        COUNT,
-                        [&](int32_t p) {
-                            ++running;
-                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                            ++runs[std::size_t(p)];
-                            --running;
-                            if (p != STOPS) return;
-                            stopped_on_caller = std::this_thread::get_id() == caller;
-                            reached = 1;
-                            io::stop_text_error("PIECE 5 STOPS");
-                        },
-                        on_worker ? -1 : 0);
-                    if (on_worker) await(reached, 1);
-                    if (meets != Meets::All)
-                        for (int32_t p = 0; p < COUNT; ++p) {
-                            whole.push_back(batch.wait_for(p));
-                            if (!whole.back()) break;
-                        }
-                    if (meets != Meets::EachPieceThenLeaves) batch.wait();
-                });
-                EXPECT_EQ(stopped_on_caller.load(), !on_worker);
-                EXPECT_EQ(running.load(), 0);
-                if (meets == Meets::EachPieceThenLeaves) {
-                    EXPECT_FALSE(o.stopped);
-                } else {
-                    EXPECT_TRUE(o.stopped);
-                    EXPECT_EQ(o.status, 1);
-                    EXPECT_EQ(o.message, "PIECE 5 STOPS");
+    for (const Thrown& thrown : THROWN)
+        for (int workers : WORKER_COUNTS)
+            for (bool on_worker : {true, false})
+                for (Meets meets : {Meets::EachPieceThenAll, Meets::All, Meets::EachPieceThenLeaves}) {
+                    SCOPED_TRACE(std::string(thrown.name) + ", " + std::to_string(workers) +
+                                 (on_worker ? " workers, on a worker" : " workers, on the caller") + ", way " +
+                                 std::to_string(int(meets)));
+                    io::WorkerPool pool(workers);
+                    const std::thread::id caller = std::this_thread::get_id();
+                    std::vector<std::atomic<int>> runs(COUNT);
+                    std::atomic<int> reached{0}, running{0};
+                    std::atomic<bool> stopped_on_caller{false};
+                    std::vector<bool> whole;
+                    const std::string ending = ending_of([&] {
+                        // On the caller: the workers take nothing, the caller's waits run every piece.
+                        io::WorkerPool::Batch batch = pool.start(
+                            COUNT,
+                            [&](int32_t p) {
+                                ++running;
+                                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                ++runs[std::size_t(p)];
+                                --running;
+                                if (p != STOPS) return;
+                                stopped_on_caller = std::this_thread::get_id() == caller;
+                                reached = 1;
+                                thrown.raise();
+                            },
+                            on_worker ? -1 : 0);
+                        if (on_worker) await(reached, 1);
+                        if (meets != Meets::All)
+                            for (int32_t p = 0; p < COUNT; ++p) {
+                                whole.push_back(batch.wait_for(p));
+                                if (!whole.back()) break;
+                            }
+                        if (meets != Meets::EachPieceThenLeaves) batch.wait();
+                    });
+                    EXPECT_EQ(stopped_on_caller.load(), !on_worker);
+                    EXPECT_EQ(running.load(), 0);
+                    EXPECT_EQ(ending, meets == Meets::EachPieceThenLeaves ? "" : thrown.seen);
+                    if (meets != Meets::All) {
+                        EXPECT_EQ(whole, (std::vector<bool>{true, true, true, true, true, false}));
+                    }
+                    // The pieces before it ran, each once; on the caller, none after it (on several
+                    // threads those taken before the stop was met may run).
+                    for (int32_t p = 0; p <= STOPS; ++p) EXPECT_EQ(runs[std::size_t(p)].load(), 1) << "piece " << p;
+                    if (!on_worker) {
+                        for (int32_t p = STOPS + 1; p < COUNT; ++p)
+                            EXPECT_EQ(runs[std::size_t(p)].load(), 0) << "piece " << p;
+                    }
+                    expect_next_batch_runs(pool);
                 }
-                if (meets != Meets::All) {
-                    EXPECT_EQ(whole, (std::vector<bool>{true, true, true, true, true, false}));
-                }
-                // The pieces before it ran, each once; on the caller, none after it (on several
-                // threads those taken before the stop was met may run).
-                for (int32_t p = 0; p <= STOPS; ++p) EXPECT_EQ(runs[std::size_t(p)].load(), 1) << "piece " << p;
-                if (!on_worker) {
-                    for (int32_t p = STOPS + 1; p < COUNT; ++p)
-                        EXPECT_EQ(runs[std::size_t(p)].load(), 0) << "piece " << p;
-                }
-                expect_next_batch_runs(pool);
-            }
 }
 
 TEST(WorkerPool, FirstPieceInOrderThatStopsIsTheStopTheCallerMeets) {
@@ -160,6 +187,38 @@ TEST(WorkerPool, FirstPieceInOrderThatStopsIsTheStopTheCallerMeets) {
         EXPECT_EQ(o.message, "7003");
         EXPECT_EQ(o.status, 7003 % 256);
         expect_next_batch_runs(pool);
+    }
+}
+
+// A machine that starts only some of the threads asked for, or none (a task limit: the child
+// of the test gives up root's rights, under which the limit does not bind): the pool keeps those
+// that started and runs every piece of a batch once, the caller taking what no worker does.
+TEST(WorkerPool, PoolKeepsTheWorkersTheMachineStarts) {
+    for (const int tasks : {1, 3}) {
+        SCOPED_TRACE(std::to_string(tasks) + " tasks");
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const struct rlimit lim = {rlim_t(tasks), rlim_t(tasks)};
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &lim) != 0) ::_exit(2);
+            int status = 0;
+            {
+                io::WorkerPool pool(8);
+                // The child's own task counts against the limit.
+                if (pool.workers() > tasks - 1) status = 3;
+                constexpr int32_t COUNT = 100;
+                std::vector<std::atomic<int>> runs(COUNT);
+                pool.start(COUNT, [&](int32_t p) { ++runs[std::size_t(p)]; }).wait();
+                for (const auto& r : runs)
+                    if (r.load() != 1) status = 4;
+            }
+            ::_exit(status);
+        }
+        int w = 0;
+        ASSERT_EQ(::waitpid(pid, &w, 0), pid);
+        ASSERT_TRUE(WIFEXITED(w));
+        EXPECT_EQ(WEXITSTATUS(w), 0)
+            << "2: no limit set, 3: more workers than the limit allows, 4: a piece not run once";
     }
 }
 

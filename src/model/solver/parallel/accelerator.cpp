@@ -264,8 +264,10 @@ void Accelerator::resol(int32_t& MODE, ElementRoutine element) {
     ElementPass elements(MODE, element);
     const bool overlap =
         r.usable && elements.direct() && is_loop_order(elements.order()) && fits_one_block(nszf, words);
-    Relay relay;
+    // Before the relay: on a stop during the element loop the relay's end waits for its job,
+    // which writes the count.
     int32_t reduced_to = 0;
+    Relay relay;
     if (overlap) {
         rowstore::load(nszf, nqg);
         elements.set_target(rowstore::target(nqg));

@@ -8,25 +8,35 @@ namespace model {
 
 namespace {
 
-// A pool of workers workers, made anew when that count has changed (never while a batch runs).
-io::WorkerPool& pool_of(std::unique_ptr<io::WorkerPool>& pool, int workers) {
-    if (!pool || pool->workers() != workers) {
-        pool.reset();
-        pool = std::make_unique<io::WorkerPool>(workers);
+// A pool made for `wanted` workers: it may have fewer, those the machine started.
+struct Pool {
+    std::unique_ptr<io::WorkerPool> pool;
+    int wanted = -1;
+};
+
+// The pool for `wanted` workers, made anew when that count has changed (never while a batch
+// runs). A pool that got fewer workers than it asked for is kept: asking again would only meet
+// the same limit at every call.
+io::WorkerPool& pool_of(Pool& p, int wanted) {
+    if (!p.pool || p.wanted != wanted) {
+        p.pool.reset();
+        p.wanted = -1;
+        p.pool = std::make_unique<io::WorkerPool>(wanted);
+        p.wanted = wanted;
     }
-    return *pool;
+    return *p.pool;
 }
 
 // The pool of one worker (none on one thread) for the work a Relay hands on.
 io::WorkerPool& companion() {
-    static std::unique_ptr<io::WorkerPool> pool;
+    static Pool pool;
     return pool_of(pool, tuned::threads() > 1 ? 1 : 0);
 }
 
 }  // namespace
 
 io::WorkerPool& worker_pool() {
-    static std::unique_ptr<io::WorkerPool> pool;
+    static Pool pool;
     return pool_of(pool, tuned::threads() - 1);
 }
 

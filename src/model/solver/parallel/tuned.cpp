@@ -1,5 +1,7 @@
 #include "model/solver/parallel/tuned.hpp"
 
+#include <sched.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +25,17 @@ const bool g_processor_wide = processor_is_wide();
 // The most threads a pass uses: more only wait for the front.
 constexpr int MAX_THREADS = 64;
 
+// The processors the process may run on: those of its affinity mask, which a cluster's scheduler
+// or a container's cpuset may narrow to some of the machine's.
+int processors_of_process() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return int(std::thread::hardware_concurrency());
+}
+
 int threads_of_machine() {
-    int n = int(std::thread::hardware_concurrency());
+    int n = processors_of_process();
     if (const char* s = std::getenv("VORDELMAX_THREADS")) {
         int v = 0;
         const auto [end, ec] = std::from_chars(s, s + std::strlen(s), v);

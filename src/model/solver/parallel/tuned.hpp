@@ -49,9 +49,9 @@ bool use_tuned();
 /// with AVX2.
 bool use_wide();
 
-/// Threads that a pass may use: 1 while a Reference guard lives; else the machine's processors,
-/// or the positive count in the environment variable VORDELMAX_THREADS (a performance setting:
-/// 1 forces one thread).
+/// Threads that a pass may use: 1 while a Reference guard lives; else the processors the process
+/// may run on (its affinity mask), or the positive count in the environment variable
+/// VORDELMAX_THREADS (a performance setting: 1 forces one thread); at most 64.
 int threads();
 
 /// Whether a FRONT call may reuse the stored factorisation of an earlier call (StoredFactor):
