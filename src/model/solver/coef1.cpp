@@ -384,7 +384,10 @@ void COEF1(int32_t& N, int32_t& MODE) {
     if (!enter(N, MODE, e)) return;
     straight_frame(e);
     if (BLKTIM.IDIFF < 0 || BLKTIM.IDIFF > 5) io::stop_text_error(" COEF1 - Diffusion option not defined ");
+    // A whole hundred (IMAT 5000 passes LOAD's check) leaves material type 0, which has no
+    // diffusion data; the geometry pass and the special codes returned above read none.
     e.m = material_of(N);
+    if (e.m < 1) no_diffusion_material("COEF1", N);
     e.slopes_a = BLKNOD.SS1(e.node[0]) + BLKNOD.SS2(e.node[0]);
     e.slopes_b = BLKNOD.SS1(e.node[2]) + BLKNOD.SS2(e.node[2]);
     const PassSettings ps = pass_settings(N, MODE);

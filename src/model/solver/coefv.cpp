@@ -22,6 +22,7 @@
 #include "model/processes/wqsrc.hpp"
 #include "model/solver/ellen1d.hpp"
 #include "model/solver/jacobian.hpp"
+#include "model/solver/material.hpp"
 #include "model/solver/node_width.hpp"
 #include "model/solver/pass_settings.hpp"
 #include "model/solver/scatter_rhs.hpp"
@@ -419,7 +420,10 @@ void COEFV(int32_t& N, int32_t& MODE) {
     SHAPE2D(ncn, ngp);
     const double* wgt = ngp == 7 ? GWT7.data() : ngp == 9 ? GWT9.data() : ncn == 6 ? GWT16T.data() : GWT16Q.data();
 
-    e.m = nod.IMAT(N) % 100;
+    // A whole hundred has no diffusion data; the geometry pass, the special codes and the
+    // slices of type 17 returned above read none.
+    e.m = material_of(N);
+    if (e.m < 1) no_diffusion_material("COEFV", N);
     if (e.m > 90) e.m -= 90;
     e.L = nod.AREA(N);
     e.R = e.L / std::fabs(e.x[4]);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/stop.hpp"
@@ -34,10 +35,19 @@ protected:
     /// DIFF1 = diff, the current u along the channel, both ends held.
     /// layers(x): the layer count of the corner column at x along the channel (0: no layers).
     /// inotr: the no-transform switch; bed_drop: how far the bed falls along the channel.
+    template <class... Args>
+    void run_channel(Args&&... args) {
+        write_channel(std::forward<Args>(args)...);
+        outcome = run();
+        ASSERT_FALSE(outcome.stopped) << outcome.status << " " << outcome.message << "\n"
+                                      << console.str().substr(0, 3000);
+    }
+    /// The files of that run.
     template <class Layers>
-    void run_channel(float width0, float width1, int32_t idiff, double diff, double u, Layers layers,
-                     float slopes = 0.0f, int inotr = 1, float bed_drop = 0.0f) {
+    void write_channel(float width0, float width1, int32_t idiff, double diff, double u, Layers layers,
+                       float slopes = 0.0f, int inotr = 1, float bed_drop = 0.0f) {
         mesh = channel_line(NEL, DX, width0, width1);
+        for (std::size_t e = 0; e < codes.size() && e < mesh.elements.size(); ++e) mesh.elements[e].imat = codes[e];
         for (Node& n : mesh.nodes) n.ss1 = n.ss2 = slopes / 2.0f;
         for (Node& n : mesh.nodes) n.AO -= bed_drop * float(n.x / LENGTH);
         write_grid(mesh);
@@ -75,10 +85,8 @@ protected:
         }
         c.insert(at("DT") + 1, held.begin(), held.end());
         write_files(constituent_lines(f), c);
-        outcome = run();
-        ASSERT_FALSE(outcome.stopped) << outcome.status << " " << outcome.message << "\n"
-                                      << console.str().substr(0, 3000);
     }
+    std::vector<int32_t> codes;  ///< material codes of the elements in order (material 1 past its end)
     Outcome outcome;
     /// Records a profile error under `name` with three significant digits.
     void record(const char* name, double err) {
@@ -175,6 +183,41 @@ TEST_F(ChannelRun, LayeredTrapezoidalChannelIsLinearAtEverySliceNode) {
     EXPECT_NEAR(area, 9.0 * LENGTH, 1e-4 * 9.0 * LENGTH);
     record("slice_error", worst);
     EXPECT_LT(worst, 1e-5);
+}
+
+// The material of an element is its code mod 100. A channel element coded 5000 passes the
+// loader's check of the diffusion data but has material type 0, which has none: the run stops
+// at the first such element the solve reaches, naming it, instead of reading outside the
+// tables. Code 101 is material 1 and gives the linear profile.
+TEST_F(ChannelRun, WholeHundredMaterialCodeStopsTheRunNamingTheElement) {
+    struct Case {
+        const char* what;
+        int32_t first, rest;
+        bool stops;
+    };
+    const Case cases[] = {{"first element 5000", 5000, 1, true},
+                          {"every element 5000", 5000, 5000, true},
+                          {"first element 101", 101, 1, false},
+                          {"every element 101", 101, 101, false}};
+    for (const Case& c : cases) {
+        codes.assign(NEL, c.rest);
+        codes[0] = c.first;
+        console.str("");
+        write_channel(5.0f, 5.0f, 2, 200.0, 0.0, unlayered);
+        outcome = run();
+        if (!c.stops) {
+            EXPECT_FALSE(outcome.stopped) << c.what << ": " << outcome.message << console.str().substr(0, 3000);
+            EXPECT_LT(error([](double x) { return 1.0 - x / LENGTH; }), 1e-6) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(outcome.stopped) << c.what;
+        EXPECT_EQ(outcome.status, 1) << c.what;
+        const std::string error = "ERROR -- element 1 has material code 5000: material type 0 has no diffusion data";
+        for (const std::string& text : {console.str(), testsupport::read_file("wq.out")}) {
+            EXPECT_NE(text.find(error), std::string::npos) << c.what << ": " << text.substr(0, 3000);
+            EXPECT_NE(text.find("STOP in COEF1"), std::string::npos) << c.what;
+        }
+    }
 }
 
 }  // namespace

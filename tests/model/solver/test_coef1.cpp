@@ -369,6 +369,72 @@ TEST(Coef1, StopsAndSpecialCodes) {
     }
 }
 
+// Element 1 of code imat on a straight channel of length 10 with a rectangular section 3 x 2,
+// option 0 with DIFF1 2 for material 1 and 7 for materials 2 and 3; then COEF1 in `mode`,
+// the console captured.
+testsupport::Outcome coded_channel(int32_t imat, int32_t mode, std::ostringstream& console) {
+    reset_state();
+    channel(10.0, 0.0);
+    for (int n = 1; n <= 3; ++n) BLKNOD.SS1(n) = BLKNOD.SS2(n) = 0.0f;
+    BLKTIM.IDIFF = 0;
+    for (int m = 1; m <= 3; ++m) {
+        BLKNOD.DIFF(m, 1) = m == 1 ? 2.0f : 7.0f;
+        BLKNOD.DMIN(m, 1) = 0.5f;
+    }
+    BLKNOD.IMAT(1) = imat;
+    io::set_console(nullptr, &console);
+    const testsupport::Outcome o = testsupport::outcome_of([&] { coef1(1, mode); });
+    io::set_console(nullptr, nullptr);
+    return o;
+}
+
+TEST(Coef1, WholeHundredCodesStopInEverySolutionMode) {
+    // A code that is a whole hundred leaves material type 0, which has no diffusion data: each
+    // solution mode stops naming the element before a table is read (5000 passes the loader's
+    // check; 900 and 5900 are no special codes here). The geometry pass reads no table and works.
+    struct Case {
+        int32_t imat, mode;
+        bool stops;
+    };
+    const Case cases[] = {{5000, 0, false}, {100, 0, false}, {5000, 1, true}, {5000, 2, true},
+                          {5000, 3, true},  {100, 1, true},  {900, 1, true},  {5900, 2, true}};
+    for (const Case& c : cases) {
+        std::ostringstream console;
+        const testsupport::Outcome o = coded_channel(c.imat, c.mode, console);
+        const std::string what = "IMAT " + std::to_string(c.imat) + " mode " + std::to_string(c.mode);
+        if (!c.stops) {
+            EXPECT_FALSE(o.stopped) << what << ": " << console.str();
+            EXPECT_NEAR(BLKNOD.AREA(1), 10.0f, 1e-5f) << what;
+            continue;
+        }
+        EXPECT_TRUE(o.stopped) << what;
+        EXPECT_EQ(o.status, 1) << what;
+        const std::string error = "ERROR -- element 1 has material code " + std::to_string(c.imat) +
+                                  ": material type 0 has no diffusion data";
+        EXPECT_NE(console.str().find(error), std::string::npos) << what << ": " << console.str();
+        EXPECT_NE(console.str().find("STOP in COEF1"), std::string::npos) << what;
+    }
+}
+
+TEST(Coef1, HundredsClassifyTheElementAndSpecialCodesTakeNoMaterial) {
+    // The material is the code mod 100: 101 and 5001 are material 1, 5002 material 2, each with
+    // ESTIFM = 6 DIFX K(L). The special codes, whole thousands among them, read no diffusion
+    // data and give nothing.
+    struct Case {
+        int32_t imat;
+        double difx;
+    };
+    const Case cases[] = {{1, 2.0}, {101, 2.0}, {5001, 2.0}, {5002, 7.0}, {1000, 0.0}, {6000, 0.0}};
+    for (const Case& c : cases) {
+        std::ostringstream console;
+        EXPECT_FALSE(coded_channel(c.imat, 1, console).stopped) << c.imat << ": " << console.str();
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(BLKEST.ESTIFM(i + 1, j + 1), 6.0 * c.difx * line_stiffness(i, j, 10.0), 1e-5)
+                    << "IMAT " << c.imat << " " << i << "," << j;
+    }
+}
+
 TEST(Coef1, LowDiffusionWarnsOnTheEchoFileAndGoesOn) {
     testsupport::ScratchDir dir{"coef1_echo"};
     dir.enter();

@@ -350,6 +350,75 @@ TEST(Coefv, FifthPointEchoesTheStratification) {
     }
 }
 
+// The level slice of code imat (after its geometry pass), vertical diffusion 0.01 for material
+// 1 and 0.5 for materials 2 and 3; then COEFV in `mode`, the console captured.
+testsupport::Outcome coded_slice(int32_t imat, int32_t mode, std::ostringstream& console) {
+    reset_state();
+    slice(false, true, imat);
+    for (int m = 1; m <= 3; ++m) BLKNOD.DIFF(m, 3) = m == 1 ? 0.01f : 0.5f;
+    for (int n = 1; n <= 8; ++n) BLKNOD.CONC(1, n) = float(n);
+    io::set_console(nullptr, &console);
+    const testsupport::Outcome o = testsupport::outcome_of([&] { coefv(1, mode); });
+    io::set_console(nullptr, nullptr);
+    return o;
+}
+
+TEST(Coefv, WholeHundredCodesStopInEverySolutionMode) {
+    // A slice whose code is a whole hundred has material type 0, which has no diffusion data:
+    // each solution mode stops naming the element before a table is read. The geometry pass
+    // reads no table and works.
+    struct Case {
+        int32_t imat, mode;
+        bool stops;
+    };
+    const Case cases[] = {{5000, 0, false}, {5000, 1, true}, {5000, 2, true}, {5000, 3, true}, {5100, 1, true}};
+    for (const Case& c : cases) {
+        std::ostringstream console;
+        const testsupport::Outcome o = coded_slice(c.imat, c.mode, console);
+        const std::string what = "IMAT " + std::to_string(c.imat) + " mode " + std::to_string(c.mode);
+        if (!c.stops) {
+            EXPECT_FALSE(o.stopped) << what << ": " << console.str();
+            EXPECT_NEAR(BLKNOD.AREA(1), 10.0f, 1e-5f) << what;
+            continue;
+        }
+        EXPECT_TRUE(o.stopped) << what;
+        EXPECT_EQ(o.status, 1) << what;
+        const std::string error = "ERROR -- element 1 has material code " + std::to_string(c.imat) +
+                                  ": material type 0 has no diffusion data";
+        EXPECT_NE(console.str().find(error), std::string::npos) << what << ": " << console.str();
+        EXPECT_NE(console.str().find("STOP in COEFV"), std::string::npos) << what;
+    }
+}
+
+TEST(Coefv, SliceMaterialIsTheCodeModHundredLessNinetyAboveNinety) {
+    // 5101 (sixteen points) and 5091 are material 1 and assemble what 5001 does; 5002, of
+    // material 2, does not. A slice of type 17 reads no table: a whole hundred gives nothing.
+    std::ostringstream console;
+    ASSERT_FALSE(coded_slice(5001, 1, console).stopped) << console.str();
+    float reference[8][8];
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) reference[i][j] = BLKEST.ESTIFM(i + 1, j + 1);
+    struct Case {
+        int32_t imat;
+        bool material1;
+    };
+    for (const Case& c : {Case{5101, true}, Case{5091, true}, Case{5002, false}}) {
+        EXPECT_FALSE(coded_slice(c.imat, 1, console).stopped) << c.imat << ": " << console.str();
+        double worst = 0.0;
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 8; ++j)
+                worst = std::max(worst, double(std::fabs(BLKEST.ESTIFM(i + 1, j + 1) - reference[i][j])));
+        if (c.material1) EXPECT_LT(worst, 1e-4) << c.imat;
+        else EXPECT_GT(worst, 1e-2) << c.imat;
+    }
+    reset_state();
+    slice(false, true, 5000);
+    BLKNOD.NETYP(1) = 17;
+    EXPECT_FALSE(testsupport::outcome_of([] { coefv(1, 1); }).stopped);
+    for (int i = 1; i <= 8; ++i)
+        for (int j = 1; j <= 8; ++j) EXPECT_EQ(BLKEST.ESTIFM(i, j), 0.0f) << i << "," << j;
+}
+
 TEST(Coefv, StopsOnAnUndefinedOptionAndASliceWithoutExtent) {
     std::ostringstream console;
     auto run = [&](auto setup) {
