@@ -65,41 +65,37 @@ std::string write_failure_message(const Channel& c, int err) {
                                      std::strerror(err));
 }
 
-bool open_impl(int channel, std::string_view name_in, Status status, Form form, bool must) {
-    close(channel);
-    std::string name(trim_right(name_in));
-    std::FILE* f = nullptr;
-    bool exists = status != Status::Scratch && file_exists(name);
+// An existing file, for reading and writing where it may be written, else for reading alone.
+// A directory fails the first open (EISDIR) and is not tried for reading: it holds no records.
+// nullptr with errno set by the open that failed.
+std::FILE* open_existing(const std::string& name) {
+    std::FILE* f = std::fopen(name.c_str(), "r+b");
+    if (f || errno == EISDIR) return f;
+    return std::fopen(name.c_str(), "rb");
+}
+
+// The file `name` opened as `status` asks; nullptr with errno set by the open that failed.
+std::FILE* open_file(const std::string& name, Status status) {
     switch (status) {
-        case Status::Scratch:
-            f = std::tmpfile();  // unnamed: deleted at close or exit
-            name.clear();
-            break;
-        case Status::Old:
-            if (!exists) {
-                if (!must) return false;
-                error_termination(IoError::FileNotFound, channel, name);
-            }
-            f = std::fopen(name.c_str(), "r+b");
-            if (!f) f = std::fopen(name.c_str(), "rb");
-            break;
-        case Status::Unknown:
-            if (exists) {
-                f = std::fopen(name.c_str(), "r+b");
-                if (!f) f = std::fopen(name.c_str(), "rb");
-            } else {
-                f = std::fopen(name.c_str(), "w+b");
-            }
-            break;
+        case Status::Scratch: return std::tmpfile();  // unnamed: deleted at close or exit
+        case Status::Old: return open_existing(name);
+        case Status::Unknown: return file_exists(name) ? open_existing(name) : std::fopen(name.c_str(), "w+b");
         case Status::New:
         case Status::Replace:
             // Emptied in place: a link is written through, a device stays the device it is.
-            f = std::fopen(name.c_str(), "w+b");
-            break;
+            return std::fopen(name.c_str(), "w+b");
     }
+    return nullptr;
+}
+
+bool open_impl(int channel, std::string_view name_in, Status status, Form form, bool must) {
+    close(channel);
+    std::string name(status == Status::Scratch ? std::string_view() : trim_right(name_in));
+    std::FILE* f = open_file(name, status);
     if (!f) {
+        const int err = errno;  // the failed open's reason, taken before anything can change it
         if (!must) return false;
-        error_termination(IoError::FileNotFound, channel, name);
+        fail_open(channel, name, err);
     }
     std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
     Channel& c = table()[channel];

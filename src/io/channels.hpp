@@ -20,15 +20,17 @@ enum class Status { Unknown, Old, New, Scratch, Replace };
 enum class Form { Text, Unformatted, Binary };  ///< text lines, framed records, raw stream
 
 /// Opens `name` on `channel` (closing the channel first if open). "OLD" on a missing file ends
-/// the run with error 29. "UNKNOWN" writes from the beginning: the file ends after the last
-/// record written. "REPLACE" (and "NEW") empties the file at once. "SCRATCH" ignores the name
-/// and deletes its file at close or exit. Every write on a channel is checked: the first that
-/// fails ends the run with " ERROR -- WRITE FAILED ON <file>: <reason>" and exit status 1.
+/// the run with error 29; an open that fails for another reason ends it with error 29 too, the
+/// report naming the system's reason ("Is a directory", "Too many open files"). "UNKNOWN"
+/// writes from the beginning: the file ends after the last record written. "REPLACE" (and
+/// "NEW") empties the file at once. "SCRATCH" ignores the name and deletes its file at close or
+/// exit. Every write on a channel is checked: the first that fails ends the run with
+/// " ERROR -- WRITE FAILED ON <file>: <reason>" and exit status 1.
 void open(int channel, std::string_view name, Status status = Status::Unknown, Form form = Form::Text);
 /// The message that ends a run whose write of the file `name` failed for `reason`:
 /// " ERROR -- WRITE FAILED ON <file>: <reason>".
 std::string write_failure_message(std::string_view name, std::string_view reason);
-/// As open, returning false instead of ending the run when an "OLD" file is missing.
+/// As open, returning false instead of ending the run when the open fails (an "OLD" file missing).
 bool try_open(int channel, std::string_view name, Status status = Status::Unknown, Form form = Form::Text);
 /// From now on every line written on the open channel reaches its file when it is written, so
 /// that the file keeps its lines when the run is killed; until the channel is opened again.

@@ -2,6 +2,8 @@
 // and the operator pause.
 #include "io/stop.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -28,6 +30,21 @@ const char* short_text(IoError kind) {
         case IoError::OutputOverflow: return "OUTPUT OVERFLOWS THE RECORD";
     }
     return "INPUT/OUTPUT ERROR";
+}
+
+// The report of an error termination: the number, `text`, and where the error was met; exit
+// status = the number.
+[[noreturn]] void terminate_with_text(IoError kind, std::string_view text, int channel, std::string_view file_name) {
+    const int number = static_cast<int>(kind);
+    std::string msg = "I/O ERROR " + std::to_string(number) + ": " + std::string(text);
+    if (channel == CONSOLE_OUT || channel == CONSOLE_IN) {
+        msg += ", CONSOLE";
+    } else if (channel == 0 && file_name.empty()) {
+        msg += ", TEXT VARIABLE";
+    } else {
+        msg += ", CHANNEL " + std::to_string(channel) + ", FILE \"" + std::string(trim_right(file_name)) + "\"";
+    }
+    throw Stop(number, std::move(msg));
 }
 
 }  // namespace
@@ -81,16 +98,13 @@ void stop_plain() { throw Stop(0, std::string()); }
 void stop_plain_error() { throw Stop(1, std::string()); }
 
 void error_termination(IoError kind, int channel, std::string_view file_name) {
-    int number = static_cast<int>(kind);
-    std::string msg = "I/O ERROR " + std::to_string(number) + ": " + short_text(kind);
-    if (channel == CONSOLE_OUT || channel == CONSOLE_IN) {
-        msg += ", CONSOLE";
-    } else if (channel == 0 && file_name.empty()) {
-        msg += ", TEXT VARIABLE";
-    } else {
-        msg += ", CHANNEL " + std::to_string(channel) + ", FILE \"" + std::string(trim_right(file_name)) + "\"";
-    }
-    throw Stop(number, std::move(msg));
+    terminate_with_text(kind, short_text(kind), channel, file_name);
+}
+
+void fail_open(int channel, std::string_view file_name, int err) {
+    // An open that fails without saying why (errno 0) is taken for a missing file.
+    const char* text = err == ENOENT || err == 0 ? short_text(IoError::FileNotFound) : std::strerror(err);
+    terminate_with_text(IoError::FileNotFound, text, channel, file_name);
 }
 
 void pause(std::string_view prompt) {

@@ -46,6 +46,11 @@ enum class IoError : int {
 /// `channel` 0 with an empty name for a text variable.
 [[noreturn]] void error_termination(IoError kind, int channel, std::string_view file_name);
 
+/// Error termination (number 29) after an open of `file_name` on `channel` that failed with
+/// errno `err`: the report says the system's reason for `err` (strerror) in place of the short
+/// text, which a missing file (ENOENT) keeps.
+[[noreturn]] void fail_open(int channel, std::string_view file_name, int err);
+
 /// Error termination (input conversion) for a numeric field whose value lies beyond the range
 /// of the variable it fills, or of the variable made from it (a time from a day): the report
 /// names the field's text and where it was read (the channel and file of a read in progress,

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -679,4 +681,30 @@ TEST_F(BadInput, DirectoryWithoutRoomForTheModelsFilesIsFoundBeforeTheFirstModel
     EXPECT_EQ(model_runs(), 0);
     for (const char* f : INTERMEDIARY) EXPECT_FALSE(fs::exists(at(f))) << f;
     EXPECT_EQ(testsupport::read_file(at("out/weights.out")), "an earlier weights file\n");
+}
+
+// A run without room for the files it opens (a shell's ulimit -n, from few files up to the
+// first number with which the run ends well) ends where an open fails, with the error
+// termination naming the system's reason, the channel and the file, and status 29: never
+// "FILE NOT FOUND" for a file that is there (the grid) or one that the run makes.
+TEST_F(BadInput, TooFewOpenFilesEndTheRunNamingTheReason) {
+    static const std::regex report(R"re(I/O ERROR 29: Too many open files, CHANNEL [0-9]+, FILE "([^"]+)"\n)re");
+    std::set<std::string> named;
+    int files = 4;
+    for (; files <= 32; ++files) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(files));
+        const testsupport::RunResult r = testsupport::run_program(
+            "/bin/sh",
+            {"-c", "ulimit -n " + std::to_string(files) + "; exec " + std::string(VORDELMAX_BINARY) + " input.txt"},
+            dir.path());
+        if (r.status == 0) break;
+        if (r.status == 127) continue;  // too few for the program to load its libraries
+        EXPECT_EQ(r.status, 29) << r.out;
+        std::smatch m;
+        EXPECT_TRUE(std::regex_match(r.err, m, report)) << r.err;
+        if (m.size() == 2) named.insert(m[1]);
+    }
+    EXPECT_LE(files, 32) << "the run never ended well";
+    EXPECT_TRUE(named.contains("grid.bin")) << testing::PrintToString(named);
+    EXPECT_TRUE(named.contains("noDecay5.zqk")) << testing::PrintToString(named);
 }

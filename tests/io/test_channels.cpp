@@ -1,7 +1,13 @@
 // Channels: statuses, CR LF line ends, the default "fort.N" file, rewind and backspace,
-// reads at end of file, scratch files, framed and raw binary records.
+// reads at end of file, failed opens, scratch files, framed and raw binary records.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "io/binary.hpp"
@@ -15,6 +21,7 @@ namespace {
 using testsupport::outcome_of;
 using testsupport::read_file;
 using testsupport::write_file;
+namespace fs = std::filesystem;
 
 struct ChannelTest : ::testing::Test {
     testsupport::ScratchDir dir{"channels"};
@@ -160,6 +167,133 @@ TEST_F(ChannelTest, ErrorTerminationsNameNumberChannelAndFile) {
     s = outcome_of([&] { io::write(9, io::Format("I5"), io::Items{1.5f}); });
     EXPECT_EQ(s.status, 61);
     EXPECT_NE(s.message.find("fort.9"), std::string::npos);
+}
+
+// Where a call that may end the run is made: in the test process, or in a child process that
+// first takes away its own room for another open file or, run as root, gives up root's rights
+// (user and group 65534, "nobody"). The test process keeps its own limits and rights.
+enum class Place { Here, ChildWithoutFreeFiles, UnprivilegedChild };
+
+// Readies the child for the call; false when it cannot.
+bool ready_child(Place place) {
+    if (place == Place::ChildWithoutFreeFiles) {
+        struct rlimit lim {};
+        if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return false;
+        lim.rlim_cur = 0;  // the files open stay usable; no other can be opened
+        return ::setrlimit(RLIMIT_NOFILE, &lim) == 0;
+    }
+    return ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
+}
+
+// Exit statuses of the child that are no stop's: the call returned, the child was not readied.
+constexpr int RETURNED = 125, NOT_READY = 126;
+
+// How `call` ended, made at `place`. A child makes the call itself, with no exec (the C
+// library's allocator and streams stay usable after a fork), sends the stop's message through a
+// pipe and ends with the stop's status.
+testsupport::Outcome outcome_at(Place place, const std::function<void()>& call) {
+    if (place == Place::Here) return outcome_of(call);
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        int status = NOT_READY;
+        if (ready_child(place)) {
+            const testsupport::Outcome o = outcome_of(call);
+            status = o.stopped ? o.status : RETURNED;
+            for (std::size_t at = 0; at < o.message.size();) {
+                const ssize_t n = ::write(pipe_fds[1], o.message.data() + at, o.message.size() - at);
+                if (n <= 0) break;
+                at += std::size_t(n);
+            }
+        }
+        ::_exit(status);
+    }
+    ::close(pipe_fds[1]);
+    testsupport::Outcome o;
+    char buf[256];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) o.message.append(buf, std::size_t(n));
+    ::close(pipe_fds[0]);
+    int w = 0;
+    ::waitpid(pid, &w, 0);
+    o.status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + WTERMSIG(w);
+    o.stopped = o.status != RETURNED;
+    if (!o.stopped) o.status = -1;
+    return o;
+}
+
+// Every open that fails ends the run with error 29 naming the channel and the file, and says
+// why: "FILE NOT FOUND" for a missing file, else the system's reason for that open, whatever
+// the status, the form, or the open at a channel's first write that makes "fort.N".
+TEST_F(ChannelTest, FailedOpenSaysWhy) {
+    write_file("there.txt", "a line\r\n");
+    write_file("locked.txt", "a line\r\n");
+    write_file("read-only.txt", "a line\r\n");
+    fs::create_directory("adir");
+    fs::create_directory("fort.12");
+    fs::permissions(dir.path(), fs::perms(0755));  // an unprivileged child can reach the files
+    fs::permissions("locked.txt", fs::perms::none);
+    fs::permissions("read-only.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto open = [](int channel, std::string name, io::Status status, io::Form form = io::Form::Text) {
+        return [=] { io::open(channel, name, status, form); };
+    };
+    const auto first_write = [](int channel) { return [=] { io::write_line(channel, "a line"); }; };
+    const auto report = [](const std::string& reason, int channel, const std::string& name) {
+        return "I/O ERROR 29: " + reason + ", CHANNEL " + std::to_string(channel) + ", FILE \"" + name + "\"";
+    };
+    using S = io::Status;
+    using F = io::Form;
+    const Place here = Place::Here, no_file = Place::ChildWithoutFreeFiles, user = Place::UnprivilegedChild;
+    struct Case {
+        const char* what;
+        Place place;
+        std::function<void()> call;
+        std::string message;  // empty: the open succeeds
+    } cases[] = {
+        {"a missing file, OLD", here, open(3, "missing.dat", S::Old), report("FILE NOT FOUND", 3, "missing.dat")},
+        {"a missing folder, UNKNOWN", here, open(4, "nodir/new.txt", S::Unknown),
+         report("FILE NOT FOUND", 4, "nodir/new.txt")},
+        {"a directory, OLD, raw", here, open(5, "adir   ", S::Old, F::Binary), report("Is a directory", 5, "adir")},
+        {"a directory, UNKNOWN, framed", here, open(6, "adir", S::Unknown, F::Unformatted),
+         report("Is a directory", 6, "adir")},
+        {"a directory, REPLACE", here, open(7, "adir/", S::Replace), report("Is a directory", 7, "adir/")},
+        {"a directory as fort.N", here, first_write(12), report("Is a directory", 12, "fort.12")},
+        {"a regular file as a folder, OLD", here, open(8, "there.txt/inner.txt", S::Old),
+         report("Not a directory", 8, "there.txt/inner.txt")},
+        {"no free file, an existing file, OLD, raw", no_file, open(60, "there.txt", S::Old, F::Binary),
+         report("Too many open files", 60, "there.txt")},
+        {"no free file, an existing file, UNKNOWN, framed", no_file, open(61, "there.txt", S::Unknown, F::Unformatted),
+         report("Too many open files", 61, "there.txt")},
+        {"no free file, a new file, UNKNOWN", no_file, open(30, "made.txt", S::Unknown),
+         report("Too many open files", 30, "made.txt")},
+        {"no free file, a new file, NEW", no_file, open(31, "made.txt", S::New),
+         report("Too many open files", 31, "made.txt")},
+        {"no free file, SCRATCH", no_file, open(40, "ignored", S::Scratch), report("Too many open files", 40, "")},
+        {"no free file, fort.N", no_file, first_write(13), report("Too many open files", 13, "fort.13")},
+        {"unprivileged, an unreadable file, OLD", user, open(9, "locked.txt", S::Old),
+         report("Permission denied", 9, "locked.txt")},
+        {"unprivileged, a read-only file, REPLACE", user, open(10, "read-only.txt", S::Replace),
+         report("Permission denied", 10, "read-only.txt")},
+        {"unprivileged, a read-only file, OLD: opened for reading", user, open(11, "read-only.txt", S::Old), ""},
+    };
+    bool unprivileged_skipped = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::Outcome o = outcome_at(c.place, c.call);
+        if (c.place == user && o.status == NOT_READY) {
+            unprivileged_skipped = true;
+            continue;
+        }
+        EXPECT_EQ(o.stopped, !c.message.empty());
+        EXPECT_EQ(o.status, c.message.empty() ? -1 : 29);
+        EXPECT_EQ(o.message, c.message);
+    }
+    EXPECT_FALSE(fs::exists("made.txt"));
+    EXPECT_FALSE(fs::exists("nodir"));
+    EXPECT_TRUE(fs::is_empty("adir"));
+    EXPECT_EQ(read_file("read-only.txt"), "a line\r\n");
+    if (unprivileged_skipped) GTEST_SKIP() << "the child could not give up root's rights";
 }
 
 TEST_F(ChannelTest, UnopenedChannelWritesFortN) {
