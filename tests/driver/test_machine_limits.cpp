@@ -24,6 +24,14 @@ constexpr uid_t NOBODY = 65534;
 // A run that has not ended by then hangs (the example takes well under a second).
 constexpr const char* HANG_SECONDS = "120";
 
+// A console or log without its "PROGRAM TOOK" line, whose time differs from run to run.
+std::string without_took(const std::string& text) {
+    std::string out;
+    for (const std::string& l : drvtest::text_lines(text))
+        if (l.find("PROGRAM TOOK") == std::string::npos) out += l + "\n";
+    return out;
+}
+
 struct MachineLimits : ::testing::Test {
     testsupport::ScratchDir dir{"limits"};
     fs::path at(const std::string& f) const { return dir.path() / f; }
@@ -57,12 +65,6 @@ struct MachineLimits : ::testing::Test {
 
     std::string weights() const { return testsupport::read_file(at(weights_name)); }
     std::string log() const { return without_took(testsupport::read_file(at("vordelmax.log"))); }
-    static std::string without_took(const std::string& text) {
-        std::string out;
-        for (const std::string& l : drvtest::text_lines(text))
-            if (l.find("PROGRAM TOOK") == std::string::npos) out += l + "\n";
-        return out;
-    }
     // Files the failed write of the weights would have left (its temporary file).
     Lines temporaries() const {
         Lines v;
@@ -92,7 +94,7 @@ Reference one_thread(MachineLimits& t, bool unprivileged = false) {
 void expect_complete_or_out_of_memory(MachineLimits& t, const testsupport::RunResult& r, const Reference& ref) {
     if (r.status == 0) {
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, ref.run.out);
+        EXPECT_EQ(without_took(r.out), without_took(ref.run.out));
         EXPECT_EQ(t.weights(), ref.weights);
         EXPECT_EQ(t.log(), ref.log);
     } else {
@@ -129,7 +131,7 @@ TEST_F(MachineLimits, ThreadsThatCannotStartLeaveTheRunToThoseThatDid) {
             run(std::string("ulimit -u ") + tasks + ";", {"VORDELMAX_THREADS=8"}, /*unprivileged=*/true);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, ref.run.out);
+        EXPECT_EQ(without_took(r.out), without_took(ref.run.out));
         EXPECT_EQ(weights(), ref.weights);
         EXPECT_EQ(log(), ref.log);
     }
