@@ -68,9 +68,9 @@ test-clang:
 format-check:
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.hpp')
 
-# The program alone, run on the example.
+# The program alone, run on the example in $(BUILD)/demo.
 demo: all
-	@./examples/run-demo $(BUILD)/vordelmax
+	@./examples/run-demo $(BUILD)/vordelmax $(BUILD)/demo
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVORDELMAX_BENCH=ON
