@@ -22,7 +22,11 @@ inline unsigned floating_point_control() {
 #if defined(__x86_64__)
     return _mm_getcsr();
 #else
-    return __builtin_aarch64_get_fpcr();
+    // FPCR is a 64-bit system register whose upper half is reserved as zero. The instruction,
+    // not a compiler's builtin, so that g++ and clang both take it.
+    uint64_t fpcr = 0;
+    __asm__ __volatile__("mrs %0, fpcr" : "=r"(fpcr));
+    return unsigned(fpcr);
 #endif
 }
 
@@ -31,7 +35,7 @@ inline void set_floating_point_control(unsigned control) {
 #if defined(__x86_64__)
     _mm_setcsr(control);
 #else
-    __builtin_aarch64_set_fpcr(control);
+    __asm__ __volatile__("msr fpcr, %0" : : "r"(uint64_t(control)));
 #endif
 }
 
