@@ -88,17 +88,18 @@ endfunction()
 # vordelmax_static_state_tests(<python>): a test that the model keeps no mutable variable of
 # static storage (thread_local ones included) outside its blocks in model/common, the solver's
 # and the mesh reader's own state (model/solver/solver_state.cpp, model/mesh/geom_decode_cache.cpp),
-# the worker pools (model/solver/parallel/threads.cpp), the thread count and Reference guards
-# (model/solver/parallel/tuned.cpp) and COEF2's lanes (model/solver/parallel/coef2_lanes.cpp: the
-# shape tables of the two rules, made once, and work space of each thread), and a test that the
-# check reports every kind of such variable in its cases and nothing else there.
+# the Reference guards (model/solver/parallel/tuned.cpp), COEF2's lanes (model/solver/parallel/coef2_lanes.cpp: the
+# shape tables of the two rules, made once, and work space of each thread) and the element
+# pass's ring of results (model/solver/parallel/element_pass.cpp: work space of the pass), and a
+# test that the check reports every kind of such variable in its cases and nothing else there.
 function(vordelmax_static_state_tests python)
   set(check ${CMAKE_SOURCE_DIR}/cmake/static_state.py)
   add_test(NAME Layers.model_keeps_lasting_state_in_blocks
            COMMAND ${python} ${check} --exclude src/model/common
                    --exclude src/model/solver/solver_state.cpp --exclude src/model/mesh/geom_decode_cache.cpp
-                   --exclude src/model/solver/parallel/threads.cpp --exclude src/model/solver/parallel/tuned.cpp
+                   --exclude src/model/solver/parallel/tuned.cpp
                    --exclude src/model/solver/parallel/coef2_lanes.cpp
+                   --exclude src/model/solver/parallel/element_pass.cpp
                    src/model
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   add_test(NAME Layers.static_state_check_reports_each_case

@@ -267,7 +267,9 @@ def findings(source):
         if not texts or stmt[-1].kind == "class end":
             return  # nothing, or a class body without a declarator after it
         if kind in ("function", "block"):
-            if not starts_static(texts) or not variable_statement(stmt):
+            # A body declares no function static or thread_local: "static T name(args);" there is
+            # a variable with its constructor's arguments, whatever the arguments look like.
+            if not starts_static(texts):
                 return
         elif kind == "class":
             if not ("static" in texts or "thread_local" in texts) or not variable_statement(stmt):

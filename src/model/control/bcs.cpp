@@ -21,13 +21,6 @@ namespace model {
 
 namespace {
 
-// Next card straight from the time-step channel into the look-ahead buffer.
-void read_card() {
-    static const io::Format card("A8, A72");
-    io::read(BLK1.LIN, card, io::Targets{io::text(BLKCHR.CARDID, 8), io::text(BLKCHR.CARDBUF, 72)});
-    name_card_read(BLKCHR.CARDID);
-}
-
 // Values of constituents first..last of node n from the card in the buffer, which must begin
 // with `id` (the node field is skipped); then the next card. Any other card ends the run with
 // stop `code`: 7201 for a missing "SN" continuation, 7202 and 7203 for a missing "SD" card.
@@ -43,7 +36,7 @@ void take_values(std::string_view id, int code, int32_t n, int32_t first, int32_
     float v[MQL] = {};
     read_continuation(v, last - first + 1, true);
     for (int32_t k = first; k <= last; ++k) BLKEST.BCV(n, k) = v[k - first];
-    read_card();
+    read_card_directly();
 }
 
 void hold(int32_t n) {
@@ -86,7 +79,7 @@ void BCS() {
         io::read_text(BLKCHR.CARDBUF, surface, io::Targets{&n}.add(v, 8));
         verify_index({"BCS", "SN CARD"}, "NODE NUMBER", n, 1, BLK1.NP);
         for (int32_t k = 1; k <= 8; ++k) BLKEST.BCV(n, k) = v[k - 1];
-        read_card();
+        read_card_directly();
         if (nqal > 8) take_values("SN ", 7201, n, 9, nqal);
         hold(n);
 

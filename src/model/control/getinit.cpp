@@ -23,23 +23,16 @@
 #include "model/common/blkxyz.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/reset.hpp"
+#include "model/common/threads.hpp"
 #include "model/control/getvel.hpp"
 #include "model/input/cardfields.hpp"
 #include "model/input/getcard.hpp"
 #include "model/processes/bed.hpp"
 #include "model/processes/sprop.hpp"
-#include "model/solver/parallel/threads.hpp"
 
 namespace model {
 
 namespace {
-
-/// Reads the next card directly from the control file: no echo, comments not skipped.
-void read_direct() {
-    static const io::Format f("A8, A72");
-    io::read(BLK1.LIN, f, io::Targets{io::text(BLKCHR.CARDID, 8), io::text(BLKCHR.CARDBUF, 72)});
-    name_card_read(BLKCHR.CARDID);
-}
 
 /// Reads the current card as I8, 8F8.0: the node field into [out] N, then `count` values into
 /// [out] v[0..count-1] (more than eight run past the card and end the run).
@@ -85,21 +78,9 @@ using NodeTable = decltype(BLKNOD.CONC);
 
 constexpr InputSite RESTART_FILE{"GETINIT", "RESTART FILE"};
 
-// Runs body(first, last) over the nodes 1..np in pieces of consecutive nodes on the worker
-// threads. A body writes the tables of its own nodes only, so the tables end the same whoever
-// runs which piece.
-template <class Body>
-void by_node_ranges(int32_t np, const Body& body) {
-    constexpr int32_t PIECE = 2048;
-    if (np <= 0) return;
-    io::WorkerPool& pool = worker_pool();
-    const io::Chunks nodes(1, np, PIECE);
-    if (pool.workers() == 0 || nodes.count() == 1) {
-        body(1, np);
-        return;
-    }
-    pool.start(nodes.count(), [&](int32_t p) { body(nodes.first(p), nodes.last(p)); }).wait();
-}
+// Nodes per piece of the node loops on the worker threads; each loop writes the tables of its
+// own nodes only.
+constexpr int32_t NODES_PER_PIECE = 2048;
 
 void check_node(std::string_view card, int32_t n) { verify_index({"GETINIT", card}, "NODE NUMBER", n, 1, BLK1.NP); }
 
@@ -277,7 +258,7 @@ void from_restart() {
             d.VDOTO(k, n) = d.VDOT(k, n);
         }
 
-    read_direct();
+    read_card_directly();
     if (np_file < b.NP) spread_columns();
 }
 
@@ -289,7 +270,7 @@ void node_by_node() {
     Blknod& d = BLKNOD;
     const int32_t nqal = b.NQAL;
     // Nodes that no card names start from zero in every model call.
-    by_node_ranges(int32_t(MNP), [&](int32_t first, int32_t last) {
+    run_in_pieces(1, int32_t(MNP), NODES_PER_PIECE, [&](int32_t first, int32_t last) {
         const std::size_t count = MQL * std::size_t(last - first + 1);
         for (NodeTable* t : {&d.CONC, &d.VOLD, &d.VDOT, &d.VDOTO, &d.CONB, &d.VOLDB, &d.VDOTB, &d.VDOTOB})
             std::fill_n(t->column(first), count, 0.0f);
@@ -301,11 +282,11 @@ void node_by_node() {
 
     float V[MQL] = {};
     int32_t N = 0;
-    read_direct();
+    read_card_directly();
     while (card_is("IC")) {
         read_values(N, V, VALUES_PER_CARD);
         if (nqal > VALUES_PER_CARD) {
-            read_direct();
+            read_card_directly();
             if (!card_is("IC ")) {
                 io::write_free(b.LOUT, io::Items{std::string_view("ERROR -- EXPECTED IC CARD")});
                 io::write_free(io::CONSOLE_OUT, io::Items{std::string_view("ERROR -- EXPECTED IC CARD")});
@@ -322,7 +303,7 @@ void node_by_node() {
             d.VDOT(k, node) = 0.0f;
             d.VDOTO(k, node) = 0.0f;
         }
-        read_direct();
+        read_card_directly();
     }
     if (BLKCON.ISAND > 0) {
         static const io::Format f("I8, F8.0");
@@ -332,7 +313,7 @@ void node_by_node() {
             check_node("IS CARD", N);
             BLKSND.SEDIS(N) = S;
             BLKSND.BEDEL(N) = S + d.AO(N);
-            read_direct();
+            read_card_directly();
         }
     }
 }
@@ -372,12 +353,13 @@ void uniform() {
     int32_t N = 0;
     bool rates = false;
 
-    read_direct();
+    read_card_directly();
     if (!card_is("IC")) card_error("ERROR -- EXPECTED IC CARD", "STOP in GETINIT -  EXPECTED IC CARD", 7841);
-    read_group(N, V, read_direct, {"IC ", "ERROR -- EXPECTED IC CARD", "STOP in GETINIT -  EXPECTED IC CARD", 7840});
+    read_group(N, V, read_card_directly,
+               {"IC ", "ERROR -- EXPECTED IC CARD", "STOP in GETINIT -  EXPECTED IC CARD", 7840});
     if (N < 0) {
         if (!card_is("IT")) card_error("ERROR -- EXPECTED IT CARD", "STOP in GETINIT -  EXPECTED It CARD", 7843);
-        read_group(N, W, read_direct,
+        read_group(N, W, read_card_directly,
                    {"IT ", "ERROR -- EXPECTED IT CARD", "STOP in GETINIT -  EXPECTED It CARD", 7842});
         rates = true;
     }
@@ -385,12 +367,12 @@ void uniform() {
         if (!card_is("IS")) card_error("ERROR -- EXPECTED IS CARD", "STOP in GETINIT -  EXPECTED IS CARD", 7844);
         static const io::Format f("I8, F8.0");
         io::read_text(BLKCHR.CARDBUF, f, io::Targets{&N, &S});
-        read_direct();
+        read_card_directly();
     }
     float D[MQL] = {};
     for (int32_t k = 0; k < nqal; ++k) D[k] = rates ? W[k] : 0.0f;
     const auto fill = FILL_NODES[nqal];
-    by_node_ranges(b.NP, [&](int32_t first, int32_t last) {
+    run_in_pieces(1, b.NP, NODES_PER_PIECE, [&](int32_t first, int32_t last) {
         for (int32_t n = first; n <= last; ++n) {
             BLKSND.SEDIS(n) = S;
             BLKSND.BEDEL(n) = d.AO(n) + S;
@@ -405,8 +387,8 @@ void uniform() {
         card_error("ERROR -- EXPECTED ICB CARD", "STOP in GETINIT -  EXPECTED ICB CARD", 7846);
     }
     const float zero[MQL] = {};
-    by_node_ranges(
-        b.NP, [&](int32_t first, int32_t last) { fill(d.CONB, d.VOLDB, d.VDOTB, d.VDOTOB, V, zero, first, last); });
+    run_in_pieces(1, b.NP, NODES_PER_PIECE,
+                  [&](int32_t first, int32_t last) { fill(d.CONB, d.VOLDB, d.VDOTB, d.VDOTOB, V, zero, first, last); });
 }
 
 }  // namespace
@@ -416,7 +398,7 @@ void GETINIT() {
     verify_index({"GETINIT", "C1 CARD"}, "NUMBER OF CONSTITUENTS", b.NQAL, 0, MQL);
     verify_index({"GETINIT", "GEOMETRY"}, "NODE COUNT", b.NP, 0, MNP);
 
-    by_node_ranges(b.NP, [](int32_t first, int32_t last) { reset_sediment_bed(first, last); });
+    run_in_pieces(1, b.NP, NODES_PER_PIECE, [](int32_t first, int32_t last) { reset_sediment_bed(first, last); });
     if (std::abs(b.IIC) < 100) from_restart();
     else if (b.IIC == 100) node_by_node();
     else uniform();

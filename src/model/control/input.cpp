@@ -32,8 +32,8 @@
 #include "model/solver/coef2.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/elgeom.hpp"
-#include "model/solver/parallel/element_pass.hpp"
 #include "model/solver/setlayr.hpp"
+#include "model/solver/solve.hpp"
 
 namespace model {
 namespace {
@@ -661,7 +661,7 @@ void geometry_pass() {
         plane.push_back(N);
     }
     if (only_plane && !plane.empty()) {
-        coef2_areas(plane);
+        plane_areas(plane);
         return;
     }
     int32_t mode = 0;

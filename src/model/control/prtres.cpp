@@ -20,9 +20,9 @@
 #include "model/common/blktim.hpp"
 #include "model/common/param.hpp"
 #include "model/common/selected_series.hpp"
+#include "model/common/threads.hpp"
 #include "model/common/unblocked.hpp"
 #include "model/input/listing_heading.hpp"
-#include "model/solver/parallel/threads.hpp"
 
 namespace model {
 

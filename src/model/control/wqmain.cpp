@@ -1,6 +1,7 @@
 #include "model/control/wqmain.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,7 @@
 #include "model/common/channel_numbers.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/reset.hpp"
+#include "model/common/threads.hpp"
 #include "model/control/avgvel.hpp"
 #include "model/control/ec25den.hpp"
 #include "model/control/filcon.hpp"
@@ -29,7 +31,6 @@
 #include "model/processes/bedupd.hpp"
 #include "model/processes/procstep.hpp"
 #include "model/solver/buffiles.hpp"
-#include "model/solver/parallel/threads.hpp"
 #include "model/solver/richdif.hpp"
 #include "model/solver/solve.hpp"
 
@@ -140,10 +141,8 @@ void keep_start_of_step() {
     const int32_t np = BLK1.NP;
     const int32_t nqal = BLK1.NQAL;
     // The copies are bound by memory, which several threads reach faster than one.
-    const io::Chunks nodes(1, np, KEEP_NODES_PER_PIECE);
-    worker_pool()
-        .start(nodes.count(), [&](int32_t p) { keep_constituents(nodes.first(p), nodes.last(p), nqal); })
-        .wait();
+    run_in_pieces(1, np, KEEP_NODES_PER_PIECE,
+                  [&](int32_t first, int32_t last) { keep_constituents(first, last, nqal); });
 }
 
 void set_time_terms() {
@@ -235,14 +234,11 @@ int32_t apply_corrections(int32_t nps) {
         return iconv;
     };
     constexpr int32_t NODES_PER_PIECE = 8192;
-    const io::Chunks nodes(1, np, NODES_PER_PIECE);
-    std::vector<int32_t> counts(std::size_t(nodes.count()), 0);
-    worker_pool()
-        .start(nodes.count(), [&](int32_t p) { counts[std::size_t(p)] = correct(nodes.first(p), nodes.last(p)); })
-        .wait();
-    int32_t iconv = 0;
-    for (int32_t c : counts) iconv += c;
-    return iconv;
+    std::atomic<int32_t> iconv{0};
+    run_in_pieces(1, np, NODES_PER_PIECE, [&](int32_t first, int32_t last) {
+        iconv.fetch_add(correct(first, last), std::memory_order_relaxed);
+    });
+    return iconv.load();
 }
 
 void check_finite(int32_t nps) {

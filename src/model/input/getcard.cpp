@@ -5,6 +5,8 @@
 #include "io/channels.hpp"
 #include "io/format.hpp"
 #include "io/platform.hpp"
+#include "model/common/blk1.hpp"
+#include "model/common/blkchr.hpp"
 
 namespace model {
 
@@ -39,6 +41,12 @@ void GETCARD(int32_t channel, std::string& id, std::string& data) {
         echo_card(card, channel, id, data);
     } while (is_comment_card(id));
     name_card_read(id);
+}
+
+void read_card_directly() {
+    static const io::Format card("A8, A72");
+    io::read(BLK1.LIN, card, io::Targets{io::text(BLKCHR.CARDID, 8), io::text(BLKCHR.CARDBUF, 72)});
+    name_card_read(BLKCHR.CARDID);
 }
 
 void name_card_read(const std::string& id) { io::set_text_source(std::string(io::trim_right(id)) + " CARD"); }

@@ -1,7 +1,8 @@
 #pragma once
 // The card reader: card images of 80 columns (an 8-character id and 72 characters of data),
 // comment cards skipped, every line echoed, the card left in a one-card look-ahead buffer
-// (normally BLKCHR.CARDID / BLKCHR.CARDBUF).
+// (normally BLKCHR.CARDID / BLKCHR.CARDBUF); and the direct read of the next card into that
+// buffer, which skips no comment and echoes nothing.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,10 @@ namespace model {
 /// the echo keeps the line as it stands in the file, tabs included. Reading past the last line
 /// ends the run with the error termination (end of file).
 void GETCARD(int32_t channel, std::string& id, std::string& data);
+
+/// Reads the next line of the time-step channel BLK1.LIN as A8, A72 into BLKCHR.CARDID and
+/// BLKCHR.CARDBUF, a comment card as any other and nothing echoed, and names it (name_card_read).
+void read_card_directly();
 
 /// Names the card `id`, read directly (without GETCARD), as what the reads of its data read
 /// (for the report of a value beyond the range of its variable).

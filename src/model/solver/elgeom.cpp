@@ -12,7 +12,7 @@
 #include "model/common/param.hpp"
 #include "model/solver/coef1.hpp"
 #include "model/solver/coef2.hpp"
-#include "model/solver/parallel/element_pass.hpp"
+#include "model/solver/solve.hpp"
 
 namespace model {
 
@@ -56,7 +56,7 @@ void ELGEOM() {
     // Plane elements alone: their areas are independent of each other.
     const std::vector<int32_t> plane = area_elements();
     if (!plane.empty()) {
-        coef2_areas(plane);
+        plane_areas(plane);
         check_areas();
         return;
     }

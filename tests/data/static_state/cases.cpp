@@ -29,18 +29,21 @@ struct Table {
     static inline thread_local int per_thread = 0;  // HIT
     static void reset(int first, int last = 0);
     static Table build();
+    static Table joined(Table* parts);
     int operator()(int k) const { return values[k]; }
 };
 enum class Mode : int32_t { A = 1, B = 2 };
 using Row = std::array<float, 4>;
 int declared(int a, const std::string& b);
 std::string made_text(int);
+static Row row_of(Table* from);
 void defined(int mode) {
     static int calls = 0;  // HIT
     static const std::string text("A, I5");
     static constexpr int LIMIT = 3;
-    static std::vector<float> room;            // HIT
-    static thread_local int local_thread = 0;  // HIT
+    static std::vector<float> room;                 // HIT
+    static std::vector<float> ring(LIMIT * LIMIT);  // HIT: arguments, no parameters, in a body
+    static thread_local int local_thread = 0;       // HIT
     int local = mode;
     const auto f = [&](int k) {
         static int inner = 0;  // HIT

@@ -236,7 +236,7 @@ TEST_F(GetinitTest, UniformFormVariants) {
 // NQAL and the nodes past NP keep what they held, on either side of every piece boundary.
 TEST_F(GetinitTest, LargeMeshFilledAlikeOnAnyThreadCount) {
     constexpr int32_t NP = 20000;
-    EXPECT_GT(tuned::threads(), 1);
+    const model::ThreadCount several(4);  // whatever the machine has
     for (bool one_thread : {true, false}) {
         for (bool node_form : {false, true}) {
             SCOPED_TRACE(std::string(one_thread ? "one thread" : "several threads") +

@@ -41,12 +41,14 @@ using referencecalls::model_call;
 
 const std::vector<Grid>& GRIDS = referencecalls::grids();
 
-// A Reference guard when `reference`, else nothing.
+// A Reference guard when `reference`, else four threads whatever the machine has.
 struct Setting {
     explicit Setting(bool reference) {
         if (reference) guard.emplace();
+        else several.emplace(4);
     }
     std::optional<tuned::Reference> guard;
+    std::optional<ThreadCount> several;
 };
 
 // Two model calls with the same stations: the first eliminates afresh, the second reuses its
@@ -79,7 +81,6 @@ void model_call_on(const Grid& g, const testsupport::ScratchDir& dir, std::ostri
 }
 
 TEST(SolverThreads, ModelCallsGiveTheSameFilesOnOneThreadAndOnSeveral) {
-    ASSERT_GT(tuned::threads(), 1);
     std::ostringstream console;
     io::set_console(nullptr, &console);
     for (const Grid& g : GRIDS) {
@@ -184,7 +185,6 @@ protected:
 // it runs a piece itself: a deck with dissolved oxygen and a reaeration option that does not
 // exist, on a strip of ten elements (one piece) and on a basin of 192 (six pieces).
 TEST_F(StoppingRun, OxygenWithAnUnknownReaerationOptionStopsOnSeveralThreadsAsOnOne) {
-    ASSERT_GT(tuned::threads(), 1);
     modelrun::ConstituentFile f;
     f.types = {3};
     f.pass = {-1};

@@ -200,6 +200,7 @@ TEST_F(WqmainStepTest, CorrectionsOfALargeMeshAreTheSameOnAnyThreadCount) {
         int32_t count;
         std::vector<float> conc, vdot;
     };
+    const model::ThreadCount several_threads(4);  // whatever the machine has
     int32_t expected = 0;
     const auto run = [&](bool reference) {
         std::optional<tuned::Reference> one_thread;
@@ -231,7 +232,6 @@ TEST_F(WqmainStepTest, CorrectionsOfALargeMeshAreTheSameOnAnyThreadCount) {
     };
     const Result one = run(true);
     const Result several = run(false);
-    EXPECT_GT(tuned::threads(), 1);
     EXPECT_EQ(one.count, expected);
     EXPECT_EQ(several.count, expected);
     EXPECT_EQ(std::memcmp(one.conc.data(), several.conc.data(), one.conc.size() * sizeof(float)), 0);
@@ -346,7 +346,7 @@ TEST_F(WqmainStepTest, PredictorKeepsStartValuesWhereItWouldGoNegative) {
 TEST_F(WqmainStepTest, StartOfStepKeepsEveryCarriedValueAndNothingElse) {
     // Node counts across the pieces the copies are cut into on several threads, constituent
     // counts of a fixed and of the general kind: the carried values are kept, the others untouched.
-    EXPECT_GT(tuned::threads(), 1);
+    const model::ThreadCount several(4);  // whatever the machine has
     auto& B = BLKNOD;
     for (const int32_t np : {1, 8192, 8193, 20001}) {
         for (const int32_t nqal : {0, 1, 5, int32_t(MQL)}) {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "io/stop.hpp"
-#include "model/solver/parallel/threads.hpp"
+#include "model/solver/parallel/relay.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "test_support.hpp"
 
@@ -34,7 +34,7 @@ void expect_next_job_runs() {
 }
 
 TEST(Relay, JobThatStopsReachesTheCallerAtItsFinish) {
-    ASSERT_GT(model::tuned::threads(), 1);
+    const model::ThreadCount several(4);  // a companion thread whatever the machine has
     std::atomic<bool> ended{false};
     const testsupport::Outcome o = testsupport::outcome_of([&] {
         Relay relay;
@@ -53,8 +53,8 @@ TEST(Relay, JobThatStopsReachesTheCallerAtItsFinish) {
 }
 
 TEST(Relay, CallerThatStopsLeavesOnceTheJobHasSeenItAbandoned) {
-    ASSERT_GT(model::tuned::threads(), 1);
-    std::atomic<int> state{0};  // 1: the job waits for a result that never comes; 2: it has ended
+    const model::ThreadCount several(4);  // a companion thread whatever the machine has
+    std::atomic<int> state{0};            // 1: the job waits for a result that never comes; 2: it has ended
     const testsupport::Outcome o = testsupport::outcome_of([&] {
         Relay relay;
         relay.start([&state](Relay& r) {

@@ -4,7 +4,7 @@
 // - the record of each elimination and its replay: a FRONT call whose elements give exactly the
 //   inputs of the stored factorisation follows it and only reduces its right-hand sides
 //   (StoredFactor, storedfactor.hpp); in a direct pass that reduction is held back and relayed
-//   to the companion thread (heldrhs.hpp);
+//   to the companion thread (held_reduction.hpp);
 // - the row store (rowstore.hpp): the reductions and the back-substitution with the members of
 //   an equation side by side, in vector lanes;
 // - in RESOL, the reduction of each stored equation on the companion thread as soon as its rows

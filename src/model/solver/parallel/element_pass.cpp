@@ -7,12 +7,12 @@
 #include "model/common/blkcon.hpp"
 #include "model/common/blkest.hpp"
 #include "model/common/blknod.hpp"
+#include "model/common/threads.hpp"
 #include "model/processes/wqsrc.hpp"
 #include "model/solver/coef2.hpp"
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/parallel/coef2_lanes.hpp"
-#include "model/solver/parallel/threads.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/point_terms.hpp"
 #include "model/solver/scatter_rhs.hpp"
@@ -25,12 +25,11 @@ namespace {
 constexpr std::size_t PIECE = 32;  // elements a worker takes at once
 constexpr std::size_t RING = 128;  // pieces whose results are held at once
 
-// The results of the pieces ahead, a ring of pieces: made once and used by every pass (one
-// pass runs at a time), each slot written by its element's piece before it is read.
-std::vector<Coef2Result>& ring() {
-    static std::vector<Coef2Result> r(RING * PIECE);
-    return r;
-}
+// The results of the pieces ahead, a ring of pieces: work space of the element pass, which
+// keeps nothing from one pass to the next (one pass runs at a time, each slot written by its
+// element's piece before it is read). Its storage is made by the first pass that computes
+// ahead and used by every pass after it.
+constinit std::vector<Coef2Result> g_ring;
 
 }  // namespace
 
@@ -51,7 +50,7 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
     }
     if (order_.empty()) return;
     direct_ = true;
-    if (tuned::threads() < 2 || !sources_stay_on_thread()) return;
+    if (threads() < 2 || !sources_stay_on_thread()) return;
     ahead_ = true;
     coef2_prepare();
     const io::Chunks chunks(0, int32_t(order_.size()), int32_t(PIECE));
@@ -59,7 +58,8 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
     const std::size_t slots = std::min(pieces, RING) * PIECE;
     slots_ = slots;
     const int32_t mode = mode_;
-    Coef2Result* out = ring().data();
+    if (g_ring.empty()) g_ring.resize(RING * PIECE);
+    Coef2Result* out = g_ring.data();
     batch_.emplace(worker_pool().start(
         chunks.count(),
         [this, chunks, mode, slots, out](int32_t p) {
@@ -106,7 +106,7 @@ void ElementPass::call(int32_t N) {
     // after next of this piece (already run) while this one is stored.
     const std::size_t ahead = i + 2;
     if (ahead % PIECE >= 2 && ahead < order_.size()) {
-        const Coef2Result& r = ring()[ahead % slots_];
+        const Coef2Result& r = g_ring[ahead % slots_];
         const auto fetch = [](const void* from, std::size_t bytes) {
             const char* p = static_cast<const char*>(from);
             for (std::size_t b = 0; b < bytes; b += 64) tuned::prefetch(p + b);
@@ -115,7 +115,7 @@ void ElementPass::call(int32_t N) {
         fetch(&r.f[0][0], std::size_t(BLKCON.NQG) * sizeof r.f[0]);
         fetch(&r.mass[0], std::size_t(BLK1.NQAL) * sizeof r.mass[0]);
     }
-    const Coef2Result& out = ring()[i % slots_];
+    const Coef2Result& out = g_ring[i % slots_];
     if (out.stops) {
         // The element's own call stops the run as it would.
         coef2_into(N, mode_, target_);

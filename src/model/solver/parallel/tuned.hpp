@@ -3,8 +3,8 @@
 // runs, and the one switch that turns both off.
 //
 // Threads. The thread that calls the model runs everything, in the order of the one-thread
-// program, except these pieces, which the workers of worker_pool() (threads.hpp) take
-// while that thread goes on:
+// program, except these pieces, which the workers of worker_pool() (model/common/threads.hpp)
+// take while that thread goes on:
 // - the element routines of a solution pass whose elements are all COEF2's, when the processes
 //   of the constituents allow it (`sources_stay_on_thread`, wqsrc.hpp): the workers compute the
 //   elements ahead (`coef2_compute`) into a ring of results, and the calling thread stores and
@@ -13,8 +13,8 @@
 // - the bulk node loops: the start-of-step copies and the corrections of a pass (WQMAIN), the
 //   initial conditions (GETINIT), the lines of the listing's node table (PRTRES).
 // The reductions of the right-hand sides beside the elimination (the accelerator's FRONT call
-// that follows a stored factorisation, heldrhs.hpp, and its RESOL) run on the one worker of the
-// companion pool, handed on through a Relay.
+// that follows a stored factorisation, held_reduction.hpp, and its RESOL) run on the one worker
+// of the companion pool, handed on through a Relay (relay.hpp).
 // What belongs to each thread: the values of the current integration point, `SRC`, `DKR`,
 // `SETV` and `SEDSRC` of BLKCON, and COEF2's point arrays (thread_local); a worker runs with the
 // caller's floating-point mode. Everything else a piece writes is its own slots of a shared
@@ -31,6 +31,8 @@
 // vector lanes and the first runs. The front update of the elimination is such a loop in
 // plain scalar code: its reference is its compilation for any processor. Under a Reference
 // guard the reference bodies run.
+
+#include "model/common/threads.hpp"
 
 /// A body compiled into each variant that calls it.
 #define VORDELMAX_BODY [[gnu::always_inline]] inline
@@ -49,11 +51,6 @@ bool use_tuned();
 /// with AVX2.
 bool use_wide();
 
-/// Threads that a pass may use: 1 while a Reference guard lives; else the processors the process
-/// may run on (its affinity mask), or the positive count in the environment variable
-/// VORDELMAX_THREADS (a performance setting: 1 forces one thread); at most 64.
-int threads();
-
 /// Whether a FRONT call may reuse the stored factorisation of an earlier call (StoredFactor):
 /// not while a Reference guard lives.
 bool reuse_factorisation();
@@ -61,16 +58,19 @@ bool reuse_factorisation();
 /// is not reused under another.
 unsigned setting();
 
-/// While it lives, the solver runs as plainly as it can: the reference bodies, one thread, and
-/// FRONT and RESOL alone, without the accelerator (solve.hpp), so every FRONT call eliminates
-/// afresh. Its end restores the setting before it. Guards nest.
-/// Tests compare what the solver gives with and without one, bit for bit.
+/// While it lives, the solver runs as plainly as it can: the reference bodies, one thread (a
+/// ThreadCount of one, model/common/threads.hpp), and FRONT and RESOL alone, without the
+/// accelerator (solve.hpp), so every FRONT call eliminates afresh. Its end restores the setting
+/// before it. Guards nest. Tests compare what the solver gives with and without one, bit for bit.
 class Reference {
 public:
     Reference();
     ~Reference();
     Reference(const Reference&) = delete;
     Reference& operator=(const Reference&) = delete;
+
+private:
+    ThreadCount one_thread_{1};
 };
 
 /// Asks the processor to fetch the cache line at p ahead of its use (a loop that walks its

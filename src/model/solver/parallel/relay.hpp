@@ -1,9 +1,8 @@
 #pragma once
-// The model's worker threads: the pool of the process (io/workers.hpp) that runs the pieces of
-// the passes beside the thread that calls the model, and the relay of the solver's companion
-// thread: the reductions of the right-hand sides that follow the elimination run on the one
-// worker of a second pool while the model's pool runs a batch. Which work runs on the workers,
-// and what belongs to each thread: tuned.hpp.
+// The relay of the solver's companion thread: the reductions of the right-hand sides that
+// follow the elimination run on the worker of the companion pool (model/common/threads.hpp)
+// while the model's pool runs a batch. Which work runs on the workers, and what belongs to each
+// thread: tuned.hpp.
 
 #include <atomic>
 #include <cstdint>
@@ -13,11 +12,6 @@
 #include "io/workers.hpp"
 
 namespace model {
-
-/// The pool of the process, with a worker for each thread a pass may use beyond the caller's
-/// (`tuned::threads()` - 1: none under a Reference guard). Made on first use, and made anew when
-/// that count has changed; never while a batch runs.
-io::WorkerPool& worker_pool();
 
 /// Work that follows the calling thread on the companion thread: the caller publishes how many
 /// of its results are ready, in order, and goes on; the job takes each as it becomes ready.
@@ -35,8 +29,8 @@ public:
     void start(std::function<void(Relay&)> job);
     /// The caller: results 0..n-1 are ready (n never falls).
     void publish(int32_t n);
-    /// The caller: results 0..n-1 are all there will be; returns when the job has ended. A job
-    /// that stopped: its stop is raised here, once it has ended.
+    /// The caller: results 0..n-1 are all there will be; returns when the job has ended. What
+    /// the job threw (a stop, memory that ran out) is raised here, once it has ended.
     void finish(int32_t n);
     /// The job: waits until result i is ready, or no more will come. Returns true when it is
     /// ready, false when the results ended before it (`ready()` tells how many there are) or

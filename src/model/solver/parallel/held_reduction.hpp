@@ -1,6 +1,6 @@
 #pragma once
 // The right-hand sides of the elements that a direct pass follows along the stored
-// factorisation, held back and handed to the companion thread (a Relay, threads.hpp), which adds
+// factorisation, held back and handed to the companion thread (a Relay, relay.hpp), which adds
 // each element's into the row store and reduces them with the stored equations that followed
 // it, in the order of the calls, while the pass goes on with its element routines. Each value
 // sees the operations it would see in `R1`, in the same order, so the bits are the same.
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/solver/parallel/threads.hpp"
+#include "model/solver/parallel/relay.hpp"
 
 namespace model {
 

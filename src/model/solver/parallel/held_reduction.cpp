@@ -1,4 +1,4 @@
-#include "model/solver/parallel/heldrhs.hpp"
+#include "model/solver/parallel/held_reduction.hpp"
 
 #include <algorithm>
 

@@ -1,0 +1,89 @@
+#include "model/common/threads.hpp"
+
+#include <sched.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace model {
+
+namespace {
+
+// The most threads a pass uses: more only wait for the front.
+constexpr int MAX_THREADS = 64;
+
+int bounded(int n) { return n < 1 ? 1 : (n > MAX_THREADS ? MAX_THREADS : n); }
+
+// The processors the process may run on: those of its affinity mask, which a cluster's scheduler
+// or a container's cpuset may narrow to some of the machine's.
+int processors_of_process() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return int(std::thread::hardware_concurrency());
+}
+
+int threads_of_process() {
+    int n = processors_of_process();
+    if (const char* s = std::getenv("VORDELMAX_THREADS")) {
+        int v = 0;
+        const auto [end, ec] = std::from_chars(s, s + std::strlen(s), v);
+        if (ec == std::errc{} && *end == '\0' && v >= 1) n = v;
+    }
+    return bounded(n);
+}
+
+const int g_process_threads = threads_of_process();
+int g_threads = 0;  // the innermost ThreadCount guard's count (0: none alive)
+
+// A pool made for `wanted` workers: it may have fewer, those the machine started.
+struct Pool {
+    std::unique_ptr<io::WorkerPool> pool;
+    int wanted = -1;
+};
+
+// The pool for `wanted` workers, made anew when that count has changed (never while a batch
+// runs). A pool that got fewer workers than it asked for is kept: asking again would only meet
+// the same limit at every call.
+io::WorkerPool& pool_of(Pool& p, int wanted) {
+    if (!p.pool || p.wanted != wanted) {
+        p.pool.reset();
+        p.wanted = -1;
+        p.pool = std::make_unique<io::WorkerPool>(wanted);
+        p.wanted = wanted;
+    }
+    return *p.pool;
+}
+
+}  // namespace
+
+int threads() { return g_threads > 0 ? g_threads : g_process_threads; }
+
+ThreadCount::ThreadCount(int count) : before_(g_threads) { g_threads = bounded(count); }
+
+ThreadCount::~ThreadCount() { g_threads = before_; }
+
+io::WorkerPool& worker_pool() {
+    static Pool pool;
+    return pool_of(pool, threads() - 1);
+}
+
+io::WorkerPool& companion_pool() {
+    static Pool pool;
+    return pool_of(pool, threads() > 1 ? 1 : 0);
+}
+
+void run_in_pieces(int32_t first, int32_t items, int32_t size, const std::function<void(int32_t, int32_t)>& body) {
+    const io::Chunks pieces(first, items, size);
+    if (pieces.count() == 0) return;
+    if (pieces.count() == 1 || worker_pool().workers() == 0) {
+        body(first, first + items - 1);
+        return;
+    }
+    worker_pool().start(pieces.count(), [&](int32_t p) { body(pieces.first(p), pieces.last(p)); }).wait();
+}
+
+}  // namespace model

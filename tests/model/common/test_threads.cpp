@@ -1,0 +1,115 @@
+// The model's threads: the count a guard sets, the one split of a node range into pieces, and
+// the pools on a machine that starts fewer threads than they ask for.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "model/common/threads.hpp"
+
+namespace {
+
+using model::ThreadCount;
+
+TEST(ModelThreads, GuardsSetTheCountAndRestoreTheOneBefore) {
+    const int outside = model::threads();
+    {
+        const ThreadCount four(4);
+        EXPECT_EQ(model::threads(), 4);
+        EXPECT_EQ(model::worker_pool().workers(), 3);
+        {
+            const ThreadCount one(1);
+            EXPECT_EQ(model::threads(), 1);
+            EXPECT_EQ(model::worker_pool().workers(), 0);
+            EXPECT_EQ(model::companion_pool().workers(), 0);
+        }
+        EXPECT_EQ(model::threads(), 4);
+        EXPECT_EQ(model::companion_pool().workers(), 1);
+        const ThreadCount beyond(1000);
+        EXPECT_EQ(model::threads(), 64);
+    }
+    EXPECT_EQ(model::threads(), outside);
+}
+
+// Every item once, each piece a run of consecutive items of the given size, on one thread and
+// on several; a piece that throws reaches the caller.
+TEST(ModelThreads, RunInPiecesMeetsEveryItemOnceInItsPiece) {
+    struct Case {
+        int32_t first, items, size;
+    };
+    for (const int threads : {1, 4})
+        for (const Case c : {Case{1, 0, 8}, Case{1, 1, 8}, Case{1, 8, 8}, Case{1, 9, 8}, Case{5, 20001, 2048}}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(c.items) + " items from " +
+                         std::to_string(c.first) + " in pieces of " + std::to_string(c.size));
+            const ThreadCount count(threads);
+            std::vector<std::atomic<int>> met(std::size_t(c.items) + 1);
+            std::atomic<int> pieces{0};
+            model::run_in_pieces(c.first, c.items, c.size, [&](int32_t first, int32_t last) {
+                ++pieces;
+                // A piece starts on a piece boundary and holds at most `size` items, unless it
+                // is the whole range run on the caller.
+                const bool whole = first == c.first && last == c.first + c.items - 1;
+                EXPECT_TRUE(whole || ((first - c.first) % c.size == 0 && last - first < c.size));
+                for (int32_t i = first; i <= last; ++i) ++met[std::size_t(i - c.first)];
+            });
+            for (int32_t i = 0; i < c.items; ++i) EXPECT_EQ(met[std::size_t(i)].load(), 1) << "item " << i;
+            EXPECT_EQ(pieces.load() == 0, c.items == 0);
+        }
+    const ThreadCount four(4);
+    EXPECT_THROW(model::run_in_pieces(1, 100000, 100,
+                                      [](int32_t first, int32_t) {
+                                          if (first > 50000) throw std::runtime_error("a piece fails");
+                                      }),
+                 std::runtime_error);
+    // The pool runs the next batch.
+    std::atomic<int> met{0};
+    model::run_in_pieces(1, 1000, 10, [&](int32_t first, int32_t last) { met += last - first + 1; });
+    EXPECT_EQ(met.load(), 1000);
+}
+
+// A task limit that lets no worker start: the pools keep what they got and are not made anew for
+// the same count. The test runs itself again in a fresh process (no pool made yet) that has
+// given up root's rights, under which the limit does not bind.
+TEST(ModelThreads, PoolsThatGotFewerWorkersThanAskedAreKept) {
+    if (std::getenv("VORDELMAX_TEST_NO_TASKS") != nullptr) {
+        const ThreadCount eight(8);
+        io::WorkerPool* const pool = &model::worker_pool();
+        io::WorkerPool* const companion = &model::companion_pool();
+        EXPECT_EQ(pool->workers(), 0);
+        EXPECT_EQ(companion->workers(), 0);
+        EXPECT_EQ(&model::worker_pool(), pool);
+        EXPECT_EQ(&model::companion_pool(), companion);
+        std::atomic<int> met{0};
+        model::run_in_pieces(1, 1000, 10, [&](int32_t first, int32_t last) { met += last - first + 1; });
+        EXPECT_EQ(met.load(), 1000);
+        return;
+    }
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const struct rlimit lim = {1, 1};
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        char program[] = "/proc/self/exe";
+        char filter[] = "--gtest_filter=ModelThreads.PoolsThatGotFewerWorkersThanAskedAreKept";
+        char* argv[] = {program, filter, nullptr};
+        if (quiet < 0 || ::dup2(quiet, 1) < 0 || ::setenv("VORDELMAX_TEST_NO_TASKS", "1", 1) != 0 ||
+            ::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &lim) != 0)
+            ::_exit(126);
+        ::execv(program, argv);
+        ::_exit(127);
+    }
+    int w = 0;
+    ASSERT_EQ(::waitpid(pid, &w, 0), pid);
+    ASSERT_TRUE(WIFEXITED(w));
+    EXPECT_EQ(WEXITSTATUS(w), 0) << "126: no limit set; 127: not run again; 1: a check failed";
+}
+
+}  // namespace
