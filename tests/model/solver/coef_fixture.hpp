@@ -2,7 +2,10 @@
 // Global state for element-routine tests: a small mesh in the model's blocks, with the run
 // settings of a steady diffusion solve of conservative tracers, and helpers to read results.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/common/blk1.hpp"
@@ -17,6 +20,7 @@
 #include "model/common/blksol.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
+#include "test_support.hpp"
 
 namespace coeftest {
 
@@ -148,6 +152,18 @@ inline void unit_square() {
     const double xy[8][2] = {{0, 0}, {0.5, 0}, {1, 0}, {1, 0.5}, {1, 1}, {0.5, 1}, {0, 1}, {0, 0.5}};
     for (int32_t j = 0; j < 8; ++j) set_node(j + 1, xy[j][0], xy[j][1]);
     set_element(1, {1, 2, 3, 4, 5, 6, 7, 8});
+}
+
+/// Expects the stop of `routine` for element 1, whose material code `imat` leaves material type
+/// 0: status 1, the error line and the routine's stop line on the console.
+inline void expect_no_diffusion_stop(const testsupport::Outcome& o, const std::string& console, int32_t imat,
+                                     const std::string& routine) {
+    EXPECT_TRUE(o.stopped);
+    EXPECT_EQ(o.status, 1);
+    const std::string error =
+        "ERROR -- element 1 has material code " + std::to_string(imat) + ": material type 0 has no diffusion data";
+    EXPECT_NE(console.find(error), std::string::npos) << console;
+    EXPECT_NE(console.find("STOP in " + routine), std::string::npos) << console;
 }
 
 }  // namespace coeftest

@@ -407,12 +407,8 @@ TEST(Coef1, WholeHundredCodesStopInEverySolutionMode) {
             EXPECT_NEAR(BLKNOD.AREA(1), 10.0f, 1e-5f) << what;
             continue;
         }
-        EXPECT_TRUE(o.stopped) << what;
-        EXPECT_EQ(o.status, 1) << what;
-        const std::string error = "ERROR -- element 1 has material code " + std::to_string(c.imat) +
-                                  ": material type 0 has no diffusion data";
-        EXPECT_NE(console.str().find(error), std::string::npos) << what << ": " << console.str();
-        EXPECT_NE(console.str().find("STOP in COEF1"), std::string::npos) << what;
+        SCOPED_TRACE(what);
+        expect_no_diffusion_stop(o, console.str(), c.imat, "COEF1");
     }
 }
 
