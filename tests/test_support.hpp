@@ -74,6 +74,22 @@ private:
     void (*handler_)(int) = nullptr;
 };
 
+/// Whether the tests run under a sanitizer (address or thread), whose run-time starts threads
+/// of its own and reserves address space.
+constexpr bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 /// Path of a file under tests/data.
 std::filesystem::path data_path(const std::string& rel);
 

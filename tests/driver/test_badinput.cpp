@@ -688,6 +688,8 @@ TEST_F(BadInput, DirectoryWithoutRoomForTheModelsFilesIsFoundBeforeTheFirstModel
 // termination naming the system's reason, the channel and the file, and status 29: never
 // "FILE NOT FOUND" for a file that is there (the grid) or one that the run makes.
 TEST_F(BadInput, TooFewOpenFilesEndTheRunNamingTheReason) {
+    if (testsupport::sanitized())
+        GTEST_SKIP() << "the sanitizers' run-time needs files of its own (it reads memory through a pipe)";
     static const std::regex report(R"re(I/O ERROR 29: Too many open files, CHANNEL [0-9]+, FILE "([^"]+)"\n)re");
     std::set<std::string> named;
     int files = 4;

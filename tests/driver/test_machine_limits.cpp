@@ -106,23 +106,12 @@ void expect_complete_or_out_of_memory(MachineLimits& t, const testsupport::RunRe
     EXPECT_EQ(t.temporaries(), Lines{});
 }
 
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
-
 }  // namespace
 
 // A task limit (a login node's, a container's) lets fewer threads start than the run asks
 // for, down to none: the run completes on those it has, with the bytes of one thread.
 TEST_F(MachineLimits, ThreadsThatCannotStartLeaveTheRunToThoseThatDid) {
-    if (sanitized()) GTEST_SKIP() << "the sanitizers' own threads count against the task limit";
+    if (testsupport::sanitized()) GTEST_SKIP() << "the sanitizers' own threads count against the task limit";
     const Reference ref = one_thread(*this, /*unprivileged=*/true);
     for (const char* tasks : {"1", "2", "3", "8"}) {
         SCOPED_TRACE(tasks);
@@ -142,7 +131,7 @@ TEST_F(MachineLimits, ThreadsThatCannotStartLeaveTheRunToThoseThatDid) {
 // of it) to one that lets eight run, every run completes as on one thread or fails for want of
 // memory.
 TEST_F(MachineLimits, AddressSpaceLimitsEndEachRunAsOnOneThread) {
-    if (sanitized()) GTEST_SKIP() << "the sanitizers reserve more address space than the limits";
+    if (testsupport::sanitized()) GTEST_SKIP() << "the sanitizers reserve more address space than the limits";
     const Reference ref = one_thread(*this);
     int completed = 0;
     for (const char* threads : {"VORDELMAX_THREADS=3", "VORDELMAX_THREADS=8"}) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/common/threads.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -79,6 +80,7 @@ TEST(ModelThreads, RunInPiecesMeetsEveryItemOnceInItsPiece) {
 // the same count. The test runs itself again in a fresh process (no pool made yet) that has
 // given up root's rights, under which the limit does not bind.
 TEST(ModelThreads, PoolsThatGotFewerWorkersThanAskedAreKept) {
+    if (testsupport::sanitized()) GTEST_SKIP() << "the sanitizers' own threads count against the task limit";
     if (std::getenv("VORDELMAX_TEST_NO_TASKS") != nullptr) {
         const ThreadCount eight(8);
         io::WorkerPool* const pool = &model::worker_pool();
