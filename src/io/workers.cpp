@@ -71,9 +71,10 @@ int32_t WorkerPool::run_next(std::unique_lock<std::mutex>& lock) {
     std::exception_ptr thrown;
     try {
         piece_(i);
-    } catch (...) {
-        // Whatever the piece threw, on whatever thread, is carried to the caller as the very
-        // object thrown, and raised there once the batch is finished; the piece counts as run.
+    } catch (const std::exception&) {
+        // What the piece threw (a stop is a std::exception too), on whatever thread, is carried
+        // to the caller as the very object thrown, and raised there once the batch is finished;
+        // the piece counts as run.
         thrown = std::current_exception();
     }
     lock.lock();

@@ -10,10 +10,10 @@
 //
 // What a piece throws. `start` returns the batch as a guard: it is finished (the pieces not
 // taken dropped, those running waited for) on every way out of the scope that holds it, so no
-// piece outlives what it reads. A piece may throw (a stop, io::Stop, or anything else: a failed
-// allocation) on whatever thread runs it, the caller's too: the exception is kept, no piece after
-// it is taken, the caller's wait for that piece returns false, and `wait` raises it on the caller
-// once the batch is finished. The pieces before it all run, so a caller that uses the pieces in
+// piece outlives what it reads. A piece may throw a std::exception (a stop, io::Stop, or a
+// failed allocation) on whatever thread runs it, the caller's too: the exception is kept, no
+// piece after it is taken, the caller's wait for that piece returns false, and `wait` raises it
+// on the caller once the batch is finished. The pieces before it all run, so a caller that uses the pieces in
 // their order meets the first one that throws as on one thread.
 //
 // Threads that cannot start. A pool made when the machine will not start a thread (a task limit,

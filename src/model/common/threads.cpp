@@ -51,7 +51,6 @@ struct Pool {
 io::WorkerPool& pool_of(Pool& p, int wanted) {
     if (!p.pool || p.wanted != wanted) {
         p.pool.reset();
-        p.wanted = -1;
         p.pool = std::make_unique<io::WorkerPool>(wanted);
         p.wanted = wanted;
     }
