@@ -389,6 +389,79 @@ TEST_F(ChannelTest, RawStreamsReadAcrossWrites) {
     EXPECT_EQ(read_file("s.bin"), std::string("\x04\x03\x02\x01\0\0\xc0\x3f\xff\x7f", 10));
 }
 
+// Every read of every kind of record, on a file whose reads fail (a link to the process's own
+// memory, whose every read at offset 0 fails with EIO) and on an empty file. A failed read is
+// no end of file: every read, those that return a status too, ends the run with error 24 and
+// the system's reason. At the real end of the file the reads that end the run keep "END OF
+// FILE DURING READ" and those that return a status return it.
+TEST_F(ChannelTest, FailedReadIsNoEndOfFile) {
+    fs::create_symlink("/proc/self/mem", "mem.lnk");
+    write_file("empty.dat", "");
+    std::vector<uint8_t> bytes;
+    std::string line, text;
+    int32_t n = 0;
+    float reals[4];
+    using S = io::ReadStatus;
+    struct Read {
+        const char* what;
+        io::Form form;
+        std::function<bool(int)> call;  // false: the read returned an end of file
+    } reads[] = {
+        {"fixed fields", io::Form::Text, [&](int ch) { return (io::read(ch, io::Format("I8"), {&n}), true); }},
+        {"fixed fields, status", io::Form::Text,
+         [&](int ch) { return io::try_read(ch, io::Format("A8"), {io::text(text, 8)}) != S::EndOfFile; }},
+        {"free format", io::Form::Text, [&](int ch) { return (io::read_free(ch, {&n}), true); }},
+        {"free format, status", io::Form::Text, [&](int ch) { return io::try_read_free(ch, {&n}) != S::EndOfFile; }},
+        {"raw line", io::Form::Text, [&](int ch) { return io::read_line(ch, line); }},
+        {"framed record", io::Form::Unformatted, [&](int ch) { return (io::read_record(ch), true); }},
+        {"framed record, status", io::Form::Unformatted, [&](int ch) { return io::try_read_record(ch, bytes); }},
+        {"raw bytes", io::Form::Binary, [&](int ch) { return (io::read_raw(ch, 8), true); }},
+        {"raw bytes, status", io::Form::Binary, [&](int ch) { return io::try_read_raw(ch, 8, bytes); }},
+        {"raw reals", io::Form::Binary, [&](int ch) { return (io::read_raw_r4s(ch, reals, 4), true); }},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.what);
+        io::open(41, "mem.lnk", io::Status::Old, r.form);
+        testsupport::Outcome o = outcome_of([&] { r.call(41); });
+        EXPECT_EQ(o,
+                  (testsupport::Outcome{true, 24, "I/O ERROR 24: Input/output error, CHANNEL 41, FILE \"mem.lnk\""}));
+        io::open(42, "empty.dat", io::Status::Old, r.form);
+        bool more = true;
+        o = outcome_of([&] { more = r.call(42); });
+        if (o.stopped)
+            EXPECT_EQ(o, (testsupport::Outcome{
+                             true, 24, "I/O ERROR 24: END OF FILE DURING READ, CHANNEL 42, FILE \"empty.dat\""}));
+        else EXPECT_FALSE(more);
+        io::close(41);
+        io::close(42);
+    }
+}
+
+// A text record is read whole up to the longest one taken (its CR LF not counted); one
+// character more, a file that holds no line end, or an endless device (a link to /dev/zero),
+// ends the run with error 24 saying so.
+TEST_F(ChannelTest, RecordThatDoesNotEndIsRefused) {
+    const std::size_t most = io::LONGEST_RECORD;
+    write_file("longest.txt", std::string(most, 'a') + "\r\n" + "next\r\n");
+    write_file("longer.txt", std::string(most + 1, 'b') + "\r\n");
+    write_file("no-end.txt", std::string(most + 1, 'c'));
+    fs::create_symlink("/dev/zero", "zero.lnk");
+    std::string line;
+    io::open(43, "longest.txt", io::Status::Old);
+    ASSERT_TRUE(io::read_line(43, line));
+    EXPECT_EQ(line, std::string(most, 'a'));
+    ASSERT_TRUE(io::read_line(43, line));
+    EXPECT_EQ(line, "next");
+    const std::string refused = "I/O ERROR 24: RECORD DOES NOT END WITHIN 1048576 CHARACTERS, CHANNEL 44, FILE \"";
+    for (const char* name : {"longer.txt", "no-end.txt", "zero.lnk"}) {
+        SCOPED_TRACE(name);
+        io::open(44, name, io::Status::Old);
+        int32_t n = 0;
+        EXPECT_EQ(outcome_of([&] { io::read_free(44, {&n}); }),
+                  (testsupport::Outcome{true, 24, refused + name + "\""}));
+    }
+}
+
 TEST(ByteWriterTest, ArrayOfRealsGivesTheBytesOfEachRealInTurn) {
     // Appended after other fields, with and without a stride, signs and a denormal included.
     const float v[6] = {1.5f, -0.0f, 3.0e-39f, -2.25f, 1.0e30f, 7.0f};
