@@ -121,22 +121,35 @@ bool next_fixed_line(void* ctx, std::string& line) {
 // line buffer; their count, 0 at the end of the file. A record grows only up to the longest
 // one taken, and a failed read or a buffer that cannot grow ends the run with the reason.
 std::size_t read_file_line(Channel& c, int channel) {
-    // Room for the longest record and its CR LF: a byte more is a record too long.
+    // Room for the longest record and its CR LF: as many bytes without a line end are a record
+    // too long.
     constexpr std::size_t most = LONGEST_RECORD + 2;
+    constexpr std::size_t first_part = 128;
     std::size_t len = 0;
     for (;;) {
-        const int ch = getc_unlocked(c.f);
-        if (ch == EOF) break;
-        if (len == c.line_cap) {
-            if (len == most) fail_endless_record(channel, c.name, LONGEST_RECORD);
-            const std::size_t cap = std::min(most, std::max<std::size_t>(2 * c.line_cap, 256));
+        if (len == most) fail_endless_record(channel, c.name, LONGEST_RECORD);
+        // The line is taken in parts, each at most as long as what was taken before it.
+        const std::size_t room = std::min(std::max(first_part, len), most - len);
+        if (len + room + 2 > c.line_cap) {
+            const std::size_t cap = std::min(most + 2, std::max(2 * c.line_cap, len + room + 2));
             char* grown = static_cast<char*>(std::realloc(c.line_buf, cap));
             if (!grown) fail_read(channel, c.name, ENOMEM);
             c.line_buf = grown;
             c.line_cap = cap;
         }
-        c.line_buf[len++] = static_cast<char>(ch);
-        if (ch == '\n') break;
+        // fgets stores up to `room` bytes and a NUL after them, and a line may hold NULs of its
+        // own: the part is filled with line ends first, so that the first line end in it is
+        // either the line's own (a NUL right after it) or the filling right after that NUL.
+        char* const at = c.line_buf + len;
+        std::memset(at, '\n', room + 2);
+        if (!std::fgets(at, static_cast<int>(room + 1), c.f)) break;
+        const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(std::memchr(at, '\n', room + 2)) - at);
+        if (p < room && at[p + 1] == '\0') {
+            len += p + 1;
+            break;
+        }
+        len += p - 1;
+        if (p - 1 < room) break;  // the end of the file within the part
     }
     if (std::ferror(c.f)) fail_read(channel, c.name, errno);
     return len;

@@ -437,6 +437,28 @@ TEST_F(ChannelTest, FailedReadIsNoEndOfFile) {
     }
 }
 
+// Lines are read whole and as they stand, whatever their length and bytes (NULs included),
+// CR LF or LF ended, the last one with no line end, and then the end of the file.
+TEST_F(ChannelTest, LinesOfAnyLengthAndAnyBytesAreReadWhole) {
+    std::vector<std::string> lines = {"", std::string("a\0b", 3), std::string(2, '\0'), "x\r", std::string("\0\n", 1)};
+    for (std::size_t n : {127, 128, 129, 130, 255, 256, 257, 300, 5000, 70000})
+        lines.push_back(std::string(n - 1, 'q') + char('0' + n % 10));
+    std::string bytes;
+    for (std::size_t i = 0; i < lines.size(); ++i) bytes += lines[i] + (i % 2 ? "\n" : "\r\n");
+    write_file("lines.txt", bytes + std::string("end\0", 4));
+    io::open(45, "lines.txt", io::Status::Old);
+    std::string line;
+    for (const std::string& want : lines) {
+        ASSERT_TRUE(io::read_line(45, line));
+        EXPECT_EQ(line, want == "x\r" ? "x" : want);
+        EXPECT_EQ(io::last_line_read(45), line);
+    }
+    ASSERT_TRUE(io::read_line(45, line));
+    EXPECT_EQ(line, std::string("end\0", 4));
+    EXPECT_FALSE(io::read_line(45, line));
+    EXPECT_FALSE(io::read_line(45, line));
+}
+
 // A text record is read whole up to the longest one taken (its CR LF not counted); one
 // character more, a file that holds no line end, or an endless device (a link to /dev/zero),
 // ends the run with error 24 saying so.
