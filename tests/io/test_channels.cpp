@@ -1,5 +1,6 @@
 // Channels: statuses, CR LF line ends, the default "fort.N" file, rewind and backspace,
 // reads at end of file, failed opens, scratch files, framed and raw binary records.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -171,8 +172,9 @@ TEST_F(ChannelTest, ErrorTerminationsNameNumberChannelAndFile) {
 
 // Where a call that may end the run is made: in the test process, or in a child process that
 // first takes away its own room for another open file or, run as root, gives up root's rights
-// (user and group 65534, "nobody"). The test process keeps its own limits and rights.
-enum class Place { Here, ChildWithoutFreeFiles, UnprivilegedChild };
+// (user and group 65534, "nobody"), or whose standard input is its own memory (every read at
+// offset 0 fails with EIO). The test process keeps its own limits, rights and input.
+enum class Place { Here, ChildWithoutFreeFiles, UnprivilegedChild, ChildReadingFailingInput };
 
 // Readies the child for the call; false when it cannot.
 bool ready_child(Place place) {
@@ -181,6 +183,10 @@ bool ready_child(Place place) {
         if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return false;
         lim.rlim_cur = 0;  // the files open stay usable; no other can be opened
         return ::setrlimit(RLIMIT_NOFILE, &lim) == 0;
+    }
+    if (place == Place::ChildReadingFailingInput) {
+        const int fd = ::open("/proc/self/mem", O_RDONLY);
+        return fd >= 0 && ::dup2(fd, 0) == 0;
     }
     return ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
 }
@@ -457,6 +463,17 @@ TEST_F(ChannelTest, LinesOfAnyLengthAndAnyBytesAreReadWhole) {
     EXPECT_EQ(line, std::string("end\0", 4));
     EXPECT_FALSE(io::read_line(45, line));
     EXPECT_FALSE(io::read_line(45, line));
+}
+
+// The console's input whose reads fail ends the run as a file's does, at a prompt's read as
+// at a line's.
+TEST_F(ChannelTest, FailedConsoleReadIsNoEndOfInput) {
+    std::string line;
+    std::string name;
+    const testsupport::Outcome failed{true, 24, "I/O ERROR 24: Input/output error, CONSOLE"};
+    EXPECT_EQ(outcome_at(Place::ChildReadingFailingInput, [&] { io::read_line(io::CONSOLE_IN, line); }), failed);
+    EXPECT_EQ(outcome_at(Place::ChildReadingFailingInput, [&] { io::read_free(io::CONSOLE_IN, {io::text(name, 60)}); }),
+              failed);
 }
 
 // A text record is read whole up to the longest one taken (its CR LF not counted); one
