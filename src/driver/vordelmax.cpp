@@ -70,11 +70,13 @@ std::string ask(sv prompt, bool first) {
     return read_name(io::CONSOLE_IN);
 }
 
-/// A file the run reads: a directory of that name is said to be one, a missing file gets
-/// `missing` and the name.
+/// A file the run reads: a directory of that name is said to be one, as is a device, pipe or
+/// socket not a regular file (its reads may never end); a missing file gets `missing` and the
+/// name.
 void require(const std::string& name, sv label, sv missing) {
     const std::string given(trimmed(name));
     if (io::is_directory(given)) error_report(LOG_CHANNEL, std::string(label) + " IS A DIRECTORY: " + given);
+    if (io::is_device(given)) error_report(LOG_CHANNEL, std::string(label) + " IS NOT A REGULAR FILE: " + given);
     if (!io::file_exists(given)) error_report(LOG_CHANNEL, std::string(missing) + given);
 }
 
@@ -106,9 +108,13 @@ void check_weights_name(const FileNames& f) {
 
 /// The model's files are made in the current directory: one that cannot be created there (a
 /// directory the user may not write, a directory of that name) is found before the first model
-/// run, as the weights file is, naming the file and the system's reason.
+/// run, as the weights file is, naming the file and the system's reason. They are the
+/// program's own, written and read back: one present as a device, pipe or socket (or a link to
+/// one) would lose what is written or never end a read, and is refused as well.
 void check_intermediary_files() {
     for (sv name : INTERMEDIARY_FILES) {
+        if (io::is_device(name))
+            error_report(LOG_CHANNEL, "INTERMEDIARY FILE IS NOT A REGULAR FILE: " + std::string(name));
         const std::string fault = replace_fault(name);
         if (!fault.empty())
             error_report(LOG_CHANNEL, "INTERMEDIARY FILE CANNOT BE CREATED: " + std::string(name) + " (" + fault + ")");

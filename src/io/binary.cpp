@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 
 #include "io/channel_table.hpp"
@@ -43,10 +44,17 @@ int64_t bytes_left(std::FILE* f) {
     return pos < 0 ? -1 : int64_t(st.st_size) - int64_t(pos);
 }
 
+// A read of the channel's file that came short: at the end of the file that is the caller's to
+// judge, but a read that failed (EIO, ENOMEM) ends the run with the system's reason.
+void check_read(const Channel& c, int channel) {
+    if (std::ferror(c.f)) fail_read(channel, c.name, errno);
+}
+
 // Reads n bytes into `bytes`, growing it as data arrive, so that a damaged count in a file
 // cannot make the reader claim more memory than the file holds. False when fewer remain.
 // When the file is known to hold them, the bytes are read in one piece.
-bool read_bytes(std::FILE* f, std::size_t n, std::vector<uint8_t>& bytes) {
+bool read_bytes(const Channel& c, int channel, std::size_t n, std::vector<uint8_t>& bytes) {
+    std::FILE* const f = c.f;
     constexpr std::size_t CHUNK = std::size_t(1) << 20;
     if (n > CHUNK) {
         const int64_t left = bytes_left(f);
@@ -55,6 +63,7 @@ bool read_bytes(std::FILE* f, std::size_t n, std::vector<uint8_t>& bytes) {
             // cleared first. What a short read leaves unread is zero, as in a new buffer.
             bytes.resize(n);
             const std::size_t got = std::fread(bytes.data(), 1, n, f);
+            if (got != n) check_read(c, channel);
             std::fill(bytes.begin() + std::ptrdiff_t(got), bytes.end(), uint8_t(0));
             return got == n;
         }
@@ -64,7 +73,10 @@ bool read_bytes(std::FILE* f, std::size_t n, std::vector<uint8_t>& bytes) {
     while (got < n) {
         const std::size_t part = std::min(n - got, CHUNK);
         bytes.resize(got + part);
-        if (std::fread(bytes.data() + got, 1, part, f) != part) return false;
+        if (std::fread(bytes.data() + got, 1, part, f) != part) {
+            check_read(c, channel);
+            return false;
+        }
         got += part;
     }
     return true;
@@ -146,11 +158,17 @@ bool try_read_record(int channel, std::vector<uint8_t>& bytes) {
     if (!c || c->form != Form::Unformatted) return false;
     begin_read(*c);
     uint8_t n[4], m[4];
-    if (std::fread(n, 1, 4, c->f) != 4) return false;
+    if (std::fread(n, 1, 4, c->f) != 4) {
+        check_read(*c, channel);
+        return false;
+    }
     std::size_t len = static_cast<std::size_t>(get_le(n, 4));
-    if (!read_bytes(c->f, len, bytes)) return false;
-    if (std::fread(m, 1, 4, c->f) != 4 || get_le(m, 4) != len) return false;
-    return true;
+    if (!read_bytes(*c, channel, len, bytes)) return false;
+    if (std::fread(m, 1, 4, c->f) != 4) {
+        check_read(*c, channel);
+        return false;
+    }
+    return get_le(m, 4) == len;
 }
 
 std::vector<uint8_t> read_record(int channel) {
@@ -170,7 +188,7 @@ bool try_read_raw(int channel, std::size_t n, std::vector<uint8_t>& bytes) {
     Channel* c = find_channel(channel);
     if (!c || c->form != Form::Binary) return false;
     begin_read(*c);
-    return read_bytes(c->f, n, bytes);
+    return read_bytes(*c, channel, n, bytes);
 }
 
 void read_raw_r4s(int channel, float* out, std::size_t n) {
@@ -180,9 +198,10 @@ void read_raw_r4s(int channel, float* out, std::size_t n) {
     if constexpr (std::endian::native == std::endian::little) {
         // The file's bytes are the host's own.
         read = std::fread(out, 4, n, c->f) == n;
+        if (!read) check_read(*c, channel);
     } else {
         std::vector<uint8_t> bytes;
-        read = read_bytes(c->f, 4 * n, bytes);
+        read = read_bytes(*c, channel, 4 * n, bytes);
         if (read) {
             ByteReader in(bytes);
             for (std::size_t i = 0; i < n; ++i) out[i] = in.r4();

@@ -84,7 +84,9 @@ void write_record(int channel, const std::vector<uint8_t>& bytes);
 /// Reads one framed record (a read that wants fewer bytes simply ignores the rest).
 /// End of file ends the run with error 24.
 std::vector<uint8_t> read_record(int channel);
-/// As read_record, returning false at end of file or on a damaged frame.
+/// As read_record, returning false at end of file or on a damaged frame. A read that fails
+/// (EIO, ENOMEM), in this and every read below, is no end of file: it ends the run with error
+/// 24 and the system's reason (io/stop.hpp).
 bool try_read_record(int channel, std::vector<uint8_t>& bytes);
 
 /// Writes bytes to a channel opened "BINARY" (raw stream).

@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -113,6 +115,65 @@ bool next_fixed_line(void* ctx, std::string& line) {
     if (!read_line(*static_cast<int*>(ctx), line)) return false;
     expand_tabs(line);
     return true;
+}
+
+// The bytes of the next line of the channel's file, its line end included, into the channel's
+// line buffer; their count, 0 at the end of the file. A record grows only up to the longest
+// one taken, and a failed read or a buffer that cannot grow ends the run with the reason.
+std::size_t read_file_line(Channel& c, int channel) {
+    // Room for the longest record and its CR LF: as many bytes without a line end are a record
+    // too long.
+    constexpr std::size_t most = LONGEST_RECORD + 2;
+    constexpr std::size_t first_part = 128;
+    std::size_t len = 0;
+    for (;;) {
+        if (len == most) fail_endless_record(channel, c.name, LONGEST_RECORD);
+        // The line is taken in parts, each at most as long as what was taken before it.
+        const std::size_t room = std::min(std::max(first_part, len), most - len);
+        if (len + room + 2 > c.line_cap) {
+            const std::size_t cap = std::min(most + 2, std::max(2 * c.line_cap, len + room + 2));
+            char* grown = static_cast<char*>(std::realloc(c.line_buf, cap));
+            if (!grown) fail_read(channel, c.name, ENOMEM);
+            c.line_buf = grown;
+            c.line_cap = cap;
+        }
+        // fgets stores up to `room` bytes and a NUL after them, and a line may hold NULs of its
+        // own: the part is filled with line ends first, so that the first line end in it is
+        // either the line's own (a NUL right after it) or the filling right after that NUL.
+        char* const at = c.line_buf + len;
+        std::memset(at, '\n', room + 2);
+        if (!std::fgets(at, static_cast<int>(room + 1), c.f)) break;
+        const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(std::memchr(at, '\n', room + 2)) - at);
+        if (p < room && at[p + 1] == '\0') {
+            len += p + 1;
+            break;
+        }
+        len += p - 1;
+        if (p - 1 < room) break;  // the end of the file within the part
+    }
+    if (std::ferror(c.f)) fail_read(channel, c.name, errno);
+    return len;
+}
+
+// The next console line (without its line end); false at the end of the console's input. The
+// standard input's failed read ends the run as a file's does; a line grows only up to the
+// longest record.
+bool read_console_line(std::string& line) {
+    std::streambuf* in = cin_().rdbuf();
+    line.clear();
+    bool got = false;
+    for (;;) {
+        const int ch = in ? in->sbumpc() : EOF;
+        if (ch == EOF) break;
+        got = true;
+        if (ch == '\n') break;
+        line.push_back(static_cast<char>(ch));
+        if (line.size() > LONGEST_RECORD + 1) fail_endless_record(CONSOLE_IN, {}, LONGEST_RECORD);
+    }
+    if (!console_in && std::ferror(stdin)) fail_read(CONSOLE_IN, {}, errno);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > LONGEST_RECORD) fail_endless_record(CONSOLE_IN, {}, LONGEST_RECORD);
+    return got;
 }
 
 thread_local std::vector<std::string> out_lines;
@@ -331,17 +392,16 @@ void write_line(int channel, std::string_view line) {
 bool read_line(int channel, std::string& line) {
     if (channel == CONSOLE_IN || channel == CONSOLE_OUT) {
         cout_().flush();
-        if (!std::getline(cin_(), line)) return false;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
+        return read_console_line(line);
     }
     Channel& c = text_channel(channel);
     begin_read(c);
-    ssize_t n = getline(&c.line_buf, &c.line_cap, c.f);
-    if (n < 0) return false;
-    std::size_t len = static_cast<std::size_t>(n);
+    const std::size_t n = read_file_line(c, channel);
+    if (n == 0) return false;
+    std::size_t len = n;
     if (len > 0 && c.line_buf[len - 1] == '\n') --len;
     if (len > 0 && c.line_buf[len - 1] == '\r') --len;
+    if (len > LONGEST_RECORD) fail_endless_record(channel, c.name, LONGEST_RECORD);
     c.line_len = len;
     line.assign(c.line_buf, len);
     return true;

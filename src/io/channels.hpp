@@ -83,7 +83,14 @@ ReadStatus try_read_free(int channel, const Targets& targets);
 /// Every write on the console is flushed at once.
 void set_console(std::istream* in, std::ostream* out);
 
-/// Reads the next raw line (without CR LF); false at end of file.
+/// The longest text record a read takes (characters before its line end). Every record of the
+/// system's text files is far shorter; a longer one is a file without line ends or an endless
+/// device, refused before it can take the memory there is.
+inline constexpr std::size_t LONGEST_RECORD = std::size_t(1) << 20;
+
+/// Reads the next raw line (without CR LF); false at end of file. A read that fails (EIO,
+/// ENOMEM) is no end of file: it ends the run with error 24 and the system's reason, and a line
+/// longer than LONGEST_RECORD ends it with error 24 too (io/stop.hpp).
 bool read_line(int channel, std::string& line);
 /// The last line read from an open file channel as it stands in the file (without CR LF, tabs
 /// kept), valid until the channel's next read; empty when the last operation was no read.

@@ -107,6 +107,16 @@ void fail_open(int channel, std::string_view file_name, int err) {
     terminate_with_text(IoError::FileNotFound, text, channel, file_name);
 }
 
+void fail_read(int channel, std::string_view file_name, int err) {
+    // A failed read that does not say why is still an input/output error, not an end of file.
+    terminate_with_text(IoError::EndOfFile, std::strerror(err != 0 ? err : EIO), channel, file_name);
+}
+
+void fail_endless_record(int channel, std::string_view file_name, std::size_t longest) {
+    terminate_with_text(IoError::EndOfFile, "RECORD DOES NOT END WITHIN " + std::to_string(longest) + " CHARACTERS",
+                        channel, file_name);
+}
+
 void pause(std::string_view prompt) {
     // Lines typed at the pause are read and dropped: nothing is handed to a command shell.
     std::string line;

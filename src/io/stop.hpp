@@ -3,6 +3,7 @@
 // A stop is thrown as io::Stop and caught only in main (and by tests, in-process), and by the
 // worker pool, which carries a piece's stop to the caller and raises it there (io/workers.hpp).
 
+#include <cstddef>
 #include <exception>
 #include <iosfwd>
 #include <string>
@@ -50,6 +51,16 @@ enum class IoError : int {
 /// errno `err`: the report says the system's reason for `err` (strerror) in place of the short
 /// text, which a missing file (ENOENT) keeps.
 [[noreturn]] void fail_open(int channel, std::string_view file_name, int err);
+
+/// Error termination (number 24) after a read of `file_name` on `channel` that failed with
+/// errno `err` (an unreadable block, a file system gone, no memory): not the end of the file,
+/// so the report says the system's reason (strerror) in place of the short text.
+[[noreturn]] void fail_read(int channel, std::string_view file_name, int err);
+
+/// Error termination (number 24) after a text record of `file_name` on `channel` that does not
+/// end within `longest` characters (a file without line ends, an endless device): the report
+/// says so in place of the short text.
+[[noreturn]] void fail_endless_record(int channel, std::string_view file_name, std::size_t longest);
 
 /// Error termination (input conversion) for a numeric field whose value lies beyond the range
 /// of the variable it fills, or of the variable made from it (a time from a day): the report

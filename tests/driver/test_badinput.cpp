@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -709,4 +710,97 @@ TEST_F(BadInput, TooFewOpenFilesEndTheRunNamingTheReason) {
     EXPECT_LE(files, 32) << "the run never ended well";
     EXPECT_TRUE(named.contains("grid.bin")) << testing::PrintToString(named);
     EXPECT_TRUE(named.contains("noDecay5.zqk")) << testing::PrintToString(named);
+}
+
+// The input, grid, station or polygon file given as a device or a pipe (or a link to one) is
+// refused as one that is not a regular file, not as a missing file, before any model run; an
+// earlier weights file is kept and the pipe is left as it was.
+TEST_F(BadInput, DeviceOrPipeAsAnInputFileIsRefusedAsNoRegularFile) {
+    ASSERT_EQ(::mkfifo(at("afifo").c_str(), 0644), 0);
+    fs::create_symlink("/dev/null", at("null.lnk"));
+    testsupport::write_file(at("weights.out"), "an earlier weights file\n");
+    struct Case {
+        const char* argument;
+        std::string names;  // the input file's lines
+        std::string message;
+    } cases[] = {
+        {"afifo", "", "INPUT FILE IS NOT A REGULAR FILE: afifo"},
+        {"input.txt", "afifo\nsta.txt\npoly.txt\nweights.out\n", "GRID FILE IS NOT A REGULAR FILE: afifo"},
+        {"input.txt", "null.lnk\nsta.txt\npoly.txt\nweights.out\n", "GRID FILE IS NOT A REGULAR FILE: null.lnk"},
+        {"input.txt", "grid.bin\n./afifo\npoly.txt\nweights.out\n", "STATION FILE IS NOT A REGULAR FILE: ./afifo"},
+        {"input.txt", "grid.bin\nsta.txt\n/dev/null\nweights.out\n", "POLYGON FILE IS NOT A REGULAR FILE: /dev/null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (!c.names.empty()) testsupport::write_file(at("input.txt"), c.names);
+        expect_refused(testsupport::run_program(VORDELMAX_BINARY, {c.argument}, dir.path()), c.message);
+        EXPECT_EQ(model_runs(), 0);
+        EXPECT_EQ(testsupport::read_file(at("weights.out")), "an earlier weights file\n");
+    }
+    EXPECT_TRUE(fs::is_fifo(at("afifo")));
+}
+
+// The model's working files are the program's own, written for the model and read back: one
+// left in the folder as a pipe, a link to a device or a directory would lose what is written
+// or never end a read. The run ends before the first model call naming it, the earlier
+// weights file kept and the thing left as it was.
+TEST_F(BadInput, ModelsWorkingFileThatIsNoRegularFileEndsTheRunBeforeTheFirstModelCall) {
+    testsupport::write_file(at("weights.out"), "an earlier weights file\n");
+    struct Kind {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::function<bool(const fs::path&)> kept;
+        std::string reason;  // after the name in the message
+    } kinds[] = {
+        {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         [](const fs::path& p) { return fs::is_fifo(p); }, ""},
+        {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         [](const fs::path& p) { return fs::is_symlink(p) && fs::read_symlink(p) == "/dev/zero"; }, ""},
+        {"directory", [](const fs::path& p) { fs::create_directory(p); },
+         [](const fs::path& p) { return fs::is_directory(p) && fs::is_empty(p); }, " (Is a directory)"},
+    };
+    for (const Kind& k : kinds) {
+        for (const char* name : INTERMEDIARY) {
+            SCOPED_TRACE(std::string(k.what) + " as " + name);
+            k.make(at(name));
+            expect_refused(run(), k.reason.empty()
+                                      ? "INTERMEDIARY FILE IS NOT A REGULAR FILE: " + std::string(name)
+                                      : "INTERMEDIARY FILE CANNOT BE CREATED: " + std::string(name) + k.reason);
+            EXPECT_EQ(model_runs(), 0);
+            EXPECT_TRUE(k.kept(at(name)));
+            for (const char* other : INTERMEDIARY) {
+                if (std::string(other) == name) continue;
+                EXPECT_FALSE(fs::exists(fs::symlink_status(at(other)))) << other;
+            }
+            EXPECT_EQ(testsupport::read_file(at("weights.out")), "an earlier weights file\n");
+            fs::remove(at(name));
+        }
+    }
+}
+
+// A grid, station, polygon or input file whose reads fail (a link to the process's own memory,
+// whose every read at offset 0 fails with EIO) ends the run with error 24 naming the system's
+// reason, the channel and the file, not as an end of file; the earlier weights file is kept.
+TEST_F(BadInput, InputFileWhoseReadsFailEndsTheRunWithTheReason) {
+    fs::create_symlink("/proc/self/mem", at("mem.lnk"));
+    testsupport::write_file(at("weights.out"), "an earlier weights file\n");
+    struct Case {
+        const char* argument;
+        std::string names;  // the input file's lines
+    } cases[] = {
+        {"mem.lnk", ""},
+        {"input.txt", "mem.lnk\nsta.txt\npoly.txt\nweights.out\n"},
+        {"input.txt", "grid.bin\nmem.lnk\npoly.txt\nweights.out\n"},
+        {"input.txt", "grid.bin\nsta.txt\nmem.lnk\nweights.out\n"},
+    };
+    static const std::regex report(R"re(I/O ERROR 24: Input/output error, CHANNEL [0-9]+, FILE "mem.lnk"\n)re");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        if (!c.names.empty()) testsupport::write_file(at("input.txt"), c.names);
+        const testsupport::RunResult r = testsupport::run_program(VORDELMAX_BINARY, {c.argument}, dir.path());
+        EXPECT_EQ(r.status, 24) << r.out;
+        EXPECT_TRUE(std::regex_match(r.err, report)) << r.err;
+        EXPECT_EQ(model_runs(), 0);
+        EXPECT_EQ(testsupport::read_file(at("weights.out")), "an earlier weights file\n");
+    }
 }

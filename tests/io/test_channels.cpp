@@ -1,5 +1,6 @@
 // Channels: statuses, CR LF line ends, the default "fort.N" file, rewind and backspace,
 // reads at end of file, failed opens, scratch files, framed and raw binary records.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -171,8 +172,9 @@ TEST_F(ChannelTest, ErrorTerminationsNameNumberChannelAndFile) {
 
 // Where a call that may end the run is made: in the test process, or in a child process that
 // first takes away its own room for another open file or, run as root, gives up root's rights
-// (user and group 65534, "nobody"). The test process keeps its own limits and rights.
-enum class Place { Here, ChildWithoutFreeFiles, UnprivilegedChild };
+// (user and group 65534, "nobody"), or whose standard input is its own memory (every read at
+// offset 0 fails with EIO). The test process keeps its own limits, rights and input.
+enum class Place { Here, ChildWithoutFreeFiles, UnprivilegedChild, ChildReadingFailingInput };
 
 // Readies the child for the call; false when it cannot.
 bool ready_child(Place place) {
@@ -181,6 +183,10 @@ bool ready_child(Place place) {
         if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return false;
         lim.rlim_cur = 0;  // the files open stay usable; no other can be opened
         return ::setrlimit(RLIMIT_NOFILE, &lim) == 0;
+    }
+    if (place == Place::ChildReadingFailingInput) {
+        const int fd = ::open("/proc/self/mem", O_RDONLY);
+        return fd >= 0 && ::dup2(fd, 0) == 0;
     }
     return ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
 }
@@ -387,6 +393,112 @@ TEST_F(ChannelTest, RawStreamsReadAcrossWrites) {
     EXPECT_EQ(outcome_of([] { io::read_raw(30, 1); }).status, 24);
     io::close(30);
     EXPECT_EQ(read_file("s.bin"), std::string("\x04\x03\x02\x01\0\0\xc0\x3f\xff\x7f", 10));
+}
+
+// Every read of every kind of record, on a file whose reads fail (a link to the process's own
+// memory, whose every read at offset 0 fails with EIO) and on an empty file. A failed read is
+// no end of file: every read, those that return a status too, ends the run with error 24 and
+// the system's reason. At the real end of the file the reads that end the run keep "END OF
+// FILE DURING READ" and those that return a status return it.
+TEST_F(ChannelTest, FailedReadIsNoEndOfFile) {
+    fs::create_symlink("/proc/self/mem", "mem.lnk");
+    write_file("empty.dat", "");
+    std::vector<uint8_t> bytes;
+    std::string line, text;
+    int32_t n = 0;
+    float reals[4];
+    using S = io::ReadStatus;
+    struct Read {
+        const char* what;
+        io::Form form;
+        std::function<bool(int)> call;  // false: the read returned an end of file
+    } reads[] = {
+        {"fixed fields", io::Form::Text, [&](int ch) { return (io::read(ch, io::Format("I8"), {&n}), true); }},
+        {"fixed fields, status", io::Form::Text,
+         [&](int ch) { return io::try_read(ch, io::Format("A8"), {io::text(text, 8)}) != S::EndOfFile; }},
+        {"free format", io::Form::Text, [&](int ch) { return (io::read_free(ch, {&n}), true); }},
+        {"free format, status", io::Form::Text, [&](int ch) { return io::try_read_free(ch, {&n}) != S::EndOfFile; }},
+        {"raw line", io::Form::Text, [&](int ch) { return io::read_line(ch, line); }},
+        {"framed record", io::Form::Unformatted, [&](int ch) { return (io::read_record(ch), true); }},
+        {"framed record, status", io::Form::Unformatted, [&](int ch) { return io::try_read_record(ch, bytes); }},
+        {"raw bytes", io::Form::Binary, [&](int ch) { return (io::read_raw(ch, 8), true); }},
+        {"raw bytes, status", io::Form::Binary, [&](int ch) { return io::try_read_raw(ch, 8, bytes); }},
+        {"raw reals", io::Form::Binary, [&](int ch) { return (io::read_raw_r4s(ch, reals, 4), true); }},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.what);
+        io::open(41, "mem.lnk", io::Status::Old, r.form);
+        testsupport::Outcome o = outcome_of([&] { r.call(41); });
+        EXPECT_EQ(o,
+                  (testsupport::Outcome{true, 24, "I/O ERROR 24: Input/output error, CHANNEL 41, FILE \"mem.lnk\""}));
+        io::open(42, "empty.dat", io::Status::Old, r.form);
+        bool more = true;
+        o = outcome_of([&] { more = r.call(42); });
+        if (o.stopped)
+            EXPECT_EQ(o, (testsupport::Outcome{
+                             true, 24, "I/O ERROR 24: END OF FILE DURING READ, CHANNEL 42, FILE \"empty.dat\""}));
+        else EXPECT_FALSE(more);
+        io::close(41);
+        io::close(42);
+    }
+}
+
+// Lines are read whole and as they stand, whatever their length and bytes (NULs included),
+// CR LF or LF ended, the last one with no line end, and then the end of the file.
+TEST_F(ChannelTest, LinesOfAnyLengthAndAnyBytesAreReadWhole) {
+    std::vector<std::string> lines = {"", std::string("a\0b", 3), std::string(2, '\0'), "x\r", std::string("\0\n", 1)};
+    for (std::size_t n : {127, 128, 129, 130, 255, 256, 257, 300, 5000, 70000})
+        lines.push_back(std::string(n - 1, 'q') + char('0' + n % 10));
+    std::string bytes;
+    for (std::size_t i = 0; i < lines.size(); ++i) bytes += lines[i] + (i % 2 ? "\n" : "\r\n");
+    write_file("lines.txt", bytes + std::string("end\0", 4));
+    io::open(45, "lines.txt", io::Status::Old);
+    std::string line;
+    for (const std::string& want : lines) {
+        ASSERT_TRUE(io::read_line(45, line));
+        EXPECT_EQ(line, want == "x\r" ? "x" : want);
+        EXPECT_EQ(io::last_line_read(45), line);
+    }
+    ASSERT_TRUE(io::read_line(45, line));
+    EXPECT_EQ(line, std::string("end\0", 4));
+    EXPECT_FALSE(io::read_line(45, line));
+    EXPECT_FALSE(io::read_line(45, line));
+}
+
+// The console's input whose reads fail ends the run as a file's does, at a prompt's read as
+// at a line's.
+TEST_F(ChannelTest, FailedConsoleReadIsNoEndOfInput) {
+    std::string line;
+    std::string name;
+    const testsupport::Outcome failed{true, 24, "I/O ERROR 24: Input/output error, CONSOLE"};
+    EXPECT_EQ(outcome_at(Place::ChildReadingFailingInput, [&] { io::read_line(io::CONSOLE_IN, line); }), failed);
+    EXPECT_EQ(outcome_at(Place::ChildReadingFailingInput, [&] { io::read_free(io::CONSOLE_IN, {io::text(name, 60)}); }),
+              failed);
+}
+
+// A text record is read whole up to the longest one taken (its CR LF not counted); one
+// character more, a file that holds no line end, or an endless device (a link to /dev/zero),
+// ends the run with error 24 saying so.
+TEST_F(ChannelTest, RecordThatDoesNotEndIsRefused) {
+    const std::size_t most = io::LONGEST_RECORD;
+    write_file("longest.txt", std::string(most, 'a') + "\r\n" + "next\r\n");
+    write_file("longer.txt", std::string(most + 1, 'b') + "\r\n");
+    write_file("no-end.txt", std::string(most + 1, 'c'));
+    fs::create_symlink("/dev/zero", "zero.lnk");
+    std::string line;
+    io::open(43, "longest.txt", io::Status::Old);
+    ASSERT_TRUE(io::read_line(43, line));
+    EXPECT_EQ(line, std::string(most, 'a'));
+    ASSERT_TRUE(io::read_line(43, line));
+    EXPECT_EQ(line, "next");
+    const std::string refused = "I/O ERROR 24: RECORD DOES NOT END WITHIN 1048576 CHARACTERS, CHANNEL 44, FILE \"";
+    for (const char* name : {"longer.txt", "no-end.txt", "zero.lnk"}) {
+        SCOPED_TRACE(name);
+        io::open(44, name, io::Status::Old);
+        int32_t n = 0;
+        EXPECT_EQ(outcome_of([&] { io::read_free(44, {&n}); }),
+                  (testsupport::Outcome{true, 24, refused + name + "\""}));
+    }
 }
 
 TEST(ByteWriterTest, ArrayOfRealsGivesTheBytesOfEachRealInTurn) {

@@ -2,6 +2,7 @@
 // every step (conservation of the inflow and of the load), and one reading per model run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,30 @@ TEST_F(PeloRun, EveryRunReadsItsOwnDataSet) {
         EXPECT_FLOAT_EQ(BLKLOD.EINFL(3) * BLKLOD.AREA2(3), std::stof(q)) << q;
         EXPECT_FLOAT_EQ(BLKLOD.ELLOAD(3, 1) * BLKLOD.AREA2(3), std::stof(q)) << q;
         EXPECT_NE(listing().find("   Reading PELO Flows and Salinity (EC)... "), std::string::npos) << q;
+    }
+}
+
+// A data set that cannot be read is no empty one: a link to the process's own memory, whose
+// every read fails with EIO, ends the run with error 24 and the system's reason, and a link to
+// an endless device ends it once a record has gone on past the longest one a read takes.
+TEST_F(PeloRun, DataSetThatCannotBeReadEndsTheRun) {
+    struct Case {
+        const char* target;
+        std::string reason;
+    } cases[] = {
+        {"/proc/self/mem", "Input/output error"},
+        {"/dev/zero", "RECORD DOES NOT END WITHIN 1048576 CHARACTERS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        driver_files({1, 5, 8, 11, 15});
+        control.insert(control.begin() + long(find("ENDFIL")), "INPELO  pelo.dat");
+        std::filesystem::remove(dir.path() / "pelo.dat");
+        std::filesystem::create_symlink(c.target, dir.path() / "pelo.dat");
+        const runtest::Outcome o = run();
+        EXPECT_TRUE(o.stopped);
+        EXPECT_EQ(o.status, 24);
+        EXPECT_EQ(o.message, "I/O ERROR 24: " + c.reason + ", CHANNEL 121, FILE \"pelo.dat\"");
     }
 }
 
