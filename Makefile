@@ -16,19 +16,23 @@ MAKE_JOBS   = $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS)))
 JOBS       ?= $(or $(MAKE_JOBS),$(shell nproc))
 CMAKE_BUILD = MAKEFLAGS= cmake --build
 
-.PHONY: all build test test-whole test-sanitize test-tsan test-clang format-check demo bench fuzz deps clean
+.PHONY: all build configure test test-whole test-sanitize test-tsan test-clang format-check demo bench fuzz deps clean
 
 # The program alone (no tool, no test is built).
-all: $(BUILD)/CMakeCache.txt
+all: configure
 	$(CMAKE_BUILD) $(BUILD) -j $(JOBS) --target vordelmax
 
 deps:
 	@./.ci/deps
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORDELMAX_WERROR=$(WERROR)
+# Configures $(BUILD) when it has no cache yet or when its cache holds another WERROR than this
+# call's, so that `make test WERROR=ON` builds with warnings as errors in a tree configured
+# before without them (and the other way round).
+configure:
+	@grep -qx 'VORDELMAX_WERROR:BOOL=$(WERROR)' $(BUILD)/CMakeCache.txt 2>/dev/null || \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORDELMAX_WERROR=$(WERROR)
 
-build: $(BUILD)/CMakeCache.txt
+build: configure
 	$(CMAKE_BUILD) $(BUILD) -j $(JOBS)
 
 # Fails when no test is configured (GoogleTest missing: `make deps` installs it). ctest runs
@@ -41,7 +45,7 @@ test: build
 # by hand: a test that passes only on a process of its own (on values that no earlier test of
 # the process has left) fails here. Each runs in its own folder, where ctest runs its tests.
 run_whole = for t in $$(find $(1)/tests -name 'test_*' -type f -perm -u+x | sort); do \
-	  echo "== $$t"; (cd $$(dirname $$t) && ./$$(basename $$t) --gtest_brief=1) || exit 1; done
+	  echo "== $$t"; (cd "$$(dirname "$$t")" && "./$$(basename "$$t")" --gtest_brief=1) || exit 1; done
 
 test-whole: build
 	@$(call run_whole,$(BUILD))
@@ -75,7 +79,7 @@ demo: all
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVORDELMAX_BENCH=ON
 	$(CMAKE_BUILD) $(BENCH_BUILD) -j $(JOBS)
-	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; (cd $(BENCH_BUILD)/bench && ./$$(basename $$b)) || exit 1; done
+	@for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$b"; (cd "$(BENCH_BUILD)/bench" && "./$$(basename "$$b")") || exit 1; done
 
 # Every fuzz target for FUZZ_SECONDS seconds from the seed corpus in fuzz/corpus.
 fuzz:

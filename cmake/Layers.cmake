@@ -86,16 +86,21 @@ function(vordelmax_layer_tests)
 endfunction()
 
 # vordelmax_static_state_tests(<python>): a test that the model keeps no mutable variable of
-# static storage (thread_local ones included) outside its blocks in model/common, the solver's
-# and the mesh reader's own state (model/solver/solver_state.cpp, model/mesh/geom_decode_cache.cpp),
-# the Reference guards (model/solver/parallel/tuned.cpp), COEF2's lanes (model/solver/parallel/coef2_lanes.cpp: the
+# static storage (thread_local ones included) outside its blocks (their definitions in
+# model/common/blocks.cpp, and in model/common/blkcon.hpp the values at the current integration
+# point that each thread keeps), the model's thread count and its two pools, the process's and
+# the companion's (model/common/threads.cpp), the solver's and the mesh reader's own state
+# (model/solver/solver_state.cpp, model/mesh/geom_decode_cache.cpp), the Reference guards
+# (model/solver/parallel/tuned.cpp), COEF2's lanes (model/solver/parallel/coef2_lanes.cpp: the
 # shape tables of the two rules, made once, and work space of each thread) and the element
 # pass's ring of results (model/solver/parallel/element_pass.cpp: work space of the pass), and a
 # test that the check reports every kind of such variable in its cases and nothing else there.
+# Every other file of model/common is checked like the rest of the model.
 function(vordelmax_static_state_tests python)
   set(check ${CMAKE_SOURCE_DIR}/cmake/static_state.py)
   add_test(NAME Layers.model_keeps_lasting_state_in_blocks
-           COMMAND ${python} ${check} --exclude src/model/common
+           COMMAND ${python} ${check} --exclude src/model/common/blocks.cpp
+                   --exclude src/model/common/blkcon.hpp --exclude src/model/common/threads.cpp
                    --exclude src/model/solver/solver_state.cpp --exclude src/model/mesh/geom_decode_cache.cpp
                    --exclude src/model/solver/parallel/tuned.cpp
                    --exclude src/model/solver/parallel/coef2_lanes.cpp

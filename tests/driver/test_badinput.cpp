@@ -160,13 +160,14 @@ TEST_F(BadInput, FailedWeightsWriteFailsTheRunAndKeepsTheEarlierFile) {
     ASSERT_EQ(run().status, 0);
     const std::string earlier = testsupport::read_file(at("weights.out"));
     ASSERT_GT(earlier.size(), 700000u);
+    // The shell takes the program's path as its $0, outside the command's text, so a path with
+    // a blank or a quote stays one word.
     // 1200 blocks: 600 KB (or 1200 KB where a block is 1 KB, which the weights file
     // outgrows as well); the listing, the largest file of the model, has less than 512 KB.
     const std::function<testsupport::RunResult()> ways[] = {
         [&] {
             return testsupport::run_program(
-                "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1200; exec " + std::string(VORDELMAX_BINARY) + " input.txt"},
-                dir.path());
+                "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1200; exec \"$0\" input.txt", VORDELMAX_BINARY}, dir.path());
         },
         [&] { return finished(start(false, 1200 * 512)); },
     };
@@ -697,8 +698,7 @@ TEST_F(BadInput, TooFewOpenFilesEndTheRunNamingTheReason) {
     for (; files <= 32; ++files) {
         SCOPED_TRACE("ulimit -n " + std::to_string(files));
         const testsupport::RunResult r = testsupport::run_program(
-            "/bin/sh",
-            {"-c", "ulimit -n " + std::to_string(files) + "; exec " + std::string(VORDELMAX_BINARY) + " input.txt"},
+            "/bin/sh", {"-c", "ulimit -n " + std::to_string(files) + "; exec \"$0\" input.txt", VORDELMAX_BINARY},
             dir.path());
         if (r.status == 0) break;
         if (r.status == 127) continue;  // too few for the program to load its libraries

@@ -1,12 +1,11 @@
 #pragma once
-// The mesh of a geometry file as plain data: its layout, node, element and width records, and
-// the fault that makes a mesh unusable. The geometry file code (model/mesh/geomfile.hpp) reads
-// and writes them; the geometry reader keeps the mesh it decoded last
+// The mesh of a geometry file as plain data: its layout, node, element and width records. The
+// geometry file code (model/mesh/geomfile.hpp) reads and writes them and finds what makes a mesh
+// unusable; the geometry reader keeps the mesh it decoded last
 // (model/mesh/geom_decode_cache.hpp).
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace model {
@@ -43,20 +42,6 @@ struct GeomMesh {
     std::vector<GeomNode> nodes;
     std::vector<GeomElement> elements;
     std::vector<GeomWidth> widths;
-};
-
-/// What makes a mesh unusable: a count, coordinate, node number or order entry outside its
-/// range, a node count or slot pattern that no element routine computes, an element order that
-/// is not a permutation. `what` names it ("" when the mesh is usable); `value` is the value found.
-struct GeomFault {
-    std::string what;
-    double value = 0.0;
-    bool real = false;                 ///< a coordinate (else an integer count, node number or order entry)
-    std::string why = "OUT OF RANGE";  ///< what is wrong with the value
-    /// Whether the value lies outside its range (else it is wrong for the reason `why` gives).
-    bool out_of_range() const { return why == "OUT OF RANGE"; }
-    /// "<what> <why>: <value>" (defined with the geometry file code, model/mesh/geomfile.cpp).
-    std::string text() const;
 };
 
 }  // namespace model

@@ -4,7 +4,10 @@
 //
 // Kept between model calls (no rule resets them):
 // - the solver's saved-step tables NRECL, DTSAV, ISVSTP (BLKSAV), the buffer-file marks NBF,
-//   IBFDEL (BLKBUF), the last pivot LPIV, PIVOT (BLKFRN) and the stored factorisation in BLKBUF;
+//   IBFDEL (BLKBUF), the last pivot LPIV, PIVOT (BLKFRN) and the stored factorisation in BLKBUF.
+//   The marks are kept as the block defines them, but no buffer file is ever made (the solver
+//   keeps its eliminations in memory): NBF stays 0, so BUFFILES' deletion of numbered buffer
+//   files never runs on a model call (only the tests set NBF);
 // - the solver's and the mesh reader's own state, which their layers hold and the model's file
 //   management (model/control/file.hpp) resets none of;
 // - the shape-function tables once built and the last request of SHAPE2D, SHAPE3A and SHAPE3B

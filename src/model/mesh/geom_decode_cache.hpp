@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/common/geom_mesh.hpp"
+#include "model/mesh/geomfile.hpp"
 
 namespace model {
 

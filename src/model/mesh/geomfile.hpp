@@ -90,6 +90,20 @@ bool decode_geom_part3(io::ByteReader& in, std::vector<GeomLine>& lines);
 /// Number of entries of a line before its first 0 (350 when it has none).
 int geom_line_length(const GeomLine& line);
 
+/// What makes a mesh unusable: a count, coordinate, node number or order entry outside its
+/// range, a node count or slot pattern that no element routine computes, an element order that
+/// is not a permutation. `what` names it ("" when the mesh is usable); `value` is the value found.
+struct GeomFault {
+    std::string what;
+    double value = 0.0;
+    bool real = false;                 ///< a coordinate (else an integer count, node number or order entry)
+    std::string why = "OUT OF RANGE";  ///< what is wrong with the value
+    /// Whether the value lies outside its range (else it is wrong for the reason `why` gives).
+    bool out_of_range() const { return why == "OUT OF RANGE"; }
+    /// "<what> <why>: <value>".
+    std::string text() const;
+};
+
 /// The first fault of a mesh, in this order: no nodes ("NODE COUNT"); a node x or y that is
 /// not finite or beyond the range of a 4-byte real ("X OF NODE n"); no elements ("ELEMENT
 /// COUNT"); for each element, an order entry outside 0..NE ("ORDER ENTRY OF ELEMENT e") and,
