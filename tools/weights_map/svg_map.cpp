@@ -20,7 +20,10 @@ namespace {
 using sv = std::string_view;
 
 // The layout in the drawing's own units (about pixels at 100 %).
-constexpr double MAP_SIZE = 960.0;  // the grid's longer side
+constexpr double MAP_SIZE = 960.0;      // the grid's longer side, at least
+constexpr double LARGEST_MAP = 4000.0;  // and at most
+constexpr double TYPICAL_SIDE = 4.0;    // an element's median side, where the two allow it
+constexpr double LABEL_ROOM = 90.0;     // right of the map, for the names of stations at its edge
 constexpr double MARGIN = 20.0;
 constexpr double TITLE_HEIGHT = 36.0;
 constexpr double LEGEND_COLUMN = 160.0;
@@ -28,7 +31,8 @@ constexpr double LEGEND_ROW = 18.0;
 constexpr double LEGEND_HEAD = 38.0;           // the two lines above the legend's entries
 constexpr std::size_t LEGEND_CHARACTERS = 22;  // of a name in a legend column
 constexpr int MOST_DECIMALS = 3;
-constexpr int NEIGHBOURS = 6;  // the nearest stations whose colours a station's keeps away from
+constexpr int NEIGHBOURS = 6;      // the nearest stations whose colours a station's keeps away from
+constexpr int PALETTE_SPARE = 24;  // colours to choose from beyond one per station
 
 /// A number in fixed notation with `decimals` decimals, trailing zeros dropped ("-0" as "0").
 std::string number_text(double v, int decimals) {
@@ -142,7 +146,8 @@ struct Canvas {
     double left = MARGIN, top = MARGIN + TITLE_HEIGHT;
     double width = 0, height = 0;  // the map's extent in drawing units
     int decimals = 0;
-    double scale = 1;  // 10^decimals
+    double scale = 1;         // 10^decimals
+    double side_width = 0.4;  // of the element sides' lines
 
     long long X(double x) const { return std::llround((left + (x - x0) * k) * scale); }
     long long Y(double y) const { return std::llround((top + (y1 - y) * k) * scale); }
@@ -165,7 +170,7 @@ Canvas canvas_for(const MapInput& in) {
     const auto& nodes = in.mesh.nodes;
     auto node_ok = [&](int32_t n) { return n >= 1 && std::size_t(n) <= nodes.size(); };
     Box box;
-    double shortest = std::numeric_limits<double>::infinity();
+    std::vector<double> sides;
     for (const model::GeomElement& e : in.mesh.elements) {
         if (e.IMAT <= 0) continue;
         const int c = node_count(e);
@@ -176,7 +181,7 @@ Canvas canvas_for(const MapInput& in) {
             if (!node_ok(b)) continue;
             const double d = std::hypot(nodes[std::size_t(a - 1)].x - nodes[std::size_t(b - 1)].x,
                                         nodes[std::size_t(a - 1)].y - nodes[std::size_t(b - 1)].y);
-            if (d > 0) shortest = std::min(shortest, d);
+            if (d > 0) sides.push_back(d);
         }
     }
     for (int32_t p = 1; p <= in.poly.NPOLY; ++p)
@@ -187,11 +192,26 @@ Canvas canvas_for(const MapInput& in) {
 
     Canvas cv;
     const double w = box.xhi - box.xlo, h = box.yhi - box.ylo, longer = std::max(w, h);
-    cv.k = longer > 0 && std::isfinite(longer) ? MAP_SIZE / longer : 1.0;
+    // A scale at which the markers and names stand beside elements of a few units, not over
+    // many of them: a long or fine grid gets a larger drawing.
+    double typical = 0.0, shortest = 0.0, short_side = 0.0;
+    if (!sides.empty()) {
+        std::sort(sides.begin(), sides.end());
+        typical = sides[sides.size() / 2];
+        short_side = sides[sides.size() / 10];
+        shortest = sides.front();
+    }
+    cv.k = 1.0;
+    if (longer > 0 && std::isfinite(longer)) {
+        cv.k = MAP_SIZE / longer;
+        if (typical > 0) cv.k = std::clamp(TYPICAL_SIDE / typical, cv.k, LARGEST_MAP / longer);
+    }
     cv.x0 = box.xlo, cv.y1 = box.yhi;
     cv.width = w * cv.k, cv.height = h * cv.k;
+    // Element sides thin enough that the polygons' colours show between them.
+    if (short_side > 0) cv.side_width = std::clamp(short_side * cv.k / 8.0, 0.04, 0.4);
     // Enough decimals to place a point within a twentieth of the grid's shortest side.
-    const double resolution = std::isfinite(shortest) ? shortest * cv.k / 20.0 : 1.0;
+    const double resolution = shortest > 0 ? shortest * cv.k / 20.0 : 1.0;
     while (cv.decimals < MOST_DECIMALS && cv.scale * resolution < 1.0) ++cv.decimals, cv.scale *= 10.0;
     return cv;
 }
@@ -279,8 +299,10 @@ std::string polygon_title(const MapInput& in, int32_t p) {
 
 std::vector<std::string> station_colours(const driver::Stations& sta) {
     const int n = sta.NSTA;
+    // A few more colours than stations, so that the last stations still have a choice.
+    const int choices = n + PALETTE_SPARE;
     std::vector<int> given(std::size_t(n), -1);
-    std::vector<bool> used(std::size_t(n), false);
+    std::vector<bool> used(std::size_t(choices), false);
     for (int s = 0; s < n; ++s) {
         // The nearest stations (by position) that have their colour already.
         std::vector<std::pair<double, int>> near;
@@ -293,7 +315,7 @@ std::vector<std::string> station_colours(const driver::Stations& sta) {
         if (near.size() > std::size_t(NEIGHBOURS)) near.resize(std::size_t(NEIGHBOURS));
         int best = -1;
         double best_score = -1.0;
-        for (int c = 0; c < n; ++c) {
+        for (int c = 0; c < choices; ++c) {
             if (used[std::size_t(c)]) continue;
             double score = std::numeric_limits<double>::infinity();
             for (const auto& [d, t] : near)
@@ -322,7 +344,7 @@ std::string svg_map(const MapInput& in) {
     bool any_unreached = false;
     for (int32_t p = 1; p <= NPOLY; ++p) any_unreached = any_unreached || unreached(in.weights, p);
 
-    const double width = std::max(cv.width, 3 * LEGEND_COLUMN) + 2 * MARGIN;
+    const double width = std::max(cv.width + LABEL_ROOM, 3 * LEGEND_COLUMN) + 2 * MARGIN;
     const int columns = std::max(1, int((width - 2 * MARGIN) / LEGEND_COLUMN));
     const int entries = NSTA + (any_unreached ? 1 : 0);
     const int rows = (entries + columns - 1) / columns;
@@ -363,8 +385,8 @@ std::string svg_map(const MapInput& in) {
     o += "</g>\n";
 
     // The grid's element sides, under the pointer's notice so that the polygons take the hover.
-    o += "<path class=\"elements\" fill=\"none\" stroke=\"#b4b4b4\" stroke-width=\"0.4\" pointer-events=\"none\" d=\"" +
-         element_path(in, cv) + "\"/>\n";
+    o += "<path class=\"elements\" fill=\"none\" stroke=\"#b4b4b4\" stroke-width=\"" + number_text(cv.side_width, 2) +
+         "\" pointer-events=\"none\" d=\"" + element_path(in, cv) + "\"/>\n";
 
     // Stations: a disc at the station, a square at the node where its tracer is held.
     o += "<g class=\"stations\" font-size=\"13\" font-weight=\"bold\">\n";
