@@ -1,11 +1,12 @@
 // The weights map tool as a user runs it: the tool as a subprocess in a scratch directory on a
-// run's files, its SVG read back with Python's XML parser (tests/tools/svg_facts.py), which
-// also proves the document well-formed.
+// run's files, its SVG read back by a checker of well-formed XML written here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -42,7 +43,189 @@ std::string trim(const std::string& s) {
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-/// What a map shows, as svg_facts.py reads it.
+// ---------------------------------------------------------------------------------------------
+// A checker of well-formed XML (elements, attributes, character and entity references,
+// comments, processing instructions; UTF-8 throughout), written here from the XML rules, and the
+// tree it reads.
+
+struct XmlNode {
+    std::string name;
+    std::map<std::string, std::string> attrs;
+    std::string text;  // the character data directly inside, references replaced
+    std::vector<XmlNode> children;
+};
+
+class XmlReader {
+public:
+    explicit XmlReader(const std::string& doc) : d_(doc) {}
+
+    /// The document's root element, or false with `error` saying where it is not well-formed.
+    bool read(XmlNode& root) {
+        if (!utf8()) return fail("not UTF-8");
+        misc();
+        if (!at("<")) return fail("no root element");
+        if (!element(root)) return false;
+        misc();
+        if (i_ != d_.size()) return fail("content after the root element");
+        return true;
+    }
+    std::string error;
+
+private:
+    bool fail(const std::string& what) {
+        if (error.empty()) error = what + " at byte " + std::to_string(i_);
+        return false;
+    }
+    bool at(const char* s) const { return d_.compare(i_, std::strlen(s), s) == 0; }
+    void blanks() {
+        while (i_ < d_.size() && std::strchr(" \t\r\n", d_[i_]) != nullptr) ++i_;
+    }
+    bool utf8() const {
+        for (std::size_t k = 0; k < d_.size();) {
+            const unsigned char c = static_cast<unsigned char>(d_[k]);
+            const std::size_t n = c < 0x80                 ? 1
+                                  : c >= 0xc2 && c <= 0xdf ? 2
+                                  : c >= 0xe0 && c <= 0xef ? 3
+                                  : c >= 0xf0 && c <= 0xf4 ? 4
+                                                           : 0;
+            if (n == 0 || k + n > d_.size()) return false;
+            for (std::size_t j = 1; j < n; ++j)
+                if ((static_cast<unsigned char>(d_[k + j]) & 0xc0) != 0x80) return false;
+            if (n == 1 && c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+            k += n;
+        }
+        return true;
+    }
+    // Comments, processing instructions and blanks outside the root element.
+    void misc() {
+        for (;;) {
+            blanks();
+            if (at("<?")) {
+                if (!skip_to("?>")) return;
+            } else if (at("<!--")) {
+                if (!comment()) return;
+            } else {
+                return;
+            }
+        }
+    }
+    bool skip_to(const char* end) {
+        const std::size_t k = d_.find(end, i_);
+        if (k == std::string::npos) return fail("unterminated markup");
+        i_ = k + std::strlen(end);
+        return true;
+    }
+    bool comment() {
+        const std::size_t k = d_.find("--", i_ + 4);
+        if (k == std::string::npos || d_.compare(k, 3, "-->") != 0) return fail("bad comment");
+        i_ = k + 3;
+        return true;
+    }
+    static bool name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == ':'; }
+    static bool name_char(char c) {
+        return name_start(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+    }
+    bool name(std::string& out) {
+        if (i_ >= d_.size() || !name_start(d_[i_])) return fail("expected a name");
+        const std::size_t k = i_;
+        while (i_ < d_.size() && name_char(d_[i_])) ++i_;
+        out = d_.substr(k, i_ - k);
+        return true;
+    }
+    // A reference after '&': appended to `out` as the character it stands for.
+    bool reference(std::string& out) {
+        const std::size_t semi = d_.find(';', i_);
+        if (semi == std::string::npos) return fail("unterminated reference");
+        const std::string ref = d_.substr(i_ + 1, semi - i_ - 1);
+        static const std::map<std::string, std::string> named = {
+            {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
+        if (named.count(ref) != 0) {
+            out += named.at(ref);
+        } else if (ref.size() > 1 && ref[0] == '#') {
+            const bool hex = ref[1] == 'x';
+            const std::string digits = ref.substr(hex ? 2 : 1);
+            if (digits.empty() ||
+                digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+                return fail("bad character reference");
+            const long v = std::stol(digits, nullptr, hex ? 16 : 10);
+            if (v < 0x20 || v > 0x7e) return fail("character reference outside what the test reads");
+            out += char(v);
+        } else {
+            return fail("unknown entity &" + ref + ";");
+        }
+        i_ = semi + 1;
+        return true;
+    }
+    bool element(XmlNode& node) {
+        ++i_;  // '<'
+        if (!name(node.name)) return false;
+        for (;;) {
+            const std::size_t before = i_;
+            blanks();
+            if (at("/>")) {
+                i_ += 2;
+                return true;
+            }
+            if (at(">")) {
+                ++i_;
+                break;
+            }
+            if (i_ == before) return fail("expected a blank before an attribute");
+            std::string key, value;
+            if (!name(key)) return false;
+            blanks();
+            if (!at("=")) return fail("expected = after attribute " + key);
+            ++i_;
+            blanks();
+            if (i_ >= d_.size() || (d_[i_] != '"' && d_[i_] != '\'')) return fail("unquoted attribute " + key);
+            const char quote = d_[i_++];
+            while (i_ < d_.size() && d_[i_] != quote) {
+                if (d_[i_] == '<') return fail("< in attribute " + key);
+                if (d_[i_] == '&') {
+                    if (!reference(value)) return false;
+                } else {
+                    value += d_[i_++];
+                }
+            }
+            if (i_ >= d_.size()) return fail("unterminated attribute " + key);
+            ++i_;
+            if (!node.attrs.emplace(key, value).second) return fail("attribute " + key + " twice");
+        }
+        // Content up to the matching end tag.
+        for (;;) {
+            if (i_ >= d_.size()) return fail("element " + node.name + " not closed");
+            if (at("</")) {
+                i_ += 2;
+                std::string end;
+                if (!name(end)) return false;
+                blanks();
+                if (end != node.name || !at(">")) return fail("end tag " + end + " closes " + node.name);
+                ++i_;
+                return true;
+            }
+            if (at("<!--")) {
+                if (!comment()) return false;
+            } else if (at("<?")) {
+                if (!skip_to("?>")) return false;
+            } else if (at("<!")) {
+                return fail("markup declaration or CDATA inside an element");
+            } else if (at("<")) {
+                node.children.emplace_back();
+                if (!element(node.children.back())) return false;
+            } else if (at("&")) {
+                if (!reference(node.text)) return false;
+            } else {
+                if (at("]]>")) return fail("]]> in character data");
+                node.text += d_[i_++];
+            }
+        }
+    }
+
+    const std::string d_;
+    std::size_t i_ = 0;
+};
+
+/// What a map shows, read from its XML tree.
 struct Facts {
     struct Polygon {
         std::string id, fill, opacity;
@@ -53,25 +236,80 @@ struct Facts {
     std::vector<Polygon> polygons;
     std::vector<Station> stations;
     std::vector<std::pair<std::string, std::string>> legend;  // fill, label
-    int element_paths = -1;
+    int element_paths = 0;
     bool parsed = false;
 };
 
-Facts facts_of(const fs::path& dir, const std::string& svg) {
-    Facts f;
-    const auto r = testsupport::run_program(VORDELMAX_PYTHON, {VORDELMAX_SVG_FACTS, svg}, dir);
-    EXPECT_EQ(r.status, 0) << r.err;
-    f.parsed = r.status == 0;
-    std::istringstream in(r.out);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::vector<std::string> v = split(line, '\t');
-        if (v[0] == "polygon") f.polygons.push_back({v[1], v[2], v.size() > 3 ? v[3] : ""});
-        if (v[0] == "station") f.stations.push_back({v[1], v[2], v.size() > 3 ? v[3] : ""});
-        if (v[0] == "legend") f.legend.emplace_back(v[1], v.size() > 2 ? v[2] : "");
-        if (v[0] == "elements") f.element_paths = std::stoi(v[1]);
+bool has_class(const XmlNode& n, const std::string& c) {
+    const auto it = n.attrs.find("class");
+    if (it == n.attrs.end()) return false;
+    std::istringstream words(it->second);
+    std::string w;
+    while (words >> w)
+        if (w == c) return true;
+    return false;
+}
+
+const XmlNode* child(const XmlNode& n, const std::string& name) {
+    for (const XmlNode& c : n.children)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+std::string attr(const XmlNode* n, const std::string& key) {
+    if (n == nullptr) return "";
+    const auto it = n->attrs.find(key);
+    return it == n->attrs.end() ? "" : it->second;
+}
+
+void collect(const XmlNode& n, Facts& f) {
+    if (has_class(n, "polygon")) f.polygons.push_back({attr(&n, "id"), attr(&n, "fill"), attr(&n, "fill-opacity")});
+    if (has_class(n, "station")) {
+        const XmlNode* text = child(n, "text");
+        f.stations.push_back({attr(&n, "id"), attr(&n, "fill"), text ? text->text : ""});
     }
+    if (has_class(n, "legend-entry")) {
+        const XmlNode* text = child(n, "text");
+        f.legend.emplace_back(attr(child(n, "rect"), "fill"), text ? text->text : "");
+    }
+    if (has_class(n, "elements")) ++f.element_paths;
+    for (const XmlNode& c : n.children) collect(c, f);
+}
+
+Facts facts_of(const fs::path& svg) {
+    Facts f;
+    const std::string doc = testsupport::read_file(svg);
+    XmlReader reader(doc);
+    XmlNode root;
+    f.parsed = reader.read(root);
+    EXPECT_TRUE(f.parsed) << reader.error;
+    EXPECT_EQ(root.name, "svg");
+    EXPECT_EQ(attr(&root, "xmlns"), "http://www.w3.org/2000/svg");
+    if (f.parsed) collect(root, f);
     return f;
+}
+
+// The checker refuses what is not well-formed XML, so that its passing the maps means something.
+TEST(WeightsMap, XmlCheckerRefusesDocumentsThatAreNotWellFormed) {
+    const std::pair<const char*, bool> cases[] = {
+        {"<?xml version=\"1.0\"?>\n<svg a=\"1\" b='&amp;&#38;'><g/><!-- c --><t>x &lt; y</t></svg>\n", true},
+        {"<svg><g></svg>", false},              // an element not closed
+        {"<svg><g></h></svg>", false},          // an end tag of another element
+        {"<svg a=\"1\" a=\"2\"/>", false},      // an attribute twice
+        {"<svg a=\"<\"/>", false},              // < in an attribute
+        {"<svg a=1/>", false},                  // an unquoted attribute
+        {"<svg>A & B</svg>", false},            // a bare &
+        {"<svg>&nbsp;</svg>", false},           // an entity XML does not define
+        {"<svg/><svg/>", false},                // two root elements
+        {"<svg>CAF\xc9</svg>", false},          // a byte that is not UTF-8
+        {"<svg>\x01</svg>", false},             // a control character
+        {"<svg><!-- a -- b --></svg>", false},  // -- inside a comment
+    };
+    for (const auto& [doc, good] : cases) {
+        XmlReader reader(doc);
+        XmlNode root;
+        EXPECT_EQ(reader.read(root), good) << doc << ": " << reader.error;
+    }
 }
 
 /// The first table of a weights file, read here on its own: the station names of the header
@@ -136,7 +374,7 @@ TEST(WeightsMap, ExampleFillsEachPolygonWithItsLargestWeightsStation) {
     const auto map = testsupport::run_program(TOOL, {"input.txt", "weights.svg"}, dir.path());
     ASSERT_EQ(map.status, 0) << map.out << map.err;
 
-    const Facts f = facts_of(dir.path(), "weights.svg");
+    const Facts f = facts_of(dir.path() / "weights.svg");
     ASSERT_TRUE(f.parsed);
     const WeightsCsv w = read_csv(dir.path() / "weights.csv");
     const int npoly = polygon_count(dir.path() / "poly.txt"), nsta = station_count(dir.path() / "sta.txt");
@@ -179,7 +417,7 @@ TEST(WeightsMap, TinyGridMatchesItsGoldenMap) {
     const auto map = testsupport::run_program(TOOL, {"input.txt", "weights.svg"}, dir.path());
     ASSERT_EQ(map.status, 0) << map.out << map.err;
     EXPECT_EQ(testsupport::read_file(dir.path() / "weights.svg"), testsupport::read_file(TINY / "weights.svg"));
-    const Facts f = facts_of(dir.path(), "weights.svg");
+    const Facts f = facts_of(dir.path() / "weights.svg");
     ASSERT_TRUE(f.parsed);
     ASSERT_EQ(f.polygons.size(), 3u);
     // The unreached polygon has the hatching and no opacity; the legend says what it means.
