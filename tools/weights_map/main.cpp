@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     io::set_numerical_mode();
+    io::report_file_size_limit();
     try {
         weights_map::run(argv[1], argv[2]);
     } catch (const io::Stop& stop) {
