@@ -163,7 +163,7 @@ struct Box {
     }
 };
 
-/// The node slots of an active element that name nodes, as drawn: count = its node count.
+/// The node count of an element as the model counts it (within its eight slots).
 int node_count(const model::GeomElement& e) { return std::clamp(model::geom_node_count(e), 0, 8); }
 
 Canvas canvas_for(const MapInput& in) {
@@ -198,7 +198,7 @@ Canvas canvas_for(const MapInput& in) {
     if (!sides.empty()) {
         std::sort(sides.begin(), sides.end());
         typical = sides[sides.size() / 2];
-        short_side = sides[sides.size() / 10];
+        short_side = sides[sides.size() / 10];  // the shortest steps but a tenth
         shortest = sides.front();
     }
     cv.k = 1.0;
@@ -210,7 +210,8 @@ Canvas canvas_for(const MapInput& in) {
     cv.width = w * cv.k, cv.height = h * cv.k;
     // Element sides thin enough that the polygons' colours show between them.
     if (short_side > 0) cv.side_width = std::clamp(short_side * cv.k / 8.0, 0.04, 0.4);
-    // Enough decimals to place a point within a twentieth of the grid's shortest side.
+    // Enough decimals to place a node within a twentieth of the shortest step between two nodes
+    // of an element.
     const double resolution = shortest > 0 ? shortest * cv.k / 20.0 : 1.0;
     while (cv.decimals < MOST_DECIMALS && cv.scale * resolution < 1.0) ++cv.decimals, cv.scale *= 10.0;
     return cv;

@@ -22,8 +22,8 @@ struct WeightsTable {
 bool unreached(const WeightsTable& t, int32_t p);
 
 /// Reads the weights file WTF into [out] table. The file must belong to the run: its header
-/// must be the one the program writes for the stations [in] sta (the same names in the same
-/// order), its first table must hold one row per polygon of [in] poly, numbered 1, 2, ..., each
+/// must name the stations of [in] sta in their order, as the program writes them (each cut to
+/// its 8 columns, so names that differ only beyond them cannot be told apart), its first table must hold one row per polygon of [in] poly, numbered 1, 2, ..., each
 /// row weights from 0 to 1 that sum to 1 (or -9.99 throughout), and its second table must
 /// repeat the first. Anything else is refused with the driver's error report on the console
 /// and the log channel `log`, naming the file, the line and what differs; STAF and POLYF name
