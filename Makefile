@@ -72,9 +72,10 @@ test-clang:
 format-check:
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.hpp')
 
-# The program alone, run on the example in $(BUILD)/demo.
-demo: all
-	@./examples/run-demo $(BUILD)/vordelmax $(BUILD)/demo
+# The program and the weights map tool, run on the example in $(BUILD)/demo.
+demo: $(BUILD)/CMakeCache.txt
+	$(CMAKE_BUILD) $(BUILD) -j $(JOBS) --target vordelmax weights_map
+	@./examples/run-demo $(BUILD)/vordelmax $(BUILD)/demo $(BUILD)/tools/weights_map
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVORDELMAX_BENCH=ON

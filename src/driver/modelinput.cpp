@@ -179,16 +179,18 @@ void write_control_file(const CardImages& CARDS, int32_t run, std::span<const in
     io::close(CONTROL_WRITE_CHANNEL);
 }
 
+int32_t held_node(const Search& search, int32_t s) {
+    // Without polygons there is no centroid node: node 1, as the node search gives then.
+    const std::size_t p = static_cast<std::size_t>(search.SPOLY[std::size_t(s - 1)] - 1);
+    return p < search.NODEC.size() ? search.NODEC[p] : 1;
+}
+
 void write_model_input(const Search& search, const Stations& sta, std::string_view GRIDF, int32_t run) {
     CardImages cards;
     WRTZQKFIL();
     BLDCTL(cards, GRIDF);
     std::vector<int32_t> station_node(static_cast<std::size_t>(sta.NSTA));
-    // Without polygons there is no centroid node: node 1, as the node search gives then.
-    for (std::size_t s = 0; s < station_node.size(); ++s) {
-        const std::size_t p = static_cast<std::size_t>(search.SPOLY[s] - 1);
-        station_node[s] = p < search.NODEC.size() ? search.NODEC[p] : 1;
-    }
+    for (std::size_t s = 0; s < station_node.size(); ++s) station_node[s] = held_node(search, int32_t(s + 1));
     write_control_file(cards, run, station_node);
 }
 

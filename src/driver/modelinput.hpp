@@ -32,6 +32,11 @@ void SETBNC(std::string& BNLINE, int32_t K);
 /// station s (the node nearest to the centroid of the station's polygon).
 void write_control_file(const CardImages& CARDS, int32_t run, std::span<const int32_t> station_node);
 
+/// The grid node where the model holds the tracer of station s (1-based): the node nearest to
+/// the centroid of the station's polygon ([in] search.SPOLY, search.NODEC), node 1 without
+/// polygons, as the node search gives then.
+int32_t held_node(const Search& search, int32_t s);
+
 /// Writes the constituent-definition file and the control file of run `run` (1-based) on the
 /// grid file GRIDF; each station's tracer is held at the node nearest its polygon's centroid.
 void write_model_input(const Search& search, const Stations& sta, std::string_view GRIDF, int32_t run);

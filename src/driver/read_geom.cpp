@@ -1,6 +1,7 @@
 #include "driver/read_geom.hpp"
 
 #include <string>
+#include <utility>
 
 #include "driver/console_log.hpp"
 #include "driver/driver_data.hpp"
@@ -70,7 +71,7 @@ void read_group(std::size_t n, const std::string& name, Decode decode) {
 
 }  // namespace
 
-void read_geom(std::string_view FNAME, int32_t& ISTAT, std::string& FAULT) {
+void read_geom(std::string_view FNAME, int32_t& ISTAT, std::string& FAULT, model::GeomMesh* MESH) {
     std::string head(FNAME.substr(0, 8));
     io::UPCASE(head);
     const std::string name(io::trim_right(FNAME));
@@ -114,13 +115,14 @@ void read_geom(std::string_view FNAME, int32_t& ISTAT, std::string& FAULT) {
         return;
     }
     store(mesh);
+    if (MESH != nullptr) *MESH = std::move(mesh);
     ISTAT = 0;
 }
 
-void read_grid_file(std::string_view GRIDF, int log) {
+void read_grid_file(std::string_view GRIDF, int log, model::GeomMesh* MESH) {
     int32_t ISTAT = 0;
     std::string FAULT;
-    read_geom(GRIDF, ISTAT, FAULT);
+    read_geom(GRIDF, ISTAT, FAULT, MESH);
     const std::string name(io::trim_right(GRIDF));
     if (ISTAT == -1) error_report(log, "GRID FILE NAME MEANS NO GRID: " + name);
     if (ISTAT == 1) error_report(log, "DAMAGED GRID FILE " + name + ": " + FAULT);

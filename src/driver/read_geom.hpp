@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/common/geom_mesh.hpp"
+
 namespace driver {
 
 /// Reads the grid file FNAME (60 characters, trailing blanks ignored) into geom.NPGRD and
@@ -16,10 +18,12 @@ namespace driver {
 /// element): then FAULT says why, naming the node or element, and the grid data is unchanged.
 /// A missing file stops with code 50, bad counts with 51, counts above MNDG/MELG with 52
 /// (messages on the console); a file shorter than its counts ends the run with error 24.
-void read_geom(std::string_view FNAME, int32_t& ISTAT, std::string& FAULT);
+/// With [out] MESH, a mesh read with ISTAT = 0 is handed over there as decoded (its elements
+/// for a drawing of the grid); MESH is untouched otherwise.
+void read_geom(std::string_view FNAME, int32_t& ISTAT, std::string& FAULT, model::GeomMesh* MESH = nullptr);
 
 /// read_geom as the driver runs it: a name refused with status -1 or an unusable mesh gets the
 /// driver's error report (console and log channel `log`) and ends the run.
-void read_grid_file(std::string_view GRIDF, int log);
+void read_grid_file(std::string_view GRIDF, int log, model::GeomMesh* MESH = nullptr);
 
 }  // namespace driver

@@ -86,6 +86,23 @@ void refuse_undefined_weights(const Weights& wgt, const Stations& sta, int log) 
                                       ") IS NOT A NUMBER");
 }
 
+std::string weights_header(const Stations& sta) {
+    const int32_t nsta = sta.NSTA;
+    const io::Format header(nsta > 0 ? layout("A," + repeated(nsta, "(A8,',',1X)")) : std::string("A"));
+    io::Items names{std::string_view("        , ")};
+    std::vector<std::string> trimmed(static_cast<std::size_t>(nsta));
+    for (std::size_t s = 0; s < trimmed.size(); ++s) {
+        trimmed[s] = std::string(io::trim_right(sta.SNAME[s]));
+        names << std::string_view(trimmed[s]);
+    }
+    std::string text;
+    for (const std::string& line : io::format_lines(header, names)) {
+        if (!text.empty()) text.append("\r\n");
+        text.append(line);
+    }
+    return text;
+}
+
 void write_weights_file(std::string_view WTF, const Weights& wgt, const Search& search, const Stations& sta, int log) {
     const std::string name(io::trim_right(WTF));
     both_free(log, {std::string_view(" ")});
@@ -99,14 +116,7 @@ void write_weights_file(std::string_view WTF, const Weights& wgt, const Search& 
     };
     const Table<double>& W = wgt.WGT;
     const int32_t nsta = W.cols();
-    const io::Format header(nsta > 0 ? layout("A," + repeated(nsta, "(A8,',',1X)")) : std::string("A"));
-    io::Items names{std::string_view("        , ")};
-    std::vector<std::string> trimmed(static_cast<std::size_t>(nsta));
-    for (std::size_t s = 0; s < trimmed.size(); ++s) {
-        trimmed[s] = std::string(io::trim_right(sta.SNAME[s]));
-        names << std::string_view(trimmed[s]);
-    }
-    add(header, names);
+    bytes.append(weights_header(sta)).append("\r\n");
 
     const io::Format comma(layout("I8,A," + repeated(nsta, "(F9.6,A),") + "I8"));
     for (int32_t p = 1; p <= W.rows(); ++p) {

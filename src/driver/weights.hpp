@@ -3,6 +3,7 @@
 // weights file.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "driver/driver_data.hpp"
@@ -36,6 +37,10 @@ void warn_unreached_polygons(const Weights& wgt, int log);
 /// reaches the weights file: the driver's error report naming the first such polygon and
 /// station ends the run.
 void refuse_undefined_weights(const Weights& wgt, const Stations& sta, int log);
+
+/// The weights file's header line (without its line end): the station names of [in] sta, each
+/// in 8 columns followed by a comma and a blank.
+std::string weights_header(const Stations& sta);
 
 /// Writes the weights file WTF (header, comma lines, fixed lines) after its progress line on
 /// the console and the log channel `log`. The file is made whole and then replaces an earlier

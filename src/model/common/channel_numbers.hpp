@@ -51,6 +51,7 @@ inline constexpr int GRID_CHANNEL = 21;          ///< the grid file, read once
 inline constexpr int POLYGON_CHANNEL = 22;       ///< the polygon file
 inline constexpr int STATION_CHANNEL = 23;       ///< the station file
 inline constexpr int RESULTS_READ_CHANNEL = 24;  ///< the model's results file "w0.brs", read back
+inline constexpr int WEIGHTS_READ_CHANNEL = 25;  ///< a weights file read back (the weights map tool)
 /// The two generated model input files, "w0.txt" and "noDecay5.zqk"; each is closed before the
 /// model runs (which reads them on model::CONTROL_CHANNEL and model::ZQK_CHANNEL).
 inline constexpr int CONTROL_WRITE_CHANNEL = 72;
@@ -94,6 +95,7 @@ inline constexpr int32_t ALL[] = {
     driver::POLYGON_CHANNEL,
     driver::STATION_CHANNEL,
     driver::RESULTS_READ_CHANNEL,
+    driver::WEIGHTS_READ_CHANNEL,
     driver::CONTROL_WRITE_CHANNEL,
     driver::ZQK_WRITE_CHANNEL,
     driver::LOG_CHANNEL,
