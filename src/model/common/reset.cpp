@@ -78,7 +78,8 @@ void reset_mesh_arrays() {
         for (long j = 1; j <= 8; ++j) std::fill_n(&BLKNOD.NOPS(1, j), elements, 0);
         for (float* a : {&BLKNOD.TH(1), &BLKNOD.AREA(1), &BLKLOD.AREA2(1), &BLKLOD.EVAPR(1)})
             std::fill_n(a, elements, 0.0f);
-        for (int32_t* a : {&BLKNOD.ELORD(1), &BLKNOD.NCORN(1), &BLKNOD.IMAT(1), &BLKLOD.LAYREF(1), &BLKLOD.NLAYR(1)})
+        for (int32_t* a : {&BLKNOD.ELORD(1), &BLKNOD.NCORN(1), &BLKNOD.NCORN2(1), &BLKNOD.IMAT(1), &BLKLOD.LAYREF(1),
+                           &BLKLOD.NLAYR(1)})
             std::fill_n(a, elements, 0);
     }
     BLKCON.CMIN.fill(1.0f);

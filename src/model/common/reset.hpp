@@ -42,7 +42,9 @@ void reset_heat_budget();
 /// constituents 1..NQAL left by the previous call (none at the first); CORD x, y = UNSET, z = 0;
 /// the per-node arrays (SEDR, NDWK11, WIDTH, ..., NFIX, NFIX0, BCFLAG, IFIXBC, NDEP, NBC,
 /// VEL(1..3)) = 0 and SNDFLG = 1 over MAXP nodes; the per-element arrays (NOP, TH, AREA, AREA2,
-/// ELORD, NCORN, IMAT, LAYREF, NLAYR, EVAPR, NOPS) = 0 over MAXE elements; CMIN = CPOWER = 1.0.
+/// ELORD, NCORN, NCORN2, IMAT, LAYREF, NLAYR, EVAPR, NOPS) = 0 over MAXE elements (NCORN2 too,
+/// since the mid-side completion reads it for inactive elements, which the geometry input may
+/// not reach: no call takes an earlier call's count); CMIN = CPOWER = 1.0.
 /// Stops with a message when NQAL, MAXP or MAXE lie outside the blocks' dimensions.
 void reset_mesh_arrays();
 

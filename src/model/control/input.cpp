@@ -525,12 +525,34 @@ int32_t surface_node(int32_t node) {
     return s > 0 ? s : node;
 }
 
-// Width, position, elevation and bed elevation of every mid-side node.
+// Marks the nodes that an active element uses (1..NP; 0 stays unmarked).
+std::vector<char> nodes_of_active_elements() {
+    std::vector<char> used(std::size_t(std::max(BLK1.NP, 0)) + 1, 0);
+    for (int32_t N = 1; N <= BLK1.NE; ++N) {
+        if (BLKNOD.IMAT(N) <= 0) continue;
+        for (int32_t k = 1; k <= int32_t(MEU); ++k) {
+            const int32_t node = BLKNOD.NOP(N, k);
+            if (node > 0 && node <= BLK1.NP) used[std::size_t(node)] = 1;
+        }
+    }
+    return used;
+}
+
+// Width, position, elevation and bed elevation of every mid-side node, of inactive elements
+// (negative codes) too. An inactive element's node numbers are checked before use, since a
+// grid left from editing may hold stale ones: a side is passed over unless its three nodes lie
+// in 1..NP and its mid-side node is used by no active element (an active element has completed
+// that node itself, from the same corners when the grid is consistent), so an inactive element
+// never changes what the run computes.
 void complete_midside_nodes() {
     const double unset = double(BLK1.UNSET);
+    const int32_t np = BLK1.NP;
+    std::vector<char> active_node;
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
         const int32_t imat = BLKNOD.IMAT(N);
-        if (imat <= 0) continue;
+        if (imat == 0) continue;
+        const bool inactive = imat < 0;
+        if (inactive && active_node.empty()) active_node = nodes_of_active_elements();
         if (BLKNOD.NCORN(N) < 6 && imat < 901) BLKNOD.NCORN(N) = BLKNOD.NCORN2(N);
         if (imat >= 901 && imat <= 903) continue;
         int32_t c = BLKNOD.NCORN(N);
@@ -545,6 +567,7 @@ void complete_midside_nodes() {
             const int32_t p = BLKNOD.NOP(N, pairs.a[k]);
             const int32_t q = BLKNOD.NOP(N, pairs.b[k]);
             if (m <= 0 || p <= 0 || q <= 0) continue;  // no node to complete or to take from
+            if (inactive && (m > np || p > np || q > np || active_node[std::size_t(m)])) continue;
             if (BLKNOD.WIDTH(p) > 0.0f && BLKNOD.WIDTH(q) > 0.0f) {
                 BLKNOD.WIDTH(m) = (BLKNOD.WIDTH(p) + BLKNOD.WIDTH(q)) / 2.0f;
                 BLKNOD.SS1(m) = (BLKNOD.SS1(p) + BLKNOD.SS1(q)) / 2.0f;
@@ -612,6 +635,8 @@ void write_3d_geometry() {
 
 // Elements whose mid-side nodes lie off the midpoints of their sides get 100 added
 // to their material code (a 20-node element only when its vertical edges differ as well).
+// Inactive elements keep their codes: 100 added to a negative code would make most of them
+// active ones.
 void mark_curved_elements() {
     for (int32_t N = 1; N <= BLK1.NE; ++N) {
         const int32_t imat = BLKNOD.IMAT(N);

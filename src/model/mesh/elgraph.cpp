@@ -35,6 +35,7 @@ void incore_stop() {
 
 int element_vertices(int32_t e, int32_t* v) {
     int n = 0;
+    if (BLKNOD.IMAT(e) <= 0) return n;
     const int32_t ncorn = std::min<int32_t>(BLKNOD.NCORN(e), int32_t(MEU));
     for (int j = 1; j <= ncorn; ++j) {
         const int32_t node = BLKNOD.NOP(e, j);

@@ -42,7 +42,9 @@ private:
 [[noreturn]] void incore_stop();
 
 /// Vertices of element e in node order, repeats included: NBC(NOP(e, j)) for j = 1..NCORN(e)
-/// where positive. [out] v (at most MEU entries); returns their count.
+/// where positive; none for an inactive element (its node count, which the run-control input
+/// completes, adds nothing to the graph, and its node numbers are not checked).
+/// [out] v (at most MEU entries); returns their count.
 int element_vertices(int32_t e, int32_t* v);
 
 /// Adjacency of the vertices 1..n: two different vertices are neighbours when they occur in

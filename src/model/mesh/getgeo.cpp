@@ -48,12 +48,24 @@ void check_node_number(std::string_view card, int32_t J) {
     verify_index({"GETGEO", card}, "NODE NUMBER", J, 1, BLK1.MAXP);
 }
 
-// Element scan: node counts NCORN, type codes NETYP, counts NP, NE, NEMIN, NPMIN.
+// Node count of element e from its slots: a zero slot followed by another ends it; a single
+// zero slot between node numbers is passed over.
+int32_t slot_count(int32_t e) {
+    const int32_t slots = int32_t(MEU);
+    for (int32_t k = 1; k < slots; ++k)
+        if (BLKNOD.NOP(e, k) == 0 && BLKNOD.NOP(e, k + 1) == 0) return k - 1;
+    return slots;
+}
+
+// Element scan: node counts NCORN, type codes NETYP, counts NP, NE, NEMIN, NPMIN. An inactive
+// element (negative code) gets its node count in NCORN2 alone, for the mid-side completion of
+// the run-control input; its node numbers are neither checked nor counted here.
 void element_scan(bool set_ncorn2) {
     BLK1.NP = 0;
     BLK1.NE = 0;
     for (int32_t e = 1; e <= BLK1.MAXE; ++e) {
         const int32_t imat = BLKNOD.IMAT(e);
+        if (imat < 0 && set_ncorn2) BLKNOD.NCORN2(e) = slot_count(e);
         if (imat <= 0) continue;
         BLK1.NE = e;
         BLK1.NEMIN = std::min(BLK1.NEMIN, e);
@@ -363,10 +375,11 @@ void junction_copy_nodes() {
 }
 
 // Five-node elements: the middle node sits at the midpoint of nodes 4 and 5 and carries the
-// plan distance between them as its width, without side slopes.
+// plan distance between them as its width, without side slopes. Inactive elements are left
+// alone: their node numbers are not checked, and they carry nothing.
 void five_node_elements() {
     for (int32_t e = 1; e <= BLK1.NE; ++e) {
-        if (BLKNOD.NCORN2(e) != 5 || BLKNOD.IMAT(e) > 900) continue;
+        if (BLKNOD.NCORN2(e) != 5 || BLKNOD.IMAT(e) < 1 || BLKNOD.IMAT(e) > 900) continue;
         const int32_t m = BLKNOD.NOP(e, 3), a = BLKNOD.NOP(e, 4), b = BLKNOD.NOP(e, 5);
         if (m <= 0 || a <= 0 || b <= 0) continue;
         BLKXYZ.CORD(m, 1) = (BLKXYZ.CORD(a, 1) + BLKXYZ.CORD(b, 1)) / 2.0;

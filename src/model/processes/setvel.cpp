@@ -14,6 +14,19 @@ int32_t bottom_node(int32_t n) {
     return ndep < 2 ? n : BLKNOD.NBELOW(n) + ndep - 1;
 }
 
+namespace {
+
+// K C^n between the bounds. K = 0 (a lower bound C1 of 0 with a negative exponent) makes the
+// law 0 there, also where C^n is infinite (at C = 0), whose product with 0 is no number.
+float settling_law(float C) {
+    const Blksed& s = BLKSED;
+    const float power = std::pow(C, s.WSEXP);
+    if (s.WSK == 0.0f && std::isinf(power)) return 0.0f;
+    return s.WSK * power;
+}
+
+}  // namespace
+
 void SETVEL() {
     Blksed& s = BLKSED;
     const int32_t np = BLK1.NP;
@@ -26,7 +39,7 @@ void SETVEL() {
         const float C = BLKNOD.VOLD(k, n);
         if (C < s.WSC1) s.WSNOD(n) = s.WSW1;
         else if (C > s.WSC2) s.WSNOD(n) = s.WSW2;
-        else s.WSNOD(n) = s.WSK * std::pow(C, s.WSEXP);
+        else s.WSNOD(n) = settling_law(C);
     }
 }
 

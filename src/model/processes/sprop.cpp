@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "io/channels.hpp"
@@ -28,6 +29,17 @@ constexpr InputSite WAVED_LINE{"SPROP", "WAVED LINE"};
 
 int32_t lout() { return BLK1.LOUT; }
 
+// The settling law 2 whose value `value` (K or W2) is not a finite number: names the
+// concentration and the exponent that give it.
+[[noreturn]] void law_stop(std::string_view name, float c, float n, std::string_view value) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "%.*s: CONCENTRATION %.*s OUT OF RANGE: %.*s = %.7G WITH EXPONENT N = %.7G GIVES NO FINITE %.*s",
+                  int(LINE1.source.size()), LINE1.source.data(), int(name.size()), name.data(), int(name.size()),
+                  name.data(), double(c), double(n), int(value.size()), value.data());
+    input_error(LINE1.routine, text);
+}
+
 void settling_law() {
     Blksed& s = BLKSED;
     static const io::Format f("8X, I8, 5F8.5");
@@ -36,10 +48,13 @@ void settling_law() {
     // other value would be listed as the one and used as the other.
     verify_index(LINE1, "SETTLING LAW", s.IWSOPT, 1, 2);
     if (s.IWSOPT == 2) {
-        // K = W1 / C1^n has no value for C1 = 0.
-        if (s.WSC1 == 0.0f) range_stop(LINE1, "CONCENTRATION C1", s.WSC1);
+        // K = W1 / C1^n and W2 = K C2^n in 4-byte reals. Either may have no finite value (C1 = 0
+        // with n > 0, a negative C1 or C2 with a fractional n, C2 = 0 with n < 0, an overflow):
+        // such a law ends the run. C1 = 0 with n = 0 gives K = W1, with n < 0 K = 0.
         s.WSK = s.WSW1 / std::pow(s.WSC1, s.WSEXP);
+        if (!std::isfinite(s.WSK)) law_stop("C1", s.WSC1, s.WSEXP, "K = W1 / C1**N");
         s.WSW2 = s.WSK * std::pow(s.WSC2, s.WSEXP);
+        if (!std::isfinite(s.WSW2)) law_stop("C2", s.WSC2, s.WSEXP, "W2 = K * C2**N");
         static const io::Format head(
             "2/, 10X, 'SETTLING VELOCITIES...', 3/, 20X, 'CONC. RANGE(GM/CU.M)', 15X, 'SET. VEL(M/SEC)'");
         static const io::Format low("20X, ' 0.', 4X, 'TO', F10.2, 16X, 1P, E12.3");

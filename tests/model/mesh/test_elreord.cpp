@@ -211,6 +211,27 @@ TEST(ElementGraph, NeighboursWithoutRepeatsInFirstOccurrenceOrder) {
     EXPECT_EQ(adj, (std::vector<std::vector<int32_t>>{{3, 4, 2}, {1, 3}, {1, 4, 2}, {3, 1}, {}}));
 }
 
+// An inactive element keeps its node count (the run-control input completes it) and may hold
+// node numbers left from editing, beyond the node tables among them: it adds no vertex and no
+// neighbour, in the graph as in the element keys.
+TEST(ElementGraph, InactiveElementsAddNothing) {
+    for (int32_t imat : {-2, 0}) {
+        SCOPED_TRACE(imat);
+        mesh({{1, 2, 3}, {3, 4, 5}, {5, 200000, 1}}, 5);
+        BLKNOD.IMAT(3) = imat;
+        std::vector<int32_t> words(100000);
+        Workspace ws(words.data(), words.size());
+        const Graph g = reorder::build_graph(ws, 5, 3);
+        std::vector<std::vector<int32_t>> adj;
+        for (int32_t v = 1; v <= 5; ++v) adj.emplace_back(g.begin(v), g.end(v));
+        EXPECT_EQ(adj, (std::vector<std::vector<int32_t>>{{2, 3}, {1, 3}, {1, 2, 4, 5}, {3, 5}, {3, 4}}));
+        std::vector<int32_t> newnum = {0, 1, 2, 3, 4, 5};
+        std::vector<int32_t> key(4 * 3);
+        reorder::element_keys(newnum.data(), 3, key.data());
+        EXPECT_EQ(std::vector<int32_t>(key.begin() + 8, key.end()), (std::vector<int32_t>{0, 0, 0, 0}));
+    }
+}
+
 // A path a1 - a2 - ... - a6 (vertices 2..7) with a leaf x (vertex 1) on a3.
 const std::vector<std::vector<int32_t>> BROOM = {{2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {1, 4}};
 

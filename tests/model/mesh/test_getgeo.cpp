@@ -118,6 +118,7 @@ TEST_F(GetgeoTest, ElementTypesFromSlotPatterns) {
         EXPECT_EQ(BLKNOD.NOPS(c.J, 2), c.nop[1]);
     }
     EXPECT_EQ(BLKNOD.NCORN(2), 0);
+    EXPECT_EQ(BLKNOD.NCORN2(2), 8);  // its count alone, for the mid-side completion
     EXPECT_EQ(BLKNOD.NOPS(2, 1), 0);
     EXPECT_EQ(BLK1.NE, 10);
     EXPECT_EQ(BLK1.NEMIN, 3);

@@ -64,6 +64,25 @@ TEST_F(ShearTest, SettlingLawsBelowAtAndAboveTheConcentrationBounds) {
     for (int32_t n = 1; n <= 7; ++n) EXPECT_EQ(s.WSNOD(n), 3.0e-5f);
 }
 
+// A lower bound of 0 with a negative exponent gives K = 0: the law is W1 below 0 and 0 from
+// there on, also at a concentration of 0, where C^n is infinite.
+TEST_F(ShearTest, SettlingLawWithKOfZeroIsZeroFromItsLowerBoundOn) {
+    Blksed& s = BLKSED;
+    s.WSC1 = 0.0f;
+    s.WSW1 = 1.0e-4f;
+    s.WSC2 = 400.0f;
+    s.WSEXP = -1.5f;
+    s.WSK = 0.0f;
+    s.WSW2 = 0.0f;
+    s.IWSOPT = 2;
+    const float C[] = {-1.0f, 0.0f, 1.0e-30f, 10.0f, 500.0f};
+    const float expect[] = {1.0e-4f, 0.0f, 0.0f, 0.0f, 0.0f};
+    surface_nodes(5);
+    for (int32_t n = 1; n <= 5; ++n) BLKNOD.VOLD(1, n) = C[n - 1];
+    SETVEL();
+    for (int32_t n = 1; n <= 5; ++n) EXPECT_EQ(s.WSNOD(n), expect[n - 1]) << C[n - 1];
+}
+
 TEST_F(ShearTest, RoughBedShearSatisfiesItsLogLawAndStillWaterHasNone) {
     Blksed& s = BLKSED;
     s.ZROUGH = 0.01f;

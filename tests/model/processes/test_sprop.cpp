@@ -128,9 +128,6 @@ TEST_F(SpropTest, LinesOutsideTheTablesStop) {
          " ERROR -- SEDIMENT LAYER LINE: CRITICAL SHEAR OF THE BOTTOM LAYER OUT OF RANGE:"},
         {"settling law 3", with_law(line("CSS1", {"3", ".0002"})), 1,
          " ERROR -- CSS1 LINE: SETTLING LAW OUT OF RANGE:           3\n STOP in SPROP"},
-        {"settling law 2 without a lower concentration",
-         with_law(line("CSS1", {"2", "0.", "0.", ".0001", "400.", "1.5"})), 1,
-         " ERROR -- CSS1 LINE: CONCENTRATION C1 OUT OF RANGE:  0.0000000E+00\n STOP in SPROP"},
         {"WAVED material 0", with_law(line("CSS1", {"1", ".0002"}), {line("WAVED", {"0", "10.", "100.", ".02"})}), 1,
          " ERROR -- WAVED LINE: MATERIAL NUMBER OUT OF RANGE:           0\n STOP in SPROP"},
         {"WAVED material beyond the table", with_law(line("CSS1", {"1", ".0002"}), {line("WAVED", {"45001", "1."})}), 1,
@@ -159,6 +156,62 @@ TEST_F(SpropTest, LinesOutsideTheTablesStop) {
     const std::string lst = listing();
     EXPECT_NE(lst.find("\r\n Too many cohesive sediment layers, NLAYT =  8\r\n\r\n Increase dimension MLAYER \r\n"),
               std::string::npos);
+}
+
+// Law 2 runs wherever K = W1 / C1^n and W2 = K C2^n are finite numbers, a lower concentration
+// of 0 among them (n = 0: K = W1; n < 0: K = 0), and stops, naming the concentration and the
+// exponent, wherever one is not.
+TEST_F(SpropTest, Law2RunsExactlyWhereItsCoefficientsAreFinite) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> css1;  // C1, W1, C2, n
+        float K, W2;                    // when it runs
+        std::string error;              // when it stops
+    };
+    const std::string K_STOP = " ERROR -- CSS1 LINE: CONCENTRATION C1 OUT OF RANGE: C1 = ";
+    const std::string W2_STOP = " ERROR -- CSS1 LINE: CONCENTRATION C2 OUT OF RANGE: C2 = ";
+    const Case cases[] = {
+        {"C1 = 0, n = 0: K = W1 and W2 = W1", {"0.", ".0001", "400.", "0."}, 1e-4f, 1e-4f, ""},
+        {"C1 = 0, n < 0: K = 0 and W2 = 0", {"0.", ".0001", "400.", "-1.5"}, 0.0f, 0.0f, ""},
+        {"C1 < 0, n whole: K = W1 / C1^2", {"-10.", ".0001", "400.", "2."}, 1e-6f, 0.16f, ""},
+        {"C1 = 0, n > 0: K infinite",
+         {"0.", ".0001", "400.", "1.5"},
+         0,
+         0,
+         K_STOP + "0 WITH EXPONENT N = 1.5 GIVES NO FINITE K = W1 / C1**N"},
+        {"C1 = 0, W1 = 0, n > 0: K = 0 / 0",
+         {"0.", "0.", "400.", "1.5"},
+         0,
+         0,
+         K_STOP + "0 WITH EXPONENT N = 1.5 GIVES NO FINITE K = W1 / C1**N"},
+        {"C1 < 0, n fractional: no power",
+         {"-10.", ".0001", "400.", ".5"},
+         0,
+         0,
+         K_STOP + "-10 WITH EXPONENT N = 0.5 GIVES NO FINITE K = W1 / C1**N"},
+        {"C2 = 0, n < 0: W2 = 0 x infinity",
+         {"0.", ".0001", "0.", "-1."},
+         0,
+         0,
+         W2_STOP + "0 WITH EXPONENT N = -1 GIVES NO FINITE W2 = K * C2**N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        console.str("");
+        reset_sediment_properties();
+        std::vector<std::string> fields = {"2", "0."};
+        fields.insert(fields.end(), c.css1.begin(), c.css1.end());
+        const Stopped s = run(with_law(line("CSS1", fields)));
+        if (c.error.empty()) {
+            ASSERT_FALSE(s.stopped) << console.str();
+            EXPECT_FLOAT_EQ(BLKSED.WSK, c.K);
+            EXPECT_FLOAT_EQ(BLKSED.WSW2, c.W2);
+            continue;
+        }
+        EXPECT_TRUE(s.stopped);
+        EXPECT_EQ(s.status, 1);
+        EXPECT_EQ(console.str(), c.error + "\n STOP in SPROP\n");
+    }
 }
 
 TEST_F(SpropTest, ViscosityFollowsTheTemperatureOrIsThatOf20Degrees) {

@@ -605,8 +605,11 @@ TEST_F(HostileInput, RestartFromAnotherMeshOrRunIsRefused) {
 }
 
 // An inactive element (material code -1 or 0) of a plane mesh takes no part in the run: the
-// results are those of the same mesh without the element, byte for byte, a curved one too. A
-// held node at one end of a row of three elements feeds the others by diffusion.
+// results are those of the same mesh without the element, byte for byte, a curved one too, and
+// one left from editing whose node numbers lie beyond the node tables, below 0, or name nodes
+// of the active elements in other places (node 9, mid-side node of element 1, as its mid-side
+// node between nodes 4 and 7). A held node at one end of a row of three elements feeds the
+// others by diffusion.
 TEST_F(HostileInput, InactiveElementsOfAPlaneMeshTakeNoPartInTheRun) {
     ControlDeck d = deck();
     d.steps = {1.0, 1.0, 1.0};
@@ -625,12 +628,17 @@ TEST_F(HostileInput, InactiveElementsOfAPlaneMeshTakeNoPartInTheRun) {
         const char* name;
         std::size_t element;  // the inactive one (0-based)
         bool curved;          // its far side bent out (a mid-side node of its own moved)
-    } cases[] = {{"last", 2, false}, {"middle", 1, false}, {"last curved", 2, true}};
+        bool stale;           // its node numbers left from editing
+    } cases[] = {{"last", 2, false, false},
+                 {"middle", 1, false, false},
+                 {"last curved", 2, true, false},
+                 {"middle stale", 1, false, true}};
     for (const Case& c : cases)
         for (int32_t code : {-1, 0}) {
             SCOPED_TRACE(std::string(c.name) + " element, code " + std::to_string(code));
             Mesh with = quad_basin(3, 1, 10.0, 10.0);
             if (c.curved) with.nodes[std::size_t(with.elements[c.element].nop[3] - 1)].x += 2.0;
+            if (c.stale) with.elements[c.element].nop = {7, 200000, 1, -7, 300000, 3, 4, 9};
             Mesh without = with;
             with.elements[c.element].imat = code;
             without.elements.erase(without.elements.begin() + long(c.element));

@@ -587,3 +587,55 @@ TEST_F(InputTest, PrintOptionOneListsElementsAndNodes) {
     EXPECT_TRUE(has_line(l, " NODE     X-LOC     Y-LOC     Z-LOC     BELEV     SLOPE NDEP"));
     EXPECT_TRUE(has_line(l, "   13 98785.432    10.000     1.700    -3.000     0.000     0.000    1"));
 }
+
+// Mid-side nodes of inactive elements are completed as those of active ones, from the node count
+// the element's slots give, and an inactive element's node numbers are checked first: element 1
+// (the left quadrilateral, code -1) completes its own mid-side nodes 2, 6 and 10 from their
+// corners: bed elevations (-1 - x / 10) and elevations (ELEV 1.7 at the nodes of the active
+// element, 0 at corners 1 and 9, which no active element uses). Element 2, left from editing
+// (code -2), names nodes beyond the node tables (200000, 300000), a negative one and, as a
+// mid-side node, corner 3 of the active element 3, and completes nothing. Node 7 lies on the
+// side that elements 1 and 3 share and is completed by the active one. Print option 1 lists
+// the values.
+TEST_F(InputTest, InactiveElementsCompleteTheirOwnMidsideNodes) {
+    write_control(replaced(2, {card("C1", {"5", "1", "-1", "0", "0", "00", "2", "0", "1"})}));
+    model::GeomFile grid = two_quads();
+    model::GeomElement stale;
+    stale.NOP = {5, 200000, 1, -7, 300000, 6, 11, 3};
+    stale.IMAT = -2;
+    grid.mesh.elements.insert(grid.mesh.elements.begin() + 1, stale);
+    grid.mesh.elements[0].IMAT = -1;
+    grid.mesh.elements[2].IMAT = 2;
+    for (model::GeomElement& e : grid.mesh.elements) e.ELORD = 0;
+    grid.mesh.nodes[1].AO = 5.0f;
+    grid.mesh.nodes[5].AO = 7.0f;
+    grid.mesh.nodes[9].AO = 9.0f;
+    write_grid(grid);
+    ASSERT_FALSE(run_input().stopped) << console.str();
+    EXPECT_EQ(BLK1.NP, 13);
+    EXPECT_EQ(BLK1.NE, 3);
+    for (int e = 1; e <= 3; ++e) EXPECT_EQ(BLKNOD.NCORN(e), 8) << e;
+    EXPECT_EQ(BLKNOD.IMAT(1), -1);
+    EXPECT_EQ(BLKNOD.IMAT(2), -2);
+    struct Node {
+        int n;
+        double z;
+        float ao;
+        const char* line;  // its line in the node listing
+    };
+    const double ELEV = double(1.7f);
+    const Node nodes[] = {
+        {2, ELEV / 2, -1.5f, "    2     5.000     0.000     0.850    -1.500     0.000     0.000    1"},   // 1, 3
+        {6, 0.0, -1.0f, "    6     0.000     5.000     0.000    -1.000     0.000     0.000    1"},        // 9, 1
+        {10, ELEV / 2, -1.5f, "   10     5.000    10.000     0.850    -1.500     0.000     0.000    1"},  // 11, 9
+        {3, ELEV, -2.0f, "    3    10.000     0.000     1.700    -2.000     0.000     0.000    1"},       // as given
+        {7, ELEV, -2.0f, "    7    10.000     5.000     1.700    -2.000     0.000     0.000    1"},       // 11, 3
+    };
+    const std::string l = listing();
+    for (const Node& n : nodes) {
+        SCOPED_TRACE(n.n);
+        EXPECT_EQ(BLKXYZ.CORD(n.n, 3), n.z);
+        EXPECT_EQ(BLKNOD.AO(n.n), n.ao);
+        EXPECT_TRUE(has_line(l, n.line)) << l;
+    }
+}
