@@ -167,8 +167,7 @@ TEST_F(MachineLimits, MemoryThatRunsOutAtAnyAllocationEndsTheRunAsOnOneThread) {
     fs::copy_file(VORDELMAX_FAILING_NEW, at("failing_new.so"));
     const auto failing_from = [&](long long n, const char* threads) {
         testsupport::write_file(at(weights_name), EARLIER);
-        return run("", {"LD_PRELOAD=./failing_new.so",
-                        "VORDELMAX_FAIL_NEW_AT=" + std::to_string(n), threads});
+        return run("", {"LD_PRELOAD=./failing_new.so", "VORDELMAX_FAIL_NEW_AT=" + std::to_string(n), threads});
     };
     long long first = 1;
     while (first < 1000 && failing_from(first, "VORDELMAX_THREADS=1").status != 1) ++first;

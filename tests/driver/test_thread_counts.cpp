@@ -68,17 +68,18 @@ TEST(ThreadCounts, EstuaryOfMoreElementsThanThePassHoldsAheadGivesTheBytesOfOneT
     ASSERT_EQ(std::sscanf(made.out.c_str(), "%ld nodes, %ld elements", &nodes, &elements), 2) << made.out;
     EXPECT_GT(elements, 4096 + 32 * 4);
     testsupport::write_file(dir.path() / "grid.txt", varied_grid(testsupport::read_file(dir.path() / "grid.txt")));
-    const auto written = testsupport::run_program(std::string(VORDELMAX_TOOLS_DIR) + "/geomwrite",
-                                                  {"grid.txt", "grid.bin"}, dir.path());
+    const auto written =
+        testsupport::run_program(std::string(VORDELMAX_TOOLS_DIR) + "/geomwrite", {"grid.txt", "grid.bin"}, dir.path());
     ASSERT_EQ(written.status, 0) << written.err;
     const std::string weights_name = drvtest::text_lines(testsupport::read_file(dir.path() / "input.txt")).at(3);
     const auto run_on = [&](int threads) {
         fs::remove(dir.path() / weights_name);
         const auto r = testsupport::run_program(
-            "/usr/bin/env", {"VORDELMAX_THREADS=" + std::to_string(threads), VORDELMAX_BINARY, "input.txt"}, dir.path());
+            "/usr/bin/env", {"VORDELMAX_THREADS=" + std::to_string(threads), VORDELMAX_BINARY, "input.txt"},
+            dir.path());
         EXPECT_EQ(r.status, 0) << r.err;
         return Outputs{without_took(r.out), testsupport::read_file(dir.path() / weights_name),
-                   without_took(testsupport::read_file(dir.path() / "vordelmax.log"))};
+                       without_took(testsupport::read_file(dir.path() / "vordelmax.log"))};
     };
     const Outputs one = run_on(1);
     ASSERT_GT(one.weights.size(), 100u);

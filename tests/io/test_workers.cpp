@@ -10,8 +10,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -205,7 +205,7 @@ TEST(WorkerPool, WaitForALaterPieceReturnsFalseOnceAnEarlierPieceThrows) {
             io::WorkerPool::Batch batch = pool.start(2, [&](int32_t p) {
                 ++started;
                 if (p == 1) {
-                    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
                     while (released.load() == 0 && std::chrono::steady_clock::now() < give_up)
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     ended1 = 1;
@@ -228,6 +228,7 @@ TEST(WorkerPool, WaitForALaterPieceReturnsFalseOnceAnEarlierPieceThrows) {
         });
         EXPECT_EQ(ending, "PIECE 0 FAILS");
         expect_next_batch_runs(pool);
+        if (HasFailure()) return;
     }
 }
 
@@ -256,8 +257,7 @@ TEST(WorkerPool, StartThatRunsOutOfMemoryStartsNoPiece) {
         try {
             io::WorkerPool::Batch batch = pool.start(INT32_MAX, piece);
             status = 3;
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
         // Workers woken for a batch that was not set would have taken pieces by now.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (ran.load() != 0) ::_exit(4);
