@@ -83,8 +83,11 @@ TEST(ThreadCounts, EstuaryOfMoreElementsThanThePassHoldsAheadGivesTheBytesOfOneT
     };
     const Outputs one = run_on(1);
     ASSERT_GT(one.weights.size(), 100u);
+    // The sanitizers' builds run the program many times slower and watch every access: one
+    // run of each count there.
+    const int runs = testsupport::sanitized() ? 1 : 3;
     for (const int threads : {4, 8, 16})
-        for (int i = 0; i < 3; ++i) EXPECT_TRUE(run_on(threads) == one) << threads << " threads, run " << i;
+        for (int i = 0; i < runs; ++i) EXPECT_TRUE(run_on(threads) == one) << threads << " threads, run " << i;
 }
 
 }  // namespace
