@@ -35,9 +35,7 @@ WorkerPool::Batch WorkerPool::start(int32_t count, std::function<void(int32_t)> 
     std::vector<uint8_t> ran(std::size_t(std::max<int32_t>(count, 0)), 0);
     std::lock_guard lock(mutex_);
     assert(!piece_ && "one batch at a time");
-#ifndef NDEBUG
     caller_ = std::this_thread::get_id();
-#endif
     ran_.swap(ran);
     piece_ = std::move(piece);
     count_ = count;

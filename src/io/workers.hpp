@@ -87,9 +87,9 @@ private:
     int32_t thrown_ = NONE;     // the first piece that threw
     std::exception_ptr error_;  // what it threw
     unsigned csr_ = 0;          // the caller's floating-point control and status
-#ifndef NDEBUG
-    std::thread::id caller_;  // the thread that calls the pool
-#endif
+    // The thread that calls the pool, which debug builds check. A member in every build, so that
+    // code built with and without NDEBUG sees one layout of the pool.
+    std::thread::id caller_;
     std::vector<std::jthread> threads_;
 };
 
@@ -104,10 +104,12 @@ public:
 
     /// Lets the workers take the pieces below `limit` as well.
     void allow(int32_t limit) { pool_->allow(limit); }
-    /// Returns once piece p (0 <= p < count) has run, true when it and the pieces before it ran
-    /// to their end; false when one of them threw (what it threw is kept for `wait`). The caller
-    /// runs the pieces up to p that no worker has taken, and while p runs on a worker, the
-    /// pieces after it below the limit.
+    /// Returns once piece p (0 <= p < count) has run or a piece up to p has thrown: true when no
+    /// piece up to p has thrown so far, false when one has (what it threw is kept for `wait`).
+    /// Only piece p is waited for: a piece before it that a worker still runs may end, and
+    /// throw, later, so a caller that uses the pieces in their order waits for each in turn. The
+    /// caller runs the pieces up to p that no worker has taken, and while p runs on a worker,
+    /// the pieces after it below the limit.
     [[nodiscard]] bool wait_for(int32_t p) { return pool_->wait_for(p); }
     /// Returns once every piece of the batch has run (the caller running those not taken); a
     /// piece that threw: raises what it threw once every piece taken has run.

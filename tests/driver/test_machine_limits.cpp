@@ -41,17 +41,23 @@ struct MachineLimits : ::testing::Test {
         const fs::path example = fs::path(VORDELMAX_SOURCE_DIR) / "examples/estuary";
         for (const auto& e : fs::directory_iterator(example)) fs::copy_file(e.path(), at(e.path().filename()));
         weights_name = drvtest::text_lines(testsupport::read_file(at("input.txt"))).at(3);
-        // A copy of the program that a user without root's rights can run, in a folder of theirs.
+        // A copy of the program in the run's folder. Root gives both to user nobody, who runs
+        // the program where a limit must bind that does not bind root.
         fs::copy_file(VORDELMAX_BINARY, at("vordelmax"));
+        if (!as_root()) return;
         for (const auto& e : fs::directory_iterator(dir.path()))
             ASSERT_EQ(::chown(e.path().c_str(), NOBODY, NOBODY), 0);
         ASSERT_EQ(::chown(dir.path().c_str(), NOBODY, NOBODY), 0);
     }
 
+    static bool as_root() { return ::geteuid() == 0; }
+
     // The program run by bash after `shell` (ulimit settings), within the hang limit, with
-    // `env` added to its environment; as user nobody when `unprivileged`.
+    // `env` added to its environment. When `unprivileged`, a run of root's is made as user
+    // nobody; an ordinary user's run is bound by every limit as it is.
     testsupport::RunResult run(const std::string& shell, const std::vector<std::string>& env = {},
                                bool unprivileged = false) {
+        unprivileged = unprivileged && as_root();
         std::vector<std::string> args;
         if (unprivileged) {
             for (const char* a : {"--reuid=65534", "--regid=65534", "--clear-groups"}) args.push_back(a);
@@ -79,8 +85,8 @@ struct Reference {
     std::string weights, log;
 };
 
-// The run on one thread, without limits (as nobody when `unprivileged`, whose runs may then
-// replace its files).
+// The run on one thread, without limits (as nobody when `unprivileged` and run by root, whose
+// runs may then replace its files).
 Reference one_thread(MachineLimits& t, bool unprivileged = false) {
     Reference r{t.run("", {"VORDELMAX_THREADS=1"}, unprivileged), t.weights(), t.log()};
     EXPECT_EQ(r.run.status, 0) << r.run.err;
@@ -156,10 +162,12 @@ TEST_F(MachineLimits, MemoryThatRunsOutAtAnyAllocationEndsTheRunAsOnOneThread) {
     GTEST_SKIP() << "no allocation stand-in in a sanitized build";
 #else
     const Reference ref = one_thread(*this);
+    // The loader splits LD_PRELOAD at blanks: the stand-in is preloaded by a name without one,
+    // a copy in the run's folder (where the run starts), whatever the path of the build.
+    fs::copy_file(VORDELMAX_FAILING_NEW, at("failing_new.so"));
     const auto failing_from = [&](long long n, const char* threads) {
         testsupport::write_file(at(weights_name), EARLIER);
-        return run("", {std::string("LD_PRELOAD=") + VORDELMAX_FAILING_NEW,
-                        "VORDELMAX_FAIL_NEW_AT=" + std::to_string(n), threads});
+        return run("", {"LD_PRELOAD=./failing_new.so", "VORDELMAX_FAIL_NEW_AT=" + std::to_string(n), threads});
     };
     long long first = 1;
     while (first < 1000 && failing_from(first, "VORDELMAX_THREADS=1").status != 1) ++first;

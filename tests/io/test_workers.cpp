@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -190,9 +191,94 @@ TEST(WorkerPool, FirstPieceInOrderThatStopsIsTheStopTheCallerMeets) {
     }
 }
 
-// A machine that starts only some of the threads asked for, or none (a task limit: the child
-// of the test gives up root's rights, under which the limit does not bind): the pool keeps those
-// that started and runs every piece of a batch once, the caller taking what no worker does.
+// A caller asleep in its wait for a later piece while a worker's earlier piece throws: the wait
+// returns false once the throw is known, not when the later piece ends. Piece 1 runs until the
+// caller releases it (or, when the caller is never woken, until a long delay has passed, so
+// that the fault shows as a failure and not as a hang).
+TEST(WorkerPool, WaitForALaterPieceReturnsFalseOnceAnEarlierPieceThrows) {
+    io::WorkerPool pool(2);
+    ASSERT_EQ(pool.workers(), 2);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<int> started{0}, waiting{0}, released{0}, ended1{0};
+        const std::string ending = ending_of([&] {
+            io::WorkerPool::Batch batch = pool.start(2, [&](int32_t p) {
+                ++started;
+                if (p == 1) {
+                    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (released.load() == 0 && std::chrono::steady_clock::now() < give_up)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    ended1 = 1;
+                    return;
+                }
+                // Piece 0 throws once piece 1 runs and the caller is about to sleep for it.
+                await(started, 2);
+                await(waiting, 1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                throw std::runtime_error("PIECE 0 FAILS");
+            });
+            // Both pieces on the workers, none left for the caller to run.
+            await(started, 2);
+            waiting = 1;
+            const bool whole = batch.wait_for(1);
+            EXPECT_FALSE(whole);
+            EXPECT_EQ(ended1.load(), 0) << "the wait returned only once piece 1 had ended";
+            released = 1;
+            batch.wait();
+        });
+        EXPECT_EQ(ending, "PIECE 0 FAILS");
+        expect_next_batch_runs(pool);
+        if (HasFailure()) return;
+    }
+}
+
+// A batch whose start cannot allocate its table of pieces (an address-space limit, in a child
+// of the test) throws std::bad_alloc and starts nothing: no piece runs, on a worker or on the
+// caller, and the next batch runs every piece once.
+TEST(WorkerPool, StartThatRunsOutOfMemoryStartsNoPiece) {
+    if (testsupport::sanitized()) GTEST_SKIP() << "the sanitizers end the process on a failed allocation";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int status = 0;
+        io::WorkerPool pool(3);
+        std::atomic<int> ran{0};
+        std::function<void(int32_t)> piece = [&ran](int32_t) { ++ran; };
+        // Room for half a gigabyte more than the process has mapped: the table of 2^31 - 1
+        // pieces (2 GB) does not fit.
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        const rlim_t room = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(512) << 20);
+        const struct rlimit lim = {room, room};
+        if (pages <= 0 || pool.workers() != 3 || ::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(2);
+        try {
+            io::WorkerPool::Batch batch = pool.start(INT32_MAX, piece);
+            status = 3;
+        } catch (const std::bad_alloc&) {}
+        // Workers woken for a batch that was not set would have taken pieces by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (ran.load() != 0) ::_exit(4);
+        constexpr int32_t COUNT = 100;
+        std::vector<std::atomic<int>> runs(COUNT);
+        pool.start(COUNT, [&](int32_t p) { ++runs[std::size_t(p)]; }).wait();
+        for (const auto& r : runs)
+            if (r.load() != 1) status = 5;
+        ::_exit(status);
+    }
+    int w = 0;
+    ASSERT_EQ(::waitpid(pid, &w, 0), pid);
+    ASSERT_TRUE(WIFEXITED(w)) << "the child ended by signal " << (WIFSIGNALED(w) ? WTERMSIG(w) : 0);
+    EXPECT_EQ(WEXITSTATUS(w), 0) << "2: no limit set, 3: the start did not run out of memory, 4: a piece ran, "
+                                    "5: the next batch did not run every piece once";
+}
+
+// A machine that starts only some of the threads asked for, or none (a task limit, in a child
+// of the test): the pool keeps those that started and runs every piece of a batch once, the
+// caller taking what no worker does. The limit binds an ordinary user as it is; root, whom it
+// does not bind, gives up its rights in the child first.
 TEST(WorkerPool, PoolKeepsTheWorkersTheMachineStarts) {
     for (const int tasks : {1, 3}) {
         SCOPED_TRACE(std::to_string(tasks) + " tasks");
@@ -200,7 +286,8 @@ TEST(WorkerPool, PoolKeepsTheWorkersTheMachineStarts) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             const struct rlimit lim = {rlim_t(tasks), rlim_t(tasks)};
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &lim) != 0) ::_exit(2);
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+            if (::setrlimit(RLIMIT_NPROC, &lim) != 0) ::_exit(2);
             int status = 0;
             {
                 io::WorkerPool pool(8);

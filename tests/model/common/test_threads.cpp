@@ -2,6 +2,7 @@
 // the pools on a machine that starts fewer threads than they ask for.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,8 +78,9 @@ TEST(ModelThreads, RunInPiecesMeetsEveryItemOnceInItsPiece) {
 }
 
 // A task limit that lets no worker start: the pools keep what they got and are not made anew for
-// the same count. The test runs itself again in a fresh process (no pool made yet) that has
-// given up root's rights, under which the limit does not bind.
+// the same count. The test runs itself again in a fresh process (no pool made yet) under the
+// limit, which binds an ordinary user as it is; root, whom it does not bind, gives up its rights
+// in that process first.
 TEST(ModelThreads, PoolsThatGotFewerWorkersThanAskedAreKept) {
     if (testsupport::sanitized()) GTEST_SKIP() << "the sanitizers' own threads count against the task limit";
     if (std::getenv("VORDELMAX_TEST_NO_TASKS") != nullptr) {
@@ -103,7 +105,8 @@ TEST(ModelThreads, PoolsThatGotFewerWorkersThanAskedAreKept) {
         char filter[] = "--gtest_filter=ModelThreads.PoolsThatGotFewerWorkersThanAskedAreKept";
         char* argv[] = {program, filter, nullptr};
         if (quiet < 0 || ::dup2(quiet, 1) < 0 || ::setenv("VORDELMAX_TEST_NO_TASKS", "1", 1) != 0 ||
-            ::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &lim) != 0)
+            (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ||
+            ::setrlimit(RLIMIT_NPROC, &lim) != 0)
             ::_exit(126);
         ::execv(program, argv);
         ::_exit(127);
@@ -112,6 +115,44 @@ TEST(ModelThreads, PoolsThatGotFewerWorkersThanAskedAreKept) {
     ASSERT_EQ(::waitpid(pid, &w, 0), pid);
     ASSERT_TRUE(WIFEXITED(w));
     EXPECT_EQ(WEXITSTATUS(w), 0) << "126: no limit set; 127: not run again; 1: a check failed";
+}
+
+// Without VORDELMAX_THREADS the count is the processors the process may run on: a process
+// bound to two of the machine's (a cluster's scheduler, a container's cpuset) runs two threads.
+// The test runs itself again in a fresh process, whose count is set as it starts, bound to the
+// first two processors of its own mask and with the variable unset.
+TEST(ModelThreads, CountWithoutTheVariableIsTheProcessorsOfTheAffinityMask) {
+    if (std::getenv("VORDELMAX_TEST_TWO_PROCESSORS") != nullptr) {
+        EXPECT_EQ(std::getenv("VORDELMAX_THREADS"), nullptr);
+        EXPECT_EQ(model::threads(), 2);
+        EXPECT_EQ(model::worker_pool().workers(), 1);
+        return;
+    }
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
+    if (CPU_COUNT(&mine) < 2) GTEST_SKIP() << "the process may run on one processor only: no mask of two to bind to";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
+        if (CPU_ISSET(cpu, &mine)) CPU_SET(cpu, &two);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        char program[] = "/proc/self/exe";
+        char filter[] = "--gtest_filter=ModelThreads.CountWithoutTheVariableIsTheProcessorsOfTheAffinityMask";
+        char* argv[] = {program, filter, nullptr};
+        if (quiet < 0 || ::dup2(quiet, 1) < 0 || ::setenv("VORDELMAX_TEST_TWO_PROCESSORS", "1", 1) != 0 ||
+            ::unsetenv("VORDELMAX_THREADS") != 0 || ::sched_setaffinity(0, sizeof two, &two) != 0)
+            ::_exit(126);
+        ::execv(program, argv);
+        ::_exit(127);
+    }
+    int w = 0;
+    ASSERT_EQ(::waitpid(pid, &w, 0), pid);
+    ASSERT_TRUE(WIFEXITED(w));
+    EXPECT_EQ(WEXITSTATUS(w), 0) << "126: not bound; 127: not run again; 1: a check failed";
 }
 
 }  // namespace

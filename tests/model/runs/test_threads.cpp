@@ -207,6 +207,68 @@ TEST_F(StoppingRun, OxygenWithAnUnknownReaerationOptionStopsOnSeveralThreadsAsOn
     }
 }
 
+// Where an element pass stops: the position in its order of the call that stopped, and the
+// stop's message (-1 and "" when no call stopped).
+struct PassStop {
+    long position = -1;
+    std::string message;
+    bool operator==(const PassStop&) const = default;
+};
+
+PassStop pass_stop(bool reference, int threads) {
+    std::optional<tuned::Reference> guard;
+    std::optional<ThreadCount> count;
+    if (reference) guard.emplace();
+    else count.emplace(threads);
+    ElementPass pass(1, &element_coefs);
+    PassStop s;
+    const std::vector<int32_t> order = pass.order();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        try {
+            pass.call(order[i]);
+        } catch (const io::Stop& stop) {
+            s.position = long(i);
+            s.message = stop.message;
+            break;
+        }
+    }
+    return s;
+}
+
+// A single element stops the pass, the first of a piece of the workers after the first: the
+// piece throws there (its source terms stop, on whatever thread runs it), and the pass must
+// stop at that element's own call with its message, as on one thread. A deck stops at every
+// element alike: the test leaves the unknown reaeration option to one element, the surface
+// element first in a later piece, by giving every other element a position without surface
+// terms.
+TEST_F(StoppingRun, AnElementThatStopsAPieceAtItsFirstElementStopsThePassAtItsOwnCall) {
+    modelrun::ConstituentFile f;
+    f.types = {3};
+    f.pass = {-1};
+    f.global = {testsupport::card("REAER", {"7", "2."})};
+    f.element = {testsupport::card("DO", {"0."})};
+    modelrun::ControlDeck d;
+    d.ic = {5.0};
+    d.steps = {0.0, 1.0};
+    write_grid(modelrun::quad_basin(16, 12, 10.0, 10.0));
+    write_files(modelrun::constituent_lines(f), modelrun::control_lines(d));
+    // The run stops at its first element; the blocks then hold the model of the deck.
+    ASSERT_TRUE(run_with(true).outcome.stopped);
+    const std::vector<int32_t> order = ElementPass(1, &element_coefs).order();
+    ASSERT_EQ(order.size(), 192u);
+    constexpr std::size_t STOPS = 3 * 32;  // the first element of the fourth piece
+    std::vector<int32_t> netyp;
+    for (const int32_t N : order) netyp.push_back(BLKNOD.NETYP(N));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (i != STOPS) BLKNOD.NETYP(order[i]) = 13;  // a plane element without source terms
+    const PassStop one = pass_stop(true, 1);
+    EXPECT_EQ(one.position, long(STOPS));
+    EXPECT_EQ(one.message, " ireaer does not fit available options ");
+    for (const int threads : {2, 4, 8})
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(pass_stop(false, threads) == one) << threads << " threads, run " << i;
+    for (std::size_t i = 0; i < order.size(); ++i) BLKNOD.NETYP(order[i]) = netyp[i];
+}
+
 // What a FRONT call leaves for the solution: R1 and the stored equations, as bits.
 struct Solved {
     bool reused = false;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "io/stop.hpp"
+#include "model/common/threads.hpp"
 #include "model/solver/parallel/relay.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "test_support.hpp"
@@ -33,23 +34,35 @@ void expect_next_job_runs() {
     EXPECT_EQ(taken, 100);
 }
 
+// The job runs on the companion thread: the caller finishes only once it has started there, so
+// the stop is carried from that thread (a job not started by the finish would run on the caller).
 TEST(Relay, JobThatStopsReachesTheCallerAtItsFinish) {
     const model::ThreadCount several(4);  // a companion thread whatever the machine has
-    std::atomic<bool> ended{false};
-    const testsupport::Outcome o = testsupport::outcome_of([&] {
-        Relay relay;
-        relay.start([&ended](Relay& r) {
-            const int32_t taken = take_all(r);
-            ended = true;
-            if (taken == 40) io::stop_code(7040);
+    ASSERT_EQ(model::companion_pool().workers(), 1);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<bool> started{false}, ended{false};
+        std::atomic<bool> on_caller{true};
+        const std::thread::id caller = std::this_thread::get_id();
+        const testsupport::Outcome o = testsupport::outcome_of([&] {
+            Relay relay;
+            relay.start([&](Relay& r) {
+                on_caller = std::this_thread::get_id() == caller;
+                started = true;
+                const int32_t taken = take_all(r);
+                ended = true;
+                if (taken == 40) io::stop_code(7040);
+            });
+            while (!started.load()) std::this_thread::yield();
+            for (int32_t n = 1; n <= 40; ++n) relay.publish(n);
+            relay.finish(40);
         });
-        for (int32_t n = 1; n <= 40; ++n) relay.publish(n);
-        relay.finish(40);
-    });
-    EXPECT_TRUE(o.stopped);
-    EXPECT_EQ(o.message, "7040");
-    EXPECT_TRUE(ended.load());
-    expect_next_job_runs();
+        EXPECT_FALSE(on_caller.load());
+        EXPECT_TRUE(o.stopped);
+        EXPECT_EQ(o.message, "7040");
+        EXPECT_TRUE(ended.load());
+        expect_next_job_runs();
+    }
 }
 
 TEST(Relay, CallerThatStopsLeavesOnceTheJobHasSeenItAbandoned) {
