@@ -33,41 +33,105 @@ struct Lanes {
 };
 
 // Back-substitution on the rows: for each stored equation, newest first, s = - sum of
-// ROWP(t) * x(h_t) over the positions t that hold an equation, in increasing t (the pivot's
-// own term with ROWP(p) = 0 included), then x(e) = s + x(e); every member in its own lane.
-// A hole adds the term 0 * 0 of row 0: s starts at +0 and a sum of this kind never becomes
-// -0, so subtracting +0 leaves every s bit for bit as skipping the hole does.
+// ROWP(t) * x(h_t) over the positions t of its stored front, in increasing t, then
+// x(e) = s + x(e); every member in its own lane. The elimination stores ROWP as +0 at the pivot
+// and at the holes (a hole's header is 0 and reads row 0, which stays zero), so every term is
+// taken as stored: the pivot's own term is the 0 * x(e) of the back-substitution on R1, and a
+// hole adds +0 * 0. s starts at +0 and a sum of this kind never becomes -0, so subtracting +0
+// leaves every s bit for bit as skipping the hole does.
+//
+// Each sum is one chain of dependent subtractions, so two equations are summed side by side:
+// the older one's terms before the first that reads the newer one's value (every other value
+// it reads is final already) go along with the newer one's, and the rest follow once that
+// value is made. Each sum keeps its own terms in its own order.
 template <int S>
-VORDELMAX_BODY int32_t back_rows(const int32_t* __restrict lcolb, const int32_t* __restrict lpivb,
-                                 const int32_t* __restrict hdrb, const float* __restrict rowb, float* __restrict x,
-                                 int32_t ipt, int32_t m, int32_t steps) {
+struct BackRows {
     using vec = typename Lanes<S>::type;
-    constexpr int V = Lanes<S>::V;
-    vec* xv = reinterpret_cast<vec*>(x);
-    for (int32_t step = 1; step <= steps && m >= 1; ++step, --m) {
-        const int lcol = lcolb[m - 1];
-        const int p0 = lpivb[m - 1] - 1;
-        ipt -= lcol;
-        const int32_t* h = hdrb + ipt;
-        const float* w = rowb + ipt;
-        // The walk goes down the buffer: fetch the equations a few steps ahead.
+    static constexpr int V = Lanes<S>::V;
+
+    static const vec* at(const vec* xv, int32_t h) { return xv + std::size_t(h < 0 ? -h : h) * V; }
+
+    // s less the terms t0..t1-1 of the equation with headers h and pivot-row entries w.
+    VORDELMAX_BODY static void add_terms(vec* s, const vec* xv, const int32_t* __restrict h, const float* __restrict w,
+                                         int t0, int t1) {
+        for (int t = t0; t < t1; ++t) {
+            const float wt = w[t];
+            const vec* xr = at(xv, h[t]);
+            for (int v = 0; v < V; ++v) s[v] = s[v] - wt * xr[v];
+        }
+    }
+
+    // The walk goes down the buffer: fetch the equation's words a few equations ahead.
+    VORDELMAX_BODY static void fetch_ahead(const int32_t* h, const float* w, int32_t ipt, int lcol) {
         for (int t = 0; t < lcol; t += 16) {
             if (ipt - 256 + t >= 0) {
                 tuned::prefetch(h - 256 + t);
                 tuned::prefetch(w - 256 + t);
             }
         }
-        vec s[V];
-        for (int v = 0; v < V; ++v) s[v] = vec{};
-        for (int t = 0; t < lcol; ++t) {
-            const int32_t ht = h[t];
-            const float wt = (t == p0 || ht == 0) ? 0.0f : w[t];
-            const vec* xr = xv + std::size_t(ht < 0 ? -ht : ht) * V;
-            for (int v = 0; v < V; ++v) s[v] = s[v] - wt * xr[v];
+    }
+};
+
+template <int S>
+VORDELMAX_BODY int32_t back_rows(const int32_t* __restrict lcolb, const int32_t* __restrict lpivb,
+                                 const int32_t* __restrict hdrb, const float* __restrict rowb, float* __restrict x,
+                                 int32_t ipt, int32_t m, int32_t steps) {
+    using B = BackRows<S>;
+    using vec = typename B::vec;
+    constexpr int V = B::V;
+    vec* xv = reinterpret_cast<vec*>(x);
+    int32_t step = 1;
+    while (step <= steps && m >= 1) {
+        const int la = lcolb[m - 1];
+        const int pa = lpivb[m - 1] - 1;
+        ipt -= la;
+        const int32_t* ha = hdrb + ipt;
+        const float* wa = rowb + ipt;
+        B::fetch_ahead(ha, wa, ipt, la);
+        vec* xa = xv + std::size_t(ha[pa] < 0 ? -ha[pa] : ha[pa]) * V;
+        vec sa[V];
+        for (int v = 0; v < V; ++v) sa[v] = vec{};
+        if (step == steps || m == 1) {
+            B::add_terms(sa, xv, ha, wa, 0, la);
+            for (int v = 0; v < V; ++v) xa[v] = sa[v] + xa[v];
+            break;
         }
-        const int32_t he = h[p0];
-        vec* xe = xv + std::size_t(he < 0 ? -he : he) * V;
-        for (int v = 0; v < V; ++v) xe[v] = s[v] + xe[v];
+        // The older equation m - 1, whose front held equation m's (at the same position when
+        // no compaction came between them).
+        const int lb = lcolb[m - 2];
+        const int pb = lpivb[m - 2] - 1;
+        ipt -= lb;
+        const int32_t* hb = hdrb + ipt;
+        const float* wb = rowb + ipt;
+        B::fetch_ahead(hb, wb, ipt, lb);
+        const int32_t ea = ha[pa] < 0 ? -ha[pa] : ha[pa];
+        int reads = lb;
+        if (pa < lb && (hb[pa] == ea || hb[pa] == -ea)) reads = pa;
+        else
+            for (int t = 0; t < lb; ++t)
+                if (hb[t] == ea || hb[t] == -ea) {
+                    reads = t;
+                    break;
+                }
+        vec* xb = xv + std::size_t(hb[pb] < 0 ? -hb[pb] : hb[pb]) * V;
+        vec sb[V];
+        for (int v = 0; v < V; ++v) sb[v] = vec{};
+        const int both = std::min(reads, la);
+        for (int t = 0; t < both; ++t) {
+            const float wat = wa[t], wbt = wb[t];
+            const vec* xra = B::at(xv, ha[t]);
+            const vec* xrb = B::at(xv, hb[t]);
+            for (int v = 0; v < V; ++v) {
+                sa[v] = sa[v] - wat * xra[v];
+                sb[v] = sb[v] - wbt * xrb[v];
+            }
+        }
+        B::add_terms(sa, xv, ha, wa, both, la);
+        for (int v = 0; v < V; ++v) xa[v] = sa[v] + xa[v];
+        B::add_terms(sb, xv, hb, wb, both, lb);
+        for (int v = 0; v < V; ++v) xb[v] = sb[v] + xb[v];
+        step += 2;
+        m -= 2;
     }
     return ipt;
 }
