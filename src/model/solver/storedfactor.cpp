@@ -151,9 +151,11 @@ Front StoredFactor::restore() const {
 bool StoredFactor::same_afresh(int32_t nps) const {
     auto& B = BLKBUF;
     auto& F = BLKFRN;
+    // The stored equations as the recorded forward section left them (a back-substitution or
+    // a re-solution since has moved the buffer's counters, not its words).
     const int32_t neqb = B.NEQB, ipt = B.IPT;
-    const std::size_t words = std::size_t(std::max<int32_t>(ipt, 0));
-    const std::size_t neq = std::size_t(std::max<int32_t>(neqb, 0));
+    const std::size_t words = std::size_t(std::max<int32_t>(s_.ipt, 0));
+    const std::size_t neq = std::size_t(std::max<int32_t>(s_.neqb, 0));
     const std::size_t nszf = std::size_t(std::max<int32_t>(BLK1.NSZF, 0));
     // What the fresh elimination overwrites, kept to be put back.
     const std::vector<int32_t> lcolb(B.LCOLB.data(), B.LCOLB.data() + neq), lpivb(B.LPIVB.data(), B.LPIVB.data() + neq);
@@ -195,8 +197,8 @@ bool StoredFactor::same_afresh(int32_t nps) const {
             if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i])) return false;
         return true;
     };
-    bool same =
-        B.NEQB == neqb && B.IPT == ipt && f.lcol == s_.end_lcol && f.lcmax == s_.end_lcmax && f.ishrk == s_.end_ishrk;
+    bool same = B.NEQB == s_.neqb && B.IPT == s_.ipt && f.lcol == s_.end_lcol && f.lcmax == s_.end_lcmax &&
+                f.ishrk == s_.end_ishrk;
     if (same) {
         same = std::equal(lcolb.begin(), lcolb.end(), B.LCOLB.data()) &&
                std::equal(lpivb.begin(), lpivb.end(), B.LPIVB.data()) && same_bits(pivb.data(), B.PIVB.data(), neq) &&
