@@ -41,34 +41,100 @@ struct Lanes {
 // leaves every s bit for bit as skipping the hole does.
 //
 // Each sum is one chain of dependent subtractions, so two equations are summed side by side:
-// the older one's terms before the first that reads the newer one's value (every other value
-// it reads is final already) go along with the newer one's, and the rest follow once that
-// value is made. Each sum keeps its own terms in its own order.
+// the one in progress and the next older one, whose terms go along until the first that reads
+// the value the first one makes (every other value it reads is final already). When the first
+// is done, the second goes on as the one in progress and the next older one joins it. Each sum
+// keeps its own terms in its own order.
 template <int S>
 struct BackRows {
     using vec = typename Lanes<S>::type;
     static constexpr int V = Lanes<S>::V;
 
-    static const vec* at(const vec* xv, int32_t h) { return xv + std::size_t(h < 0 ? -h : h) * V; }
+    // An equation of the walk: its stored front, the next term to add, its sum so far.
+    struct Sum {
+        const int32_t* h;
+        const float* w;
+        int len;  // terms
+        int t;    // next term
+        int p0;   // the pivot's position
+        int32_t e;
+        vec s[V];
+    };
 
-    // s less the terms t0..t1-1 of the equation with headers h and pivot-row entries w.
-    VORDELMAX_BODY static void add_terms(vec* s, const vec* xv, const int32_t* __restrict h, const float* __restrict w,
-                                         int t0, int t1) {
-        for (int t = t0; t < t1; ++t) {
+    static int32_t eq_of(int32_t h) { return h < 0 ? -h : h; }
+    static const vec* at(const vec* xv, int32_t h) { return xv + std::size_t(eq_of(h)) * V; }
+
+    // Opens stored equation m, whose words end at ipt; returns the word where they start.
+    VORDELMAX_BODY static int32_t open(Sum& q, const int32_t* lcolb, const int32_t* lpivb, const int32_t* hdrb,
+                                       const float* rowb, int32_t ipt, int32_t m) {
+        q.len = lcolb[m - 1];
+        q.p0 = lpivb[m - 1] - 1;
+        ipt -= q.len;
+        q.h = hdrb + ipt;
+        q.w = rowb + ipt;
+        q.t = 0;
+        q.e = eq_of(q.h[q.p0]);
+        for (int v = 0; v < V; ++v) q.s[v] = vec{};
+        // The walk goes down the buffer: fetch the equation's words a few equations ahead.
+        for (int t = 0; t < q.len; t += 16) {
+            if (ipt - 256 + t >= 0) {
+                tuned::prefetch(q.h - 256 + t);
+                tuned::prefetch(q.w - 256 + t);
+            }
+        }
+        return ipt;
+    }
+
+    // The terms of q before the first that reads equation e's value (its front held e at
+    // position hint when no compaction came between).
+    static int before(const Sum& q, int32_t e, int hint) {
+        if (hint < q.len && eq_of(q.h[hint]) == e) return hint;
+        for (int t = 0; t < q.len; ++t)
+            if (eq_of(q.h[t]) == e) return t;
+        return q.len;
+    }
+
+    // The n next terms of a and of b, side by side.
+    VORDELMAX_BODY static void add_both(Sum& a, Sum& b, const vec* xv, int n) {
+        vec sa[V], sb[V];
+        for (int v = 0; v < V; ++v) {
+            sa[v] = a.s[v];
+            sb[v] = b.s[v];
+        }
+        const int32_t* __restrict ha = a.h + a.t;
+        const float* __restrict wa = a.w + a.t;
+        const int32_t* __restrict hb = b.h + b.t;
+        const float* __restrict wb = b.w + b.t;
+        for (int t = 0; t < n; ++t) {
+            const float wat = wa[t], wbt = wb[t];
+            const vec* xa = at(xv, ha[t]);
+            const vec* xb = at(xv, hb[t]);
+            for (int v = 0; v < V; ++v) {
+                sa[v] = sa[v] - wat * xa[v];
+                sb[v] = sb[v] - wbt * xb[v];
+            }
+        }
+        a.t += n;
+        b.t += n;
+        for (int v = 0; v < V; ++v) {
+            a.s[v] = sa[v];
+            b.s[v] = sb[v];
+        }
+    }
+
+    // The rest of q's terms, then its value.
+    VORDELMAX_BODY static void finish(Sum& q, vec* xv) {
+        vec s[V];
+        for (int v = 0; v < V; ++v) s[v] = q.s[v];
+        const int32_t* __restrict h = q.h;
+        const float* __restrict w = q.w;
+        for (int t = q.t; t < q.len; ++t) {
             const float wt = w[t];
             const vec* xr = at(xv, h[t]);
             for (int v = 0; v < V; ++v) s[v] = s[v] - wt * xr[v];
         }
-    }
-
-    // The walk goes down the buffer: fetch the equation's words a few equations ahead.
-    VORDELMAX_BODY static void fetch_ahead(const int32_t* h, const float* w, int32_t ipt, int lcol) {
-        for (int t = 0; t < lcol; t += 16) {
-            if (ipt - 256 + t >= 0) {
-                tuned::prefetch(h - 256 + t);
-                tuned::prefetch(w - 256 + t);
-            }
-        }
+        vec* xe = xv + std::size_t(q.e) * V;
+        for (int v = 0; v < V; ++v) xe[v] = s[v] + xe[v];
     }
 };
 
@@ -77,61 +143,23 @@ VORDELMAX_BODY int32_t back_rows(const int32_t* __restrict lcolb, const int32_t*
                                  const int32_t* __restrict hdrb, const float* __restrict rowb, float* __restrict x,
                                  int32_t ipt, int32_t m, int32_t steps) {
     using B = BackRows<S>;
-    using vec = typename B::vec;
-    constexpr int V = B::V;
-    vec* xv = reinterpret_cast<vec*>(x);
-    int32_t step = 1;
-    while (step <= steps && m >= 1) {
-        const int la = lcolb[m - 1];
-        const int pa = lpivb[m - 1] - 1;
-        ipt -= la;
-        const int32_t* ha = hdrb + ipt;
-        const float* wa = rowb + ipt;
-        B::fetch_ahead(ha, wa, ipt, la);
-        vec* xa = xv + std::size_t(ha[pa] < 0 ? -ha[pa] : ha[pa]) * V;
-        vec sa[V];
-        for (int v = 0; v < V; ++v) sa[v] = vec{};
-        if (step == steps || m == 1) {
-            B::add_terms(sa, xv, ha, wa, 0, la);
-            for (int v = 0; v < V; ++v) xa[v] = sa[v] + xa[v];
+    typename B::vec* xv = reinterpret_cast<typename B::vec*>(x);
+    int32_t left = std::min(steps, m);  // equations m, m - 1, ... still to open
+    if (left <= 0) return ipt;
+    typename B::Sum a, b;
+    ipt = B::open(a, lcolb, lpivb, hdrb, rowb, ipt, m--);
+    --left;
+    for (;;) {
+        if (left > 0) {
+            ipt = B::open(b, lcolb, lpivb, hdrb, rowb, ipt, m--);
+            --left;
+            B::add_both(a, b, xv, std::min(a.len - a.t, B::before(b, a.e, a.p0)));
+            B::finish(a, xv);
+            a = b;
+        } else {
+            B::finish(a, xv);
             break;
         }
-        // The older equation m - 1, whose front held equation m's (at the same position when
-        // no compaction came between them).
-        const int lb = lcolb[m - 2];
-        const int pb = lpivb[m - 2] - 1;
-        ipt -= lb;
-        const int32_t* hb = hdrb + ipt;
-        const float* wb = rowb + ipt;
-        B::fetch_ahead(hb, wb, ipt, lb);
-        const int32_t ea = ha[pa] < 0 ? -ha[pa] : ha[pa];
-        int reads = lb;
-        if (pa < lb && (hb[pa] == ea || hb[pa] == -ea)) reads = pa;
-        else
-            for (int t = 0; t < lb; ++t)
-                if (hb[t] == ea || hb[t] == -ea) {
-                    reads = t;
-                    break;
-                }
-        vec* xb = xv + std::size_t(hb[pb] < 0 ? -hb[pb] : hb[pb]) * V;
-        vec sb[V];
-        for (int v = 0; v < V; ++v) sb[v] = vec{};
-        const int both = std::min(reads, la);
-        for (int t = 0; t < both; ++t) {
-            const float wat = wa[t], wbt = wb[t];
-            const vec* xra = B::at(xv, ha[t]);
-            const vec* xrb = B::at(xv, hb[t]);
-            for (int v = 0; v < V; ++v) {
-                sa[v] = sa[v] - wat * xra[v];
-                sb[v] = sb[v] - wbt * xrb[v];
-            }
-        }
-        B::add_terms(sa, xv, ha, wa, both, la);
-        for (int v = 0; v < V; ++v) xa[v] = sa[v] + xa[v];
-        B::add_terms(sb, xv, hb, wb, both, lb);
-        for (int v = 0; v < V; ++v) xb[v] = sb[v] + xb[v];
-        step += 2;
-        m -= 2;
     }
     return ipt;
 }
