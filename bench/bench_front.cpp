@@ -14,8 +14,10 @@
 #include "io/channels.hpp"
 #include "model/common/blocks.hpp"
 #include "model/input/getcard.hpp"
+#include "model/solver/elimination.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/resol.hpp"
+#include "model/solver/rowstore.hpp"
 #include "model/solver/solve.hpp"
 #include "model/solver/storedfactor.hpp"
 
@@ -182,5 +184,35 @@ void BM_Resol(benchmark::State& state) {
     BLKSAV.IRESL(1) = 0;
 }
 BENCHMARK(BM_Resol)->Unit(benchmark::kMillisecond);
+
+// The back-substitution on the row store alone, over the stored equations of one FRONT call,
+// from the same right-hand sides each time (those of zero element terms, reduced; the label's
+// checksum compares builds).
+void BM_BackSubstitution(benchmark::State& state) {
+    build_grid();
+    STORED_FACTOR.forget();
+    int32_t mode = 1;
+    clear_r1();
+    solve_front(mode, element_hook);
+    auto& B = BLKBUF;
+    int32_t words = 0;
+    for (int32_t m = 1; m <= B.NEQB; ++m) words += B.LCOLB(m);
+    // Right-hand sides reduced as the elimination reduces them.
+    clear_r1();
+    B.IPT = 0;
+    for (int32_t m = 1; m <= B.NEQB; ++m) {
+        reduce_rhs_with_stored(m, B.IPT, NQG);
+        B.IPT += B.LCOLB(m);
+    }
+    const int32_t nszf = BLK1.NSZF;
+    for (auto _ : state) {
+        rowstore::load(nszf, NQG);
+        B.IPT = words;
+        rowstore::back_substitute(nszf, NQG);
+    }
+    rowstore::store(nszf, NQG);
+    state.SetLabel("R1 " + checksum());
+}
+BENCHMARK(BM_BackSubstitution)->Unit(benchmark::kMillisecond);
 
 }  // namespace

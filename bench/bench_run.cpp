@@ -1,11 +1,13 @@
 // The whole station-weights run as a user makes it: the program as a subprocess on a generated
 // estuary of about 82,000 nodes and 39,000 elements (mostly 6-node triangles, numbered along
-// the channel), 120 polygons and 99 stations, that is 20 model runs, on the machine's thread
-// count and on 1, 2, 4 and 8 threads. The inputs are generated once per process (estuary
-// generator, geometry writer) in a scratch directory.
+// the channel) and 120 polygons. With 99 stations (20 model runs) on the machine's thread count
+// and on 1, 2, 4 and 8 threads; with 30 stations (6 model runs) pinned to one processor, as a
+// batch job given one core runs it. Each figure is the whole process's wall time. The inputs are
+// generated once per process (estuary generator, geometry writer) in a scratch directory.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,12 +30,25 @@ struct Child {
 };
 
 // Runs `program` with `args` in `dir`, output to files there; `threads` > 0 sets the program's
-// thread count (VORDELMAX_THREADS), 0 leaves the machine's.
-Child run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir, int threads = 0) {
+// thread count (VORDELMAX_THREADS), 0 leaves the program's own; `pinned` runs it on one
+// processor (the first of those this process may use), its thread count left to the program.
+Child run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir, int threads = 0,
+          bool pinned = false) {
     pid_t pid = ::fork();
     if (pid < 0) return {};
     if (pid == 0) {
         if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        if (pinned) {
+            cpu_set_t allowed;
+            CPU_ZERO(&allowed);
+            if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) ::_exit(126);
+            int first = 0;
+            while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed)) ++first;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(first, &one);
+            if (::sched_setaffinity(0, sizeof one, &one) != 0) ::_exit(126);
+        }
         if (threads > 0) ::setenv("VORDELMAX_THREADS", std::to_string(threads).c_str(), 1);
         else ::unsetenv("VORDELMAX_THREADS");
         int in = ::open("/dev/null", O_RDONLY);
@@ -63,11 +78,12 @@ std::string read(const fs::path& p) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// The scratch directory with the run's inputs; empty path when generating failed.
+// The scratch directory with the run's inputs for `stations` stations; empty path when
+// generating failed.
 struct Inputs {
     fs::path dir;
     std::string error;
-    Inputs() {
+    explicit Inputs(int stations) {
         char tmpl[] = "/tmp/vordelmax-bigrun-XXXXXX";
         if (!::mkdtemp(tmpl)) {
             error = "no scratch directory";
@@ -76,7 +92,7 @@ struct Inputs {
         const fs::path d = tmpl;
         Child g = run(VORDELMAX_PYTHON,
                       {std::string(VORDELMAX_SOURCE_DIR) + "/tools/make_estuary.py", d.string(), "--cells", "690", "30",
-                       "--triangles", "most", "--polygons", "40", "3", "--stations", "99"},
+                       "--triangles", "most", "--polygons", "40", "3", "--stations", std::to_string(stations)},
                       d);
         if (g.status != 0) {
             error = "estuary generator failed: " + read(d / "stderr.txt");
@@ -95,15 +111,16 @@ struct Inputs {
     }
 };
 
-void BM_WholeRun99Stations(benchmark::State& state) {
-    static Inputs inputs;
+// The whole run on inputs, `threads` as run() takes them; the figure is the wall time of each
+// run, the children's CPU times beside it.
+void whole_run(benchmark::State& state, const Inputs& inputs, int threads, bool pinned) {
     if (inputs.dir.empty()) {
         state.SkipWithError(inputs.error.c_str());
         return;
     }
     double user = 0, system = 0;
     for (auto _ : state) {
-        Child c = run(VORDELMAX_BINARY, {"input.txt"}, inputs.dir, int(state.range(0)));
+        Child c = run(VORDELMAX_BINARY, {"input.txt"}, inputs.dir, threads, pinned);
         if (c.status != 0) {
             state.SkipWithError(("the program ended with status " + std::to_string(c.status)).c_str());
             return;
@@ -120,7 +137,12 @@ void BM_WholeRun99Stations(benchmark::State& state) {
     state.counters["child_user_s"] = user / n;
     state.counters["child_sys_s"] = system / n;
 }
-// Argument: the thread count (0: as many as the machine has processors).
+
+void BM_WholeRun99Stations(benchmark::State& state) {
+    static const Inputs inputs(99);
+    whole_run(state, inputs, int(state.range(0)), false);
+}
+// Argument: the thread count (0: the program's default, as many as the machine has processors).
 BENCHMARK(BM_WholeRun99Stations)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
@@ -130,5 +152,12 @@ BENCHMARK(BM_WholeRun99Stations)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8);
+
+// The same grid with 30 stations on one processor, the program's thread count its own.
+void BM_WholeRun30StationsOneProcessor(benchmark::State& state) {
+    static const Inputs inputs(30);
+    whole_run(state, inputs, 0, true);
+}
+BENCHMARK(BM_WholeRun30StationsOneProcessor)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -149,6 +149,11 @@ void eliminate(int32_t p, float piv, int lcol, int32_t nqg, bool rhs) {
         c[r] = drop_tiny(c[r]);
         rowp[r] = drop_tiny(rowp[r]);
     }
+    // The stored pivot row holds +0 at the holes too, whatever the pivot (a hole's entry is +0,
+    // but +0 over a NaN pivot is not): the row store's back-substitution takes every stored
+    // term as it is, a hole's as +0 times the zero row.
+    for (int r = 0; r < lcol; ++r)
+        if (lhed[r] == 0) rowp[r] = 0.0f;
 
     // Only the rows rmin..rmax with a nonzero pivot-column entry change.
     int rmin = lcol, rmax = -1;

@@ -33,41 +33,133 @@ struct Lanes {
 };
 
 // Back-substitution on the rows: for each stored equation, newest first, s = - sum of
-// ROWP(t) * x(h_t) over the positions t that hold an equation, in increasing t (the pivot's
-// own term with ROWP(p) = 0 included), then x(e) = s + x(e); every member in its own lane.
-// A hole adds the term 0 * 0 of row 0: s starts at +0 and a sum of this kind never becomes
-// -0, so subtracting +0 leaves every s bit for bit as skipping the hole does.
+// ROWP(t) * x(h_t) over the positions t of its stored front, in increasing t, then
+// x(e) = s + x(e); every member in its own lane. The elimination stores ROWP as +0 at the pivot
+// and at the holes (a hole's header is 0 and reads row 0, which stays zero), so every term is
+// taken as stored: the pivot's own term is the 0 * x(e) of the back-substitution on R1, and a
+// hole adds +0 * 0. s starts at +0 and a sum of this kind never becomes -0, so subtracting +0
+// leaves every s bit for bit as skipping the hole does.
+//
+// Each sum is one chain of dependent subtractions, so two equations are summed side by side:
+// the one in progress and the next older one, whose terms go along until the first that reads
+// the value the first one makes (every other value it reads is final already). When the first
+// is done, the second goes on as the one in progress and the next older one joins it. Each sum
+// keeps its own terms in its own order.
+template <int S>
+struct BackRows {
+    using vec = typename Lanes<S>::type;
+    static constexpr int V = Lanes<S>::V;
+
+    // An equation of the walk: its stored front, the next term to add, its sum so far.
+    struct Sum {
+        const int32_t* h;
+        const float* w;
+        int len;  // terms
+        int t;    // next term
+        int p0;   // the pivot's position
+        int32_t e;
+        vec s[V];
+    };
+
+    static int32_t eq_of(int32_t h) { return h < 0 ? -h : h; }
+    static const vec* at(const vec* xv, int32_t h) { return xv + std::size_t(eq_of(h)) * V; }
+
+    // Opens stored equation m, whose words end at ipt; returns the word where they start.
+    VORDELMAX_BODY static int32_t open(Sum& q, const int32_t* lcolb, const int32_t* lpivb, const int32_t* hdrb,
+                                       const float* rowb, int32_t ipt, int32_t m) {
+        q.len = lcolb[m - 1];
+        q.p0 = lpivb[m - 1] - 1;
+        ipt -= q.len;
+        q.h = hdrb + ipt;
+        q.w = rowb + ipt;
+        q.t = 0;
+        q.e = eq_of(q.h[q.p0]);
+        for (int v = 0; v < V; ++v) q.s[v] = vec{};
+        // The walk goes down the buffer: fetch the equation's words a few equations ahead.
+        for (int t = 0; t < q.len; t += 16) {
+            if (ipt - 256 + t >= 0) {
+                tuned::prefetch(q.h - 256 + t);
+                tuned::prefetch(q.w - 256 + t);
+            }
+        }
+        return ipt;
+    }
+
+    // The terms of q before the first that reads equation e's value (its front held e at
+    // position hint when no compaction came between).
+    static int before(const Sum& q, int32_t e, int hint) {
+        if (hint < q.len && eq_of(q.h[hint]) == e) return hint;
+        for (int t = 0; t < q.len; ++t)
+            if (eq_of(q.h[t]) == e) return t;
+        return q.len;
+    }
+
+    // The n next terms of a and of b, side by side.
+    VORDELMAX_BODY static void add_both(Sum& a, Sum& b, const vec* xv, int n) {
+        vec sa[V], sb[V];
+        for (int v = 0; v < V; ++v) {
+            sa[v] = a.s[v];
+            sb[v] = b.s[v];
+        }
+        const int32_t* __restrict ha = a.h + a.t;
+        const float* __restrict wa = a.w + a.t;
+        const int32_t* __restrict hb = b.h + b.t;
+        const float* __restrict wb = b.w + b.t;
+        for (int t = 0; t < n; ++t) {
+            const float wat = wa[t], wbt = wb[t];
+            const vec* xa = at(xv, ha[t]);
+            const vec* xb = at(xv, hb[t]);
+            for (int v = 0; v < V; ++v) {
+                sa[v] = sa[v] - wat * xa[v];
+                sb[v] = sb[v] - wbt * xb[v];
+            }
+        }
+        a.t += n;
+        b.t += n;
+        for (int v = 0; v < V; ++v) {
+            a.s[v] = sa[v];
+            b.s[v] = sb[v];
+        }
+    }
+
+    // The rest of q's terms, then its value.
+    VORDELMAX_BODY static void finish(Sum& q, vec* xv) {
+        vec s[V];
+        for (int v = 0; v < V; ++v) s[v] = q.s[v];
+        const int32_t* __restrict h = q.h;
+        const float* __restrict w = q.w;
+        for (int t = q.t; t < q.len; ++t) {
+            const float wt = w[t];
+            const vec* xr = at(xv, h[t]);
+            for (int v = 0; v < V; ++v) s[v] = s[v] - wt * xr[v];
+        }
+        vec* xe = xv + std::size_t(q.e) * V;
+        for (int v = 0; v < V; ++v) xe[v] = s[v] + xe[v];
+    }
+};
+
 template <int S>
 VORDELMAX_BODY int32_t back_rows(const int32_t* __restrict lcolb, const int32_t* __restrict lpivb,
                                  const int32_t* __restrict hdrb, const float* __restrict rowb, float* __restrict x,
                                  int32_t ipt, int32_t m, int32_t steps) {
-    using vec = typename Lanes<S>::type;
-    constexpr int V = Lanes<S>::V;
-    vec* xv = reinterpret_cast<vec*>(x);
-    for (int32_t step = 1; step <= steps && m >= 1; ++step, --m) {
-        const int lcol = lcolb[m - 1];
-        const int p0 = lpivb[m - 1] - 1;
-        ipt -= lcol;
-        const int32_t* h = hdrb + ipt;
-        const float* w = rowb + ipt;
-        // The walk goes down the buffer: fetch the equations a few steps ahead.
-        for (int t = 0; t < lcol; t += 16) {
-            if (ipt - 256 + t >= 0) {
-                tuned::prefetch(h - 256 + t);
-                tuned::prefetch(w - 256 + t);
-            }
+    using B = BackRows<S>;
+    typename B::vec* xv = reinterpret_cast<typename B::vec*>(x);
+    int32_t left = std::min(steps, m);  // equations m, m - 1, ... still to open
+    if (left <= 0) return ipt;
+    typename B::Sum a, b;
+    ipt = B::open(a, lcolb, lpivb, hdrb, rowb, ipt, m--);
+    --left;
+    for (;;) {
+        if (left > 0) {
+            ipt = B::open(b, lcolb, lpivb, hdrb, rowb, ipt, m--);
+            --left;
+            B::add_both(a, b, xv, std::min(a.len - a.t, B::before(b, a.e, a.p0)));
+            B::finish(a, xv);
+            a = b;
+        } else {
+            B::finish(a, xv);
+            break;
         }
-        vec s[V];
-        for (int v = 0; v < V; ++v) s[v] = vec{};
-        for (int t = 0; t < lcol; ++t) {
-            const int32_t ht = h[t];
-            const float wt = (t == p0 || ht == 0) ? 0.0f : w[t];
-            const vec* xr = xv + std::size_t(ht < 0 ? -ht : ht) * V;
-            for (int v = 0; v < V; ++v) s[v] = s[v] - wt * xr[v];
-        }
-        const int32_t he = h[p0];
-        vec* xe = xv + std::size_t(he < 0 ? -he : he) * V;
-        for (int v = 0; v < V; ++v) xe[v] = s[v] + xe[v];
     }
     return ipt;
 }

@@ -148,4 +148,89 @@ Front StoredFactor::restore() const {
     return Front{s_.end_lcol, s_.end_lcmax, s_.end_ishrk};
 }
 
+bool StoredFactor::same_afresh(int32_t nps) const {
+    auto& B = BLKBUF;
+    auto& F = BLKFRN;
+    // The stored equations as the recorded forward section left them (a back-substitution or
+    // a re-solution since has moved the buffer's counters, not its words).
+    const int32_t neqb = B.NEQB, ipt = B.IPT;
+    const std::size_t words = std::size_t(std::max<int32_t>(s_.ipt, 0));
+    const std::size_t neq = std::size_t(std::max<int32_t>(s_.neqb, 0));
+    const std::size_t nszf = std::size_t(std::max<int32_t>(BLK1.NSZF, 0));
+    // What the fresh elimination overwrites, kept to be put back.
+    const std::vector<int32_t> lcolb(B.LCOLB.data(), B.LCOLB.data() + neq), lpivb(B.LPIVB.data(), B.LPIVB.data() + neq);
+    const std::vector<float> pivb(B.PIVB.data(), B.PIVB.data() + neq);
+    const std::vector<int32_t> hdrb(B.HDRB.data(), B.HDRB.data() + words);
+    const std::vector<float> rowb(B.ROWB.data(), B.ROWB.data() + words), colb(B.COLB.data(), B.COLB.data() + words);
+    const std::vector<float> eq(F.EQ.data(), F.EQ.data() + F.EQ.size());
+    const std::vector<int32_t> lhed(F.LHED.data(), F.LHED.data() + F.LHED.size());
+    const std::vector<float> rowp(F.ROWP.data(), F.ROWP.data() + F.ROWP.size()),
+        colp(F.COLP.data(), F.COLP.data() + F.COLP.size());
+    const std::vector<int32_t> nloc(BLKSOL.NLOC.data(), BLKSOL.NLOC.data() + nszf);
+    const std::vector<int32_t> nk(BLKELM.NK.data(), BLKELM.NK.data() + BLKELM.NK.size()),
+        ldst(BLKELM.LDST.data(), BLKELM.LDST.data() + BLKELM.LDST.size());
+    const std::vector<float> estifm(BLKEST.ESTIFM.data(), BLKEST.ESTIFM.data() + BLKEST.ESTIFM.size());
+    const int32_t ncn = BLK1.NCN, lpiv = F.LPIV;
+    const float pivot = F.PIVOT;
+    const auto generation = SOLVE_CACHE.buffer_generation;
+
+    // The elimination from an empty front, as FRONT starts it, element by element.
+    B.NEQB = 0;
+    B.IPT = 0;
+    std::fill_n(BLKSOL.NLOC.data(), nszf, 0);
+    Front f;
+    int32_t nblk = 0;
+    for (std::size_t idx = 0; idx < s_.elem.size(); ++idx) {
+        const int n = s_.ncn[idx];
+        BLK1.NCN = n;
+        const int32_t* k = s_.nk.data() + s_.nk_at[idx];
+        for (int j = 1; j <= n; ++j) BLKELM.NK(j) = k[j - 1];
+        const uint32_t* est = s_.est.data() + s_.est_at[idx];
+        for (int b = 1; b <= n; ++b)
+            for (int a = 1; a <= n; ++a) BLKEST.ESTIFM(a, b) = std::bit_cast<float>(*est++);
+        assemble_element(s_.elem[idx], f);
+        eliminate_summed(f, 0, false, nps, nblk);
+    }
+
+    auto same_bits = [](const float* a, const float* b, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i])) return false;
+        return true;
+    };
+    bool same = B.NEQB == s_.neqb && B.IPT == s_.ipt && f.lcol == s_.end_lcol && f.lcmax == s_.end_lcmax &&
+                f.ishrk == s_.end_ishrk;
+    if (same) {
+        same = std::equal(lcolb.begin(), lcolb.end(), B.LCOLB.data()) &&
+               std::equal(lpivb.begin(), lpivb.end(), B.LPIVB.data()) && same_bits(pivb.data(), B.PIVB.data(), neq) &&
+               std::equal(hdrb.begin(), hdrb.end(), B.HDRB.data()) && same_bits(rowb.data(), B.ROWB.data(), words) &&
+               same_bits(colb.data(), B.COLB.data(), words) &&
+               std::equal(s_.lhed, s_.lhed + s_.end_lcmax, F.LHED.data()) &&
+               std::equal(s_.nloc.begin(), s_.nloc.end(), BLKSOL.NLOC.data());
+        const std::size_t w = std::size_t(s_.end_lcmax);
+        for (std::size_t j = 0; same && j < w; ++j) same = same_bits(s_.eq.data() + j * w, F.EQ.data() + j * NMAX, w);
+    }
+
+    B.NEQB = neqb;
+    B.IPT = ipt;
+    std::copy(lcolb.begin(), lcolb.end(), B.LCOLB.data());
+    std::copy(lpivb.begin(), lpivb.end(), B.LPIVB.data());
+    std::copy(pivb.begin(), pivb.end(), B.PIVB.data());
+    std::copy(hdrb.begin(), hdrb.end(), B.HDRB.data());
+    std::copy(rowb.begin(), rowb.end(), B.ROWB.data());
+    std::copy(colb.begin(), colb.end(), B.COLB.data());
+    std::copy(eq.begin(), eq.end(), F.EQ.data());
+    std::copy(lhed.begin(), lhed.end(), F.LHED.data());
+    std::copy(rowp.begin(), rowp.end(), F.ROWP.data());
+    std::copy(colp.begin(), colp.end(), F.COLP.data());
+    std::copy(nloc.begin(), nloc.end(), BLKSOL.NLOC.data());
+    std::copy(nk.begin(), nk.end(), BLKELM.NK.data());
+    std::copy(ldst.begin(), ldst.end(), BLKELM.LDST.data());
+    std::copy(estifm.begin(), estifm.end(), BLKEST.ESTIFM.data());
+    BLK1.NCN = ncn;
+    F.LPIV = lpiv;
+    F.PIVOT = pivot;
+    SOLVE_CACHE.buffer_generation = generation;
+    return same;
+}
+
 }  // namespace model

@@ -87,6 +87,13 @@ public:
     void close_record(const Front& f);
     /// Puts the front back as the recorded forward section left it (every entry it wrote).
     Front restore() const;
+    /// Whether eliminating the recorded elements afresh now (the elimination of pass nps as it
+    /// stands, reading whatever it reads) gives the stored equations and the recorded front
+    /// word for word. The debug builds check it wherever a call follows the whole record, so
+    /// that an input of the elimination the record leaves out fails there instead of handing
+    /// the call another system's factors. Leaves the buffer, the front arrays and the element
+    /// arrays as they were.
+    bool same_afresh(int32_t nps) const;
 
 private:
     StoredFactorState s_;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -538,6 +539,74 @@ TEST_F(FrontTest, AGuardedCallBetweenLeavesNoRecordToFollow) {
     load(a, 2);
     solve_front(mode, element_hook);
     EXPECT_TRUE(after == outcome(2, listing()));
+}
+
+// Entries that are not finite go through the elimination, the stored equations and the
+// back-substitution: the tuned path (which takes every stored term as it is, holes and the pivot
+// included) and the reference path give the same bits, on the call that eliminates and on the
+// one that follows its record. A NaN on the first fully summed diagonal becomes the pivot, and
+// the front holds holes when it is eliminated.
+TEST_F(FrontTest, NonFiniteEntriesGiveTheSameBitsOnEitherPath) {
+    struct Case {
+        const char* name;
+        std::size_t elem, entry;  // element (0-based) and row-major entry changed
+        float value;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<Case> cases = {
+        {"NaN diagonal", 40, 0, std::numeric_limits<float>::quiet_NaN()},
+        {"infinite diagonal", 40, 5, inf},
+        {"infinite off-diagonal", 70, 1, -inf},
+    };
+    for (const Case& c : cases) {
+        System s = laplace_strip(30, 6);
+        s.elem_mat[c.elem][c.entry] = double(c.value);
+        add_element_rhs(s, 5);
+        auto calls = [&](bool reference) {
+            STORED_FACTOR.forget();
+            std::optional<tuned::Reference> guard;
+            if (reference) guard.emplace();
+            std::vector<FrontOutcome> out;
+            int32_t mode = 1;
+            for (int call = 0; call < 2; ++call) {
+                load(s, 5);
+                solve_front(mode, element_hook);
+                out.push_back(outcome(5, listing()));
+            }
+            EXPECT_EQ(STORED_FACTOR.last_reused(), !reference) << c.name;
+            return out;
+        };
+        const std::vector<FrontOutcome> tuned_path = calls(false);
+        const std::vector<FrontOutcome> plain_path = calls(true);
+        for (std::size_t i = 0; i < tuned_path.size(); ++i) {
+            EXPECT_TRUE(tuned_path[i].r1 == plain_path[i].r1) << c.name << ", call " << i + 1;
+            EXPECT_TRUE(tuned_path[i].buffer == plain_path[i].buffer) << c.name << ", call " << i + 1;
+        }
+    }
+}
+
+// In the debug builds a call that follows the whole record eliminates afresh and compares: a
+// buffer that no longer holds what the recorded elements give ends the run there instead of
+// serving as their factors.
+TEST_F(FrontTest, FollowingAStoredFactorisationChecksItAfreshInDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is compiled into the debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    System s = laplace_strip(12, 4);
+    add_element_rhs(s, 2);
+    int32_t mode = 1;
+    STORED_FACTOR.forget();
+    load(s, 2);
+    solve_front(mode, element_hook);
+    load(s, 2);
+    solve_front(mode, element_hook);
+    ASSERT_TRUE(STORED_FACTOR.last_reused());
+    // One word of the stored pivot rows changed behind the record's back.
+    BLKBUF.ROWB(3) = std::nextafter(BLKBUF.ROWB(3), 10.0f);
+    load(s, 2);
+    EXPECT_DEATH(solve_front(mode, element_hook), "fresh elimination");
+#endif
 }
 
 // A chain of two-node elements: element i joins equations i and i+1, so each element makes

@@ -1,6 +1,7 @@
 #include "model/solver/parallel/accelerator.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -95,6 +96,8 @@ Followed follow(StoredFactor& stored, FrontPass& c) {
     }
     if (idx == stored.elements() && (i > BLK1.NE || BLKNOD.ELORD(i) == 0)) {
         held.finish(idx);
+        // The debug builds eliminate afresh and compare (the inputs a record leaves out).
+        assert(stored.same_afresh(c.call.nps) && "the stored factorisation is what a fresh elimination gives");
         c.call.front = stored.restore();
         return Followed{true, i, held.active()};
     }
