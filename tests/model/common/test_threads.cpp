@@ -19,6 +19,29 @@
 
 namespace {
 
+// Runs the test `name` of this program again in a fresh process (no pool made yet, the thread
+// count taken afresh), its output quiet, with the variable `marker` set so that it knows itself;
+// `prepare`, called in the child before the program starts again, sets the limit or the mask
+// (only calls that are safe between fork and exec) and says whether it could. The child's exit
+// status: 0 when the test passed there, 1 when a check failed, 126 when `prepare` failed and
+// 127 when the program did not start again.
+int rerun_in_child(const char* name, const char* marker, bool (*prepare)(const void*), const void* arg) {
+    const std::string filter = std::string("--gtest_filter=ModelThreads.") + name;
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        char program[] = "/proc/self/exe";
+        char* argv[] = {program, const_cast<char*>(filter.c_str()), nullptr};
+        if (quiet < 0 || ::dup2(quiet, 1) < 0 || ::setenv(marker, "1", 1) != 0 || !prepare(arg)) ::_exit(126);
+        ::execv(program, argv);
+        ::_exit(127);
+    }
+    int w = 0;
+    if (::waitpid(pid, &w, 0) != pid || !WIFEXITED(w)) return -1;
+    return WEXITSTATUS(w);
+}
+
 using model::ThreadCount;
 
 TEST(ModelThreads, GuardsSetTheCountAndRestoreTheOneBefore) {
@@ -96,25 +119,15 @@ TEST(ModelThreads, PoolsThatGotFewerWorkersThanAskedAreKept) {
         EXPECT_EQ(met.load(), 1000);
         return;
     }
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    // Root gives up its rights first: a task limit does not bind root.
+    const auto no_tasks = [](const void*) {
         const struct rlimit lim = {1, 1};
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        char program[] = "/proc/self/exe";
-        char filter[] = "--gtest_filter=ModelThreads.PoolsThatGotFewerWorkersThanAskedAreKept";
-        char* argv[] = {program, filter, nullptr};
-        if (quiet < 0 || ::dup2(quiet, 1) < 0 || ::setenv("VORDELMAX_TEST_NO_TASKS", "1", 1) != 0 ||
-            (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ||
-            ::setrlimit(RLIMIT_NPROC, &lim) != 0)
-            ::_exit(126);
-        ::execv(program, argv);
-        ::_exit(127);
-    }
-    int w = 0;
-    ASSERT_EQ(::waitpid(pid, &w, 0), pid);
-    ASSERT_TRUE(WIFEXITED(w));
-    EXPECT_EQ(WEXITSTATUS(w), 0) << "126: no limit set; 127: not run again; 1: a check failed";
+        return !(::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) &&
+               ::setrlimit(RLIMIT_NPROC, &lim) == 0;
+    };
+    EXPECT_EQ(rerun_in_child("PoolsThatGotFewerWorkersThanAskedAreKept", "VORDELMAX_TEST_NO_TASKS", no_tasks, nullptr),
+              0)
+        << "126: no limit set; 127: not run again; 1: a check failed";
 }
 
 // Without VORDELMAX_THREADS the count is the processors the process may run on: a process
@@ -136,23 +149,14 @@ TEST(ModelThreads, CountWithoutTheVariableIsTheProcessorsOfTheAffinityMask) {
     CPU_ZERO(&two);
     for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
         if (CPU_ISSET(cpu, &mine)) CPU_SET(cpu, &two);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        char program[] = "/proc/self/exe";
-        char filter[] = "--gtest_filter=ModelThreads.CountWithoutTheVariableIsTheProcessorsOfTheAffinityMask";
-        char* argv[] = {program, filter, nullptr};
-        if (quiet < 0 || ::dup2(quiet, 1) < 0 || ::setenv("VORDELMAX_TEST_TWO_PROCESSORS", "1", 1) != 0 ||
-            ::unsetenv("VORDELMAX_THREADS") != 0 || ::sched_setaffinity(0, sizeof two, &two) != 0)
-            ::_exit(126);
-        ::execv(program, argv);
-        ::_exit(127);
-    }
-    int w = 0;
-    ASSERT_EQ(::waitpid(pid, &w, 0), pid);
-    ASSERT_TRUE(WIFEXITED(w));
-    EXPECT_EQ(WEXITSTATUS(w), 0) << "126: not bound; 127: not run again; 1: a check failed";
+    const auto bind = [](const void* mask) {
+        return ::unsetenv("VORDELMAX_THREADS") == 0 &&
+               ::sched_setaffinity(0, sizeof(cpu_set_t), static_cast<const cpu_set_t*>(mask)) == 0;
+    };
+    EXPECT_EQ(rerun_in_child("CountWithoutTheVariableIsTheProcessorsOfTheAffinityMask", "VORDELMAX_TEST_TWO_PROCESSORS",
+                             bind, &two),
+              0)
+        << "126: not bound; 127: not run again; 1: a check failed";
 }
 
 }  // namespace
