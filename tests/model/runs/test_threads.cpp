@@ -179,24 +179,30 @@ protected:
         e.results = testsupport::read_file(dir.path() / "w0.brs");
         return e;
     }
+
+    /// A basin of nx by ny quadrilaterals with dissolved oxygen under a reaeration option that
+    /// does not exist: every element's source terms stop.
+    void write_unknown_reaeration_deck(int nx, int ny) {
+        modelrun::ConstituentFile f;
+        f.types = {3};
+        f.pass = {-1};
+        f.global = {testsupport::card("REAER", {"7", "2."})};
+        f.element = {testsupport::card("DO", {"0."})};
+        modelrun::ControlDeck d;
+        d.ic = {5.0};
+        d.steps = {0.0, 1.0};
+        write_grid(modelrun::quad_basin(nx, ny, 10.0, 10.0));
+        write_files(modelrun::constituent_lines(f), modelrun::control_lines(d));
+    }
 };
 
 // A stop raised in the element pass's source terms on a worker, or on the calling thread when
 // it runs a piece itself: a deck with dissolved oxygen and a reaeration option that does not
 // exist, on a strip of ten elements (one piece) and on a basin of 192 (six pieces).
 TEST_F(StoppingRun, OxygenWithAnUnknownReaerationOptionStopsOnSeveralThreadsAsOnOne) {
-    modelrun::ConstituentFile f;
-    f.types = {3};
-    f.pass = {-1};
-    f.global = {testsupport::card("REAER", {"7", "2."})};
-    f.element = {testsupport::card("DO", {"0."})};
-    modelrun::ControlDeck d;
-    d.ic = {5.0};
-    d.steps = {0.0, 1.0};
     for (const auto& [nx, ny] : {std::pair{10, 1}, std::pair{16, 12}}) {
         SCOPED_TRACE(std::to_string(nx) + " x " + std::to_string(ny));
-        write_grid(modelrun::quad_basin(nx, ny, 10.0, 10.0));
-        write_files(modelrun::constituent_lines(f), modelrun::control_lines(d));
+        write_unknown_reaeration_deck(nx, ny);
         const Ended one = run_with(true);
         EXPECT_TRUE(one.outcome.stopped);
         EXPECT_EQ(one.outcome.status, 1);
@@ -242,16 +248,7 @@ PassStop pass_stop(bool reference, int threads) {
 // element first in a later piece, by giving every other element a position without surface
 // terms.
 TEST_F(StoppingRun, AnElementThatStopsAPieceAtItsFirstElementStopsThePassAtItsOwnCall) {
-    modelrun::ConstituentFile f;
-    f.types = {3};
-    f.pass = {-1};
-    f.global = {testsupport::card("REAER", {"7", "2."})};
-    f.element = {testsupport::card("DO", {"0."})};
-    modelrun::ControlDeck d;
-    d.ic = {5.0};
-    d.steps = {0.0, 1.0};
-    write_grid(modelrun::quad_basin(16, 12, 10.0, 10.0));
-    write_files(modelrun::constituent_lines(f), modelrun::control_lines(d));
+    write_unknown_reaeration_deck(16, 12);
     // The run stops at its first element; the blocks then hold the model of the deck.
     ASSERT_TRUE(run_with(true).outcome.stopped);
     const std::vector<int32_t> order = ElementPass(1, &element_coefs).order();
