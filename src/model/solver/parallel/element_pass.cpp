@@ -6,6 +6,7 @@
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blkest.hpp"
+#include "model/common/blklod.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/threads.hpp"
 #include "model/processes/wqsrc.hpp"
@@ -13,6 +14,7 @@
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/parallel/coef2_lanes.hpp"
+#include "model/solver/parallel/element_reuse.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/point_terms.hpp"
 #include "model/solver/scatter_rhs.hpp"
@@ -50,6 +52,7 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
     }
     if (order_.empty()) return;
     direct_ = true;
+    reuse_ = ELEMENT_REUSE.begin(MODE, order_);
     if (threads() < 2 || !sources_stay_on_thread()) return;
     ahead_ = true;
     coef2_prepare();
@@ -58,15 +61,41 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
     const std::size_t slots = std::min(pieces, RING) * PIECE;
     slots_ = slots;
     const int32_t mode = mode_;
+    const bool reuse = reuse_;
     if (g_ring.empty()) g_ring.resize(RING * PIECE);
     Coef2Result* out = g_ring.data();
     batch_.emplace(worker_pool().start(
         chunks.count(),
-        [this, chunks, mode, slots, out](int32_t p) {
-            for (int32_t i = chunks.first(p); i < chunks.end(p); ++i)
-                coef2_compute(order_[std::size_t(i)], mode, out[std::size_t(i) % slots], true);
+        [this, chunks, mode, slots, out, reuse](int32_t p) {
+            for (int32_t i = chunks.first(p); i < chunks.end(p); ++i) {
+                const int32_t N = order_[std::size_t(i)];
+                // An element whose results the pass reuses is not computed.
+                if (reuse && ELEMENT_REUSE.reusable(N)) continue;
+                coef2_compute(N, mode, out[std::size_t(i) % slots], true);
+            }
         },
         int32_t(std::min(pieces, RING))));
+}
+
+void ElementPass::compute_here(int32_t N) {
+    if (!reuse_) {
+        coef2_into(N, mode_, target_);
+        return;
+    }
+    if (ELEMENT_REUSE.reusable(N)) {
+        ELEMENT_REUSE.fetch(N, result_);
+        coef2_store(N, result_, target_);
+        return;
+    }
+    // As coef2_into: the element's areas cleared and NCN set before its routine, which stops
+    // where it would.
+    BLKNOD.AREA(N) = 0.0f;
+    BLKLOD.AREA2(N) = 0.0f;
+    BLKLOD.EVOL(N, 0) = 0.0f;
+    BLK1.NCN = point_terms::nodes_of(N);
+    coef2_compute(N, mode_, result_, false);
+    ELEMENT_REUSE.record(N, result_);
+    coef2_store(N, result_, target_);
 }
 
 void ElementPass::call(int32_t N) {
@@ -78,7 +107,7 @@ void ElementPass::call(int32_t N) {
     }
     if (!ahead_) {
         ++next_;
-        coef2_into(N, mode_, target_);
+        compute_here(N);
         return;
     }
     const std::size_t i = next_++;
@@ -92,7 +121,7 @@ void ElementPass::call(int32_t N) {
             // as on one thread. The pieces ahead and the stop are dropped with the batch.
             batch_.reset();
             ahead_ = false;
-            coef2_into(N, mode_, target_);
+            compute_here(N);
             return;
         }
         // A worker woken for each piece would sleep again at once: free the places in groups.
@@ -115,12 +144,18 @@ void ElementPass::call(int32_t N) {
         fetch(&r.f[0][0], std::size_t(BLKCON.NQG) * sizeof r.f[0]);
         fetch(&r.mass[0], std::size_t(BLK1.NQAL) * sizeof r.mass[0]);
     }
+    if (reuse_ && ELEMENT_REUSE.reusable(N)) {
+        ELEMENT_REUSE.fetch(N, result_);
+        coef2_store(N, result_, target_);
+        return;
+    }
     const Coef2Result& out = g_ring[i % slots_];
     if (out.stops) {
         // The element's own call stops the run as it would.
         coef2_into(N, mode_, target_);
         return;
     }
+    if (reuse_) ELEMENT_REUSE.record(N, out);
     coef2_store(N, out, target_);
 }
 
