@@ -83,7 +83,8 @@ TEST(TunedPaths, ElementResultsReusedFromAnEarlierCallGiveTheSameBits) {
     struct Change {
         const char* what;
         void (*apply)(driver::CardImages&, std::vector<int32_t>&);
-        bool reuses;  // whether elements of the second call are expected to be reused
+        bool reuses;                 // whether elements of the second call are expected to be reused
+        const Grid* grid = nullptr;  // the second call's grid, when another
     };
     const Change changes[] = {
         {"other held stations",
@@ -103,13 +104,18 @@ TEST(TunedPaths, ElementResultsReusedFromAnEarlierCallGiveTheSameBits) {
          [](driver::CardImages& c, std::vector<int32_t>&) { put(c[79], 16, "     0.5"); }, false},
         {"no diffusion option", [](driver::CardImages& c, std::vector<int32_t>&) { put(c[12], 56, "       0"); },
          false},
+        {"another grid", [](driver::CardImages&, std::vector<int32_t>&) {}, false, &referencecalls::grids()[1]},
     };
     const Grid& g = referencecalls::grids().front();
     std::ostringstream console;
     io::set_console(nullptr, &console);
     testsupport::ScratchDir dir("tuned_reuse");
     dir.enter();
-    std::filesystem::copy_file(testsupport::data_path("reference/" + g.name + "/grid.bin"), dir.path() / "grid.bin");
+    const auto use_grid = [&dir](const Grid& grid) {
+        std::filesystem::copy_file(testsupport::data_path("reference/" + grid.name + "/grid.bin"),
+                                   dir.path() / "grid.bin", std::filesystem::copy_options::overwrite_existing);
+    };
+    use_grid(g);
     driver::CardImages base;
     driver::WRTZQKFIL();
     driver::BLDCTL(base, "grid.bin");
@@ -117,20 +123,25 @@ TEST(TunedPaths, ElementResultsReusedFromAnEarlierCallGiveTheSameBits) {
     for (const Change& ch : changes) {
         SCOPED_TRACE(ch.what);
         driver::CardImages cards = base;
-        std::vector<int32_t> stations = g.stations;
+        std::vector<int32_t> stations = ch.grid ? ch.grid->stations : g.stations;
         ch.apply(cards, stations);
+        const Grid& second = ch.grid ? *ch.grid : g;
 
         STORED_FACTOR.forget();
         ELEMENT_REUSE.forget();
         model_call(base, g.stations, dir.path());
+        use_grid(second);
         const uint64_t before = ELEMENT_REUSE.reused();
         const std::vector<std::string> tuned = model_call(cards, stations, dir.path());
         const uint64_t reused = ELEMENT_REUSE.reused() - before;
+        use_grid(g);
         std::vector<std::string> plain;
         {
             tuned::Reference reference;
             model_call(base, g.stations, dir.path());
+            use_grid(second);
             plain = model_call(cards, stations, dir.path());
+            use_grid(g);
         }
         ASSERT_EQ(tuned.size(), plain.size());
         for (std::size_t i = 0; i < tuned.size(); ++i) EXPECT_TRUE(tuned[i] == plain[i]) << "file " << i;

@@ -1,7 +1,10 @@
 #include "model/solver/parallel/element_pass.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
@@ -164,15 +167,37 @@ void coef2_areas(const std::vector<int32_t>& elements) {
     using point_terms::points_of;
     if (elements.empty()) return;
     coef2_prepare();
+    // An element whose nodes and coordinates are the words of its recorded area takes that
+    // area (in builds with assertions it is computed afresh as well and compared).
+    ElementReuse& reuse = ELEMENT_REUSE;
+    const bool reusing = reuse.begin_areas(elements);
     // Each element writes only its own areas.
     constexpr int32_t AREA_PIECE = 1024;
     const io::Chunks chunks(0, int32_t(elements.size()), AREA_PIECE);
     worker_pool()
         .start(chunks.count(),
-               [&elements, &chunks](int32_t p) {
+               [&elements, &chunks, &reuse, reusing](int32_t p) {
                    for (int32_t i = chunks.first(p); i < chunks.end(p); ++i) {
-                       const int32_t N = elements[std::size_t(i)];
+                       const std::size_t k = std::size_t(i);
+                       const int32_t N = elements[k];
+                       if (reusing && reuse.area_reusable(k)) {
+                           const float a = reuse.area(k);
+#ifndef NDEBUG
+                           coef2_plan_area(N, coef2_worker_tables(nodes_of(N)));
+                           if (std::bit_cast<uint32_t>(BLKNOD.AREA(N)) != std::bit_cast<uint32_t>(a)) {
+                               std::fprintf(stderr,
+                                            "plan area reused for element %d differs from its area computed afresh\n",
+                                            N);
+                               std::abort();
+                           }
+#endif
+                           BLKNOD.AREA(N) = a;
+                           BLKLOD.AREA2(N) = a;
+                           BLKLOD.EVOL(N, 0) = a;
+                           continue;
+                       }
                        coef2_plan_area(N, coef2_worker_tables(nodes_of(N)));
+                       if (reusing) reuse.record_area(k, BLKNOD.AREA(N));
                    }
                })
         .wait();

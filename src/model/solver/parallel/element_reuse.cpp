@@ -110,26 +110,34 @@ std::vector<uint32_t> run_key(int32_t MODE) {
 template <class Fill, class Mark>
 void refresh(Words& w, std::size_t count, std::size_t width, Fill fill, Mark mark) {
     const bool comparable = w.count == count && w.width == width && !w.data.empty();
+    // A record of every item keeps its words where they are, and takes the current words of
+    // each item that differs in its place.
+    const bool in_place = comparable && !w.uniform;
     std::vector<uint32_t> cur(width), first(width);
     bool uniform = true, any = false;
     for (std::size_t i = 0; i < count; ++i) {
         fill(i, cur.data());
         if (i == 0) first = cur;
-        else if (uniform && cur != first) uniform = false;
-        if (!comparable || !std::equal(cur.begin(), cur.end(), w.item(i))) {
+        else if (uniform && std::memcmp(cur.data(), first.data(), 4 * width) != 0) uniform = false;
+        if (!comparable || std::memcmp(cur.data(), w.item(i), 4 * width) != 0) {
             mark(i);
             any = true;
+            if (in_place) std::memcpy(w.data.data() + i * width, cur.data(), 4 * width);
         }
     }
     if (comparable && !any) return;
-    w.count = count;
-    w.width = width;
-    w.uniform = uniform;
     if (uniform) {
+        w.count = count;
+        w.width = width;
+        w.uniform = true;
         w.data = first;
         w.data.shrink_to_fit();
         return;
     }
+    if (in_place) return;
+    w.count = count;
+    w.width = width;
+    w.uniform = false;
     w.data.resize(count * width);
     w.data.shrink_to_fit();
     for (std::size_t i = 0; i < count; ++i) fill(i, w.data.data() + i * width);
@@ -293,6 +301,46 @@ bool ElementReuse::begin(int32_t MODE, const std::vector<int32_t>& order) {
         for (int32_t j = 1; same && j <= 8; ++j) same = node_changed[std::size_t(std::abs(nod.NOP(N, j)))] == 0;
         usable_[std::size_t(N)] = same ? 1 : 0;
         if (!same) valid_[std::size_t(N)] = 0;
+    }
+    return true;
+}
+
+bool ElementReuse::begin_areas(const std::vector<int32_t>& elements) {
+    if (!tuned::use_tuned() || elements.empty()) return false;
+    if (elements != area_order_) {
+        area_order_ = elements;
+        areas_.assign(elements.size(), 0.0f);
+        area_valid_.assign(elements.size(), 0);
+        area_nodes_ = Words{};
+        area_cords_ = Words{};
+    }
+    area_usable_.assign(elements.size(), 0);
+    const Blknod& nod = BLKNOD;
+    std::vector<uint8_t> element_changed(elements.size(), 0);
+    refresh(
+        area_nodes_, elements.size(), 8,
+        [&](std::size_t i, uint32_t* w) {
+            for (int32_t j = 1; j <= 8; ++j) w[j - 1] = word(nod.NOP(elements[i], j));
+        },
+        [&element_changed](std::size_t i) { element_changed[i] = 1; });
+    int32_t last_node = 0;
+    for (int32_t N : elements)
+        for (int32_t j = 1; j <= 8; ++j) last_node = std::max(last_node, std::abs(nod.NOP(N, j)));
+    std::vector<uint8_t> node_changed(std::size_t(last_node) + 1, 0);
+    refresh(
+        area_cords_, std::size_t(last_node), 4,
+        [](std::size_t i, uint32_t* w) {
+            const int32_t n = int32_t(i) + 1;
+            words(BLKXYZ.CORD(n, 1), w);
+            words(BLKXYZ.CORD(n, 2), w + 2);
+        },
+        [&node_changed](std::size_t i) { node_changed[i + 1] = 1; });
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const int32_t N = elements[i];
+        bool same = area_valid_[i] != 0 && element_changed[i] == 0;
+        for (int32_t j = 1; same && j <= 8; ++j) same = node_changed[std::size_t(std::abs(nod.NOP(N, j)))] == 0;
+        area_usable_[i] = same ? 1 : 0;
+        if (!same) area_valid_[i] = 0;
     }
     return true;
 }

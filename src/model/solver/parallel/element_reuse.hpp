@@ -38,6 +38,21 @@ public:
     void fetch(int32_t N, Coef2Result& out);
     /// Records the results of element N of the pass begun, computed in it.
     void record(int32_t N, const Coef2Result& r);
+    /// Starts the geometry pass of COEF2 over `elements` (each once): whether its plan areas go
+    /// through the cache (the tuned bodies run). An element's recorded area is reusable when
+    /// its nodes and their coordinates are the words recorded with it.
+    bool begin_areas(const std::vector<int32_t>& elements);
+    /// Whether the area of elements[i] of the geometry pass begun is the recorded one (read-only
+    /// during the pass).
+    bool area_reusable(std::size_t i) const { return area_usable_[i] != 0; }
+    /// The recorded area of elements[i], reusable.
+    float area(std::size_t i) const { return areas_[i]; }
+    /// Records the area of elements[i] of the geometry pass begun, computed in it.
+    void record_area(std::size_t i, float a) {
+        areas_[i] = a;
+        area_valid_[i] = 1;
+    }
+
     /// Forgets every result and word recorded.
     void forget();
     /// Elements whose results were taken from the cache since the process started.
@@ -68,6 +83,13 @@ private:
     std::vector<Words> node_words_;  // per kind of node value
     std::vector<Words> element_words_;
     int32_t mode_ = 0, nqg_ = 0, nqal_ = 0;
+    // The geometry pass: its elements, their areas, and the words they were computed from.
+    std::vector<int32_t> area_order_;
+    std::vector<float> areas_;
+    std::vector<uint8_t> area_valid_;
+    std::vector<uint8_t> area_usable_;
+    Words area_nodes_;
+    Words area_cords_;
 #ifndef NDEBUG
     Coef2Result check_;  // an element computed afresh beside its reuse
 #endif
