@@ -104,9 +104,16 @@ std::vector<uint32_t> run_key(int32_t MODE) {
     return k.w;
 }
 
+// Whether the width words at a and b are the same (a loop of a few words, inlined).
+inline bool same_words(const uint32_t* a, const uint32_t* b, std::size_t width) {
+    uint32_t diff = 0;
+    for (std::size_t k = 0; k < width; ++k) diff |= a[k] ^ b[k];
+    return diff == 0;
+}
+
 // Compares the current words of `count` items (fill(i, words) writes item i's) with those
-// recorded in w, marking in changed[i] (through `mark`) each item that differs, then records the
-// current ones. Every item differs from a record of another count or width.
+// recorded in w, calling mark(i) for each item that differs, then records the current ones.
+// Every item differs from a record of another count or width.
 template <class Fill, class Mark>
 void refresh(Words& w, std::size_t count, std::size_t width, Fill fill, Mark mark) {
     const bool comparable = w.count == count && w.width == width && !w.data.empty();
@@ -117,12 +124,12 @@ void refresh(Words& w, std::size_t count, std::size_t width, Fill fill, Mark mar
     bool uniform = true, any = false;
     for (std::size_t i = 0; i < count; ++i) {
         fill(i, cur.data());
-        if (i == 0) first = cur;
-        else if (uniform && std::memcmp(cur.data(), first.data(), 4 * width) != 0) uniform = false;
-        if (!comparable || std::memcmp(cur.data(), w.item(i), 4 * width) != 0) {
+        if (i == 0) std::copy(cur.begin(), cur.end(), first.begin());
+        else if (uniform && !same_words(cur.data(), first.data(), width)) uniform = false;
+        if (!comparable || !same_words(cur.data(), w.item(i), width)) {
             mark(i);
             any = true;
-            if (in_place) std::memcpy(w.data.data() + i * width, cur.data(), 4 * width);
+            if (in_place) std::copy(cur.begin(), cur.end(), w.data.begin() + std::ptrdiff_t(i * width));
         }
     }
     if (comparable && !any) return;
@@ -237,9 +244,14 @@ bool ElementReuse::begin(int32_t MODE, const std::vector<int32_t>& order) {
 
     // The values of the nodes: concentrations, their time derivatives and vertical weights, the
     // depth, bed, depth factors and velocities, the density and the coordinates.
+    // The nodes of each element as just recorded (words 0..7 of its first kind).
+    const Words& topology = element_words_[0];
+    const auto node_of = [&topology](std::size_t i, int32_t j) {
+        return std::abs(std::bit_cast<int32_t>(topology.item(i)[j]));
+    };
     int32_t last_node = 0;
-    for (int32_t N : order)
-        for (int32_t j = 1; j <= 8; ++j) last_node = std::max(last_node, std::abs(nod.NOP(N, j)));
+    for (std::size_t i = 0; i < ne; ++i)
+        for (int32_t j = 0; j < 8; ++j) last_node = std::max(last_node, node_of(i, j));
     const std::size_t nn = std::size_t(last_node);
     std::vector<uint8_t> node_changed(nn + 1, 0);
     const auto mark_node = [&node_changed](std::size_t i) { node_changed[i + 1] = 1; };
@@ -298,7 +310,7 @@ bool ElementReuse::begin(int32_t MODE, const std::vector<int32_t>& order) {
     for (std::size_t i = 0; i < ne; ++i) {
         const int32_t N = order[i];
         bool same = valid_[std::size_t(N)] != 0 && element_changed[i] == 0;
-        for (int32_t j = 1; same && j <= 8; ++j) same = node_changed[std::size_t(std::abs(nod.NOP(N, j)))] == 0;
+        for (int32_t j = 0; same && j < 8; ++j) same = node_changed[std::size_t(node_of(i, j))] == 0;
         usable_[std::size_t(N)] = same ? 1 : 0;
         if (!same) valid_[std::size_t(N)] = 0;
     }
@@ -323,9 +335,12 @@ bool ElementReuse::begin_areas(const std::vector<int32_t>& elements) {
             for (int32_t j = 1; j <= 8; ++j) w[j - 1] = word(nod.NOP(elements[i], j));
         },
         [&element_changed](std::size_t i) { element_changed[i] = 1; });
+    const auto node_of = [this](std::size_t i, int32_t j) {
+        return std::abs(std::bit_cast<int32_t>(area_nodes_.item(i)[j]));
+    };
     int32_t last_node = 0;
-    for (int32_t N : elements)
-        for (int32_t j = 1; j <= 8; ++j) last_node = std::max(last_node, std::abs(nod.NOP(N, j)));
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        for (int32_t j = 0; j < 8; ++j) last_node = std::max(last_node, node_of(i, j));
     std::vector<uint8_t> node_changed(std::size_t(last_node) + 1, 0);
     refresh(
         area_cords_, std::size_t(last_node), 4,
@@ -336,9 +351,8 @@ bool ElementReuse::begin_areas(const std::vector<int32_t>& elements) {
         },
         [&node_changed](std::size_t i) { node_changed[i + 1] = 1; });
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        const int32_t N = elements[i];
         bool same = area_valid_[i] != 0 && element_changed[i] == 0;
-        for (int32_t j = 1; same && j <= 8; ++j) same = node_changed[std::size_t(std::abs(nod.NOP(N, j)))] == 0;
+        for (int32_t j = 0; same && j < 8; ++j) same = node_changed[std::size_t(node_of(i, j))] == 0;
         area_usable_[i] = same ? 1 : 0;
         if (!same) area_valid_[i] = 0;
     }
