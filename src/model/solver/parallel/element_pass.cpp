@@ -169,19 +169,18 @@ void coef2_areas(const std::vector<int32_t>& elements) {
     coef2_prepare();
     // An element whose nodes and coordinates are the words of its recorded area takes that
     // area (in builds with assertions it is computed afresh as well and compared).
-    ElementReuse& reuse = ELEMENT_REUSE;
-    const bool reusing = reuse.begin_areas(elements);
+    const bool reusing = ELEMENT_REUSE.begin_areas(elements);
     // Each element writes only its own areas.
     constexpr int32_t AREA_PIECE = 1024;
     const io::Chunks chunks(0, int32_t(elements.size()), AREA_PIECE);
     worker_pool()
         .start(chunks.count(),
-               [&elements, &chunks, &reuse, reusing](int32_t p) {
+               [&elements, &chunks, reusing](int32_t p) {
                    for (int32_t i = chunks.first(p); i < chunks.end(p); ++i) {
                        const std::size_t k = std::size_t(i);
                        const int32_t N = elements[k];
-                       if (reusing && reuse.area_reusable(k)) {
-                           const float a = reuse.area(k);
+                       if (reusing && ELEMENT_REUSE.area_reusable(k)) {
+                           const float a = ELEMENT_REUSE.area(k);
 #ifndef NDEBUG
                            coef2_plan_area(N, coef2_worker_tables(nodes_of(N)));
                            if (std::bit_cast<uint32_t>(BLKNOD.AREA(N)) != std::bit_cast<uint32_t>(a)) {
@@ -197,7 +196,7 @@ void coef2_areas(const std::vector<int32_t>& elements) {
                            continue;
                        }
                        coef2_plan_area(N, coef2_worker_tables(nodes_of(N)));
-                       if (reusing) reuse.record_area(k, BLKNOD.AREA(N));
+                       if (reusing) ELEMENT_REUSE.record_area(k, BLKNOD.AREA(N));
                    }
                })
         .wait();
