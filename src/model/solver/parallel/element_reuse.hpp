@@ -6,7 +6,8 @@
 // those of its nodes, with the ones recorded, as the stored factorisation compares the element
 // matrices it follows; nothing is assumed unchanged. On the station-weights road the model's
 // calls differ in the held station nodes alone, so the matrix pass of a later call computes
-// only the elements at the stations that changed.
+// only the elements at the stations that changed. The plan areas of the geometry pass are kept
+// the same way, with the nodes and coordinates they were computed from.
 //
 // The cache covers the passes whose element routines read nothing beyond those words: the
 // tuned bodies, arbitrary constituents with rates the same at every point (no temperature
