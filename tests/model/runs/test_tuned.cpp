@@ -75,23 +75,24 @@ TEST(TunedPaths, ReferenceGridsGiveTheSameBitsOnEitherPath) {
 // Writes field over the columns of card from column (0-based) on.
 void put(std::string& card, std::size_t column, const char* field) { card.replace(column, std::strlen(field), field); }
 
-// Two model calls in turn, the second after a change of its input: the matrix pass of the second
-// call takes the results of the elements whose words did not change from the first, and its
-// files are those of the reference path's second call, bit for bit. Each change reaches the
-// second call's files (they differ from those of the unchanged input).
+// Two model calls in turn on four threads, the second after a change of its input: the matrix
+// pass of the second call takes the results of the elements whose words did not change from the
+// first (the few it computes on the calling thread, many on the workers), and its files are those
+// of the reference path's second call, bit for bit. Each change reaches the second call's files
+// (they differ from those of the unchanged input).
 TEST(TunedPaths, ElementResultsReusedFromAnEarlierCallGiveTheSameBits) {
     struct Change {
         const char* what;
         void (*apply)(driver::CardImages&, std::vector<int32_t>&);
-        bool reuses;                 // whether elements of the second call are expected to be reused
-        const Grid* grid = nullptr;  // the second call's grid, when another
+        enum { NONE, PART, MOST } reuses;  // how many elements of the second call take earlier results
+        const Grid* grid = nullptr;        // the second call's grid, when another
     };
     const Change changes[] = {
         {"other held stations",
          [](driver::CardImages&, std::vector<int32_t>& st) {
              st = {300, 901, 1500, 2200, 3000};
          },
-         true},
+         Change::MOST},
         {"diffusion of every material",
          [](driver::CardImages& c, std::vector<int32_t>&) {
              for (int k = 21; k < 78; ++k) {
@@ -99,12 +100,18 @@ TEST(TunedPaths, ElementResultsReusedFromAnEarlierCallGiveTheSameBits) {
                  put(c[std::size_t(k)], 32, "     .25");
              }
          },
-         false},
+         Change::NONE},
+        {"diffusion of the first material type",
+         [](driver::CardImages& c, std::vector<int32_t>&) {
+             put(c[21], 24, "     .25");
+             put(c[21], 32, "     .25");
+         },
+         Change::PART},
         {"initial concentration of the first constituent",
-         [](driver::CardImages& c, std::vector<int32_t>&) { put(c[79], 16, "     0.5"); }, false},
+         [](driver::CardImages& c, std::vector<int32_t>&) { put(c[79], 16, "     0.5"); }, Change::NONE},
         {"no diffusion option", [](driver::CardImages& c, std::vector<int32_t>&) { put(c[12], 56, "       0"); },
-         false},
-        {"another grid", [](driver::CardImages&, std::vector<int32_t>&) {}, false, &referencecalls::grids()[1]},
+         Change::NONE},
+        {"another grid", [](driver::CardImages&, std::vector<int32_t>&) {}, Change::NONE, &referencecalls::grids()[1]},
     };
     const Grid& g = referencecalls::grids().front();
     std::ostringstream console;
@@ -129,12 +136,18 @@ TEST(TunedPaths, ElementResultsReusedFromAnEarlierCallGiveTheSameBits) {
 
         STORED_FACTOR.forget();
         ELEMENT_REUSE.forget();
-        model_call(base, g.stations, dir.path());
-        use_grid(second);
-        const uint64_t before = ELEMENT_REUSE.reused();
-        const std::vector<std::string> tuned = model_call(cards, stations, dir.path());
-        const uint64_t reused = ELEMENT_REUSE.reused() - before;
-        use_grid(g);
+        uint64_t reused = 0;
+        std::vector<std::string> tuned;
+        {
+            ThreadCount threads(4);
+            model_call(base, g.stations, dir.path());
+            use_grid(second);
+            const uint64_t before = ELEMENT_REUSE.reused();
+            tuned = model_call(cards, stations, dir.path());
+            reused = ELEMENT_REUSE.reused() - before;
+            use_grid(g);
+        }
+        const uint64_t elements = uint64_t(BLK1.NE);
         std::vector<std::string> plain;
         {
             tuned::Reference reference;
@@ -145,8 +158,14 @@ TEST(TunedPaths, ElementResultsReusedFromAnEarlierCallGiveTheSameBits) {
         }
         ASSERT_EQ(tuned.size(), plain.size());
         for (std::size_t i = 0; i < tuned.size(); ++i) EXPECT_TRUE(tuned[i] == plain[i]) << "file " << i;
-        if (ch.reuses) EXPECT_GT(reused, 1000u);
-        else EXPECT_EQ(reused, 0u);
+        switch (ch.reuses) {
+            case Change::NONE: EXPECT_EQ(reused, 0u); break;
+            case Change::PART:
+                EXPECT_GT(reused, 0u);
+                EXPECT_LT(reused, elements * 7 / 8);
+                break;
+            case Change::MOST: EXPECT_GT(reused, elements * 7 / 8); break;
+        }
         if (unchanged.empty()) {
             unchanged = model_call(base, g.stations, dir.path());
         }

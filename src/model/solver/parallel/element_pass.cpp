@@ -57,6 +57,9 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
     direct_ = true;
     reuse_ = ELEMENT_REUSE.begin(MODE, order_);
     if (threads() < 2 || !sources_stay_on_thread()) return;
+    // A pass that computes few elements computes them on this thread: workers woken for pieces
+    // with nothing to compute would cost more than they save.
+    if (reuse_ && ELEMENT_REUSE.to_compute() * 8 < order_.size()) return;
     ahead_ = true;
     coef2_prepare();
     const io::Chunks chunks(0, int32_t(order_.size()), int32_t(PIECE));

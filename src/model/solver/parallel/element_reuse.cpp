@@ -83,12 +83,6 @@ std::vector<uint32_t> run_key(int32_t MODE) {
     k.add(tim.TRANS);
     k.add(b1.ALTM);
     k.add(b1.ELEV);
-    for (int32_t m = 1; m <= LAST_MATERIAL; ++m) {
-        for (int32_t d = 1; d <= 2; ++d) {
-            k.add(BLKNOD.DIFF(m, d));
-            k.add(BLKNOD.DMIN(m, d));
-        }
-    }
     // The rates of the arbitrary constituents (arb_rates).
     for (int32_t n = 1; n <= int32_t(MARBQ); ++n) {
         for (int32_t i = 1; i <= 7; ++i) k.add(con.ICOUPL(n, i));
@@ -212,7 +206,7 @@ bool ElementReuse::begin(int32_t MODE, const std::vector<int32_t>& order) {
     const std::size_t ne = order.size();
     std::vector<uint8_t> element_changed(ne, 0);
     const auto mark_element = [&element_changed](std::size_t i) { element_changed[i] = 1; };
-    element_words_.resize(3);
+    element_words_.resize(4);
     refresh(
         element_words_[0], ne, 10,
         [&](std::size_t i, uint32_t* w) {
@@ -220,6 +214,18 @@ bool ElementReuse::begin(int32_t MODE, const std::vector<int32_t>& order) {
             for (int32_t j = 1; j <= 8; ++j) w[j - 1] = word(nod.NOP(N, j));
             w[8] = word(nod.IMAT(N));
             w[9] = word(nod.NETYP(N));
+        },
+        mark_element);
+    // The diffusion data of the element's material type.
+    refresh(
+        element_words_[3], ne, 4,
+        [&](std::size_t i, uint32_t* w) {
+            const int32_t m = nod.IMAT(order[i]) % 100;
+            const bool named = m >= 1 && m <= LAST_MATERIAL;
+            for (int32_t d = 1; d <= 2; ++d) {
+                w[2 * d - 2] = named ? word(nod.DIFF(m, d)) : 0;
+                w[2 * d - 1] = named ? word(nod.DMIN(m, d)) : 0;
+            }
         },
         mark_element);
     refresh(
@@ -307,12 +313,16 @@ bool ElementReuse::begin(int32_t MODE, const std::vector<int32_t>& order) {
         },
         mark_node);
 
+    to_compute_ = 0;
     for (std::size_t i = 0; i < ne; ++i) {
         const int32_t N = order[i];
         bool same = valid_[std::size_t(N)] != 0 && element_changed[i] == 0;
         for (int32_t j = 0; same && j < 8; ++j) same = node_changed[std::size_t(node_of(i, j))] == 0;
         usable_[std::size_t(N)] = same ? 1 : 0;
-        if (!same) valid_[std::size_t(N)] = 0;
+        if (!same) {
+            valid_[std::size_t(N)] = 0;
+            ++to_compute_;
+        }
     }
     return true;
 }

@@ -35,6 +35,8 @@ public:
     /// Whether element N's results in the pass begun are the recorded ones (read-only during the
     /// pass: the worker threads read it).
     bool reusable(int32_t N) const { return std::size_t(N) < usable_.size() && usable_[std::size_t(N)] != 0; }
+    /// The elements of the pass begun whose results are not reusable.
+    std::size_t to_compute() const { return to_compute_; }
     /// The recorded results of element N, reusable, into out (every value coef2_store reads).
     void fetch(int32_t N, Coef2Result& out);
     /// Records the results of element N of the pass begun, computed in it.
@@ -84,6 +86,7 @@ private:
     std::vector<Words> node_words_;  // per kind of node value
     std::vector<Words> element_words_;
     int32_t mode_ = 0, nqg_ = 0, nqal_ = 0;
+    std::size_t to_compute_ = 0;
     // The geometry pass: its elements, their areas, and the words they were computed from.
     std::vector<int32_t> area_order_;
     std::vector<float> areas_;
