@@ -75,11 +75,10 @@ TEST(TunedPaths, ReferenceGridsGiveTheSameBitsOnEitherPath) {
 // Writes field over the columns of card from column (0-based) on.
 void put(std::string& card, std::size_t column, const char* field) { card.replace(column, std::strlen(field), field); }
 
-// Two model calls in turn on four threads, the second after a change of its input: the matrix
+// Two model calls in turn on one thread, the second after a change of its input: the matrix
 // pass of the second call takes the results of the elements whose words did not change from the
-// first (the few it computes on the calling thread, many on the workers), and its files are those
-// of the reference path's second call, bit for bit. Each change reaches the second call's files
-// (they differ from those of the unchanged input).
+// first, and its files are those of the reference path's second call, bit for bit. Each change
+// reaches the second call's files (they differ from those of the unchanged input).
 TEST(TunedPaths, ElementResultsReusedFromAnEarlierCallGiveTheSameBits) {
     struct Change {
         const char* what;
@@ -139,7 +138,7 @@ TEST(TunedPaths, ElementResultsReusedFromAnEarlierCallGiveTheSameBits) {
         uint64_t reused = 0;
         std::vector<std::string> tuned;
         {
-            ThreadCount threads(4);
+            ThreadCount threads(1);
             model_call(base, g.stations, dir.path());
             use_grid(second);
             const uint64_t before = ELEMENT_REUSE.reused();

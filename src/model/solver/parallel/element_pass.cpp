@@ -1,10 +1,7 @@
 #include "model/solver/parallel/element_pass.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
@@ -55,11 +52,12 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
     }
     if (order_.empty()) return;
     direct_ = true;
-    reuse_ = ELEMENT_REUSE.begin(MODE, order_);
-    if (threads() < 2 || !sources_stay_on_thread()) return;
-    // A pass that computes few elements computes them on this thread: workers woken for pieces
-    // with nothing to compute would cost more than they save.
-    if (reuse_ && ELEMENT_REUSE.to_compute() * 8 < order_.size()) return;
+    if (threads() < 2 || !sources_stay_on_thread()) {
+        // The elements are computed on this thread alone: those whose inputs are the words of
+        // an earlier pass take its results.
+        reuse_ = ELEMENT_REUSE.begin(MODE, order_);
+        return;
+    }
     ahead_ = true;
     coef2_prepare();
     const io::Chunks chunks(0, int32_t(order_.size()), int32_t(PIECE));
@@ -67,18 +65,13 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
     const std::size_t slots = std::min(pieces, RING) * PIECE;
     slots_ = slots;
     const int32_t mode = mode_;
-    const bool reuse = reuse_;
     if (g_ring.empty()) g_ring.resize(RING * PIECE);
     Coef2Result* out = g_ring.data();
     batch_.emplace(worker_pool().start(
         chunks.count(),
-        [this, chunks, mode, slots, out, reuse](int32_t p) {
-            for (int32_t i = chunks.first(p); i < chunks.end(p); ++i) {
-                const int32_t N = order_[std::size_t(i)];
-                // An element whose results the pass reuses is not computed.
-                if (reuse && ELEMENT_REUSE.reusable(N)) continue;
-                coef2_compute(N, mode, out[std::size_t(i) % slots], true);
-            }
+        [this, chunks, mode, slots, out](int32_t p) {
+            for (int32_t i = chunks.first(p); i < chunks.end(p); ++i)
+                coef2_compute(order_[std::size_t(i)], mode, out[std::size_t(i) % slots], true);
         },
         int32_t(std::min(pieces, RING))));
 }
@@ -150,18 +143,12 @@ void ElementPass::call(int32_t N) {
         fetch(&r.f[0][0], std::size_t(BLKCON.NQG) * sizeof r.f[0]);
         fetch(&r.mass[0], std::size_t(BLK1.NQAL) * sizeof r.mass[0]);
     }
-    if (reuse_ && ELEMENT_REUSE.reusable(N)) {
-        ELEMENT_REUSE.fetch(N, result_);
-        coef2_store(N, result_, target_);
-        return;
-    }
     const Coef2Result& out = g_ring[i % slots_];
     if (out.stops) {
         // The element's own call stops the run as it would.
         coef2_into(N, mode_, target_);
         return;
     }
-    if (reuse_) ELEMENT_REUSE.record(N, out);
     coef2_store(N, out, target_);
 }
 
@@ -170,36 +157,15 @@ void coef2_areas(const std::vector<int32_t>& elements) {
     using point_terms::points_of;
     if (elements.empty()) return;
     coef2_prepare();
-    // An element whose nodes and coordinates are the words of its recorded area takes that
-    // area (in builds with assertions it is computed afresh as well and compared).
-    const bool reusing = ELEMENT_REUSE.begin_areas(elements);
     // Each element writes only its own areas.
     constexpr int32_t AREA_PIECE = 1024;
     const io::Chunks chunks(0, int32_t(elements.size()), AREA_PIECE);
     worker_pool()
         .start(chunks.count(),
-               [&elements, &chunks, reusing](int32_t p) {
+               [&elements, &chunks](int32_t p) {
                    for (int32_t i = chunks.first(p); i < chunks.end(p); ++i) {
-                       const std::size_t k = std::size_t(i);
-                       const int32_t N = elements[k];
-                       if (reusing && ELEMENT_REUSE.area_reusable(k)) {
-                           const float a = ELEMENT_REUSE.area(k);
-#ifndef NDEBUG
-                           coef2_plan_area(N, coef2_worker_tables(nodes_of(N)));
-                           if (std::bit_cast<uint32_t>(BLKNOD.AREA(N)) != std::bit_cast<uint32_t>(a)) {
-                               std::fprintf(stderr,
-                                            "plan area reused for element %d differs from its area computed afresh\n",
-                                            N);
-                               std::abort();
-                           }
-#endif
-                           BLKNOD.AREA(N) = a;
-                           BLKLOD.AREA2(N) = a;
-                           BLKLOD.EVOL(N, 0) = a;
-                           continue;
-                       }
+                       const int32_t N = elements[std::size_t(i)];
                        coef2_plan_area(N, coef2_worker_tables(nodes_of(N)));
-                       if (reusing) ELEMENT_REUSE.record_area(k, BLKNOD.AREA(N));
                    }
                })
         .wait();

@@ -313,58 +313,12 @@ bool ElementReuse::begin(int32_t MODE, const std::vector<int32_t>& order) {
         },
         mark_node);
 
-    to_compute_ = 0;
     for (std::size_t i = 0; i < ne; ++i) {
         const int32_t N = order[i];
         bool same = valid_[std::size_t(N)] != 0 && element_changed[i] == 0;
         for (int32_t j = 0; same && j < 8; ++j) same = node_changed[std::size_t(node_of(i, j))] == 0;
         usable_[std::size_t(N)] = same ? 1 : 0;
-        if (!same) {
-            valid_[std::size_t(N)] = 0;
-            ++to_compute_;
-        }
-    }
-    return true;
-}
-
-bool ElementReuse::begin_areas(const std::vector<int32_t>& elements) {
-    if (!tuned::use_tuned() || elements.empty()) return false;
-    if (elements != area_order_) {
-        area_order_ = elements;
-        areas_.assign(elements.size(), 0.0f);
-        area_valid_.assign(elements.size(), 0);
-        area_nodes_ = Words{};
-        area_cords_ = Words{};
-    }
-    area_usable_.assign(elements.size(), 0);
-    const Blknod& nod = BLKNOD;
-    std::vector<uint8_t> element_changed(elements.size(), 0);
-    refresh(
-        area_nodes_, elements.size(), 8,
-        [&](std::size_t i, uint32_t* w) {
-            for (int32_t j = 1; j <= 8; ++j) w[j - 1] = word(nod.NOP(elements[i], j));
-        },
-        [&element_changed](std::size_t i) { element_changed[i] = 1; });
-    const auto node_of = [this](std::size_t i, int32_t j) {
-        return std::abs(std::bit_cast<int32_t>(area_nodes_.item(i)[j]));
-    };
-    int32_t last_node = 0;
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        for (int32_t j = 0; j < 8; ++j) last_node = std::max(last_node, node_of(i, j));
-    std::vector<uint8_t> node_changed(std::size_t(last_node) + 1, 0);
-    refresh(
-        area_cords_, std::size_t(last_node), 4,
-        [](std::size_t i, uint32_t* w) {
-            const int32_t n = int32_t(i) + 1;
-            words(BLKXYZ.CORD(n, 1), w);
-            words(BLKXYZ.CORD(n, 2), w + 2);
-        },
-        [&node_changed](std::size_t i) { node_changed[i + 1] = 1; });
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        bool same = area_valid_[i] != 0 && element_changed[i] == 0;
-        for (int32_t j = 0; same && j < 8; ++j) same = node_changed[std::size_t(node_of(i, j))] == 0;
-        area_usable_[i] = same ? 1 : 0;
-        if (!same) area_valid_[i] = 0;
+        if (!same) valid_[std::size_t(N)] = 0;
     }
     return true;
 }

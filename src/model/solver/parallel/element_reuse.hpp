@@ -6,11 +6,12 @@
 // those of its nodes, with the ones recorded, as the stored factorisation compares the element
 // matrices it follows; nothing is assumed unchanged. On the station-weights road the model's
 // calls differ in the held station nodes alone, so the matrix pass of a later call computes
-// only the elements at the stations that changed. The plan areas of the geometry pass are kept
-// the same way, with the nodes and coordinates they were computed from.
+// only the elements at the stations that changed.
 //
-// The cache covers the passes whose element routines read nothing beyond those words: the
-// tuned bodies, arbitrary constituents with rates the same at every point (no temperature
+// The cache covers the passes whose element routines read nothing beyond those words and run
+// on the calling thread alone (with worker threads the elements ahead are computed beside the
+// assembly, and comparing the words would only lengthen the calling thread's part): the tuned
+// bodies, arbitrary constituents with rates the same at every point (no temperature
 // constituent, no bed), no sediment and no dispersion along the density gradient. Any other
 // pass runs as it is and leaves the cache alone. In builds with assertions (the sanitizer and
 // thread-sanitizer builds among them) each reuse also computes the element afresh and ends the
@@ -32,30 +33,12 @@ public:
     /// and the recorded words become the current ones (the results of an element whose words
     /// changed are forgotten until the pass records them anew).
     bool begin(int32_t MODE, const std::vector<int32_t>& order);
-    /// Whether element N's results in the pass begun are the recorded ones (read-only during the
-    /// pass: the worker threads read it).
+    /// Whether element N's results in the pass begun are the recorded ones.
     bool reusable(int32_t N) const { return std::size_t(N) < usable_.size() && usable_[std::size_t(N)] != 0; }
-    /// The elements of the pass begun whose results are not reusable.
-    std::size_t to_compute() const { return to_compute_; }
     /// The recorded results of element N, reusable, into out (every value coef2_store reads).
     void fetch(int32_t N, Coef2Result& out);
     /// Records the results of element N of the pass begun, computed in it.
     void record(int32_t N, const Coef2Result& r);
-    /// Starts the geometry pass of COEF2 over `elements` (each once): whether its plan areas go
-    /// through the cache (the tuned bodies run). An element's recorded area is reusable when
-    /// its nodes and their coordinates are the words recorded with it.
-    bool begin_areas(const std::vector<int32_t>& elements);
-    /// Whether the area of elements[i] of the geometry pass begun is the recorded one (read-only
-    /// during the pass).
-    bool area_reusable(std::size_t i) const { return area_usable_[i] != 0; }
-    /// The recorded area of elements[i], reusable.
-    float area(std::size_t i) const { return areas_[i]; }
-    /// Records the area of elements[i] of the geometry pass begun, computed in it.
-    void record_area(std::size_t i, float a) {
-        areas_[i] = a;
-        area_valid_[i] = 1;
-    }
-
     /// Forgets every result and word recorded.
     void forget();
     /// Elements whose results were taken from the cache since the process started.
@@ -86,14 +69,6 @@ private:
     std::vector<Words> node_words_;  // per kind of node value
     std::vector<Words> element_words_;
     int32_t mode_ = 0, nqg_ = 0, nqal_ = 0;
-    std::size_t to_compute_ = 0;
-    // The geometry pass: its elements, their areas, and the words they were computed from.
-    std::vector<int32_t> area_order_;
-    std::vector<float> areas_;
-    std::vector<uint8_t> area_valid_;
-    std::vector<uint8_t> area_usable_;
-    Words area_nodes_;
-    Words area_cords_;
 #ifndef NDEBUG
     Coef2Result check_;  // an element computed afresh beside its reuse
 #endif
