@@ -341,8 +341,10 @@ void ElementReuse::fetch(int32_t N, Coef2Result& out) {
     }
     ++reused_;
 #ifndef NDEBUG
-    // The element computed afresh must give the same words.
+    // The element computed afresh must give the same words (from the shape tables of the
+    // workers' kind, which leave SHAPE2D's work tables as they are).
     Coef2Result& fresh = check_;
+    coef2_prepare();
     coef2_compute(N, mode_, fresh, true);
     bool same = !fresh.stops && fresh.ncn == ncn && std::memcmp(&fresh.area, &out.area, 4) == 0 &&
                 std::memcmp(fresh.mass, out.mass, 8 * std::size_t(nqal_)) == 0;
