@@ -93,9 +93,11 @@ endfunction()
 # (model/solver/solver_state.cpp, model/mesh/geom_decode_cache.cpp), the Reference guards
 # (model/solver/parallel/tuned.cpp), COEF2's lanes (model/solver/parallel/coef2_lanes.cpp: the
 # shape tables of the two rules, made once, and work space of each thread) and the element
-# pass's ring of results (model/solver/parallel/element_pass.cpp: work space of the pass), and a
-# test that the check reports every kind of such variable in its cases and nothing else there.
-# Every other file of model/common is checked like the rest of the model.
+# pass's ring of results (model/solver/parallel/element_pass.cpp: work space of the pass), the
+# element results kept for reuse (model/solver/parallel/element_reuse.cpp: the solver's own
+# state, each result kept with the words it was computed from), and a test that the check
+# reports every kind of such variable in its cases and nothing else there. Every other file of
+# model/common is checked like the rest of the model.
 function(vordelmax_static_state_tests python)
   set(check ${CMAKE_SOURCE_DIR}/cmake/static_state.py)
   add_test(NAME Layers.model_keeps_lasting_state_in_blocks
@@ -105,6 +107,7 @@ function(vordelmax_static_state_tests python)
                    --exclude src/model/solver/parallel/tuned.cpp
                    --exclude src/model/solver/parallel/coef2_lanes.cpp
                    --exclude src/model/solver/parallel/element_pass.cpp
+                   --exclude src/model/solver/parallel/element_reuse.cpp
                    src/model
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   add_test(NAME Layers.static_state_check_reports_each_case

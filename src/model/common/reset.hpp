@@ -13,6 +13,9 @@
 // - the shape-function tables once built and the last request of SHAPE2D, SHAPE3A and SHAPE3B
 //   (SHAPE2D_CACHE, SHAPE3_CACHE), and the copy of SHAPE2D's tables that COEF2's lanes make
 //   once (model/solver/parallel/coef2_lanes.cpp);
+// - the element results of the last matrix passes with the words they were computed from
+//   (ELEMENT_REUSE, model/solver/parallel/element_reuse.hpp), which a pass compares before it
+//   takes a result again;
 // - the members of KEPT (kept.hpp): the origin of the elapsed-time clock, WQMAIN's INITDN,
 //   the first-call switches of FILCON and LOAD;
 // - the tidal averaging's state TIDAL (tidal.hpp) with its members of BLKDEN;

@@ -9,6 +9,9 @@
 //   model/solver/storedfactor.hpp), its caches (SOLVE_CACHE, model/solver/solvecache.hpp) and
 //   the row store's work rows (ROWSTORE_WORK, model/solver/rowstore_work.hpp), all defined in
 //   model/solver/solver_state.cpp and forgotten only by StoredFactor::forget;
+// - the element results of the matrix passes, each with the words it was computed from
+//   (ELEMENT_REUSE, model/solver/parallel/element_reuse.hpp), taken again only where those
+//   words are the same;
 // - the geometry reader's group buffer and the mesh group it decoded last, with its bytes and its
 //   check (GEOM_DECODE_CACHE, model/mesh/geom_decode_cache.hpp), taken again only for a group
 //   of exactly the same bytes.

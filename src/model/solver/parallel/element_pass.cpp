@@ -6,6 +6,7 @@
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blkest.hpp"
+#include "model/common/blklod.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/threads.hpp"
 #include "model/processes/wqsrc.hpp"
@@ -13,6 +14,7 @@
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/parallel/coef2_lanes.hpp"
+#include "model/solver/parallel/element_reuse.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/point_terms.hpp"
 #include "model/solver/scatter_rhs.hpp"
@@ -50,7 +52,12 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
     }
     if (order_.empty()) return;
     direct_ = true;
-    if (threads() < 2 || !sources_stay_on_thread()) return;
+    if (threads() < 2 || !sources_stay_on_thread()) {
+        // The elements are computed on this thread alone: those whose inputs are the words of
+        // an earlier pass take its results.
+        reuse_ = ELEMENT_REUSE.begin(MODE, order_);
+        return;
+    }
     ahead_ = true;
     coef2_prepare();
     const io::Chunks chunks(0, int32_t(order_.size()), int32_t(PIECE));
@@ -69,6 +76,27 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
         int32_t(std::min(pieces, RING))));
 }
 
+void ElementPass::compute_here(int32_t N) {
+    if (!reuse_) {
+        coef2_into(N, mode_, target_);
+        return;
+    }
+    if (ELEMENT_REUSE.reusable(N)) {
+        ELEMENT_REUSE.fetch(N, result_);
+        coef2_store(N, result_, target_);
+        return;
+    }
+    // As coef2_into: the element's areas cleared and NCN set before its routine, which stops
+    // where it would.
+    BLKNOD.AREA(N) = 0.0f;
+    BLKLOD.AREA2(N) = 0.0f;
+    BLKLOD.EVOL(N, 0) = 0.0f;
+    BLK1.NCN = point_terms::nodes_of(N);
+    coef2_compute(N, mode_, result_, false);
+    ELEMENT_REUSE.record(N, result_);
+    coef2_store(N, result_, target_);
+}
+
 void ElementPass::call(int32_t N) {
     if (!direct_ || next_ >= order_.size() || order_[next_] != N) {
         // Elements outside the order (a caller that strays from it) are called as such.
@@ -78,7 +106,7 @@ void ElementPass::call(int32_t N) {
     }
     if (!ahead_) {
         ++next_;
-        coef2_into(N, mode_, target_);
+        compute_here(N);
         return;
     }
     const std::size_t i = next_++;
@@ -92,7 +120,7 @@ void ElementPass::call(int32_t N) {
             // as on one thread. The pieces ahead and the stop are dropped with the batch.
             batch_.reset();
             ahead_ = false;
-            coef2_into(N, mode_, target_);
+            compute_here(N);
             return;
         }
         // A worker woken for each piece would sleep again at once: free the places in groups.

@@ -12,6 +12,7 @@
 
 #include "io/workers.hpp"
 #include "model/solver/front.hpp"
+#include "model/solver/parallel/coef2_lanes.hpp"
 #include "model/solver/scatter_rhs.hpp"
 
 namespace model {
@@ -43,10 +44,16 @@ public:
     void set_target(const RhsTarget& t) { target_ = t; }
 
 private:
+    // The element routine of element N of the order on the calling thread, its results taken
+    // from the cache or given to it when the pass goes through it.
+    void compute_here(int32_t N);
+
     int32_t mode_;
     ElementRoutine element_;
     bool direct_ = false;
     bool ahead_ = false;
+    bool reuse_ = false;  // the pass takes and gives results through ELEMENT_REUSE
+    Coef2Result result_;  // an element's results on the calling thread
     RhsTarget target_;
     std::vector<int32_t> order_;  // the active elements
     std::size_t next_ = 0;        // position in order_ of the next call

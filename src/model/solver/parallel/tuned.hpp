@@ -8,7 +8,9 @@
 // - the element routines of a solution pass whose elements are all COEF2's, when the processes
 //   of the constituents allow it (`sources_stay_on_thread`, wqsrc.hpp): the workers compute the
 //   elements ahead (`coef2_compute`) into a ring of results, and the calling thread stores and
-//   assembles each in element order (ElementPass, element_pass.hpp);
+//   assembles each in element order (ElementPass, element_pass.hpp). On one thread a matrix
+//   pass takes the results of the elements whose inputs are the words of an earlier pass
+//   instead (ELEMENT_REUSE, element_reuse.hpp);
 // - the plan areas of the COEF2 elements in the geometry pass (`coef2_areas`);
 // - the bulk node loops: the start-of-step copies and the corrections of a pass (WQMAIN), the
 //   initial conditions (GETINIT), the lines of the listing's node table (PRTRES).

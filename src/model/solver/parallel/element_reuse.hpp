@@ -1,0 +1,81 @@
+#pragma once
+// The results of COEF2's elements in the matrix passes (MODE 1 and 3), kept from one pass to a
+// later one, of the same model call or the next: a pass takes an element's results as they are
+// when every word they are computed from is the same as when they were computed. At its start
+// the pass compares those words, the run's settings and tables, each element's own values and
+// those of its nodes, with the ones recorded, as the stored factorisation compares the element
+// matrices it follows; nothing is assumed unchanged. On the station-weights road the model's
+// calls differ in the held station nodes alone, so the matrix pass of a later call computes
+// only the elements at the stations that changed.
+//
+// The cache covers the passes whose element routines read nothing beyond those words and run
+// on the calling thread alone (with worker threads the elements ahead are computed beside the
+// assembly, and comparing the words would only lengthen the calling thread's part): the tuned
+// bodies, arbitrary constituents with rates the same at every point (no temperature
+// constituent, no bed), no sediment and no dispersion along the density gradient. Any other
+// pass runs as it is and leaves the cache alone. In builds with assertions (the sanitizer and
+// thread-sanitizer builds among them) each reuse also computes the element afresh and ends the
+// process when a word differs, so an input the comparison misses fails a test.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model/solver/parallel/coef2_lanes.hpp"
+
+namespace model {
+
+class ElementReuse {
+public:
+    /// Starts a pass of MODE over `order` (COEF2's elements, each once): whether the pass goes
+    /// through the cache. It does when the pass is covered; each element's results are then
+    /// reusable when they are recorded and none of the words they were computed from changed,
+    /// and the recorded words become the current ones (the results of an element whose words
+    /// changed are forgotten until the pass records them anew).
+    bool begin(int32_t MODE, const std::vector<int32_t>& order);
+    /// Whether element N's results in the pass begun are the recorded ones.
+    bool reusable(int32_t N) const { return std::size_t(N) < usable_.size() && usable_[std::size_t(N)] != 0; }
+    /// The recorded results of element N, reusable, into out (every value coef2_store reads).
+    void fetch(int32_t N, Coef2Result& out);
+    /// Records the results of element N of the pass begun, computed in it.
+    void record(int32_t N, const Coef2Result& r);
+    /// Forgets every result and word recorded.
+    void forget();
+    /// Elements whose results were taken from the cache since the process started.
+    uint64_t reused() const { return reused_; }
+
+    /// Words of one kind, one item (a node, an element) after another, as recorded: one item
+    /// alone when every item had the same words.
+    struct Words {
+        std::size_t count = 0;
+        std::size_t width = 0;
+        bool uniform = false;
+        std::vector<uint32_t> data;
+        const uint32_t* item(std::size_t i) const { return data.data() + (uniform ? 0 : i * width); }
+    };
+
+private:
+    std::vector<uint32_t> key_;        // the run's settings and tables, as recorded
+    std::vector<int32_t> order_;       // the elements of the recorded layout, in order
+    std::vector<std::size_t> offset_;  // per position in order_, the first word of its results
+    std::vector<int32_t> position_;    // per element, its position in order_ (-1: none)
+    std::vector<uint32_t> results_;    // the results but the right-hand sides, element after element
+    std::vector<int32_t> f_slot_;      // per position, its slot of right-hand sides (-1: none yet)
+    std::vector<uint8_t> f_zero_;      // per position, whether its right-hand sides are all +0.0
+    std::vector<uint32_t> f_words_;    // the slots of right-hand sides, f_width() words each
+    std::size_t f_width() const { return std::size_t(nqg_) * 8; }
+    std::vector<uint8_t> valid_;     // per element, whether its results are recorded
+    std::vector<uint8_t> usable_;    // per element, whether this pass reuses them
+    std::vector<Words> node_words_;  // per kind of node value
+    std::vector<Words> element_words_;
+    int32_t mode_ = 0, nqg_ = 0, nqal_ = 0;
+#ifndef NDEBUG
+    Coef2Result check_;  // an element computed afresh beside its reuse
+#endif
+    uint64_t reused_ = 0;
+};
+
+/// The process's cache of element results (the solver's own lasting state).
+extern ElementReuse ELEMENT_REUSE;
+
+}  // namespace model
