@@ -66,9 +66,12 @@ void WorkerPool::allow(int32_t limit) {
 }
 
 bool WorkerPool::wake_next(int32_t taking) {
-    // A worker woken and not up yet counts for AHEAD_PER_WORKER pieces.
+    // A worker woken and not up yet counts for AHEAD_PER_WORKER pieces; when no worker is awake
+    // or coming, one is woken for any piece left.
     const int32_t left = limit_ - next_ - taking;
-    if (sleeping_ <= signalled_ || left < AHEAD_PER_WORKER * (signalled_ + 1)) return false;
+    if (sleeping_ <= signalled_ || left <= 0) return false;
+    const bool none_awake = signalled_ == 0 && sleeping_ == workers();
+    if (!none_awake && left < AHEAD_PER_WORKER * (signalled_ + 1)) return false;
     ++signalled_;
     return true;
 }
