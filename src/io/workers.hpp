@@ -8,6 +8,11 @@
 // itself. The workers run with the caller's floating-point mode (flush-to-zero and
 // denormals-are-zero), so a piece gives the same bits on any thread.
 //
+// Wake-ups. A start wakes every sleeping worker (its pieces are wanted now). Pieces that `allow`
+// lets in are ahead of the caller's need: the caller wakes one worker at most, and each worker
+// that takes a piece wakes the next while pieces are left for it, so that the calls into the
+// kernel that wake threads are not all made on the caller, whose time the run waits for.
+//
 // What a piece throws. `start` returns the batch as a guard: it is finished (the pieces not
 // taken dropped, those running waited for) on every way out of the scope that holds it, so no
 // piece outlives what it reads. A piece may throw a std::exception (a stop, io::Stop, or a
