@@ -33,7 +33,7 @@ WorkerPool::Batch WorkerPool::start(int32_t count, std::function<void(int32_t)> 
            "a piece never starts a batch on its own pool");
     // What may fail (memory) comes before the batch is set: a start that throws starts nothing.
     std::vector<uint8_t> ran(std::size_t(std::max<int32_t>(count, 0)), 0);
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     assert(!piece_ && "one batch at a time");
     caller_ = std::this_thread::get_id();
     ran_.swap(ran);
@@ -43,29 +43,43 @@ WorkerPool::Batch WorkerPool::start(int32_t count, std::function<void(int32_t)> 
     next_ = 0;
     finished_ = 0;
     csr_ = floating_point_control();
+    signalled_ = sleeping_;
+    // Woken after the lock is let go, so that the workers do not wake only to wait for it.
+    lock.unlock();
     if (!threads_.empty()) wake_.notify_all();
     return Batch(this);
 }
 
 void WorkerPool::allow(int32_t limit) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     assert(caller_ == std::this_thread::get_id() && "one thread calls the pool");
     limit = std::min(limit, count_);
     if (limit <= limit_) return;
-    // Wake one worker per piece that may be taken now, not all of them for every piece.
-    const int32_t fresh = limit - std::max(limit_, next_);
     limit_ = limit;
-    if (fresh <= 0 || threads_.empty()) return;
-    if (fresh >= workers()) {
-        wake_.notify_all();
-    } else {
-        for (int32_t i = 0; i < fresh; ++i) wake_.notify_one();
-    }
+    // The pieces allowed here are ahead of the caller's need: the caller wakes one worker at
+    // most, and each worker that wakes wakes the next while pieces are left for it (each
+    // wake-up costs its maker a call into the kernel, and it is the caller's time that the
+    // run waits for).
+    const bool wake = wake_next(0);
+    lock.unlock();
+    if (wake) wake_.notify_one();
 }
 
-int32_t WorkerPool::run_next(std::unique_lock<std::mutex>& lock) {
+bool WorkerPool::wake_next(int32_t taking) {
+    // A worker woken and not up yet counts for AHEAD_PER_WORKER pieces; when no worker is awake
+    // or coming, one is woken for any piece left.
+    const int32_t left = limit_ - next_ - taking;
+    if (sleeping_ <= signalled_ || left <= 0) return false;
+    const bool none_awake = signalled_ == 0 && sleeping_ == workers();
+    if (!none_awake && left < AHEAD_PER_WORKER * (signalled_ + 1)) return false;
+    ++signalled_;
+    return true;
+}
+
+int32_t WorkerPool::run_next(std::unique_lock<std::mutex>& lock, bool wake) {
     const int32_t i = next_++;
     lock.unlock();
+    if (wake) wake_.notify_one();
     std::exception_ptr thrown;
     try {
         piece_(i);
@@ -146,11 +160,16 @@ std::exception_ptr WorkerPool::end_batch(std::unique_lock<std::mutex>& lock) {
 void WorkerPool::serve(std::stop_token stop) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop.stop_requested() || next_ < limit_; });
+        while (!stop.stop_requested() && next_ >= limit_) {
+            ++sleeping_;
+            wake_.wait(lock);
+            --sleeping_;
+            if (signalled_ > 0) --signalled_;
+        }
         if (stop.stop_requested()) return;
         set_floating_point_control(csr_);
         while (next_ < limit_) {
-            const int32_t i = run_next(lock);
+            const int32_t i = run_next(lock, wake_next(1));
             // The caller sleeps only for one piece, or for the end of the batch.
             if (i == awaited_ || (awaited_ == ALL && finished_ == next_)) done_.notify_all();
         }

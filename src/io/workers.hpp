@@ -8,6 +8,11 @@
 // itself. The workers run with the caller's floating-point mode (flush-to-zero and
 // denormals-are-zero), so a piece gives the same bits on any thread.
 //
+// Wake-ups. A start wakes every sleeping worker (its pieces are wanted now). Pieces that `allow`
+// lets in are ahead of the caller's need: the caller wakes one worker at most, and each worker
+// that takes a piece wakes the next while pieces are left for it, so that the calls into the
+// kernel that wake threads are not all made on the caller, whose time the run waits for.
+//
 // What a piece throws. `start` returns the batch as a guard: it is finished (the pieces not
 // taken dropped, those running waited for) on every way out of the scope that holds it, so no
 // piece outlives what it reads. A piece may throw a std::exception (a stop, io::Stop, or a
@@ -58,16 +63,22 @@ public:
     [[nodiscard]] Batch start(int32_t count, std::function<void(int32_t)> piece, int32_t limit = -1);
 
 private:
-    static constexpr int32_t NONE = INT32_MAX;  // no piece has thrown
-    static constexpr int32_t ALL = -2;          // the caller sleeps for the end of the batch
+    static constexpr int32_t NONE = INT32_MAX;      // no piece has thrown
+    static constexpr int32_t ALL = -2;              // the caller sleeps for the end of the batch
+    static constexpr int32_t AHEAD_PER_WORKER = 4;  // pieces allowed ahead per worker woken
 
     void allow(int32_t limit);
     bool wait_for(int32_t p);
     void wait();
     void cancel();
     void serve(std::stop_token stop);
-    // Runs the next piece (the lock held before and after, not while it runs); returns it.
-    int32_t run_next(std::unique_lock<std::mutex>& lock);
+    // Runs the next piece (the lock held before and after, not while it runs), first waking a
+    // worker when `wake`; returns it.
+    int32_t run_next(std::unique_lock<std::mutex>& lock, bool wake = false);
+    // Whether a sleeping worker is to be woken for the pieces below the limit left beyond the
+    // `taking` that the calling thread takes now and those the workers woken already will take
+    // (the lock held); counts it as woken.
+    bool wake_next(int32_t taking);
     // Keeps what piece i threw (when it is the first in order) and drops the pieces after it.
     void keep_thrown(int32_t i, std::exception_ptr thrown);
     void run_own(std::unique_lock<std::mutex>& lock, int32_t upto);
@@ -87,6 +98,8 @@ private:
     int32_t thrown_ = NONE;     // the first piece that threw
     std::exception_ptr error_;  // what it threw
     unsigned csr_ = 0;          // the caller's floating-point control and status
+    int32_t sleeping_ = 0;      // workers asleep on wake_
+    int32_t signalled_ = 0;     // of those, woken and not yet up
     // The thread that calls the pool, which debug builds check. A member in every build, so that
     // code built with and without NDEBUG sees one layout of the pool.
     std::thread::id caller_;

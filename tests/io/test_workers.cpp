@@ -34,6 +34,17 @@ void await(const std::atomic<int>& flag, int value) {
     while (flag.load() < value) std::this_thread::yield();
 }
 
+// Waits until `flag` holds at least `value`, or a minute has gone (a wake-up that never came);
+// returns whether it does.
+bool await_or_give_up(const std::atomic<int>& flag, int value) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (flag.load() < value) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 // A batch after the one that stopped runs every piece once.
 void expect_next_batch_runs(io::WorkerPool& pool) {
     constexpr int32_t COUNT = 200;
@@ -279,6 +290,47 @@ TEST(WorkerPool, StartThatRunsOutOfMemoryStartsNoPiece) {
 // of the test): the pool keeps those that started and runs every piece of a batch once, the
 // caller taking what no worker does. The limit binds an ordinary user as it is; root, whom it
 // does not bind, gives up its rights in the child first.
+// Pieces allowed ahead of the caller's need are taken by the workers while the caller does not
+// wait for them: as many workers wake as the pieces need (the first pieces hold each other until
+// every worker runs one, which only every worker awake at once lets end), and a lone piece
+// allowed when every worker sleeps is taken too. The caller never runs a piece here, so a
+// wake-up that is not made leaves the pieces untaken.
+TEST(WorkerPool, PiecesAllowedAheadWakeTheWorkersTheyNeed) {
+    for (const int workers : {1, 3, 7}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        io::WorkerPool pool(workers);
+        const int w = pool.workers();
+        if (w < 1) GTEST_SKIP() << "the machine started no worker";
+        // Allowed at once: the pieces that hold each other and AHEAD more, then one at a time.
+        constexpr int AHEAD = 4;
+        const int together = w * (AHEAD + 1);
+        const int count = together + 8;
+        std::atomic<int> holding{0}, ran{0};
+        std::atomic<bool> release{false};
+        io::WorkerPool::Batch batch = pool.start(
+            count,
+            [&](int32_t p) {
+                if (p < w) {
+                    ++holding;
+                    while (holding.load() < w && !release.load()) std::this_thread::yield();
+                }
+                ++ran;
+            },
+            0);
+        batch.allow(together);
+        const bool all_awake = await_or_give_up(ran, together);
+        EXPECT_TRUE(all_awake) << holding.load() << " of " << w << " workers took a piece at once";
+        for (int limit = together + 1; all_awake && limit <= count; ++limit) {
+            // Every worker has gone to sleep again before the lone piece is allowed.
+            batch.allow(limit);
+            EXPECT_TRUE(await_or_give_up(ran, limit)) << "piece " << limit - 1 << " allowed alone";
+        }
+        release = true;
+        batch.wait();
+        EXPECT_EQ(ran.load(), count);
+    }
+}
+
 TEST(WorkerPool, PoolKeepsTheWorkersTheMachineStarts) {
     for (const int tasks : {1, 3}) {
         SCOPED_TRACE(std::to_string(tasks) + " tasks");
