@@ -1,6 +1,7 @@
 #include "test_support.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -163,6 +165,36 @@ std::string without_timing_lines(const std::string& listing) {
     for (std::string line; std::getline(in, line);)
         if (line.find("TIME IN") == std::string::npos) kept += line + "\n";
     return kept;
+}
+
+EndlessPipe::EndlessPipe(std::filesystem::path path) : path_(std::move(path)) {
+    if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + path_.string());
+    writer_ = std::thread([this, p = path_] {
+        // The reader's close ends the writes with EPIPE instead of the signal, which is held
+        // on this thread alone.
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+        const int fd = ::open(p.c_str(), O_WRONLY);
+        if (fd >= 0) {
+            static const char zeros[65536] = {};
+            while (::write(fd, zeros, sizeof zeros) > 0) {}
+            ::close(fd);
+        }
+        done_ = true;
+    });
+}
+
+EndlessPipe::~EndlessPipe() {
+    // A writer still waiting for a reader is given one that leaves at once, until it has ended.
+    while (!done_) {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    writer_.join();
+    std::filesystem::remove(path_);
 }
 
 }  // namespace testsupport

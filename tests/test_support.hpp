@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,23 @@ private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
     bool entered_ = false;
+};
+
+/// A named pipe at `path` that never ends: a thread of its own writes zero bytes into it for as
+/// long as a reader holds it open, so a reader that does not bound what it takes never
+/// returns. Made in the test's folder, it stands for an endless device without naming one.
+/// The reader must have closed it before the pipe is destroyed.
+class EndlessPipe {
+public:
+    explicit EndlessPipe(std::filesystem::path path);
+    ~EndlessPipe();
+    EndlessPipe(const EndlessPipe&) = delete;
+    EndlessPipe& operator=(const EndlessPipe&) = delete;
+
+private:
+    std::filesystem::path path_;
+    std::atomic<bool> done_{false};
+    std::thread writer_;
 };
 
 /// A test that runs in a scratch directory of its own (the current directory meanwhile) with

@@ -741,7 +741,7 @@ TEST_F(BadInput, DeviceOrPipeAsAnInputFileIsRefusedAsNoRegularFile) {
 }
 
 // The model's working files are the program's own, written for the model and read back: one
-// left in the folder as a pipe, a link to a device or a directory would lose what is written
+// left in the folder as a pipe, a link to one (or to a device) or a directory would lose what is written
 // or never end a read. The run ends before the first model call naming it, the earlier
 // weights file kept and the thing left as it was.
 TEST_F(BadInput, ModelsWorkingFileThatIsNoRegularFileEndsTheRunBeforeTheFirstModelCall) {
@@ -754,8 +754,12 @@ TEST_F(BadInput, ModelsWorkingFileThatIsNoRegularFileEndsTheRunBeforeTheFirstMod
     } kinds[] = {
         {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
          [](const fs::path& p) { return fs::is_fifo(p); }, ""},
-        {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
-         [](const fs::path& p) { return fs::is_symlink(p) && fs::read_symlink(p) == "/dev/zero"; }, ""},
+        {"link to a pipe",
+         [](const fs::path& p) {
+             ASSERT_EQ(::mkfifo((p.string() + ".fifo").c_str(), 0644), 0);
+             fs::create_symlink(p.filename().string() + ".fifo", p);
+         },
+         [](const fs::path& p) { return fs::is_symlink(p) && fs::is_fifo(p); }, ""},
         {"directory", [](const fs::path& p) { fs::create_directory(p); },
          [](const fs::path& p) { return fs::is_directory(p) && fs::is_empty(p); }, " (Is a directory)"},
     };
@@ -774,6 +778,7 @@ TEST_F(BadInput, ModelsWorkingFileThatIsNoRegularFileEndsTheRunBeforeTheFirstMod
             }
             EXPECT_EQ(testsupport::read_file(at("weights.out")), "an earlier weights file\n");
             fs::remove(at(name));
+            fs::remove(at(std::string(name) + ".fifo"));
         }
     }
 }

@@ -477,14 +477,14 @@ TEST_F(ChannelTest, FailedConsoleReadIsNoEndOfInput) {
 }
 
 // A text record is read whole up to the longest one taken (its CR LF not counted); one
-// character more, a file that holds no line end, or an endless device (a link to /dev/zero),
-// ends the run with error 24 saying so.
+// character more, a file that holds no line end, or a pipe that never ends (as an endless
+// device would), ends the run with error 24 saying so.
 TEST_F(ChannelTest, RecordThatDoesNotEndIsRefused) {
     const std::size_t most = io::LONGEST_RECORD;
     write_file("longest.txt", std::string(most, 'a') + "\r\n" + "next\r\n");
     write_file("longer.txt", std::string(most + 1, 'b') + "\r\n");
     write_file("no-end.txt", std::string(most + 1, 'c'));
-    fs::create_symlink("/dev/zero", "zero.lnk");
+    const testsupport::EndlessPipe endless("endless.fifo");
     std::string line;
     io::open(43, "longest.txt", io::Status::Old);
     ASSERT_TRUE(io::read_line(43, line));
@@ -492,12 +492,13 @@ TEST_F(ChannelTest, RecordThatDoesNotEndIsRefused) {
     ASSERT_TRUE(io::read_line(43, line));
     EXPECT_EQ(line, "next");
     const std::string refused = "I/O ERROR 24: RECORD DOES NOT END WITHIN 1048576 CHARACTERS, CHANNEL 44, FILE \"";
-    for (const char* name : {"longer.txt", "no-end.txt", "zero.lnk"}) {
+    for (const char* name : {"longer.txt", "no-end.txt", "endless.fifo"}) {
         SCOPED_TRACE(name);
         io::open(44, name, io::Status::Old);
         int32_t n = 0;
         EXPECT_EQ(outcome_of([&] { io::read_free(44, {&n}); }),
                   (testsupport::Outcome{true, 24, refused + name + "\""}));
+        io::close(44);
     }
 }
 

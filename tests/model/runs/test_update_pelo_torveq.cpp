@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -199,22 +200,25 @@ TEST_F(PeloRun, EveryRunReadsItsOwnDataSet) {
 }
 
 // A data set that cannot be read is no empty one: a link to the process's own memory, whose
-// every read fails with EIO, ends the run with error 24 and the system's reason, and a link to
-// an endless device ends it once a record has gone on past the longest one a read takes.
+// every read fails with EIO, ends the run with error 24 and the system's reason, and a pipe
+// that never ends (as an endless device would) ends it once a record has gone on past the
+// longest one a read takes.
 TEST_F(PeloRun, DataSetThatCannotBeReadEndsTheRun) {
     struct Case {
-        const char* target;
+        bool endless;  // an endless pipe, else a link to the process's memory
         std::string reason;
     } cases[] = {
-        {"/proc/self/mem", "Input/output error"},
-        {"/dev/zero", "RECORD DOES NOT END WITHIN 1048576 CHARACTERS"},
+        {false, "Input/output error"},
+        {true, "RECORD DOES NOT END WITHIN 1048576 CHARACTERS"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.target);
+        SCOPED_TRACE(c.reason);
         driver_files({1, 5, 8, 11, 15});
         control.insert(control.begin() + long(find("ENDFIL")), "INPELO  pelo.dat");
         std::filesystem::remove(dir.path() / "pelo.dat");
-        std::filesystem::create_symlink(c.target, dir.path() / "pelo.dat");
+        std::optional<testsupport::EndlessPipe> endless;
+        if (c.endless) endless.emplace(dir.path() / "pelo.dat");
+        else std::filesystem::create_symlink("/proc/self/mem", dir.path() / "pelo.dat");
         const runtest::Outcome o = run();
         EXPECT_TRUE(o.stopped);
         EXPECT_EQ(o.status, 24);
