@@ -1,6 +1,7 @@
 #pragma once
 // Every way a run ends: stop with a code, stop with a text, plain stop, error termination.
-// A stop is thrown as io::Stop and caught only in main (and by tests, in-process), and by the
+// A stop is thrown as io::Stop and caught only at the process's end (io/process_end.hpp, from
+// main; and by tests, in-process), and by the
 // worker pool, which carries a piece's stop to the caller and raises it there (io/workers.hpp).
 
 #include <cstddef>

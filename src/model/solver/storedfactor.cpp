@@ -77,22 +77,26 @@ void StoredFactor::record(int32_t N) {
     s_.maxncn = std::max(s_.maxncn, ncn);
 }
 
+void StoredFactor::eliminate_recorded(std::size_t idx, Front& f, int32_t nps, int32_t& nblk) const {
+    const int ncn = s_.ncn[idx];
+    BLK1.NCN = ncn;
+    const int32_t* nk = s_.nk.data() + s_.nk_at[idx];
+    for (int j = 1; j <= ncn; ++j) BLKELM.NK(j) = nk[j - 1];
+    const uint32_t* est = s_.est.data() + s_.est_at[idx];
+    for (int b = 1; b <= ncn; ++b)
+        for (int a = 1; a <= ncn; ++a) BLKEST.ESTIFM(a, b) = std::bit_cast<float>(*est++);
+    assemble_element(s_.elem[idx], f);
+    eliminate_summed(f, 0, false, nps, nblk);
+}
+
 void StoredFactor::replay(std::size_t matched, Front& f, int32_t nps, int32_t& nblk) {
     s_.complete = false;
     BLKBUF.NEQB = 0;
     BLKBUF.IPT = 0;
     s_.maxncn = 0;
     for (std::size_t idx = 0; idx < matched; ++idx) {
-        const int ncn = s_.ncn[idx];
-        s_.maxncn = std::max(s_.maxncn, ncn);
-        BLK1.NCN = ncn;
-        const int32_t* nk = s_.nk.data() + s_.nk_at[idx];
-        for (int j = 1; j <= ncn; ++j) BLKELM.NK(j) = nk[j - 1];
-        const uint32_t* est = s_.est.data() + s_.est_at[idx];
-        for (int b = 1; b <= ncn; ++b)
-            for (int a = 1; a <= ncn; ++a) BLKEST.ESTIFM(a, b) = std::bit_cast<float>(*est++);
-        assemble_element(s_.elem[idx], f);
-        eliminate_summed(f, 0, false, nps, nblk);
+        s_.maxncn = std::max(s_.maxncn, s_.ncn[idx]);
+        eliminate_recorded(idx, f, nps, nblk);
     }
     s_.elem.resize(matched);
     s_.ncn.resize(matched);
@@ -180,17 +184,7 @@ bool StoredFactor::same_afresh(int32_t nps) const {
     std::fill_n(BLKSOL.NLOC.data(), nszf, 0);
     Front f;
     int32_t nblk = 0;
-    for (std::size_t idx = 0; idx < s_.elem.size(); ++idx) {
-        const int n = s_.ncn[idx];
-        BLK1.NCN = n;
-        const int32_t* k = s_.nk.data() + s_.nk_at[idx];
-        for (int j = 1; j <= n; ++j) BLKELM.NK(j) = k[j - 1];
-        const uint32_t* est = s_.est.data() + s_.est_at[idx];
-        for (int b = 1; b <= n; ++b)
-            for (int a = 1; a <= n; ++a) BLKEST.ESTIFM(a, b) = std::bit_cast<float>(*est++);
-        assemble_element(s_.elem[idx], f);
-        eliminate_summed(f, 0, false, nps, nblk);
-    }
+    for (std::size_t idx = 0; idx < s_.elem.size(); ++idx) eliminate_recorded(idx, f, nps, nblk);
 
     auto same_bits = [](const float* a, const float* b, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i)

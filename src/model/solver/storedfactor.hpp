@@ -96,6 +96,10 @@ public:
     bool same_afresh(int32_t nps) const;
 
 private:
+    /// Assembles recorded element `idx` (its nodes and matrix as recorded) into the front and
+    /// eliminates what it completes, as the recording call did.
+    void eliminate_recorded(std::size_t idx, Front& f, int32_t nps, int32_t& nblk) const;
+
     StoredFactorState s_;
 };
 

@@ -263,27 +263,16 @@ bool ElementReuse::begin(int32_t MODE, const std::vector<int32_t>& order) {
     const auto mark_node = [&node_changed](std::size_t i) { node_changed[i + 1] = 1; };
     const std::size_t q = std::size_t(nqal);
     node_words_.resize(7);
-    refresh(
-        node_words_[0], nn, q,
-        [&](std::size_t i, uint32_t* w) {
-            const float* c = nod.CONC.column(int32_t(i) + 1);
+    // A node's words of a member array: its q values.
+    const auto members_of = [q](const auto& a) {
+        return [&a, q](std::size_t i, uint32_t* w) {
+            const float* c = a.column(int32_t(i) + 1);
             for (std::size_t k = 0; k < q; ++k) w[k] = word(c[k]);
-        },
-        mark_node);
-    refresh(
-        node_words_[1], nn, q,
-        [&](std::size_t i, uint32_t* w) {
-            const float* c = nod.VDOT.column(int32_t(i) + 1);
-            for (std::size_t k = 0; k < q; ++k) w[k] = word(c[k]);
-        },
-        mark_node);
-    refresh(
-        node_words_[2], nn, q,
-        [&](std::size_t i, uint32_t* w) {
-            const float* c = BLKSAV.VWGT.column(int32_t(i) + 1);
-            for (std::size_t k = 0; k < q; ++k) w[k] = word(c[k]);
-        },
-        mark_node);
+        };
+    };
+    refresh(node_words_[0], nn, q, members_of(nod.CONC), mark_node);
+    refresh(node_words_[1], nn, q, members_of(nod.VDOT), mark_node);
+    refresh(node_words_[2], nn, q, members_of(BLKSAV.VWGT), mark_node);
     refresh(
         node_words_[3], nn, 2,
         [&](std::size_t i, uint32_t* w) {
