@@ -121,6 +121,17 @@ void check_intermediary_files() {
     }
 }
 
+/// The model's files of a call, once its weights are stored: deleted, so that the next call
+/// creates them anew. Replacing a file just written by truncating it makes the file system
+/// write its pages out first (ext4 does, for a file replaced that way), which the calling
+/// thread waits for; a file deleted before its pages are written costs nothing to write. A
+/// name that is a link, or a file with another name, is kept for the next call to write
+/// through, as before.
+void delete_call_files() {
+    for (sv name : INTERMEDIARY_FILES)
+        if (io::is_lone_regular_file(name)) io::remove_file(name);
+}
+
 /// The files the run reads must not be one of the files it writes under fixed names (they
 /// would be overwritten, or deleted by the clean-up): refused before the first model run.
 void check_input_names(const FileNames& f) {
@@ -283,6 +294,7 @@ void VORDELMAX(int argc, char** argv) {
         const int32_t FIRST = STATIONS_PER_RUN * r - (STATIONS_PER_RUN - 1);
         const int32_t NC = std::min(STATIONS_PER_RUN, NSTA - FIRST + 1);
         store_weights(d.wgt, d.search, d.res, FIRST, NC);
+        if (r < NRUNS) delete_call_files();
     }
 
     write_weights(names.WTF, d.wgt, d.search, d.sta, LOG_CHANNEL);

@@ -91,4 +91,12 @@ bool is_device(std::string_view name) {
            !std::filesystem::is_directory(s);
 }
 
+bool is_lone_regular_file(std::string_view name) {
+    std::error_code ec;
+    const std::filesystem::path p(std::string(trim_right(name)));
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(p, ec))) return false;
+    const std::uintmax_t links = std::filesystem::hard_link_count(p, ec);
+    return !ec && links == 1;
+}
+
 }  // namespace io

@@ -62,6 +62,8 @@ bool is_directory(std::string_view name);
 /// Whether a name is an existing file that is neither a regular file nor a directory: a
 /// device, a pipe or a socket (a link to one included).
 bool is_device(std::string_view name);
+/// Whether a name is a regular file itself (not a link to one) that has no other name.
+bool is_lone_regular_file(std::string_view name);
 
 /// The text without trailing blanks.
 std::string_view trim_right(std::string_view s);

@@ -554,6 +554,43 @@ TEST_F(EndToEnd, ModelRunsDoNotDependOnEarlierRuns) {
             EXPECT_NEAR(A.at(p, s), B.at(p, (s + 4) % 10 + 1), 1.01e-6) << "polygon " << p << ", station " << s;
 }
 
+// The listing of each model run, given a second name before the program runs, as a link to
+// another file or as another name of the file: every model run writes through it, as the
+// listing is replaced in place, so after the run the other file holds the last run's listing
+// (the two stations of the last group held, where the earlier groups hold five), and the
+// weights are those of a run without it. (A listing that is a file alone is deleted once its
+// run's weights are stored; the next run makes it anew.)
+TEST_F(EndToEnd, ListingWithASecondNameIsWrittenThroughByEveryModelRun) {
+    const fs::path example = fs::path(VORDELMAX_SOURCE_DIR) / "examples/estuary";
+    for (const char* f : {"grid.bin", "poly.txt", "sta.txt", "input.txt"})
+        fs::copy_file(example / f, at(f), fs::copy_options::overwrite_existing);
+    ASSERT_EQ(run().status, 0);
+    const std::string plain = testsupport::read_file(at("weights.csv"));
+    // The held values of the listing's table of boundary conditions that are 1.
+    const auto held = [](const std::string& listing) {
+        const std::size_t from = listing.find(" BOUNDARY CONDITIONS SPECIFIED FOR THE FOLLOWING NODES");
+        const std::size_t to = listing.find("TIME IN FORWARD SECTION", from);
+        if (from == std::string::npos || to == std::string::npos) return -1;
+        const std::string table = listing.substr(from, to - from);
+        int ones = 0;
+        for (std::size_t at = table.find("1.000"); at != std::string::npos; at = table.find("1.000", at + 1)) ++ones;
+        return ones;
+    };
+    for (bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "link" : "second name");
+        fs::remove(at("weights.csv"));
+        fs::remove(at("other.txt"));
+        testsupport::write_file(at("other.txt"), "");
+        if (symbolic) fs::create_symlink("other.txt", at("init_weights.OUT"));
+        else fs::create_hard_link(at("other.txt"), at("init_weights.OUT"));
+        const testsupport::RunResult r = run();
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(held(testsupport::read_file(at("other.txt"))), 2);
+        EXPECT_EQ(testsupport::read_file(at("weights.csv")), plain);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(at("init_weights.OUT"))));
+    }
+}
+
 // The largest station count the weights file holds: 99 stations in 20 model runs along a strip,
 // one station in each of 99 polygons; each station weighs most in its own polygon, which
 // shows that every group's tracers land in their stations' columns. A hundredth station is
