@@ -68,6 +68,22 @@ bool reads_bed(const WqsrcElement::Term& t, const ArbRates& r) {
     }
 }
 
+// Whether a term leaves the same words at every point whose depth H is at least 0.001 and
+// whose coupled values are finite (their constituents added to `finite`): the rates of an
+// arbitrary constituent fixed for the element, each coupling to another constituent of rate
+// +0 or -0 (its product is a zero, and a sum of zeros from +0 is +0); at position 3 a settling
+// rate and a benthic source of 0 (0 / H is 0 of the rate's sign for every such H) and no bed
+// (the exchange reads CB). The other positions read neither H nor CB.
+bool same_terms(const WqsrcElement::Term& t, const ArbRates& r, int32_t b, uint32_t& finite) {
+    if (t.kind != WqsrcElement::ARB_RATES) return false;
+    for (int32_t i = 0; i < r.ncpl; ++i) {
+        if (r.rate[i] != 0.0f) return false;
+        finite |= uint32_t(1) << (r.j[i] - 1);
+    }
+    if (b == 3) return r.r1 == 0.0f && r.r2 == 0.0f && !r.bed;
+    return true;
+}
+
 }  // namespace
 
 int32_t position_code(int32_t netyp) {
@@ -86,6 +102,8 @@ void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e) {
     e.m = BLKNOD.IMAT(N) % 100;
     e.count = 0;
     e.uses_cb = false;
+    e.same_at_points = true;
+    e.finite_c = 0;
     if (b == 0) return;
     // Outside bed mode and without a temperature constituent an arbitrary constituent's rates
     // are the same at every point.
@@ -131,6 +149,7 @@ void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e) {
             t.n = type;
         }
         if (reads_bed(t, e.arb[e.count])) e.uses_cb = true;
+        if (!same_terms(t, e.arb[e.count], b, e.finite_c)) e.same_at_points = false;
         ++e.count;
     }
 }

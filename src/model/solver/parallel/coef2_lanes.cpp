@@ -4,8 +4,10 @@
 #include "model/solver/parallel/coef2_lanes.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
@@ -191,6 +193,8 @@ struct Sums {
     alignas(32) float cK[L];
     alignas(32) float srcK[L];
     alignas(32) float dkrK[L];
+    // The source terms of an earlier point hold at every later point of the element.
+    bool sources_held;
 };
 
 // The members of the pass, their element loads and sources; whether they are constituents
@@ -447,15 +451,42 @@ VORDELMAX_BODY void add_rhs(const Element<NC, L>& e, const PassSettings& ps, con
         }
 }
 
+#ifndef NDEBUG
+// Whether the source terms held from an earlier point are the words the point's own call
+// leaves (which it leaves in their place).
+bool sources_same_afresh(const point_terms::Flow& f) {
+    Blkcon& con = BLKCON;
+    const int32_t n = g_src.nqal;
+    float src[MQL], dkr[MQL], ws[MQL];
+    for (int32_t k = 1; k <= n; ++k) {
+        src[k - 1] = con.SRC(k);
+        dkr[k - 1] = con.DKR(k);
+        ws[k - 1] = g_ws(k);
+    }
+    wqsrc_point(g_src, g_c, g_cb, f.U, f.V, f.H, g_ws);
+    const std::size_t bytes = 4 * std::size_t(std::max(n, 0));
+    return std::memcmp(src, &con.SRC(1), bytes) == 0 && std::memcmp(dkr, &con.DKR(1), bytes) == 0 &&
+           std::memcmp(ws, &g_ws(1), bytes) == 0;
+}
+#endif
+
 // At one point, once the flow, the constituents and the diffusion tensor are known: the sediment
 // exchange and the source terms, then the point's part of the matrix (not in MODE 2) and of the
 // right-hand sides of the members.
 template <int32_t NC, int32_t L>
 VORDELMAX_BODY void solve_point(const Element<NC, L>& e, const PassSettings& ps, const Point& pt, const PointSums<L>& s,
                                 const point_terms::Flow& f, const point_terms::Tensor& d, Sums<NC, L>& sums) {
-    // Sediment exchange at the point, then the sources and rates of every constituent.
+    // Sediment exchange at the point, then the sources and rates of every constituent: where
+    // they are the words of an earlier point of the element that held them for every point,
+    // they are left as they stand.
     point_terms::sediment_exchange(pt.sn, e.node, NC);
-    wqsrc_point(g_src, g_c, g_cb, f.U, f.V, f.H, g_ws);
+    const bool same = same_sources_at(g_src, g_c, f.H);
+    if (!(same && sums.sources_held)) {
+        wqsrc_point(g_src, g_c, g_cb, f.U, f.V, f.H, g_ws);
+        sums.sources_held = same;
+    } else {
+        assert(sources_same_afresh(f));
+    }
 
     const float q = point_terms::volume_change(ps, f);
     // The depth below the water surface in the transformed (INOTR not 1) equation.
