@@ -1,6 +1,8 @@
 #include "model/processes/wqsrc.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
@@ -152,6 +154,26 @@ void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e) {
         if (!same_terms(t, e.arb[e.count], b, e.finite_c)) e.same_at_points = false;
         ++e.count;
     }
+}
+
+bool same_element_terms(const WqsrcElement& a, const WqsrcElement& b) {
+    if (a.nqal != b.nqal || a.b != b.b || a.m != b.m || a.count != b.count || a.uses_cb != b.uses_cb ||
+        a.same_at_points != b.same_at_points || a.finite_c != b.finite_c)
+        return false;
+    const auto same = [](float x, float y) { return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y); };
+    for (int32_t i = 0; i < a.count; ++i) {
+        const WqsrcElement::Term &s = a.term[i], &t = b.term[i];
+        if (s.k != t.k || s.kind != t.kind) return false;
+        if (s.kind != WqsrcElement::TEMP && s.n != t.n) return false;
+        if (s.kind != WqsrcElement::ARB_RATES) continue;
+        const ArbRates &r = a.arb[i], &q = b.arb[i];
+        if (r.ncpl != q.ncpl || !same(r.G, q.G) || !same(r.r1, q.r1) || !same(r.ts, q.ts) || !same(r.r2, q.r2) ||
+            r.bed != q.bed || !same(r.beddif, q.beddif))
+            return false;
+        for (int32_t c = 0; c < r.ncpl; ++c)
+            if (r.j[c] != q.j[c] || !same(r.rate[c], q.rate[c])) return false;
+    }
+    return true;
 }
 
 void wqsrc_point(const WqsrcElement& e, const PointValues& C, const PointValues& CB, float U, float V, float H,

@@ -70,6 +70,9 @@ struct WqsrcElement {
 /// leaves, as long as only the arguments, SETV and SEDSRC change in between.
 void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e);
 
+/// Whether two element parts give wqsrc_point the same terms, their element numbers aside.
+bool same_element_terms(const WqsrcElement& a, const WqsrcElement& b);
+
 /// Whether wqsrc_point(e, C, ...) at a point of depth H leaves the words it leaves at any other
 /// point of the element where this holds: `same_at_points`, H at least 0.001 (not NaN) and the
 /// values of the coupled constituents finite.

@@ -4,8 +4,11 @@
 #include "model/solver/parallel/coef2_lanes.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +44,28 @@ thread_local Array1<float, MQL> g_cb;
 thread_local Array1<float, MQL> g_ws;
 // The source-term routine's element part, taken once per element.
 thread_local WqsrcElement g_src;
+
+// The pass whose elements are being computed (0: none), numbered by coef2_begin_pass. Within a
+// pass the inputs of the source terms' element part (the constituents, their rates, couplings
+// and factors, the beds of the materials) stay as they are: the pass writes only the elements'
+// results and the point values. Set on the calling thread before the workers take elements.
+std::atomic<uint64_t> g_pass{0};
+uint64_t g_passes = 0;
+
+// The element part of the last element of the current pass on this thread (in g_src), by its
+// position code and material, which with those inputs are all it is made from, and, when its
+// terms are the same at every point, the words of a point: work space of each thread, of no
+// use once its pass has ended.
+struct SourceMemo {
+    uint64_t pass = 0;
+    int32_t b = -1;
+    int32_t m = -1;
+    bool words = false;  // src, dkr and ws hold a point's words of constituents 1..NQAL
+    float src[MQL];
+    float dkr[MQL];
+    float ws[MQL];
+};
+thread_local SourceMemo g_memo;
 
 // Vectors of the compiler's vector extension: every lane is an IEEE operation of its own, so a
 // lane holds the bits of the same scalar expression.
@@ -264,6 +289,32 @@ VORDELMAX_BODY void gather_nodes(int32_t nqg, bool in_order, Element<NC, L>& e) 
     }
 }
 
+// The source terms' element part of element N in g_src: that of the last element of the pass
+// on this thread when it has the same position code and material.
+VORDELMAX_BODY void source_terms_of(int32_t N) {
+    const uint64_t pass = g_pass.load(std::memory_order_relaxed);
+    const int32_t b = position_code(BLKNOD.NETYP(N));
+    const int32_t m = BLKNOD.IMAT(N) % 100;
+    SourceMemo& memo = g_memo;
+    if (pass != 0 && memo.pass == pass && memo.b == b && memo.m == m) {
+        g_src.N = N;
+#ifndef NDEBUG
+        WqsrcElement fresh;
+        wqsrc_element(N, 0, fresh);
+        if (!same_element_terms(fresh, g_src)) {
+            std::fprintf(stderr, "source terms held for element %d differ from its own\n", N);
+            std::abort();
+        }
+#endif
+        return;
+    }
+    wqsrc_element(N, 0, g_src);
+    memo.pass = pass;
+    memo.b = b;
+    memo.m = m;
+    memo.words = false;
+}
+
 // The nodes of element N (which stops without a material type), their local frame, the members
 // of the pass and the nodal values in their lanes. When `quiet`, false instead of the stop.
 template <int32_t NC, int32_t L>
@@ -277,7 +328,7 @@ VORDELMAX_BODY bool gather(int32_t N, const PassSettings& ps, bool quiet, Elemen
     }
     e.density_term = BLKDEN.DGA(e.m) != 0.0f;
     e.dmin1 = BLKNOD.DMIN(e.m, 1);
-    wqsrc_element(N, 0, g_src);
+    source_terms_of(N);
     e.uses_cb = g_src.uses_cb;
     const bool in_order = gather_members(ps.nqg, e);
     gather_nodes(ps.nqg, in_order, e);
@@ -481,11 +532,31 @@ VORDELMAX_BODY void solve_point(const Element<NC, L>& e, const PassSettings& ps,
     // they are left as they stand.
     point_terms::sediment_exchange(pt.sn, e.node, NC);
     const bool same = same_sources_at(g_src, g_c, f.H);
-    if (!(same && sums.sources_held)) {
+    SourceMemo& memo = g_memo;
+    if (same && sums.sources_held) {
+        assert(sources_same_afresh(f));
+    } else if (same && memo.words) {
+        // Those of an element of the pass before, of the same terms.
+        Blkcon& con = BLKCON;
+        for (int32_t k = 1; k <= g_src.nqal; ++k) {
+            con.SRC(k) = memo.src[k - 1];
+            con.DKR(k) = memo.dkr[k - 1];
+            g_ws(k) = memo.ws[k - 1];
+        }
+        sums.sources_held = true;
+        assert(sources_same_afresh(f));
+    } else {
         wqsrc_point(g_src, g_c, g_cb, f.U, f.V, f.H, g_ws);
         sums.sources_held = same;
-    } else {
-        assert(sources_same_afresh(f));
+        if (same && memo.pass != 0) {
+            const Blkcon& con = BLKCON;
+            for (int32_t k = 1; k <= g_src.nqal; ++k) {
+                memo.src[k - 1] = con.SRC(k);
+                memo.dkr[k - 1] = con.DKR(k);
+                memo.ws[k - 1] = g_ws(k);
+            }
+            memo.words = true;
+        }
     }
 
     const float q = point_terms::volume_change(ps, f);
@@ -580,6 +651,10 @@ void coef2_run(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bo
 }
 
 }  // namespace
+
+void coef2_begin_pass() { g_pass.store(++g_passes, std::memory_order_relaxed); }
+
+void coef2_end_pass() { g_pass.store(0, std::memory_order_relaxed); }
 
 void coef2_prepare() {
     if (g_tables_made) return;

@@ -52,6 +52,7 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
     }
     if (order_.empty()) return;
     direct_ = true;
+    sources_.begin();
     if (threads() < 2 || !sources_stay_on_thread()) {
         // The elements are computed on this thread alone: those whose inputs are the words of
         // an earlier pass take its results.
