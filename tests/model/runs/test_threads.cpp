@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/parallel/element_pass.hpp"
+#include "model/solver/parallel/element_reuse.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/reference_calls.hpp"
 #include "model/solver/shape2d.hpp"
@@ -503,6 +505,82 @@ TEST(SolverThreads, GeometryAreasLeaveWhatTheCallsInTurnLeave) {
                     << g.name << (reference ? ", one thread" : ", several threads");
             }
         }
+    }
+    io::set_console(nullptr, nullptr);
+}
+
+// The geometry pass takes the areas of the pass before when its elements, their connectivity
+// and the coordinates of their nodes are the words recorded, and computes them when any of
+// these changed: either way it leaves what the calls one after the other leave.
+TEST(SolverThreads, GeometryAreasAreTakenOnlyFromTheSameWords) {
+    std::ostringstream console;
+    const Grid& g = GRIDS[0];
+    testsupport::ScratchDir dir("threads_area_reuse");
+    dir.enter();
+    model_call_on(g, dir, console);
+    std::vector<int32_t> plane;
+    for (int32_t N = 1; N <= BLK1.NE; ++N)
+        if (is_coef2_element(N)) plane.push_back(N);
+    ASSERT_GT(plane.size(), 10u);
+    const int32_t E = plane[plane.size() / 2];
+    const int32_t n = std::abs(BLKNOD.NOP(E, 3));
+    struct Case {
+        const char* name;
+        std::function<void()> change, restore;
+        bool dropped = false;  // the list without its last element
+    };
+    const double x = BLKXYZ.CORD(n, 1);
+    const double y = BLKXYZ.CORD(n, 2);
+    const int32_t nop1 = BLKNOD.NOP(E, 1);
+    const int32_t nop2 = BLKNOD.NOP(E, 2);
+    const Case cases[] = {
+        {"as recorded", [] {}, [] {}},
+        {"a node's x in its last bit", [&] { BLKXYZ.CORD(n, 1) = std::nextafter(x, 1e300); },
+         [&] { BLKXYZ.CORD(n, 1) = x; }},
+        {"a node's y", [&] { BLKXYZ.CORD(n, 2) = y + 2.5; }, [&] { BLKXYZ.CORD(n, 2) = y; }},
+        {"an element's first two nodes swapped",
+         [&] {
+             BLKNOD.NOP(E, 1) = nop2;
+             BLKNOD.NOP(E, 2) = nop1;
+         },
+         [&] {
+             BLKNOD.NOP(E, 1) = nop1;
+             BLKNOD.NOP(E, 2) = nop2;
+         }},
+        {"a node entry negative", [&] { BLKNOD.NOP(E, 2) = -nop2; }, [&] { BLKNOD.NOP(E, 2) = nop2; }},
+        {"one element fewer", [] {}, [] {}, true},
+    };
+    const auto from_start = [&] {
+        for (int32_t N = 1; N <= BLK1.NE; ++N) BLKNOD.AREA(N) = BLKLOD.AREA2(N) = BLKLOD.EVOL(N, 0) = -1.0f;
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> list = plane;
+        if (c.dropped) list.pop_back();
+        c.change();
+        std::vector<uint32_t> in_turn;
+        {
+            const Setting reference(true);
+            from_start();
+            int32_t mode = 0;
+            for (int32_t N : list) COEF2(N, mode);
+            in_turn = geometry_state();
+        }
+        for (int run = 0; run < 2; ++run) {
+            for (int32_t threads : {1, 4}) {
+                const ThreadCount count(threads);
+                const uint64_t before = AREA_REUSE.reused();
+                from_start();
+                coef2_areas(list);
+                EXPECT_TRUE(geometry_state() == in_turn) << c.name << ", run " << run << ", " << threads << " threads";
+                // Changed words are computed once, then recorded.
+                const bool taken = AREA_REUSE.reused() == before + 1;
+                EXPECT_EQ(taken, run > 0 || threads > 1 || std::string(c.name) == "as recorded")
+                    << c.name << ", run " << run << ", " << threads << " threads";
+            }
+        }
+        c.restore();
+        // The grid's own areas are recorded again.
+        coef2_areas(plane);
     }
     io::set_console(nullptr, nullptr);
 }
