@@ -376,15 +376,15 @@ VORDELMAX_BODY point_terms::Flow flow_at(const PointSums<L>& s) {
 // The constituents at the point (depth H) handed to the source terms, and their masses added
 // into the element's sums.
 template <int32_t NC, int32_t L>
-VORDELMAX_BODY void conc_at(const Element<NC, L>& e, const PassSettings& ps, const Point& pt, const PointSums<L>& s,
-                            float H, Sums<NC, L>& sums) {
-    // (A loop of fixed length: the compiler stores the lanes in place rather than call a copy.)
-    for (int32_t k = 0; k < L; ++k)
-        if (k < ps.nqal) g_c(k + 1) = s.c[k];
+VORDELMAX_BODY void conc_at(const Element<NC, L>& e, int32_t nqal, const Point& pt, const PointSums<L>& s, float H,
+                            Sums<NC, L>& sums) {
+    // Every lane, those past NQAL too (slots of this thread's point values that nothing reads).
+    static_assert(L <= int32_t(MQL));
+    for (int32_t g = 0; g < L / 4; ++g) store_f4(&g_c(1) + 4 * g, load_f4(s.c + 4 * g));
     for (int32_t g = 0; g < L / 4; ++g) sums.mass[g] += widen(load_f4(s.c + 4 * g)) * pt.A * double(H);
     if (e.uses_cb)
         for (int32_t k = 0; k < L; ++k)
-            if (k < ps.nqal) g_cb(k + 1) = s.cb[k];
+            if (k < nqal) g_cb(k + 1) = s.cb[k];
 }
 
 // The diffusion tensor at the point from its coefficients along and across the flow: turned by
@@ -596,7 +596,7 @@ VORDELMAX_BODY void coef2_solution(int32_t N, int32_t MODE, const BlkShp2& shp, 
         PointSums<L> s;
         point_sums<NC, L>(e.v, pt.sn, pt.dnx, pt.dny, e.uses_cb, s);
         const point_terms::Flow f = flow_at(s);
-        conc_at(e, ps, pt, s, f.H, sums);
+        conc_at(e, ps.nqal, pt, s, f.H, sums);
         const point_terms::Diffusion dc =
             point_terms::diffusion_coefficients(ps.idiff, e.m, NC, e.x, e.y, f.U, f.V, f.H);
         if (std::fabs(dc.difa) < e.dmin1 && f.H > 0.1f) {
