@@ -190,6 +190,7 @@ struct Element {
     bool density_term;           // the material disperses along the density gradient
     float dmin1;                 // the material's least coefficient along the flow
     bool uses_cb;                // a source term reads the bed values: they are interpolated
+    bool in_order;               // the members are constituents 1..NQG
     int32_t member[L];           // members of the pass (0-based constituents)
     alignas(32) float eload[L];  // their element loads (lanes past NQG zero)
     alignas(32) float esrc[L];   // their element sources (lanes past NQG zero)
@@ -330,8 +331,8 @@ VORDELMAX_BODY bool gather(int32_t N, const PassSettings& ps, bool quiet, Elemen
     e.dmin1 = BLKNOD.DMIN(e.m, 1);
     source_terms_of(N);
     e.uses_cb = g_src.uses_cb;
-    const bool in_order = gather_members(ps.nqg, e);
-    gather_nodes(ps.nqg, in_order, e);
+    e.in_order = gather_members(ps.nqg, e);
+    gather_nodes(ps.nqg, e.in_order, e);
     return true;
 }
 
@@ -460,23 +461,33 @@ VORDELMAX_BODY void add_rhs(const Element<NC, L>& e, const PassSettings& ps, con
     const float H = f.H;
     const double dH = H, dU = f.U, dV = f.V;
     const double dxxd = d.dxx, dxyd = d.dxy, dyyd = d.dyy;
-    for (int32_t K = 0; K < nqg; ++K) {
-        const int32_t k = e.member[K] + 1;
-        sums.cK[K] = g_c(k);
-        sums.srcK[K] = con.SRC(k);
-        sums.dkrK[K] = con.DKR(k);
+    // The members' point values: in the lanes of the constituents when the members are
+    // constituents 1..NQG (the lanes past NQG hold values that nothing reads), else gathered.
+    const float* cK = s.c;
+    const float* srcK = &con.SRC(1);
+    const float* dkrK = &con.DKR(1);
+    if (!e.in_order) {
+        for (int32_t K = 0; K < nqg; ++K) {
+            const int32_t k = e.member[K] + 1;
+            sums.cK[K] = g_c(k);
+            sums.srcK[K] = con.SRC(k);
+            sums.dkrK[K] = con.DKR(k);
+        }
+        cK = sums.cK;
+        srcK = sums.srcK;
+        dkrK = sums.dkrK;
     }
     alignas(32) double r0[L];
     alignas(32) double gx[L];
     alignas(32) double gy[L];
     for (int32_t g = 0; g < L / 4; ++g) {
-        const d4 c = widen(load_f4(sums.cK + 4 * g));
+        const d4 c = widen(load_f4(cK + 4 * g));
         const d4 cx = load_d4(s.cx + 4 * g);
         const d4 cy = load_d4(s.cy + 4 * g);
         const d4 dcx = dxxd * cx + dxyd * cy;
         const d4 dcy = dxyd * cx + dyyd * cy;
-        const d4 local = widen(load_f4(s.cd + 4 * g)) * double(ps.trans) - widen(load_f4(sums.srcK + 4 * g)) -
-                         widen(load_f4(e.eload + 4 * g) / H) + (double(q) - widen(load_f4(sums.dkrK + 4 * g))) * c +
+        const d4 local = widen(load_f4(s.cd + 4 * g)) * double(ps.trans) - widen(load_f4(srcK + 4 * g)) -
+                         widen(load_f4(e.eload + 4 * g) / H) + (double(q) - widen(load_f4(dkrK + 4 * g))) * c +
                          dU * cx + dV * cy;
         if (ps.inotr == 1) {
             store_d4(r0 + 4 * g, (local - widen(load_f4(e.esrc + 4 * g))) * dH - c * double(ps.evapr));
