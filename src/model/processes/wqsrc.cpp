@@ -1,6 +1,8 @@
 #include "model/processes/wqsrc.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
@@ -68,6 +70,22 @@ bool reads_bed(const WqsrcElement::Term& t, const ArbRates& r) {
     }
 }
 
+// Whether a term leaves the same words at every point whose depth H is at least 0.001 and
+// whose coupled values are finite (their constituents added to `finite`): the rates of an
+// arbitrary constituent fixed for the element, each coupling to another constituent of rate
+// +0 or -0 (its product is a zero, and a sum of zeros from +0 is +0); at position 3 a settling
+// rate and a benthic source of 0 (0 / H is 0 of the rate's sign for every such H) and no bed
+// (the exchange reads CB). The other positions read neither H nor CB.
+bool same_terms(const WqsrcElement::Term& t, const ArbRates& r, int32_t b, uint32_t& finite) {
+    if (t.kind != WqsrcElement::ARB_RATES) return false;
+    for (int32_t i = 0; i < r.ncpl; ++i) {
+        if (r.rate[i] != 0.0f) return false;
+        finite |= uint32_t(1) << (r.j[i] - 1);
+    }
+    if (b == 3) return r.r1 == 0.0f && r.r2 == 0.0f && !r.bed;
+    return true;
+}
+
 }  // namespace
 
 int32_t position_code(int32_t netyp) {
@@ -86,6 +104,8 @@ void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e) {
     e.m = BLKNOD.IMAT(N) % 100;
     e.count = 0;
     e.uses_cb = false;
+    e.same_at_points = true;
+    e.finite_c = 0;
     if (b == 0) return;
     // Outside bed mode and without a temperature constituent an arbitrary constituent's rates
     // are the same at every point.
@@ -131,8 +151,29 @@ void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e) {
             t.n = type;
         }
         if (reads_bed(t, e.arb[e.count])) e.uses_cb = true;
+        if (!same_terms(t, e.arb[e.count], b, e.finite_c)) e.same_at_points = false;
         ++e.count;
     }
+}
+
+bool same_element_terms(const WqsrcElement& a, const WqsrcElement& b) {
+    if (a.nqal != b.nqal || a.b != b.b || a.m != b.m || a.count != b.count || a.uses_cb != b.uses_cb ||
+        a.same_at_points != b.same_at_points || a.finite_c != b.finite_c)
+        return false;
+    const auto same = [](float x, float y) { return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y); };
+    for (int32_t i = 0; i < a.count; ++i) {
+        const WqsrcElement::Term &s = a.term[i], &t = b.term[i];
+        if (s.k != t.k || s.kind != t.kind) return false;
+        if (s.kind != WqsrcElement::TEMP && s.n != t.n) return false;
+        if (s.kind != WqsrcElement::ARB_RATES) continue;
+        const ArbRates &r = a.arb[i], &q = b.arb[i];
+        if (r.ncpl != q.ncpl || !same(r.G, q.G) || !same(r.r1, q.r1) || !same(r.ts, q.ts) || !same(r.r2, q.r2) ||
+            r.bed != q.bed || !same(r.beddif, q.beddif))
+            return false;
+        for (int32_t c = 0; c < r.ncpl; ++c)
+            if (r.j[c] != q.j[c] || !same(r.rate[c], q.rate[c])) return false;
+    }
+    return true;
 }
 
 void wqsrc_point(const WqsrcElement& e, const PointValues& C, const PointValues& CB, float U, float V, float H,

@@ -1,6 +1,7 @@
 #pragma once
 // Point source and sink terms of every constituent at one point of one element.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -48,6 +49,13 @@ struct WqsrcElement {
     int32_t N = 0;
     int32_t count = 0;
     bool uses_cb = false;  ///< whether any term reads the bed concentrations CB
+    /// Whether wqsrc_point leaves the same words at every point of the element where
+    /// same_sources_at holds, whatever C, CB, U and V: every term is an arbitrary constituent's
+    /// with rates fixed for the element, its couplings to other constituents of rate 0 (each
+    /// adds a zero to a sum that starts at +0, which stays +0 while their values are finite),
+    /// and at position 3 with no settling, no benthic source and no bed (each divided by H).
+    bool same_at_points = false;
+    uint32_t finite_c = 0;  ///< bit k - 1: constituent k whose point value must be finite for it
     struct Term {
         int32_t k;
         Kind kind;
@@ -61,6 +69,20 @@ struct WqsrcElement {
 /// wqsrc_point(e, C, CB, U, V, H, WS) leaves exactly what WQSRC(C, CB, U, V, H, N, WS, MODE)
 /// leaves, as long as only the arguments, SETV and SEDSRC change in between.
 void wqsrc_element(int32_t N, int32_t MODE, WqsrcElement& e);
+
+/// Whether two element parts give wqsrc_point the same terms, their element numbers aside.
+bool same_element_terms(const WqsrcElement& a, const WqsrcElement& b);
+
+/// Whether wqsrc_point(e, C, ...) at a point of depth H leaves the words it leaves at any other
+/// point of the element where this holds: `same_at_points`, H at least 0.001 (not NaN) and the
+/// values of the coupled constituents finite.
+inline bool same_sources_at(const WqsrcElement& e, const PointValues& C, float H) {
+    if (!e.same_at_points || !(H >= 0.001f)) return false;
+    for (uint32_t m = e.finite_c; m != 0; m &= m - 1)
+        if (!std::isfinite(C(std::countr_zero(m) + 1))) return false;
+    return true;
+}
+
 void wqsrc_point(const WqsrcElement& e, const PointValues& C, const PointValues& CB, float U, float V, float H,
                  PointValues& WS);
 

@@ -1,9 +1,13 @@
 // Point sources, rates and settling velocities by constituent type and position in the column.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "io/channels.hpp"
 #include "model/common/blk1.hpp"
@@ -162,6 +166,96 @@ TEST(Wqsrc, CouplingsToMissingConstituentsAndASeventhArbitraryConstituentAddNoth
     o = call(C7, C7, 2.0f);
     for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(o.dkr[k], -1e-3f / 2.0f);
     EXPECT_EQ(o.dkr[6], 0.0f);
+}
+
+// The words wqsrc_point leaves for constituents 1..NQAL, SRC, DKR and WS in turn.
+std::vector<uint32_t> point_words(const WqsrcElement& e, const PointValues& C, const PointValues& CB, float U, float V,
+                                  float H) {
+    PointValues ws;
+    ws.fill(99.0f);
+    BLKCON.SRC.fill(99.0f);
+    BLKCON.DKR.fill(99.0f);
+    wqsrc_point(e, C, CB, U, V, H, ws);
+    std::vector<uint32_t> w;
+    for (int32_t k = 1; k <= BLK1.NQAL; ++k)
+        for (float v : {BLKCON.SRC(k), BLKCON.DKR(k), ws(k)}) w.push_back(std::bit_cast<uint32_t>(v));
+    return w;
+}
+
+TEST(Wqsrc, TermsTheSameAtEveryPointAreKnownFromTheElement) {
+    // Each set-up on five arbitrary constituents coupled to constituent 1 (the fixture's), with
+    // whether their terms are the same words at every point.
+    struct Case {
+        const char* name;
+        int32_t netyp;
+        int32_t mode;
+        void (*apply)();
+        bool same;
+        bool reads_c1 = false;  // a coupling reads constituent 1 (inside the column and in it)
+    };
+    const Case cases[] = {
+        {"zero rates, column (the station program's)", 16, 0, [] {}, true, true},
+        {"zero rates of sign minus, column", 16, 0,
+         [] {
+             for (int32_t k = 1; k <= 5; ++k)
+                 for (int32_t s = 1; s <= 3; ++s) BLK1.RATEQ(k, s, 1) = -0.0f;
+         },
+         true, true},
+        {"settling and a benthic source at the bed face", 12, 0,
+         [] {
+             BLK1.RATEQ(2, 1, 1) = 1e-4f;
+             BLK1.RATEQ(2, 2, 1) = 2e-5f;
+         },
+         true},
+        {"settling inside the column", 15, 0, [] { BLK1.RATEQ(3, 1, 1) = 1e-4f; }, true, true},
+        {"growth on itself, column", 16, 0, [] { BLK1.RATEQ(1, 3, 1) = 3e-6f; }, true, true},
+        {"no terms (side face)", 13, 0, [] { BLK1.RATEQ(2, 3, 1) = 3e-6f; }, true},
+        {"settling divided by the depth, column", 16, 0, [] { BLK1.RATEQ(4, 1, 1) = 1e-4f; }, false},
+        {"benthic source divided by the depth, column", 16, 0, [] { BLK1.RATEQ(4, 2, 1) = 2e-5f; }, false},
+        {"growth on constituent 1", 15, 0, [] { BLK1.RATEQ(2, 3, 1) = 5e-6f; }, false},
+        {"a bed under the column", 16, 0,
+         [] {
+             BLKBED.BEDTHK(1) = 0.5f;
+             BLKBED.BEDDIF(1) = 0.0f;
+         },
+         false},
+        {"a temperature constituent", 16, 0, [] { BLKCON.ITEMP = 1; }, false},
+        {"bed mode", 16, 1, [] {}, false},
+    };
+    const PointValues C1 = values({1.0f, 0.5f, 0.2f, 0.0f, 0.7f});
+    const PointValues C2 = values({-3.0f, 1e30f, 0.0f, -0.0f, 2.0f});
+    const PointValues CB1 = values({0.3f, 0.3f, 0.3f, 0.3f, 0.3f});
+    const PointValues CB2 = values({9.0f, -1.0f, 0.0f, 4.0f, 1e-20f});
+    for (const Case& c : cases) {
+        setup({1, 1, 1, 1, 1}, c.netyp);
+        c.apply();
+        WqsrcElement e;
+        wqsrc_element(1, c.mode, e);
+        EXPECT_EQ(e.same_at_points, c.same) << c.name;
+        EXPECT_EQ(same_sources_at(e, C1, 2.0f), c.same) << c.name;
+        if (!c.same) continue;
+        const std::vector<uint32_t> first = point_words(e, C1, CB1, 0.1f, 0.2f, 2.0f);
+        EXPECT_EQ(point_words(e, C2, CB2, -0.4f, 0.0f, 0.001f), first) << c.name;
+        EXPECT_EQ(point_words(e, C2, CB1, 0.3f, 1.5f, std::numeric_limits<float>::infinity()), first) << c.name;
+        // What the words are held for: a depth of at least 0.001, coupled values finite.
+        EXPECT_FALSE(same_sources_at(e, C1, std::numeric_limits<float>::quiet_NaN())) << c.name;
+        EXPECT_FALSE(same_sources_at(e, C1, 0.0005f)) << c.name;
+        PointValues inf = C1;
+        inf(1) = std::numeric_limits<float>::infinity();
+        EXPECT_EQ(same_sources_at(e, inf, 2.0f), !c.reads_c1) << c.name;
+        EXPECT_TRUE(same_sources_at(e, values({1.0f, INFINITY, NAN, 0.0f, 0.7f}), 2.0f)) << c.name;
+    }
+    // Where they are not held: an infinite coupled value makes a NaN of the zero rate's product.
+    setup({1, 1, 1, 1, 1}, 16);
+    WqsrcElement e;
+    wqsrc_element(1, 0, e);
+    PointValues inf = C1;
+    inf(1) = std::numeric_limits<float>::infinity();
+    point_words(e, inf, CB1, 0.1f, 0.2f, 2.0f);
+    EXPECT_TRUE(std::isnan(BLKCON.SRC(2)));
+    // And at position 3 a depth of 0 makes a NaN of 0 / H.
+    point_words(e, C1, CB1, 0.1f, 0.2f, 0.0f);
+    EXPECT_TRUE(std::isnan(BLKCON.DKR(1)));
 }
 
 }  // namespace

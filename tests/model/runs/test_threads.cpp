@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -26,6 +28,7 @@
 #include "model/solver/coefs.hpp"
 #include "model/solver/front.hpp"
 #include "model/solver/parallel/element_pass.hpp"
+#include "model/solver/parallel/element_reuse.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/reference_calls.hpp"
 #include "model/solver/shape2d.hpp"
@@ -358,6 +361,89 @@ TEST(SolverThreads, AFactorisationReusedPartWayGivesWhatAFreshEliminationGives) 
     io::set_console(nullptr, nullptr);
 }
 
+// R1 after a FRONT call (eliminating afresh) and after a RESOL call, each from the same
+// right-hand sides, as bits: on the reference bodies (threads 0) or the tuned ones.
+std::vector<uint32_t> matrix_and_rhs_passes(int32_t threads) {
+    std::optional<tuned::Reference> guard;
+    std::optional<ThreadCount> count;
+    if (threads == 0) guard.emplace();
+    else count.emplace(threads);
+    STORED_FACTOR.forget();
+    io::open(3, "listing.txt");
+    io::open(ECHO_CHANNEL, "echo.txt");
+    BLK1.LOUT = 3;
+    std::vector<uint32_t> bits;
+    for (int32_t mode : {1, 2}) {
+        for (int k = 1; k <= BLKCON.NQG; ++k)
+            for (int q = 1; q <= BLK1.NSZF; ++q) BLKSOL.R1(q, k) = float((q * 7 + k * 3) % 13) * 0.125f - 0.5f;
+        int32_t m = mode;
+        if (mode == 1) {
+            solve_front(m);
+            BLKSAV.IRESL(1) = BLK1.ICYC;  // the step of the factorisation RESOL follows
+        } else {
+            solve_resol(m);
+        }
+        for (int k = 1; k <= BLKCON.NQG; ++k)
+            for (int q = 1; q <= BLK1.NSZF; ++q) bits.push_back(std::bit_cast<uint32_t>(BLKSOL.R1(q, k)));
+    }
+    io::close(3);
+    io::close(ECHO_CHANNEL);
+    return bits;
+}
+
+// Elements of several materials and positions in the column in runs along the order, their
+// source terms the same at every point or not, fixed for the element or read at each point
+// (the tuned body takes an element's terms from the element before it where their position and
+// material are the same): the same bits on one thread, on several and on the reference bodies.
+TEST(SolverThreads, SourceTermsOfMaterialsAndPositionsGiveTheSameBitsOnEveryPath) {
+    const Grid& g = GRIDS[0];
+    testsupport::ScratchDir dir("threads_sources");
+    dir.enter();
+    std::ostringstream console;
+    model_call_on(g, dir, console);
+    BLKCON.NPS = 1;
+    const int32_t base = BLKNOD.IMAT(BLKNOD.ELORD(1)) % 100;
+    const auto saved_blk1 = std::make_unique<Blk1>(BLK1);
+    const auto saved_nod = std::make_unique<Blknod>(BLKNOD);
+    const auto saved_bed = std::make_unique<Blkbed>(BLKBED);
+    const int32_t iresl = BLKSAV.IRESL(1);
+    const std::vector<uint32_t> plain = matrix_and_rhs_passes(0);
+
+    // Material 2: settling and a benthic source (the same at every point but in the column);
+    // material 3: growth on constituent 1 (read at every point); material 4: zero rates over a
+    // bed (the bed values read at every point). Each with the base material's diffusion.
+    for (int32_t m = 2; m <= 4; ++m)
+        for (int32_t d = 1; d <= 3; ++d) {
+            BLKNOD.DIFF(m, d) = BLKNOD.DIFF(base, d);
+            BLKNOD.DMIN(m, d) = BLKNOD.DMIN(base, d);
+        }
+    for (int32_t k = 1; k <= BLK1.NQAL; ++k) {
+        BLK1.RATEQ(k, 1, 2) = 2e-5f * float(k);
+        BLK1.RATEQ(k, 2, 2) = 1e-4f * float(k);
+        BLK1.RATEQ(k, 3, 3) = 3e-5f * float(k);
+    }
+    BLKBED.BEDTHK(4) = 0.5f;
+    BLKBED.BEDDIF(4) = 0.02f;
+    const int32_t materials[4] = {base, 2, 3, 4};
+    const int32_t positions[4] = {16, 15, 12, 13};  // the column, inside it, the bed face, no terms
+    for (int32_t i = 1; i <= BLK1.NE; ++i) {
+        const int32_t N = BLKNOD.ELORD(i);
+        if (N <= 0 || BLKNOD.IMAT(N) <= 0) continue;
+        BLKNOD.IMAT(N) = materials[(i / 7) % 4];
+        BLKNOD.NETYP(N) = positions[(i / 3 + i / 11) % 4];
+    }
+    const std::vector<uint32_t> reference = matrix_and_rhs_passes(0);
+    EXPECT_FALSE(reference == plain) << "the source terms change nothing";
+    EXPECT_TRUE(matrix_and_rhs_passes(1) == reference);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(matrix_and_rhs_passes(4) == reference) << "four threads, run " << i;
+
+    BLK1 = *saved_blk1;
+    BLKNOD = *saved_nod;
+    BLKBED = *saved_bed;
+    BLKSAV.IRESL(1) = iresl;
+    io::set_console(nullptr, nullptr);
+}
+
 // What COEF2 in geometry mode leaves: the areas of every element, the node count, the element
 // matrix and right-hand sides, and the shape work tables, as bits.
 std::vector<uint32_t> geometry_state() {
@@ -419,6 +505,82 @@ TEST(SolverThreads, GeometryAreasLeaveWhatTheCallsInTurnLeave) {
                     << g.name << (reference ? ", one thread" : ", several threads");
             }
         }
+    }
+    io::set_console(nullptr, nullptr);
+}
+
+// The geometry pass takes the areas of the pass before when its elements, their connectivity
+// and the coordinates of their nodes are the words recorded, and computes them when any of
+// these changed: either way it leaves what the calls one after the other leave.
+TEST(SolverThreads, GeometryAreasAreTakenOnlyFromTheSameWords) {
+    std::ostringstream console;
+    const Grid& g = GRIDS[0];
+    testsupport::ScratchDir dir("threads_area_reuse");
+    dir.enter();
+    model_call_on(g, dir, console);
+    std::vector<int32_t> plane;
+    for (int32_t N = 1; N <= BLK1.NE; ++N)
+        if (is_coef2_element(N)) plane.push_back(N);
+    ASSERT_GT(plane.size(), 10u);
+    const int32_t E = plane[plane.size() / 2];
+    const int32_t n = std::abs(BLKNOD.NOP(E, 3));
+    struct Case {
+        const char* name;
+        std::function<void()> change, restore;
+        bool dropped = false;  // the list without its last element
+    };
+    const double x = BLKXYZ.CORD(n, 1);
+    const double y = BLKXYZ.CORD(n, 2);
+    const int32_t nop1 = BLKNOD.NOP(E, 1);
+    const int32_t nop2 = BLKNOD.NOP(E, 2);
+    const Case cases[] = {
+        {"as recorded", [] {}, [] {}},
+        {"a node's x in its last bit", [&] { BLKXYZ.CORD(n, 1) = std::nextafter(x, 1e300); },
+         [&] { BLKXYZ.CORD(n, 1) = x; }},
+        {"a node's y", [&] { BLKXYZ.CORD(n, 2) = y + 2.5; }, [&] { BLKXYZ.CORD(n, 2) = y; }},
+        {"an element's first two nodes swapped",
+         [&] {
+             BLKNOD.NOP(E, 1) = nop2;
+             BLKNOD.NOP(E, 2) = nop1;
+         },
+         [&] {
+             BLKNOD.NOP(E, 1) = nop1;
+             BLKNOD.NOP(E, 2) = nop2;
+         }},
+        {"a node entry negative", [&] { BLKNOD.NOP(E, 2) = -nop2; }, [&] { BLKNOD.NOP(E, 2) = nop2; }},
+        {"one element fewer", [] {}, [] {}, true},
+    };
+    const auto from_start = [&] {
+        for (int32_t N = 1; N <= BLK1.NE; ++N) BLKNOD.AREA(N) = BLKLOD.AREA2(N) = BLKLOD.EVOL(N, 0) = -1.0f;
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> list = plane;
+        if (c.dropped) list.pop_back();
+        c.change();
+        std::vector<uint32_t> in_turn;
+        {
+            const Setting reference(true);
+            from_start();
+            int32_t mode = 0;
+            for (int32_t N : list) COEF2(N, mode);
+            in_turn = geometry_state();
+        }
+        for (int run = 0; run < 2; ++run) {
+            for (int32_t threads : {1, 4}) {
+                const ThreadCount count(threads);
+                const uint64_t before = AREA_REUSE.reused();
+                from_start();
+                coef2_areas(list);
+                EXPECT_TRUE(geometry_state() == in_turn) << c.name << ", run " << run << ", " << threads << " threads";
+                // Changed words are computed once, then recorded.
+                const bool taken = AREA_REUSE.reused() == before + 1;
+                EXPECT_EQ(taken, run > 0 || threads > 1 || std::string(c.name) == "as recorded")
+                    << c.name << ", run " << run << ", " << threads << " threads";
+            }
+        }
+        c.restore();
+        // The grid's own areas are recorded again.
+        coef2_areas(plane);
     }
     io::set_console(nullptr, nullptr);
 }

@@ -286,6 +286,7 @@ void all_terms(const Shape& s, int32_t nqal, int32_t inotr) {
 enum class Effect {
     changes,       // the bits differ from the base row's
     same_as_base,  // the branch gives the base row's bits
+    same_results,  // the base row's results; the point values left may differ (a zero's sign)
 };
 
 struct Row {
@@ -495,6 +496,38 @@ const Row ROWS[] = {
      },
      1, Effect::same_as_base},
     {"temperature: rates with temperature factors", 5, temperature},
+    // The base's terms are the same at every point (zero rates, couplings to constituent 1 of
+    // rate 0): the tuned body takes them at the first point; these rows hold them too or not.
+    {"zero rates of sign minus (the station program's cards)", 5,
+     [](const Shape&) {
+         for (int32_t k = 1; k <= 5; ++k)
+             for (int32_t r = 1; r <= 3; ++r) BLK1.RATEQ(k, r, 1) = -0.0f;
+     },
+     1, Effect::same_results},
+    {"zero rates over a bed (bed values read at every point)", 5,
+     [](const Shape&) {
+         BLKBED.BEDTHK(1) = 0.5f;
+         BLKBED.BEDDIF(1) = 0.02f;
+     }},
+    {"growth on itself only, settling at the bed face", 5,
+     [](const Shape&) {
+         for (int32_t k = 1; k <= 5; ++k) {
+             BLKCON.ICOUPL(k, 2) = k;
+             BLK1.RATEQ(k, 1, 1) = 2e-6f * float(k);
+             BLK1.RATEQ(k, 2, 1) = 1e-4f * float(k);
+             BLK1.RATEQ(k, 3, 1) = -3e-6f * float(k);
+         }
+         BLKNOD.NETYP(ELEM) = 12;
+     }},
+    {"growth on itself only, MODE 2 with flow", 5,
+     [](const Shape& s) {
+         flow(s);
+         for (int32_t k = 1; k <= 5; ++k) {
+             BLKCON.ICOUPL(k, 2) = k;
+             BLK1.RATEQ(k, 3, 1) = -3e-6f * float(k);
+         }
+     },
+     2},
     {"oxygen, nitrogen and phosphorus", 8,
      [](const Shape& s) {
          Blkcon& con = BLKCON;
@@ -791,6 +824,8 @@ TEST_F(Coef2Tuned, EveryBranchGivesTheReferenceBits) {
                 const bool differ = results_differ(plain, plain_of.at("base"));
                 if (row.effect == Effect::changes) {
                     EXPECT_TRUE(differ) << what << ": the same bits as the base row";
+                } else if (row.effect == Effect::same_results) {
+                    EXPECT_FALSE(differ) << what << ": results other than the base row's";
                 } else {
                     EXPECT_EQ(first_difference(plain, plain_of.at("base"), "row", "base"), "") << what;
                 }

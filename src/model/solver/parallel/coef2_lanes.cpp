@@ -4,8 +4,13 @@
 #include "model/solver/parallel/coef2_lanes.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
@@ -39,6 +44,28 @@ thread_local Array1<float, MQL> g_cb;
 thread_local Array1<float, MQL> g_ws;
 // The source-term routine's element part, taken once per element.
 thread_local WqsrcElement g_src;
+
+// The pass whose elements are being computed (0: none), numbered by coef2_begin_pass. Within a
+// pass the inputs of the source terms' element part (the constituents, their rates, couplings
+// and factors, the beds of the materials) stay as they are: the pass writes only the elements'
+// results and the point values. Set on the calling thread before the workers take elements.
+std::atomic<uint64_t> g_pass{0};
+uint64_t g_passes = 0;
+
+// The element part of the last element of the current pass on this thread (in g_src), by its
+// position code and material, which with those inputs are all it is made from, and, when its
+// terms are the same at every point, the words of a point: work space of each thread, of no
+// use once its pass has ended.
+struct SourceMemo {
+    uint64_t pass = 0;
+    int32_t b = -1;
+    int32_t m = -1;
+    bool words = false;  // src, dkr and ws hold a point's words of constituents 1..NQAL
+    float src[MQL];
+    float dkr[MQL];
+    float ws[MQL];
+};
+thread_local SourceMemo g_memo;
 
 // Vectors of the compiler's vector extension: every lane is an IEEE operation of its own, so a
 // lane holds the bits of the same scalar expression.
@@ -163,6 +190,7 @@ struct Element {
     bool density_term;           // the material disperses along the density gradient
     float dmin1;                 // the material's least coefficient along the flow
     bool uses_cb;                // a source term reads the bed values: they are interpolated
+    bool in_order;               // the members are constituents 1..NQG
     int32_t member[L];           // members of the pass (0-based constituents)
     alignas(32) float eload[L];  // their element loads (lanes past NQG zero)
     alignas(32) float esrc[L];   // their element sources (lanes past NQG zero)
@@ -191,6 +219,8 @@ struct Sums {
     alignas(32) float cK[L];
     alignas(32) float srcK[L];
     alignas(32) float dkrK[L];
+    // The source terms of an earlier point hold at every later point of the element.
+    bool sources_held;
 };
 
 // The members of the pass, their element loads and sources; whether they are constituents
@@ -260,6 +290,32 @@ VORDELMAX_BODY void gather_nodes(int32_t nqg, bool in_order, Element<NC, L>& e) 
     }
 }
 
+// The source terms' element part of element N in g_src: that of the last element of the pass
+// on this thread when it has the same position code and material.
+VORDELMAX_BODY void source_terms_of(int32_t N) {
+    const uint64_t pass = g_pass.load(std::memory_order_relaxed);
+    const int32_t b = position_code(BLKNOD.NETYP(N));
+    const int32_t m = BLKNOD.IMAT(N) % 100;
+    SourceMemo& memo = g_memo;
+    if (pass != 0 && memo.pass == pass && memo.b == b && memo.m == m) {
+        g_src.N = N;
+#ifndef NDEBUG
+        WqsrcElement fresh;
+        wqsrc_element(N, 0, fresh);
+        if (!same_element_terms(fresh, g_src)) {
+            std::fprintf(stderr, "source terms held for element %d differ from its own\n", N);
+            std::abort();
+        }
+#endif
+        return;
+    }
+    wqsrc_element(N, 0, g_src);
+    memo.pass = pass;
+    memo.b = b;
+    memo.m = m;
+    memo.words = false;
+}
+
 // The nodes of element N (which stops without a material type), their local frame, the members
 // of the pass and the nodal values in their lanes. When `quiet`, false instead of the stop.
 template <int32_t NC, int32_t L>
@@ -273,10 +329,10 @@ VORDELMAX_BODY bool gather(int32_t N, const PassSettings& ps, bool quiet, Elemen
     }
     e.density_term = BLKDEN.DGA(e.m) != 0.0f;
     e.dmin1 = BLKNOD.DMIN(e.m, 1);
-    wqsrc_element(N, 0, g_src);
+    source_terms_of(N);
     e.uses_cb = g_src.uses_cb;
-    const bool in_order = gather_members(ps.nqg, e);
-    gather_nodes(ps.nqg, in_order, e);
+    e.in_order = gather_members(ps.nqg, e);
+    gather_nodes(ps.nqg, e.in_order, e);
     return true;
 }
 
@@ -321,15 +377,15 @@ VORDELMAX_BODY point_terms::Flow flow_at(const PointSums<L>& s) {
 // The constituents at the point (depth H) handed to the source terms, and their masses added
 // into the element's sums.
 template <int32_t NC, int32_t L>
-VORDELMAX_BODY void conc_at(const Element<NC, L>& e, const PassSettings& ps, const Point& pt, const PointSums<L>& s,
-                            float H, Sums<NC, L>& sums) {
-    // (A loop of fixed length: the compiler stores the lanes in place rather than call a copy.)
-    for (int32_t k = 0; k < L; ++k)
-        if (k < ps.nqal) g_c(k + 1) = s.c[k];
+VORDELMAX_BODY void conc_at(const Element<NC, L>& e, int32_t nqal, const Point& pt, const PointSums<L>& s, float H,
+                            Sums<NC, L>& sums) {
+    // Every lane, those past NQAL too (slots of this thread's point values that nothing reads).
+    static_assert(L <= int32_t(MQL));
+    for (int32_t g = 0; g < L / 4; ++g) store_f4(&g_c(1) + 4 * g, load_f4(s.c + 4 * g));
     for (int32_t g = 0; g < L / 4; ++g) sums.mass[g] += widen(load_f4(s.c + 4 * g)) * pt.A * double(H);
     if (e.uses_cb)
         for (int32_t k = 0; k < L; ++k)
-            if (k < ps.nqal) g_cb(k + 1) = s.cb[k];
+            if (k < nqal) g_cb(k + 1) = s.cb[k];
 }
 
 // The diffusion tensor at the point from its coefficients along and across the flow: turned by
@@ -405,23 +461,33 @@ VORDELMAX_BODY void add_rhs(const Element<NC, L>& e, const PassSettings& ps, con
     const float H = f.H;
     const double dH = H, dU = f.U, dV = f.V;
     const double dxxd = d.dxx, dxyd = d.dxy, dyyd = d.dyy;
-    for (int32_t K = 0; K < nqg; ++K) {
-        const int32_t k = e.member[K] + 1;
-        sums.cK[K] = g_c(k);
-        sums.srcK[K] = con.SRC(k);
-        sums.dkrK[K] = con.DKR(k);
+    // The members' point values: in the lanes of the constituents when the members are
+    // constituents 1..NQG (the lanes past NQG hold values that nothing reads), else gathered.
+    const float* cK = s.c;
+    const float* srcK = &con.SRC(1);
+    const float* dkrK = &con.DKR(1);
+    if (!e.in_order) {
+        for (int32_t K = 0; K < nqg; ++K) {
+            const int32_t k = e.member[K] + 1;
+            sums.cK[K] = g_c(k);
+            sums.srcK[K] = con.SRC(k);
+            sums.dkrK[K] = con.DKR(k);
+        }
+        cK = sums.cK;
+        srcK = sums.srcK;
+        dkrK = sums.dkrK;
     }
     alignas(32) double r0[L];
     alignas(32) double gx[L];
     alignas(32) double gy[L];
     for (int32_t g = 0; g < L / 4; ++g) {
-        const d4 c = widen(load_f4(sums.cK + 4 * g));
+        const d4 c = widen(load_f4(cK + 4 * g));
         const d4 cx = load_d4(s.cx + 4 * g);
         const d4 cy = load_d4(s.cy + 4 * g);
         const d4 dcx = dxxd * cx + dxyd * cy;
         const d4 dcy = dxyd * cx + dyyd * cy;
-        const d4 local = widen(load_f4(s.cd + 4 * g)) * double(ps.trans) - widen(load_f4(sums.srcK + 4 * g)) -
-                         widen(load_f4(e.eload + 4 * g) / H) + (double(q) - widen(load_f4(sums.dkrK + 4 * g))) * c +
+        const d4 local = widen(load_f4(s.cd + 4 * g)) * double(ps.trans) - widen(load_f4(srcK + 4 * g)) -
+                         widen(load_f4(e.eload + 4 * g) / H) + (double(q) - widen(load_f4(dkrK + 4 * g))) * c +
                          dU * cx + dV * cy;
         if (ps.inotr == 1) {
             store_d4(r0 + 4 * g, (local - widen(load_f4(e.esrc + 4 * g))) * dH - c * double(ps.evapr));
@@ -447,15 +513,62 @@ VORDELMAX_BODY void add_rhs(const Element<NC, L>& e, const PassSettings& ps, con
         }
 }
 
+#ifndef NDEBUG
+// Whether the source terms held from an earlier point are the words the point's own call
+// leaves (which it leaves in their place).
+bool sources_same_afresh(const point_terms::Flow& f) {
+    Blkcon& con = BLKCON;
+    const int32_t n = g_src.nqal;
+    float src[MQL], dkr[MQL], ws[MQL];
+    for (int32_t k = 1; k <= n; ++k) {
+        src[k - 1] = con.SRC(k);
+        dkr[k - 1] = con.DKR(k);
+        ws[k - 1] = g_ws(k);
+    }
+    wqsrc_point(g_src, g_c, g_cb, f.U, f.V, f.H, g_ws);
+    const std::size_t bytes = 4 * std::size_t(std::max(n, 0));
+    return std::memcmp(src, &con.SRC(1), bytes) == 0 && std::memcmp(dkr, &con.DKR(1), bytes) == 0 &&
+           std::memcmp(ws, &g_ws(1), bytes) == 0;
+}
+#endif
+
 // At one point, once the flow, the constituents and the diffusion tensor are known: the sediment
 // exchange and the source terms, then the point's part of the matrix (not in MODE 2) and of the
 // right-hand sides of the members.
 template <int32_t NC, int32_t L>
 VORDELMAX_BODY void solve_point(const Element<NC, L>& e, const PassSettings& ps, const Point& pt, const PointSums<L>& s,
                                 const point_terms::Flow& f, const point_terms::Tensor& d, Sums<NC, L>& sums) {
-    // Sediment exchange at the point, then the sources and rates of every constituent.
+    // Sediment exchange at the point, then the sources and rates of every constituent: where
+    // they are the words of an earlier point of the element that held them for every point,
+    // they are left as they stand.
     point_terms::sediment_exchange(pt.sn, e.node, NC);
-    wqsrc_point(g_src, g_c, g_cb, f.U, f.V, f.H, g_ws);
+    const bool same = same_sources_at(g_src, g_c, f.H);
+    SourceMemo& memo = g_memo;
+    if (same && sums.sources_held) {
+        assert(sources_same_afresh(f));
+    } else if (same && memo.words) {
+        // Those of an element of the pass before, of the same terms.
+        Blkcon& con = BLKCON;
+        for (int32_t k = 1; k <= g_src.nqal; ++k) {
+            con.SRC(k) = memo.src[k - 1];
+            con.DKR(k) = memo.dkr[k - 1];
+            g_ws(k) = memo.ws[k - 1];
+        }
+        sums.sources_held = true;
+        assert(sources_same_afresh(f));
+    } else {
+        wqsrc_point(g_src, g_c, g_cb, f.U, f.V, f.H, g_ws);
+        sums.sources_held = same;
+        if (same && memo.pass != 0) {
+            const Blkcon& con = BLKCON;
+            for (int32_t k = 1; k <= g_src.nqal; ++k) {
+                memo.src[k - 1] = con.SRC(k);
+                memo.dkr[k - 1] = con.DKR(k);
+                memo.ws[k - 1] = g_ws(k);
+            }
+            memo.words = true;
+        }
+    }
 
     const float q = point_terms::volume_change(ps, f);
     // The depth below the water surface in the transformed (INOTR not 1) equation.
@@ -494,7 +607,7 @@ VORDELMAX_BODY void coef2_solution(int32_t N, int32_t MODE, const BlkShp2& shp, 
         PointSums<L> s;
         point_sums<NC, L>(e.v, pt.sn, pt.dnx, pt.dny, e.uses_cb, s);
         const point_terms::Flow f = flow_at(s);
-        conc_at(e, ps, pt, s, f.H, sums);
+        conc_at(e, ps.nqal, pt, s, f.H, sums);
         const point_terms::Diffusion dc =
             point_terms::diffusion_coefficients(ps.idiff, e.m, NC, e.x, e.y, f.U, f.V, f.H);
         if (std::fabs(dc.difa) < e.dmin1 && f.H > 0.1f) {
@@ -549,6 +662,10 @@ void coef2_run(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bo
 }
 
 }  // namespace
+
+void coef2_begin_pass() { g_pass.store(++g_passes, std::memory_order_relaxed); }
+
+void coef2_end_pass() { g_pass.store(0, std::memory_order_relaxed); }
 
 void coef2_prepare() {
     if (g_tables_made) return;

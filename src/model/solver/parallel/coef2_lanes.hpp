@@ -35,6 +35,32 @@ void coef2_tuned(int32_t N, int32_t MODE, const RhsTarget& rhs);
 void coef2_compute(int32_t N, int32_t MODE, Coef2Result& out, bool quiet);
 void coef2_store(int32_t N, const Coef2Result& out, const RhsTarget& rhs);
 
+/// The elements computed from coef2_begin_pass to coef2_end_pass (on any thread) belong to one
+/// pass, in which the inputs of the source terms' element part do not change: an element takes
+/// the part of the element before it on its thread when their position codes and materials
+/// are the same (in builds with assertions it also takes its own and compares). Called on the
+/// calling thread while no element is being computed.
+void coef2_begin_pass();
+void coef2_end_pass();
+
+/// A pass's mark in the sense of coef2_begin_pass, from begin() to its end.
+class Coef2Pass {
+public:
+    Coef2Pass() = default;
+    Coef2Pass(const Coef2Pass&) = delete;
+    Coef2Pass& operator=(const Coef2Pass&) = delete;
+    ~Coef2Pass() {
+        if (on_) coef2_end_pass();
+    }
+    void begin() {
+        coef2_begin_pass();
+        on_ = true;
+    }
+
+private:
+    bool on_ = false;
+};
+
 /// Takes the shape tables of both rules for the workers (on the calling thread, before any
 /// worker reads them; once per process).
 void coef2_prepare();

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
@@ -52,6 +55,7 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
     }
     if (order_.empty()) return;
     direct_ = true;
+    sources_.begin();
     if (threads() < 2 || !sources_stay_on_thread()) {
         // The elements are computed on this thread alone: those whose inputs are the words of
         // an earlier pass take its results.
@@ -158,17 +162,44 @@ void coef2_areas(const std::vector<int32_t>& elements) {
     if (elements.empty()) return;
     coef2_prepare();
     // Each element writes only its own areas.
-    constexpr int32_t AREA_PIECE = 1024;
-    const io::Chunks chunks(0, int32_t(elements.size()), AREA_PIECE);
-    worker_pool()
-        .start(chunks.count(),
-               [&elements, &chunks](int32_t p) {
-                   for (int32_t i = chunks.first(p); i < chunks.end(p); ++i) {
-                       const int32_t N = elements[std::size_t(i)];
-                       coef2_plan_area(N, coef2_worker_tables(nodes_of(N)));
-                   }
-               })
-        .wait();
+    const auto compute = [&elements] {
+        constexpr int32_t AREA_PIECE = 1024;
+        const io::Chunks chunks(0, int32_t(elements.size()), AREA_PIECE);
+        worker_pool()
+            .start(chunks.count(),
+                   [&elements, &chunks](int32_t p) {
+                       for (int32_t i = chunks.first(p); i < chunks.end(p); ++i) {
+                           const int32_t N = elements[std::size_t(i)];
+                           coef2_plan_area(N, coef2_worker_tables(nodes_of(N)));
+                       }
+                   })
+            .wait();
+    };
+    // The areas of the last pass where they are made from the same words (not under the
+    // Reference guard, which computes every area).
+    const bool tuned = tuned::use_tuned();
+    if (tuned && AREA_REUSE.same(elements)) {
+        AREA_REUSE.take();
+        AREA_REUSE.count_reuse();
+#ifndef NDEBUG
+        // The areas computed afresh must be the words taken.
+        std::vector<float> taken;
+        for (int32_t N : elements) taken.push_back(BLKNOD.AREA(N));
+        compute();
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            const int32_t N = elements[i];
+            const float a = taken[i];
+            if (std::memcmp(&a, &BLKNOD.AREA(N), 4) != 0 || std::memcmp(&a, &BLKLOD.AREA2(N), 4) != 0 ||
+                std::memcmp(&a, &BLKLOD.EVOL(N, 0), 4) != 0) {
+                std::fprintf(stderr, "plan area reused for element %d differs from its area computed afresh\n", N);
+                std::abort();
+            }
+        }
+#endif
+    } else {
+        compute();
+        if (tuned) AREA_REUSE.record(elements);
+    }
     // What the calls leave besides the areas: the last element's node count, F and ESTIFM
     // cleared over every node count met, and the work tables of the last request over those of
     // the other node count's last one.

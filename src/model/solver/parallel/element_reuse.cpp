@@ -21,6 +21,7 @@
 namespace model {
 
 ElementReuse ELEMENT_REUSE;
+AreaReuse AREA_REUSE;
 
 namespace {
 
@@ -368,6 +369,61 @@ void ElementReuse::record(int32_t N, const Coef2Result& r) {
         for (int32_t K = 0; K < nqg_; ++K, f += ncn) std::memcpy(f, r.f[K], 4 * std::size_t(ncn));
     }
     valid_[std::size_t(N)] = 1;
+}
+
+namespace {
+
+// The columns of NOP an area reads.
+constexpr int32_t AREA_NOP_COLUMNS = 8;
+
+// The largest element of a list (0 when empty).
+int32_t largest(const std::vector<int32_t>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+}  // namespace
+
+bool AreaReuse::same(const std::vector<int32_t>& elements) const {
+    if (elements_.empty() || elements != elements_) return false;
+    const std::size_t ne = std::size_t(last_element_);
+    for (int32_t j = 1; j <= AREA_NOP_COLUMNS; ++j)
+        if (std::memcmp(BLKNOD.NOP.column(j), nop_.data() + std::size_t(j - 1) * ne, 4 * ne) != 0) return false;
+    // The connectivity is the recorded one: so are the nodes it names.
+    const std::size_t np = std::size_t(last_node_);
+    return std::memcmp(BLKXYZ.CORD.column(1), xy_.data(), 8 * np) == 0 &&
+           std::memcmp(BLKXYZ.CORD.column(2), xy_.data() + np, 8 * np) == 0;
+}
+
+void AreaReuse::take() const {
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+        const int32_t N = elements_[i];
+        const float area = std::bit_cast<float>(areas_[i]);
+        BLKNOD.AREA(N) = area;
+        BLKLOD.AREA2(N) = area;
+        BLKLOD.EVOL(N, 0) = area;
+    }
+}
+
+void AreaReuse::record(const std::vector<int32_t>& elements) {
+    elements_ = elements;
+    last_element_ = largest(elements);
+    last_node_ = 0;
+    for (int32_t N : elements)
+        for (int32_t j = 1; j <= point_terms::nodes_of(N); ++j)
+            last_node_ = std::max(last_node_, std::abs(BLKNOD.NOP(N, j)));
+    if (last_element_ < 1 || last_element_ > int32_t(MEL) || last_node_ < 1 || last_node_ > int32_t(MNP)) {
+        // Numbers outside the blocks' bounds are recorded by no pass.
+        forget();
+        return;
+    }
+    const std::size_t ne = std::size_t(last_element_);
+    nop_.resize(ne * AREA_NOP_COLUMNS);
+    for (int32_t j = 1; j <= AREA_NOP_COLUMNS; ++j)
+        std::memcpy(nop_.data() + std::size_t(j - 1) * ne, BLKNOD.NOP.column(j), 4 * ne);
+    const std::size_t np = std::size_t(last_node_);
+    xy_.resize(2 * np);
+    std::memcpy(xy_.data(), BLKXYZ.CORD.column(1), 8 * np);
+    std::memcpy(xy_.data() + np, BLKXYZ.CORD.column(2), 8 * np);
+    areas_.resize(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) areas_[i] = std::bit_cast<uint32_t>(BLKNOD.AREA(elements[i]));
 }
 
 void ElementReuse::forget() {

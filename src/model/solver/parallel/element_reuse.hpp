@@ -78,4 +78,38 @@ private:
 /// The process's cache of element results (the solver's own lasting state).
 extern ElementReuse ELEMENT_REUSE;
 
+/// The plan areas of the geometry pass's elements (coef2_areas), kept from one pass to the
+/// next: an element's area is made from its connectivity `NOP` (its first eight columns, the
+/// eighth node-count test among them) and the x and y of the nodes it names, with the shape
+/// tables and weights of the process. A pass whose list of elements, connectivity of elements
+/// 1 to the largest listed and x and y of nodes 1 to the largest these name are the words
+/// recorded takes the recorded areas.
+class AreaReuse {
+public:
+    /// Whether the areas recorded are those of `elements` now.
+    bool same(const std::vector<int32_t>& elements) const;
+    /// Leaves the recorded areas in `AREA`, `AREA2` and `EVOL`(N, 0) of each element, as
+    /// coef2_plan_area does (same held).
+    void take() const;
+    /// Records the areas of `elements` as coef2_plan_area left them, with their words.
+    void record(const std::vector<int32_t>& elements);
+    /// Forgets the areas recorded.
+    void forget() { *this = AreaReuse{}; }
+    /// Passes that took the recorded areas since the process started.
+    uint64_t reused() const { return reused_; }
+    void count_reuse() { ++reused_; }
+
+private:
+    std::vector<int32_t> elements_;
+    int32_t last_element_ = 0;     // the largest element listed
+    int32_t last_node_ = 0;        // the largest node they name
+    std::vector<int32_t> nop_;     // NOP(1..last_element_, j) for j = 1..8, column after column
+    std::vector<double> xy_;       // CORD(1..last_node_, 1) then CORD(1..last_node_, 2)
+    std::vector<uint32_t> areas_;  // per listed element, its area's word
+    uint64_t reused_ = 0;
+};
+
+/// The process's plan areas kept for reuse (the solver's own lasting state).
+extern AreaReuse AREA_REUSE;
+
 }  // namespace model
