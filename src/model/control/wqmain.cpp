@@ -1,11 +1,13 @@
 #include "model/control/wqmain.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/channels.hpp"
@@ -120,17 +122,35 @@ void call_solver(Solver which) {
 
 namespace {
 
-// The start-of-step copies of the constituents 1..nqal of nodes first..last.
-void keep_constituents(int32_t first, int32_t last, int32_t nqal) {
+// The start-of-step copies of the constituents 1..Q of nodes first..last. A fixed count per
+// table entry makes each node's copies a few plain moves (a count known only at run time made
+// them a library copy call per node and table).
+template <int32_t Q>
+void keep_constituents(int32_t first, int32_t last) {
     auto& B = BLKNOD;
-    for (int32_t n = first; n <= last; ++n)
-        for (int32_t k = 1; k <= nqal; ++k) {
-            B.VOLD(k, n) = B.CONC(k, n);
-            B.VDOTO(k, n) = B.VDOT(k, n);
-            B.VOLDB(k, n) = B.CONB(k, n);
-            B.VDOTOB(k, n) = B.VDOTB(k, n);
+    for (int32_t n = first; n <= last; ++n) {
+        const float* conc = B.CONC.column(n);
+        const float* vdot = B.VDOT.column(n);
+        const float* conb = B.CONB.column(n);
+        const float* vdotb = B.VDOTB.column(n);
+        float* vold = B.VOLD.column(n);
+        float* vdoto = B.VDOTO.column(n);
+        float* voldb = B.VOLDB.column(n);
+        float* vdotob = B.VDOTOB.column(n);
+        for (int32_t k = 0; k < Q; ++k) {
+            vold[k] = conc[k];
+            vdoto[k] = vdot[k];
+            voldb[k] = conb[k];
+            vdotob[k] = vdotb[k];
         }
+    }
 }
+template <std::size_t... Q>
+constexpr auto keep_table(std::index_sequence<Q...>) {
+    return std::array{&keep_constituents<int32_t(Q)>...};
+}
+// Entry q for q constituents, 0..MQL.
+constexpr auto KEEP_CONSTITUENTS = keep_table(std::make_index_sequence<MQL + 1>{});
 
 // Nodes per piece of the start-of-step copies on the worker threads.
 constexpr int32_t KEEP_NODES_PER_PIECE = 8192;
@@ -139,10 +159,9 @@ constexpr int32_t KEEP_NODES_PER_PIECE = 8192;
 
 void keep_start_of_step() {
     const int32_t np = BLK1.NP;
-    const int32_t nqal = BLK1.NQAL;
+    const auto keep = KEEP_CONSTITUENTS[std::size_t(std::clamp<int32_t>(BLK1.NQAL, 0, int32_t(MQL)))];
     // The copies are bound by memory, which several threads reach faster than one.
-    run_in_pieces(1, np, KEEP_NODES_PER_PIECE,
-                  [&](int32_t first, int32_t last) { keep_constituents(first, last, nqal); });
+    run_in_pieces(1, np, KEEP_NODES_PER_PIECE, [&](int32_t first, int32_t last) { keep(first, last); });
 }
 
 void set_time_terms() {
