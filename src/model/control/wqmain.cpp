@@ -14,6 +14,7 @@
 #include "io/platform.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/channel_numbers.hpp"
+#include "model/common/fill_changed.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/reset.hpp"
 #include "model/common/threads.hpp"
@@ -124,7 +125,8 @@ namespace {
 
 // The start-of-step copies of the constituents 1..Q of nodes first..last. A fixed count per
 // table entry makes each node's copies a few plain moves (a count known only at run time made
-// them a library copy call per node and table).
+// them a library copy call per node and table); a node whose copies hold the values already
+// (the bed tables, and most nodes at a run's first step) is only read.
 template <int32_t Q>
 void keep_constituents(int32_t first, int32_t last) {
     auto& B = BLKNOD;
@@ -137,12 +139,10 @@ void keep_constituents(int32_t first, int32_t last) {
         float* vdoto = B.VDOTO.column(n);
         float* voldb = B.VOLDB.column(n);
         float* vdotob = B.VDOTOB.column(n);
-        for (int32_t k = 0; k < Q; ++k) {
-            vold[k] = conc[k];
-            vdoto[k] = vdot[k];
-            voldb[k] = conb[k];
-            vdotob[k] = vdotb[k];
-        }
+        copy_changed<Q>(vold, conc);
+        copy_changed<Q>(vdoto, vdot);
+        copy_changed<Q>(voldb, conb);
+        copy_changed<Q>(vdotob, vdotb);
     }
 }
 template <std::size_t... Q>
