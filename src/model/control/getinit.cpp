@@ -274,7 +274,7 @@ void node_by_node() {
     run_in_pieces(1, int32_t(MNP), NODES_PER_PIECE, [&](int32_t first, int32_t last) {
         const std::size_t count = MQL * std::size_t(last - first + 1);
         for (NodeTable* t : {&d.CONC, &d.VOLD, &d.VDOT, &d.VDOTO, &d.CONB, &d.VOLDB, &d.VDOTB, &d.VDOTOB})
-            std::fill_n(t->column(first), count, 0.0f);
+            fill_changed(t->column(first), count, 0.0f);
     });
     for (int32_t n = 1; n <= b.NP; ++n) {
         BLKSND.SEDIS(n) = 0.0f;
