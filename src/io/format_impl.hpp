@@ -43,6 +43,14 @@ struct Format::Impl {
     std::size_t revert = 0;   ///< index where the description starts again when items outlast it
     bool has_data = false;    ///< whether the part from `revert` on has a data code (else items
                               ///< that outlast the description could never be placed)
+    /// A description of I and F codes with widths alone (a table row): its fields one by one,
+    /// repeats spelled out, each with its first column in the line; empty for any other.
+    struct Field {
+        Code::Kind kind;
+        int w, d, m;
+        std::size_t column;
+    };
+    std::vector<Field> row;
 };
 
 /// The channel and file name that an error termination raised inside the layer names.
@@ -68,6 +76,11 @@ private:
 void put_int(std::string& out, int64_t v, int w, int m = -1);
 /// Appends exactly w columns: Fw.d.
 void put_fixed(std::string& out, double x, int w, int d);
+/// Iw.m into the w blank columns at f.
+void put_int_at(char* f, int64_t v, int w, int m = -1);
+/// Fw.d into the w blank columns at f, as put_fixed writes it, for the values its exact
+/// integer form covers; false (nothing written) for any other.
+bool put_fixed_at(char* f, double x, int w, int d);
 /// Appends exactly w columns: Ew.d with scale factor k; exp_digits 2 (3-digit exponents drop
 /// the letter), or a fixed count of exponent digits.
 void put_exp(std::string& out, double x, int w, int d, int k, int exp_digits = -1);

@@ -134,10 +134,7 @@ bool scaled_units(double x, int d, uint64_t& units) {
 // Appends the field of w columns of units / 10^d with d decimals ("12.50", "0.3"; "7." for
 // d = 0) as the exact formatting writes it, a '-' in front when neg. The digits are written
 // straight into the blank field from its right end.
-void fixed_field(std::string& out, uint64_t units, int d, bool neg, int w) {
-    const std::size_t at = out.size();
-    out.append(static_cast<std::size_t>(w), ' ');
-    char* const f = out.data() + at;
+void fixed_field_at(char* const f, uint64_t units, int d, bool neg, int w) {
     int room = w;
     if (d + 1 > room) {
         std::memset(f, '*', static_cast<std::size_t>(w));
@@ -167,6 +164,12 @@ void fixed_field(std::string& out, uint64_t units, int d, bool neg, int w) {
         return;
     }
     if (neg) f[--room] = '-';
+}
+
+void fixed_field(std::string& out, uint64_t units, int d, bool neg, int w) {
+    const std::size_t at = out.size();
+    out.append(static_cast<std::size_t>(w), ' ');
+    fixed_field_at(out.data() + at, units, d, neg, w);
 }
 
 // ax >= 0 finite, rounded to p >= 1 significant digits: digits D (p characters, no point) and
@@ -271,10 +274,13 @@ int exp_text(char* t, bool neg, const char* D, int p, int e10, bool zero, int k,
 }  // namespace
 
 void put_int(std::string& out, int64_t v, int w, int m) {
-    // The digits are written straight into the blank field from its right end.
     const std::size_t at = out.size();
     out.append(static_cast<std::size_t>(w), ' ');
-    char* const f = out.data() + at;
+    put_int_at(out.data() + at, v, w, m);
+}
+
+void put_int_at(char* const f, int64_t v, int w, int m) {
+    // The digits are written straight into the blank field from its right end.
     int room = w;
     const auto put = [&](char c) {
         if (room == 0) return false;
@@ -294,6 +300,13 @@ void put_int(std::string& out, int64_t v, int w, int m) {
     for (; fits && m > 0 && nd < m && nd < 24; ++nd) fits = put('0');
     if (fits && v < 0) fits = put('-');
     if (!fits) std::memset(f, '*', static_cast<std::size_t>(w));
+}
+
+bool put_fixed_at(char* f, double x, int w, int d) {
+    uint64_t units = 0;
+    if (d < 0 || d > MAX_FAST_D || !scaled_units(x, d, units)) return false;
+    fixed_field_at(f, units, d, x < 0, w);
+    return true;
 }
 
 void put_fixed(std::string& out, double x, int w, int d) {

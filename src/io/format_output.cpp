@@ -1,6 +1,8 @@
 // Writing items through a parsed line description: positions, literals, repeat groups,
 // reversion when items outlast the description, the line ending where items run out.
+#include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "io/format_impl.hpp"
 
@@ -147,9 +149,55 @@ private:
     std::string scratch_;
 };
 
+// The lines of a table row's description (Format::Impl::row): each line's blank columns
+// appended at once and each field written into its own, the same text as the Writer's, which
+// appends and fills every field by itself. False, with nothing written, when an item is not of
+// its code's type (the Writer then ends the run as it does for any description).
+bool row_text(const Format::Impl& f, std::span<const Item> items, TextLines& out) {
+    const std::vector<Format::Impl::Field>& row = f.row;
+    for (std::size_t i = 0, j = 0; i < items.size(); ++i, j = j + 1 == row.size() ? 0 : j + 1) {
+        const Item& item = items[i];
+        const bool fits = row[j].kind == Code::I
+                              ? std::holds_alternative<int32_t>(item)
+                              : std::holds_alternative<float>(item) || std::holds_alternative<double>(item);
+        if (!fits) return false;
+    }
+    std::string scratch;
+    std::size_t next = 0;
+    do {
+        const std::size_t fields = std::min(row.size(), items.size() - next);
+        const std::size_t at = out.text.size();
+        out.starts.push_back(at);
+        if (fields > 0) {
+            const Format::Impl::Field& last = row[fields - 1];
+            out.text.append(last.column + static_cast<std::size_t>(last.w), ' ');
+        }
+        char* const line = out.text.data() + at;
+        for (std::size_t j = 0; j < fields; ++j) {
+            const Format::Impl::Field& c = row[j];
+            const Item& item = items[next + j];
+            char* const field = line + c.column;
+            if (c.kind == Code::I) {
+                put_int_at(field, std::get<int32_t>(item), c.w, c.m);
+                continue;
+            }
+            const float* v = std::get_if<float>(&item);
+            const double x = v ? double(*v) : std::get<double>(item);
+            if (put_fixed_at(field, x, c.w, c.d)) continue;
+            scratch.clear();
+            put_fixed(scratch, x, c.w, c.d);
+            scratch.copy(field, static_cast<std::size_t>(c.w));
+        }
+        next += fields;
+        out.text.append(out.end);
+    } while (next < items.size());
+    return true;
+}
+
 }  // namespace
 
 void format_text(const Format::Impl& f, std::span<const Item> items, TextLines& out) {
+    if (!f.row.empty() && row_text(f, items, out)) return;
     Writer w(items, out);
     if (w.run(f.codes, 0) && w.items_left()) {
         if (!f.has_data) fail(IoError::FormatItemMismatch);

@@ -224,6 +224,19 @@ Format::Format(std::string_view description) : impl_(std::make_unique<Impl>()) {
         if (impl_->codes[i].kind == Code::Group) impl_->revert = i;
     impl_->has_data = any_data(
         std::vector<Code>(impl_->codes.begin() + static_cast<std::ptrdiff_t>(impl_->revert), impl_->codes.end()));
+    std::vector<Format::Impl::Field> row;
+    std::size_t column = 0;
+    for (const Code& c : impl_->codes) {
+        if ((c.kind != Code::I && c.kind != Code::F) || c.w < 1 || c.repeat < 1) {
+            row.clear();
+            break;
+        }
+        for (int r = 0; r < c.repeat; ++r) {
+            row.push_back({c.kind, c.w, c.d, c.m, column});
+            column += static_cast<std::size_t>(c.w);
+        }
+    }
+    impl_->row = std::move(row);
 }
 
 Format::~Format() = default;

@@ -2,6 +2,7 @@
 // line ending where the items run out.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -197,6 +198,51 @@ TEST(FormatOutput, ReversionRestartsAtLastTopLevelGroup) {
                     Items{int32_t(1), int32_t(2), int32_t(3), int32_t(4), int32_t(5), int32_t(6)}),
               (Lines{"H 1  2  3 g 4", " g 5", " g 6"}));
     EXPECT_EQ(lines("'x', 3I2", Items{int32_t(1), int32_t(2), int32_t(3), int32_t(4)}), (Lines{"x 1 2 3", "x 4"}));
+}
+
+// A description of I and F codes alone (a table row) is written field by field into its line's
+// columns; the same description inside a group goes through the general writer. Both give the
+// same lines, line ends and line starts for every kind of value (ties, -0, values too wide, no
+// number, more decimals than the exact integer form takes) and for every count of items.
+TEST(FormatOutput, TableRowsAreTheGeneralWritersText) {
+    const float fnan = std::numeric_limits<float>::quiet_NaN();
+    const float finf = std::numeric_limits<float>::infinity();
+    const std::vector<io::Item> reals = {0.0f,    -0.0f,      1.0e-45f,  0.0005f, 0.125f,       -0.004f,
+                                         -0.005f, 12345.678f, 99999.99f, 1.0e10f, fnan,         -finf,
+                                         finf,    0.3,        -2.675,    1.0e300, 123456789.25, 0.5f};
+    const std::vector<io::Item> ints = {
+        int32_t(0),      int32_t(7),     int32_t(-42),    int32_t(99999),
+        int32_t(100000), int32_t(-9999), int32_t(-10000), std::numeric_limits<int32_t>::min()};
+    for (const char* row : {"I5, 2F8.2, F8.2, 3F8.3", "F8.3", "I5", "I5.3, F10.0, F3.2", "2I3, F24.12, F6.1"}) {
+        const io::Format flat(row);
+        const io::Format grouped(std::string("1(") + row + ")");
+        // The codes of the row in order, spelled out: I or F.
+        std::vector<bool> is_int;
+        {
+            const std::string d(row);
+            for (std::size_t i = 0; i < d.size(); ++i) {
+                if (d[i] != 'I' && d[i] != 'F') continue;
+                std::size_t b = i;
+                while (b > 0 && std::isdigit(static_cast<unsigned char>(d[b - 1]))) --b;
+                const int repeat = b < i ? std::stoi(d.substr(b, i - b)) : 1;
+                for (int r = 0; r < repeat; ++r) is_int.push_back(d[i] == 'I');
+            }
+        }
+        for (const std::size_t count : {std::size_t(0), std::size_t(1), is_int.size() - 1 + (is_int.size() == 1),
+                                        is_int.size(), 3 * is_int.size() + 2, std::size_t(60)}) {
+            io::Items items;
+            std::size_t r = 0, n = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                const bool integer = is_int[i % is_int.size()];
+                items << (integer ? ints[n++ % ints.size()] : reals[r++ % reals.size()]);
+            }
+            io::TextLines a, b;
+            io::append_lines(flat, items, a);
+            io::append_lines(grouped, items, b);
+            EXPECT_EQ(a.text, b.text) << row << ", " << count << " items";
+            EXPECT_EQ(a.starts, b.starts) << row << ", " << count << " items";
+        }
+    }
 }
 
 TEST(FormatOutput, MismatchEndsRunWith61) {

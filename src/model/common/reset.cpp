@@ -7,6 +7,7 @@
 
 #include "model/common/blocks.hpp"
 #include "model/common/channel_numbers.hpp"
+#include "model/common/fill_changed.hpp"
 #include "model/common/input_stop.hpp"
 
 namespace model {
@@ -53,19 +54,19 @@ void reset_mesh_arrays() {
     const long nodes = BLK1.MAXP;
     if (nodes > 0) {
         for (long k = 1; k <= BLK1.NQAL; ++k) {
-            std::fill_n(&BLKNOD.VDFAC(1, k), nodes, 1.0f);
-            std::fill_n(&BLKEST.BCV(1, k), nodes, 0.0f);
+            fill_changed(&BLKNOD.VDFAC(1, k), std::size_t(nodes), 1.0f);
+            fill_changed(&BLKEST.BCV(1, k), std::size_t(nodes), 0.0f);
         }
-        std::fill_n(&BLKXYZ.CORD(1, 1), nodes, double(BLK1.UNSET));
-        std::fill_n(&BLKXYZ.CORD(1, 2), nodes, double(BLK1.UNSET));
-        std::fill_n(&BLKXYZ.CORD(1, 3), nodes, 0.0);
+        fill_changed(&BLKXYZ.CORD(1, 1), std::size_t(nodes), double(BLK1.UNSET));
+        fill_changed(&BLKXYZ.CORD(1, 2), std::size_t(nodes), double(BLK1.UNSET));
+        fill_changed(&BLKXYZ.CORD(1, 3), std::size_t(nodes), 0.0);
         for (float* a : {&BLKSND.SEDR(1), &BLKNOD.WIDTH(1), &BLKNOD.WIDS(1), &BLKNOD.SS1(1), &BLKNOD.SS2(1),
                          &BLKNOD.RHO(1), &BLKNOD.AO(1), &BLKNOD.ALFA(1)})
-            std::fill_n(a, nodes, 0.0f);
+            fill_changed(a, std::size_t(nodes), 0.0f);
         for (int32_t* a : {&BLKNOD.NDWK11(1), &BLKNOD.NSURF(1), &BLKNOD.NDWK1(1), &BLKNOD.NFIX(1), &BLKNOD.NFIX0(1),
                            &BLKBED.BCFLAG(1), &BLKNOD.IFIXBC(1), &BLKNOD.NDEP(1), &BLKNOD.NBC(1)})
-            std::fill_n(a, nodes, 0);
-        std::fill_n(&BLKSND.SNDFLG(1), nodes, 1);
+            fill_changed(a, std::size_t(nodes), 0);
+        fill_changed(&BLKSND.SNDFLG(1), std::size_t(nodes), 1);
         for (long n = 1; n <= nodes; ++n) {
             BLKNOD.VEL(1, n) = 0.0f;
             BLKNOD.VEL(2, n) = 0.0f;
@@ -74,13 +75,13 @@ void reset_mesh_arrays() {
     }
     const long elements = BLK1.MAXE;
     if (elements > 0) {
-        for (long j = 1; j <= long(MEU); ++j) std::fill_n(&BLKNOD.NOP(1, j), elements, 0);
-        for (long j = 1; j <= 8; ++j) std::fill_n(&BLKNOD.NOPS(1, j), elements, 0);
+        for (long j = 1; j <= long(MEU); ++j) fill_changed(&BLKNOD.NOP(1, j), std::size_t(elements), 0);
+        for (long j = 1; j <= 8; ++j) fill_changed(&BLKNOD.NOPS(1, j), std::size_t(elements), 0);
         for (float* a : {&BLKNOD.TH(1), &BLKNOD.AREA(1), &BLKLOD.AREA2(1), &BLKLOD.EVAPR(1)})
-            std::fill_n(a, elements, 0.0f);
+            fill_changed(a, std::size_t(elements), 0.0f);
         for (int32_t* a : {&BLKNOD.ELORD(1), &BLKNOD.NCORN(1), &BLKNOD.NCORN2(1), &BLKNOD.IMAT(1), &BLKLOD.LAYREF(1),
                            &BLKLOD.NLAYR(1)})
-            std::fill_n(a, elements, 0);
+            fill_changed(a, std::size_t(elements), 0);
     }
     BLKCON.CMIN.fill(1.0f);
     BLKCON.CPOWER.fill(1.0f);
@@ -133,16 +134,16 @@ void reset_sediment_bed(int32_t first, int32_t last) {
     const long count = std::min<long>(last, long(MNP)) - lo + 1;
     if (count <= 0) return;
     for (long l = 0; l <= long(MIBLAY); ++l) {
-        std::fill_n(&s.BLTAU(lo, l), count, 0.0f);
-        std::fill_n(&s.BLERO(lo, l), count, 0.0f);
-        std::fill_n(&s.BLDEN(lo, l), count, 0.0f);
-        std::fill_n(&s.BLTHK(lo, l), count, 0.0f);
+        fill_changed(&s.BLTAU(lo, l), std::size_t(count), 0.0f);
+        fill_changed(&s.BLERO(lo, l), std::size_t(count), 0.0f);
+        fill_changed(&s.BLDEN(lo, l), std::size_t(count), 0.0f);
+        fill_changed(&s.BLTHK(lo, l), std::size_t(count), 0.0f);
     }
-    for (long l = 1; l <= long(MBLAY); ++l) std::fill_n(&s.THKLAY(lo, l), count, 0.0f);
-    std::fill_n(&s.NLAYN(lo), count, 0);
+    for (long l = 1; l <= long(MBLAY); ++l) fill_changed(&s.THKLAY(lo, l), std::size_t(count), 0.0f);
+    fill_changed(&s.NLAYN(lo), std::size_t(count), 0);
     for (float* a : {&s.BLMAS(lo), &s.VDEPR(lo), &s.TAUB(lo), &s.TAUBI(lo), &s.WSNOD(lo), &s.ERATE1(lo), &s.ERATE2(lo),
                      &s.USTAR(lo)})
-        std::fill_n(a, count, 0.0f);
+        fill_changed(a, std::size_t(count), 0.0f);
 }
 
 }  // namespace model

@@ -21,6 +21,7 @@
 #include "model/common/blksnd.hpp"
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/common/fill_changed.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/reset.hpp"
 #include "model/common/threads.hpp"
@@ -273,7 +274,7 @@ void node_by_node() {
     run_in_pieces(1, int32_t(MNP), NODES_PER_PIECE, [&](int32_t first, int32_t last) {
         const std::size_t count = MQL * std::size_t(last - first + 1);
         for (NodeTable* t : {&d.CONC, &d.VOLD, &d.VDOT, &d.VDOTO, &d.CONB, &d.VOLDB, &d.VDOTB, &d.VDOTOB})
-            std::fill_n(t->column(first), count, 0.0f);
+            fill_changed(t->column(first), count, 0.0f);
     });
     for (int32_t n = 1; n <= b.NP; ++n) {
         BLKSND.SEDIS(n) = 0.0f;
@@ -319,7 +320,8 @@ void node_by_node() {
 }
 
 // Slots 1..Q of the nodes first..last: a and b := v, c and e := w. A fixed count per table
-// entry makes each node's stores a few plain moves.
+// entry makes each node's stores a few plain moves; a node's slots that hold the values already
+// (the bed tables and the rates after an earlier call, mostly) are only read.
 template <int32_t Q>
 void fill_nodes(NodeTable& a, NodeTable& b, NodeTable& c, NodeTable& e, const float* v, const float* w, int32_t first,
                 int32_t last) {
@@ -328,12 +330,10 @@ void fill_nodes(NodeTable& a, NodeTable& b, NodeTable& c, NodeTable& e, const fl
         float* pb = b.column(n);
         float* pc = c.column(n);
         float* pe = e.column(n);
-        for (int32_t k = 0; k < Q; ++k) {
-            pa[k] = v[k];
-            pb[k] = v[k];
-            pc[k] = w[k];
-            pe[k] = w[k];
-        }
+        copy_changed<Q>(pa, v);
+        copy_changed<Q>(pb, v);
+        copy_changed<Q>(pc, w);
+        copy_changed<Q>(pe, w);
     }
 }
 template <std::size_t... Q>

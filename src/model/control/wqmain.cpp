@@ -1,17 +1,20 @@
 #include "model/control/wqmain.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/channels.hpp"
 #include "io/platform.hpp"
 #include "model/common/blocks.hpp"
 #include "model/common/channel_numbers.hpp"
+#include "model/common/fill_changed.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/reset.hpp"
 #include "model/common/threads.hpp"
@@ -120,17 +123,34 @@ void call_solver(Solver which) {
 
 namespace {
 
-// The start-of-step copies of the constituents 1..nqal of nodes first..last.
-void keep_constituents(int32_t first, int32_t last, int32_t nqal) {
+// The start-of-step copies of the constituents 1..Q of nodes first..last. A fixed count per
+// table entry makes each node's copies a few plain moves (a count known only at run time made
+// them a library copy call per node and table); a node whose copies hold the values already
+// (the bed tables, and most nodes at a run's first step) is only read.
+template <int32_t Q>
+void keep_constituents(int32_t first, int32_t last) {
     auto& B = BLKNOD;
-    for (int32_t n = first; n <= last; ++n)
-        for (int32_t k = 1; k <= nqal; ++k) {
-            B.VOLD(k, n) = B.CONC(k, n);
-            B.VDOTO(k, n) = B.VDOT(k, n);
-            B.VOLDB(k, n) = B.CONB(k, n);
-            B.VDOTOB(k, n) = B.VDOTB(k, n);
-        }
+    for (int32_t n = first; n <= last; ++n) {
+        const float* conc = B.CONC.column(n);
+        const float* vdot = B.VDOT.column(n);
+        const float* conb = B.CONB.column(n);
+        const float* vdotb = B.VDOTB.column(n);
+        float* vold = B.VOLD.column(n);
+        float* vdoto = B.VDOTO.column(n);
+        float* voldb = B.VOLDB.column(n);
+        float* vdotob = B.VDOTOB.column(n);
+        copy_changed<Q>(vold, conc);
+        copy_changed<Q>(vdoto, vdot);
+        copy_changed<Q>(voldb, conb);
+        copy_changed<Q>(vdotob, vdotb);
+    }
 }
+template <std::size_t... Q>
+constexpr auto keep_table(std::index_sequence<Q...>) {
+    return std::array{&keep_constituents<int32_t(Q)>...};
+}
+// Entry q for q constituents, 0..MQL.
+constexpr auto KEEP_CONSTITUENTS = keep_table(std::make_index_sequence<MQL + 1>{});
 
 // Nodes per piece of the start-of-step copies on the worker threads.
 constexpr int32_t KEEP_NODES_PER_PIECE = 8192;
@@ -139,10 +159,9 @@ constexpr int32_t KEEP_NODES_PER_PIECE = 8192;
 
 void keep_start_of_step() {
     const int32_t np = BLK1.NP;
-    const int32_t nqal = BLK1.NQAL;
+    const auto keep = KEEP_CONSTITUENTS[std::size_t(std::clamp<int32_t>(BLK1.NQAL, 0, int32_t(MQL)))];
     // The copies are bound by memory, which several threads reach faster than one.
-    run_in_pieces(1, np, KEEP_NODES_PER_PIECE,
-                  [&](int32_t first, int32_t last) { keep_constituents(first, last, nqal); });
+    run_in_pieces(1, np, KEEP_NODES_PER_PIECE, [&](int32_t first, int32_t last) { keep(first, last); });
 }
 
 void set_time_terms() {
