@@ -106,40 +106,67 @@ inline bool same_words(const uint32_t* a, const uint32_t* b, std::size_t width) 
     return diff == 0;
 }
 
+// Whether the record's `count` items of `width` words are all the same words as its first.
+bool all_as_first(const Words& w) {
+    const uint32_t* first = w.data.data();
+    for (std::size_t i = 1; i < w.count; ++i)
+        if (!same_words(first, w.data.data() + i * w.width, w.width)) return false;
+    return true;
+}
+
 // Compares the current words of `count` items (fill(i, words) writes item i's) with those
 // recorded in w, calling mark(i) for each item that differs, then records the current ones.
 // Every item differs from a record of another count or width.
 template <class Fill, class Mark>
 void refresh(Words& w, std::size_t count, std::size_t width, Fill fill, Mark mark) {
     const bool comparable = w.count == count && w.width == width && !w.data.empty();
-    // A record of every item keeps its words where they are, and takes the current words of
-    // each item that differs in its place.
-    const bool in_place = comparable && !w.uniform;
     std::vector<uint32_t> cur(width), first(width);
-    bool uniform = true, any = false;
+    if (comparable && !w.uniform) {
+        // A record of every item keeps its words where they are, and takes the current words
+        // of each item that differs in its place; it becomes one item when they all end the
+        // same.
+        bool any = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            fill(i, cur.data());
+            uint32_t* rec = w.data.data() + i * width;
+            if (!same_words(cur.data(), rec, width)) {
+                mark(i);
+                any = true;
+                std::copy(cur.begin(), cur.end(), rec);
+            }
+        }
+        if (any && all_as_first(w)) {
+            w.uniform = true;
+            w.data.resize(width);
+            w.data.shrink_to_fit();
+        }
+        return;
+    }
+    if (comparable) {
+        // A record of one item: most passes find every item the same, which leaves it as it is.
+        const uint32_t* rec = w.data.data();
+        bool any = false;
+        for (std::size_t i = 0; i < count && !any; ++i) {
+            fill(i, cur.data());
+            any = !same_words(cur.data(), rec, width);
+        }
+        if (!any) return;
+    }
+    bool uniform = true;
     for (std::size_t i = 0; i < count; ++i) {
         fill(i, cur.data());
         if (i == 0) std::copy(cur.begin(), cur.end(), first.begin());
         else if (uniform && !same_words(cur.data(), first.data(), width)) uniform = false;
-        if (!comparable || !same_words(cur.data(), w.item(i), width)) {
-            mark(i);
-            any = true;
-            if (in_place) std::copy(cur.begin(), cur.end(), w.data.begin() + std::ptrdiff_t(i * width));
-        }
+        if (!comparable || !same_words(cur.data(), w.item(i), width)) mark(i);
     }
-    if (comparable && !any) return;
+    w.count = count;
+    w.width = width;
+    w.uniform = uniform;
     if (uniform) {
-        w.count = count;
-        w.width = width;
-        w.uniform = true;
         w.data = first;
         w.data.shrink_to_fit();
         return;
     }
-    if (in_place) return;
-    w.count = count;
-    w.width = width;
-    w.uniform = false;
     w.data.resize(count * width);
     w.data.shrink_to_fit();
     for (std::size_t i = 0; i < count; ++i) fill(i, w.data.data() + i * width);
