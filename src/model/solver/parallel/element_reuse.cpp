@@ -114,25 +114,24 @@ bool all_as_first(const Words& w) {
     return true;
 }
 
-// Compares the current words of `count` items (fill(i, words) writes item i's) with those
-// recorded in w, calling mark(i) for each item that differs, then records the current ones.
-// Every item differs from a record of another count or width.
-template <class Fill, class Mark>
-void refresh(Words& w, std::size_t count, std::size_t width, Fill fill, Mark mark) {
+// Compares the current words of `count` items (fill(i, words) writes item i's; same(i, words)
+// says whether they are those at words) with those recorded in w, calling mark(i) for each
+// item that differs, then records the current ones. Every item differs from a record of
+// another count or width.
+template <class Fill, class Same, class Mark>
+void refresh(Words& w, std::size_t count, std::size_t width, Fill fill, Same same, Mark mark) {
     const bool comparable = w.count == count && w.width == width && !w.data.empty();
-    std::vector<uint32_t> cur(width), first(width);
     if (comparable && !w.uniform) {
         // A record of every item keeps its words where they are, and takes the current words
         // of each item that differs in its place; it becomes one item when they all end the
         // same.
         bool any = false;
         for (std::size_t i = 0; i < count; ++i) {
-            fill(i, cur.data());
             uint32_t* rec = w.data.data() + i * width;
-            if (!same_words(cur.data(), rec, width)) {
+            if (!same(i, rec)) {
                 mark(i);
                 any = true;
-                std::copy(cur.begin(), cur.end(), rec);
+                fill(i, rec);
             }
         }
         if (any && all_as_first(w)) {
@@ -146,12 +145,10 @@ void refresh(Words& w, std::size_t count, std::size_t width, Fill fill, Mark mar
         // A record of one item: most passes find every item the same, which leaves it as it is.
         const uint32_t* rec = w.data.data();
         bool any = false;
-        for (std::size_t i = 0; i < count && !any; ++i) {
-            fill(i, cur.data());
-            any = !same_words(cur.data(), rec, width);
-        }
+        for (std::size_t i = 0; i < count && !any; ++i) any = !same(i, rec);
         if (!any) return;
     }
+    std::vector<uint32_t> cur(width), first(width);
     bool uniform = true;
     for (std::size_t i = 0; i < count; ++i) {
         fill(i, cur.data());
@@ -170,6 +167,17 @@ void refresh(Words& w, std::size_t count, std::size_t width, Fill fill, Mark mar
     w.data.resize(count * width);
     w.data.shrink_to_fit();
     for (std::size_t i = 0; i < count; ++i) fill(i, w.data.data() + i * width);
+}
+
+// As above, item i's words compared by writing them beside the record's.
+template <class Fill, class Mark>
+void refresh(Words& w, std::size_t count, std::size_t width, Fill fill, Mark mark) {
+    std::vector<uint32_t> cur(width);
+    const auto same = [&fill, &cur, width](std::size_t i, const uint32_t* rec) {
+        fill(i, cur.data());
+        return same_words(cur.data(), rec, width);
+    };
+    refresh(w, count, width, fill, same, mark);
 }
 
 uint32_t word(float v) { return std::bit_cast<uint32_t>(v); }
@@ -291,16 +299,23 @@ bool ElementReuse::begin(int32_t MODE, const std::vector<int32_t>& order) {
     const auto mark_node = [&node_changed](std::size_t i) { node_changed[i + 1] = 1; };
     const std::size_t q = std::size_t(nqal);
     node_words_.resize(7);
-    // A node's words of a member array: its q values.
-    const auto members_of = [q](const auto& a) {
-        return [&a, q](std::size_t i, uint32_t* w) {
+    // A node's words of a member array: its q values, compared where they are.
+    const auto members = [q, nn, &mark_node](Words& w, const auto& a) {
+        const auto fill = [&a, q](std::size_t i, uint32_t* out) {
             const float* c = a.column(int32_t(i) + 1);
-            for (std::size_t k = 0; k < q; ++k) w[k] = word(c[k]);
+            for (std::size_t k = 0; k < q; ++k) out[k] = word(c[k]);
         };
+        const auto same = [&a, q](std::size_t i, const uint32_t* rec) {
+            const float* c = a.column(int32_t(i) + 1);
+            uint32_t diff = 0;
+            for (std::size_t k = 0; k < q; ++k) diff |= word(c[k]) ^ rec[k];
+            return diff == 0;
+        };
+        refresh(w, nn, q, fill, same, mark_node);
     };
-    refresh(node_words_[0], nn, q, members_of(nod.CONC), mark_node);
-    refresh(node_words_[1], nn, q, members_of(nod.VDOT), mark_node);
-    refresh(node_words_[2], nn, q, members_of(BLKSAV.VWGT), mark_node);
+    members(node_words_[0], nod.CONC);
+    members(node_words_[1], nod.VDOT);
+    members(node_words_[2], BLKSAV.VWGT);
     refresh(
         node_words_[3], nn, 2,
         [&](std::size_t i, uint32_t* w) {
