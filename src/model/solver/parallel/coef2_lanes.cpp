@@ -686,6 +686,20 @@ void coef2_compute(int32_t N, int32_t MODE, Coef2Result& out, bool quiet) {
     coef2_run(N, MODE, BLKSHP2, out, false);
 }
 
+namespace {
+
+// The element's matrix and right-hand sides of out into ESTIFM and F (NCN of them, or ncn).
+template <int NCN>
+void store_columns(const Coef2Result& out, int32_t ncn) {
+    const std::size_t bytes = sizeof(float) * std::size_t(NCN > 0 ? NCN : ncn);
+    Blkest& est = BLKEST;
+    for (int32_t j = 0; j < (NCN > 0 ? NCN : ncn); ++j) std::memcpy(est.ESTIFM.column(j + 1), out.em[j], bytes);
+    const int32_t nqg = BLKCON.NQG;
+    for (int32_t K = 0; K < nqg; ++K) std::memcpy(est.F.column(K + 1), out.f[K], bytes);
+}
+
+}  // namespace
+
 void coef2_store(int32_t N, const Coef2Result& out, const RhsTarget& rhs) {
     const int32_t ncn = out.ncn;
     // The work tables as this element's own call would have left them.
@@ -695,15 +709,11 @@ void coef2_store(int32_t N, const Coef2Result& out, const RhsTarget& rhs) {
     BLKLOD.AREA2(N) = out.area;
     BLKLOD.EVOL(N, 0) = out.area;
     for (int32_t k = 0; k < BLK1.NQAL; ++k) BLKLOD.EMASS(N, k + 1) = out.mass[k];
-    Blkest& est = BLKEST;
-    for (int32_t j = 0; j < ncn; ++j) {
-        float* e = est.ESTIFM.column(j + 1);
-        for (int32_t i = 0; i < ncn; ++i) e[i] = out.em[j][i];
-    }
-    const int32_t nqg = BLKCON.NQG;
-    for (int32_t K = 0; K < nqg; ++K) {
-        float* f = est.F.column(K + 1);
-        for (int32_t i = 0; i < ncn; ++i) f[i] = out.f[K][i];
+    // The usual node counts copy columns of a fixed length.
+    switch (ncn) {
+        case 8: store_columns<8>(out, ncn); break;
+        case 6: store_columns<6>(out, ncn); break;
+        default: store_columns<0>(out, ncn); break;
     }
     scatter_rhs(N, rhs);
 }
