@@ -192,6 +192,20 @@ void words(double v, uint32_t* out) {
 // and its masses.
 std::size_t result_words(int32_t ncn, int32_t nqal) { return 1 + std::size_t(ncn * ncn) + 2 * std::size_t(nqal); }
 
+// The matrix of NCN (or ncn) rows at w into out.em and the nqg right-hand sides at f (all +0.0
+// when f is null) into out.f; returns the word after the matrix.
+template <int NCN>
+const uint32_t* fetch_rows(Coef2Result& out, int32_t ncn, int32_t nqg, const uint32_t* w, const uint32_t* f) {
+    const int32_t n = NCN > 0 ? NCN : ncn;
+    const std::size_t bytes = 4 * std::size_t(n);
+    for (int32_t j = 0; j < n; ++j, w += n) std::memcpy(out.em[j], w, bytes);
+    for (int32_t K = 0; K < nqg; ++K, f = f ? f + n : f) {
+        if (f) std::memcpy(out.f[K], f, bytes);
+        else std::fill_n(out.f[K], n, 0.0f);
+    }
+    return w;
+}
+
 }  // namespace
 
 bool ElementReuse::begin(int32_t MODE, const std::vector<int32_t>& order) {
@@ -362,15 +376,14 @@ void ElementReuse::fetch(int32_t N, Coef2Result& out) {
     out.ncn = ncn;
     out.stops = false;
     std::memcpy(&out.area, w++, 4);
-    for (int32_t j = 0; j < ncn; ++j, w += ncn) std::memcpy(out.em[j], w, 4 * std::size_t(ncn));
-    std::memcpy(out.mass, w, 8 * std::size_t(nqal_));
-    const int32_t slot = f_slot_[i];
-    if (f_zero_[i] != 0) {
-        for (int32_t K = 0; K < nqg_; ++K) std::fill_n(out.f[K], ncn, 0.0f);
-    } else {
-        const uint32_t* f = f_words_.data() + std::size_t(slot) * f_width();
-        for (int32_t K = 0; K < nqg_; ++K, f += ncn) std::memcpy(out.f[K], f, 4 * std::size_t(ncn));
+    const uint32_t* f = f_zero_[i] != 0 ? nullptr : f_words_.data() + std::size_t(f_slot_[i]) * f_width();
+    // The usual node counts copy rows of a fixed length.
+    switch (ncn) {
+        case 8: w = fetch_rows<8>(out, ncn, nqg_, w, f); break;
+        case 6: w = fetch_rows<6>(out, ncn, nqg_, w, f); break;
+        default: w = fetch_rows<0>(out, ncn, nqg_, w, f); break;
     }
+    std::memcpy(out.mass, w, 8 * std::size_t(nqal_));
     ++reused_;
 #ifndef NDEBUG
     // The element computed afresh must give the same words (from the shape tables of the

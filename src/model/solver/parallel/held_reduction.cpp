@@ -1,6 +1,7 @@
 #include "model/solver/parallel/held_reduction.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "model/common/blocks.hpp"
 #include "model/solver/parallel/element_pass.hpp"
@@ -37,12 +38,27 @@ HeldRhs::HeldRhs(std::size_t elements, int max_nodes, int32_t nqg)
     if (ncn_.size() < elements) ncn_.resize(elements);
 }
 
+namespace {
+
+// The first NCN (or n) values of columns 1..nqg of F, one column after another, into f.
+template <int NCN>
+void copy_rhs(float* f, int n, int32_t nqg) {
+    const int ncn = NCN > 0 ? NCN : n;
+    for (int32_t K = 1; K <= nqg; ++K, f += ncn) std::memcpy(f, BLKEST.F.column(K), sizeof(float) * std::size_t(ncn));
+}
+
+}  // namespace
+
 void HeldRhs::keep(std::size_t idx, int32_t nqg) {
     const int n = BLK1.NCN;
     ncn_[idx] = n;
     float* f = f_.data() + idx * stride_;
-    for (int32_t K = 1; K <= nqg; ++K)
-        for (int j = 1; j <= n; ++j) *f++ = BLKEST.F(j, K);
+    // The usual node counts copy columns of a fixed length.
+    switch (n) {
+        case 8: copy_rhs<8>(f, n, nqg); break;
+        case 6: copy_rhs<6>(f, n, nqg); break;
+        default: copy_rhs<0>(f, n, nqg); break;
+    }
 }
 
 void HeldRhs::add(std::size_t idx, int32_t N, int32_t nqg) const {
