@@ -552,11 +552,16 @@ void GETGEO() {
         BLKNOD.TH(J) = th;
         next_card();
     }
-    // The 2-byte copy of the surface connectivity (low 16 bits of each node number).
+    // The 2-byte copy of the surface connectivity (low 16 bits of each node number) of the
+    // active elements; an element of another code keeps its words (stored back as they are, a
+    // choice without a branch that the compiler does in vector lanes).
     const int32_t last = last_coded_element();
-    for (int32_t k = 1; k <= 8; ++k)
-        for (int32_t e = 1; e <= last; ++e)
-            if (BLKNOD.IMAT(e) > 0) BLKNOD.NOPS(e, k) = int32_t(int16_t(BLKNOD.NOP(e, k) & 0xFFFF));
+    for (int32_t k = 1; k <= 8; ++k) {
+        const int32_t* imat = &BLKNOD.IMAT(1);
+        const int32_t* nop = &BLKNOD.NOP(1, k);
+        int32_t* nops = &BLKNOD.NOPS(1, k);
+        for (int32_t i = 0; i < last; ++i) nops[i] = imat[i] > 0 ? int32_t(int16_t(nop[i] & 0xFFFF)) : nops[i];
+    }
     element_scan(true);
     require_mesh();
     BLK1.NPSURF = BLK1.NP;
