@@ -1,7 +1,10 @@
 #include "model/control/getvel.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -497,9 +500,25 @@ void final_processing() {
     Blk1& b = BLK1;
     Blknod& d = BLKNOD;
     Blkcon& c = BLKCON;
+    // A node whose velocity has the same words as the node before it (a uniform field, a
+    // column's layer nodes) takes that node's angle: the same words give the same angle.
+    uint32_t last_u = 0, last_v = 0;
+    float last_angle = 0.0f;
+    bool have_last = false;
     for (int32_t n = 1; n <= b.NP; ++n) {
         const float u = d.VEL(1, n), v = d.VEL(2, n);
-        d.ALFA(n) = (u == 0.0f && v == 0.0f) ? 0.0f : std::atan2(v, u);
+        const uint32_t bu = std::bit_cast<uint32_t>(u), bv = std::bit_cast<uint32_t>(v);
+        if (have_last && bu == last_u && bv == last_v) {
+            assert(std::bit_cast<uint32_t>(last_angle) ==
+                   std::bit_cast<uint32_t>((u == 0.0f && v == 0.0f) ? 0.0f : std::atan2(v, u)));
+            d.ALFA(n) = last_angle;
+            continue;
+        }
+        last_angle = (u == 0.0f && v == 0.0f) ? 0.0f : std::atan2(v, u);
+        last_u = bu;
+        last_v = bv;
+        have_last = true;
+        d.ALFA(n) = last_angle;
     }
     if (b.ITAUTO == 0 && c.ITEMP == 0 && carried(5)) {
         add_constituent(c.ITEMP, TEMPERATURE_TYPE);

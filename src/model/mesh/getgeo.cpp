@@ -57,13 +57,23 @@ int32_t slot_count(int32_t e) {
     return slots;
 }
 
+// The last element up to MAXE whose material code is not 0 (0 when there is none). The scans
+// over the element table stop there: an element of code 0 is passed over without a word read
+// or written, and the tables are mostly empty above the mesh.
+int32_t last_coded_element() {
+    int32_t e = std::min(BLK1.MAXE, int32_t(MEL));
+    while (e >= 1 && BLKNOD.IMAT(e) == 0) --e;
+    return e;
+}
+
 // Element scan: node counts NCORN, type codes NETYP, counts NP, NE, NEMIN, NPMIN. An inactive
 // element (negative code) gets its node count in NCORN2 alone, for the mid-side completion of
 // the run-control input; its node numbers are neither checked nor counted here.
 void element_scan(bool set_ncorn2) {
     BLK1.NP = 0;
     BLK1.NE = 0;
-    for (int32_t e = 1; e <= BLK1.MAXE; ++e) {
+    const int32_t last = last_coded_element();
+    for (int32_t e = 1; e <= last; ++e) {
         const int32_t imat = BLKNOD.IMAT(e);
         if (imat < 0 && set_ncorn2) BLKNOD.NCORN2(e) = slot_count(e);
         if (imat <= 0) continue;
@@ -542,10 +552,16 @@ void GETGEO() {
         BLKNOD.TH(J) = th;
         next_card();
     }
-    // The 2-byte copy of the surface connectivity (low 16 bits of each node number).
-    for (int32_t k = 1; k <= 8; ++k)
-        for (int32_t e = 1; e <= BLK1.MAXE; ++e)
-            if (BLKNOD.IMAT(e) > 0) BLKNOD.NOPS(e, k) = int32_t(int16_t(BLKNOD.NOP(e, k) & 0xFFFF));
+    // The 2-byte copy of the surface connectivity (low 16 bits of each node number) of the
+    // active elements; an element of another code keeps its words (stored back as they are, a
+    // choice without a branch that the compiler does in vector lanes).
+    const int32_t last = last_coded_element();
+    for (int32_t k = 1; k <= 8; ++k) {
+        const int32_t* imat = &BLKNOD.IMAT(1);
+        const int32_t* nop = &BLKNOD.NOP(1, k);
+        int32_t* nops = &BLKNOD.NOPS(1, k);
+        for (int32_t i = 0; i < last; ++i) nops[i] = imat[i] > 0 ? int32_t(int16_t(nop[i] & 0xFFFF)) : nops[i];
+    }
     element_scan(true);
     require_mesh();
     BLK1.NPSURF = BLK1.NP;

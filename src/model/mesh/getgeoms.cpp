@@ -236,13 +236,17 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
 
     // Probe: the first six bytes (of the first record under framing) tell the long format
     // from the others.
+    // The mesh group is read into the held buffer, the short groups (probe, counts, markers,
+    // part 2) into one of their own: the held buffer keeps the size of the mesh group read
+    // last, so reading a group of that size again is not preceded by clearing the buffer.
     std::vector<uint8_t>& bytes = GEOM_DECODE_CACHE.bytes;
+    std::vector<uint8_t> small;
     const bool framed = io::channel_form(ch) == io::Form::Unformatted;
-    const bool probed = framed ? io::try_read_record(ch, bytes) && bytes.size() >= GEOM_MAGIC_BYTES
-                               : io::try_read_raw(ch, GEOM_MAGIC_BYTES, bytes);
+    const bool probed = framed ? io::try_read_record(ch, small) && small.size() >= GEOM_MAGIC_BYTES
+                               : io::try_read_raw(ch, GEOM_MAGIC_BYTES, small);
     if (!probed) error_exit();
     const bool is_long =
-        geom_is_long_magic(std::string_view(reinterpret_cast<const char*>(bytes.data()), GEOM_MAGIC_BYTES));
+        geom_is_long_magic(std::string_view(reinterpret_cast<const char*>(small.data()), GEOM_MAGIC_BYTES));
 
     DecodedMesh decoded(GEOM_DECODE_CACHE);
     GeomLayout layout = is_long ? GeomLayout::Long : GeomLayout::Short;
@@ -251,8 +255,8 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
     GroupReader file(ch, framed);
     if (is_long) {
         file.header();
-        if (file.group(GEOM_COUNTS_BYTES, bytes)) {
-            io::ByteReader counts(bytes, ch);
+        if (file.group(GEOM_COUNTS_BYTES, small)) {
+            io::ByteReader counts(small, ch);
             if (decode_geom_counts(counts, NPF, NEF)) {
                 // Negative counts are refused before they size the mesh read.
                 if (NPF < 0) range_stop(site, "NODE COUNT", NPF);
@@ -292,17 +296,17 @@ void GETGEOMS(int32_t& NPF, int32_t& NEF, int32_t& NCLF) {
     } else {
         // Optional sections: part-2 and/or part-3, each after its 8-byte marker.
         int kind = 0;
-        if (file.group(GEOM_MARKER_BYTES, bytes))
-            kind = geom_marker_kind(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (file.group(GEOM_MARKER_BYTES, small))
+            kind = geom_marker_kind(std::string_view(reinterpret_cast<const char*>(small.data()), small.size()));
         if (kind == 2) {
             free_line(ECHO_CHANNEL, "reading part 2");
-            if (!file.group(geom_part2_bytes(NPF), bytes)) error_exit();
-            io::ByteReader values(bytes, ch);
+            if (!file.group(geom_part2_bytes(NPF), small)) error_exit();
+            io::ByteReader values(small, ch);
             if (!decode_geom_part2(values, NPF, p2a, p2b)) error_exit();
             has_part2 = true;
             kind = 0;
-            if (file.group(GEOM_MARKER_BYTES, bytes))
-                kind = geom_marker_kind(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            if (file.group(GEOM_MARKER_BYTES, small))
+                kind = geom_marker_kind(std::string_view(reinterpret_cast<const char*>(small.data()), small.size()));
         }
         if (kind == 3) {
             free_line(ECHO_CHANNEL, "reading part 3");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "io/channels.hpp"
@@ -15,6 +16,7 @@
 #include "model/common/blksed.hpp"
 #include "model/common/blksol.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/common/fill_changed.hpp"
 #include "model/common/kept.hpp"
 #include "model/common/unblocked.hpp"
 #include "model/mesh/elreord.hpp"
@@ -151,7 +153,9 @@ void column_profiles() {
     }
     if (np > 0) {
         const int32_t nqal = BLK1.NQAL;
-        for (int32_t k = 1; k <= nqal; ++k) std::fill_n(&BLKNOD.VDFAC(1, k), np, 1.0f);
+        // The factors mostly hold 1 already (set so by the reset and by the numbering before):
+        // only the cache lines with another word are written.
+        for (int32_t k = 1; k <= nqal; ++k) fill_changed(&BLKNOD.VDFAC(1, k), std::size_t(np), 1.0f);
         // A node whose weights hold 1 already (every node after a run without columns) is only
         // read: its slots share cache lines with the slots past NQAL.
         constexpr uint32_t ONE = std::bit_cast<uint32_t>(1.0f);

@@ -1,6 +1,7 @@
 #include "model/mesh/threed.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "model/common/blklod.hpp"
 #include "model/common/blknod.hpp"
 #include "model/common/blkxyz.hpp"
+#include "model/common/fill_changed.hpp"
 #include "model/common/input_stop.hpp"
 
 namespace model {
@@ -760,10 +762,13 @@ void restore_network() {
 
 void THREED() {
     BLK1.UNSET = -1.0E20f;
-    for (int32_t n = 1; n <= BLK1.MAXP; ++n) BLKNOD.NBELOW(n) = 0;
-    for (int32_t e = 1; e <= BLK1.MAXE; ++e) {
-        BLKLOD.ELWK3(e) = 0;
-        BLKLOD.LAYREF(e) = 0;
+    // Most of these words hold 0 already (the layer nodes' and the tables' ends): only the
+    // cache lines with another word are written.
+    if (BLK1.MAXP > 0) fill_changed(&BLKNOD.NBELOW(1), std::size_t(std::min(BLK1.MAXP, int32_t(MNP))), 0);
+    if (BLK1.MAXE > 0) {
+        const std::size_t elements = std::size_t(std::min(BLK1.MAXE, int32_t(MEL)));
+        fill_changed(&BLKLOD.ELWK3(1), elements, 0);
+        fill_changed(&BLKLOD.LAYREF(1), elements, 0);
     }
     for (int32_t n = 1; n <= BLK1.NP; ++n) {
         const int32_t layers = BLKNOD.NDEP(n) - 1;

@@ -3,7 +3,10 @@
 // temperature or salinity carried by the hydrodynamic data).
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <numbers>
 #include <string>
 
@@ -179,6 +182,38 @@ TEST_F(GetvelTest, ModeTwoReadsNothingAndRecordsTheSavedStep) {
     EXPECT_FLOAT_EQ(BLKNOD.ALFA(2), -3.0f * std::numbers::pi_v<float> / 4.0f);
     EXPECT_EQ(BLKNOD.ALFA(1), 0.0f);
     EXPECT_EQ(BLKNOD.DEPFAC(1), 9.0f);  // nothing read
+}
+
+// A node takes the angle of the node before only when its velocity has the same words: +0 and
+// -0 compare equal but give opposite angles against the flow to the west.
+TEST_F(GetvelTest, FlowDirectionOfRepeatedVelocities) {
+    BLK1.MBAND = 102;  // mode 2: the velocities stay as set here
+    BLK1.ICYC = 3;
+    BLK1.DELT = 1800.0f;
+    BLKCON.NPASS = 2;
+    BLKSAV.ISAV(1) = -1;
+    BLKSAV.ISAV(2) = 4;
+    BLKSAV.ISAVA(1) = 1;
+    BLKSAV.ISAVA(2) = 4;
+    const float uv[][2] = {{-1.0f, 0.0f}, {-1.0f, -0.0f}, {-1.0f, -0.0f}, {-1.0f, 0.0f}, {1.0f, 1.0f},
+                           {1.0f, 1.0f},  {0.0f, 0.0f},   {-0.0f, 0.0f},  {0.0f, -2.0f}, {1.0f, 1.0f}};
+    const int32_t np = int32_t(std::size(uv));
+    BLK1.NP = np;
+    BLK1.NPSURF = np;
+    for (int32_t n = 1; n <= np; ++n) {
+        BLKNOD.VEL(1, n) = uv[n - 1][0];
+        BLKNOD.VEL(2, n) = uv[n - 1][1];
+        BLKNOD.ALFA(n) = 7.0f;
+    }
+    GETVEL();
+    for (int32_t n = 1; n <= np; ++n) {
+        const float u = uv[n - 1][0], v = uv[n - 1][1];
+        const float expected = (u == 0.0f && v == 0.0f) ? 0.0f : std::atan2(v, u);
+        EXPECT_EQ(std::bit_cast<uint32_t>(BLKNOD.ALFA(n)), std::bit_cast<uint32_t>(expected)) << "node " << n;
+    }
+    EXPECT_FLOAT_EQ(BLKNOD.ALFA(1), std::numbers::pi_v<float>);
+    EXPECT_FLOAT_EQ(BLKNOD.ALFA(2), -std::numbers::pi_v<float>);
+    EXPECT_FLOAT_EQ(BLKNOD.ALFA(4), std::numbers::pi_v<float>);
 }
 
 }  // namespace
