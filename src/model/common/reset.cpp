@@ -3,23 +3,14 @@
 #include "model/common/reset.hpp"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 
 #include "model/common/blocks.hpp"
 #include "model/common/channel_numbers.hpp"
 #include "model/common/fill_changed.hpp"
 #include "model/common/input_stop.hpp"
-#include "model/common/threads.hpp"
 
 namespace model {
-
-namespace {
-
-// Nodes or elements of a piece of the mesh arrays' reset.
-constexpr int32_t RESET_ITEMS_PER_PIECE = 4096;
-
-}  // namespace
 
 void reset_file_channels() {
     BLK1.UNSET = -1.0E20f;
@@ -59,43 +50,39 @@ void reset_mesh_arrays() {
     verify_index({"FILE", "MODEL LIMITS"}, "ELEMENT LIMIT MAXE", BLK1.MAXE, 0, MEL);
 
     BLKLAY.LAYFR.fill(1.0f);
-    // Each table is set over its whole range, the ranges in pieces of consecutive nodes and of
-    // consecutive elements on the pool: the loops are bound by memory, and every word gets its
-    // value whoever fills its piece.
-    const int32_t nqal = BLK1.NQAL;
-    run_in_pieces(1, BLK1.MAXP, RESET_ITEMS_PER_PIECE, [nqal](int32_t first, int32_t last) {
-        const std::size_t n = std::size_t(last - first + 1);
-        for (long k = 1; k <= nqal; ++k) {
-            fill_changed(&BLKNOD.VDFAC(first, k), n, 1.0f);
-            fill_changed(&BLKEST.BCV(first, k), n, 0.0f);
+    // Each table is set over its whole range at once.
+    const long nodes = BLK1.MAXP;
+    if (nodes > 0) {
+        for (long k = 1; k <= BLK1.NQAL; ++k) {
+            fill_changed(&BLKNOD.VDFAC(1, k), std::size_t(nodes), 1.0f);
+            fill_changed(&BLKEST.BCV(1, k), std::size_t(nodes), 0.0f);
         }
-        fill_changed(&BLKXYZ.CORD(first, 1), n, double(BLK1.UNSET));
-        fill_changed(&BLKXYZ.CORD(first, 2), n, double(BLK1.UNSET));
-        fill_changed(&BLKXYZ.CORD(first, 3), n, 0.0);
-        for (float* a : {&BLKSND.SEDR(first), &BLKNOD.WIDTH(first), &BLKNOD.WIDS(first), &BLKNOD.SS1(first),
-                         &BLKNOD.SS2(first), &BLKNOD.RHO(first), &BLKNOD.AO(first), &BLKNOD.ALFA(first)})
-            fill_changed(a, n, 0.0f);
-        for (int32_t* a : {&BLKNOD.NDWK11(first), &BLKNOD.NSURF(first), &BLKNOD.NDWK1(first), &BLKNOD.NFIX(first),
-                           &BLKNOD.NFIX0(first), &BLKBED.BCFLAG(first), &BLKNOD.IFIXBC(first), &BLKNOD.NDEP(first),
-                           &BLKNOD.NBC(first)})
-            fill_changed(a, n, 0);
-        fill_changed(&BLKSND.SNDFLG(first), n, 1);
-        for (long j = first; j <= last; ++j) {
-            BLKNOD.VEL(1, j) = 0.0f;
-            BLKNOD.VEL(2, j) = 0.0f;
-            BLKNOD.VEL(3, j) = 0.0f;
+        fill_changed(&BLKXYZ.CORD(1, 1), std::size_t(nodes), double(BLK1.UNSET));
+        fill_changed(&BLKXYZ.CORD(1, 2), std::size_t(nodes), double(BLK1.UNSET));
+        fill_changed(&BLKXYZ.CORD(1, 3), std::size_t(nodes), 0.0);
+        for (float* a : {&BLKSND.SEDR(1), &BLKNOD.WIDTH(1), &BLKNOD.WIDS(1), &BLKNOD.SS1(1), &BLKNOD.SS2(1),
+                         &BLKNOD.RHO(1), &BLKNOD.AO(1), &BLKNOD.ALFA(1)})
+            fill_changed(a, std::size_t(nodes), 0.0f);
+        for (int32_t* a : {&BLKNOD.NDWK11(1), &BLKNOD.NSURF(1), &BLKNOD.NDWK1(1), &BLKNOD.NFIX(1), &BLKNOD.NFIX0(1),
+                           &BLKBED.BCFLAG(1), &BLKNOD.IFIXBC(1), &BLKNOD.NDEP(1), &BLKNOD.NBC(1)})
+            fill_changed(a, std::size_t(nodes), 0);
+        fill_changed(&BLKSND.SNDFLG(1), std::size_t(nodes), 1);
+        for (long n = 1; n <= nodes; ++n) {
+            BLKNOD.VEL(1, n) = 0.0f;
+            BLKNOD.VEL(2, n) = 0.0f;
+            BLKNOD.VEL(3, n) = 0.0f;
         }
-    });
-    run_in_pieces(1, BLK1.MAXE, RESET_ITEMS_PER_PIECE, [](int32_t first, int32_t last) {
-        const std::size_t n = std::size_t(last - first + 1);
-        for (long j = 1; j <= long(MEU); ++j) fill_changed(&BLKNOD.NOP(first, j), n, 0);
-        for (long j = 1; j <= 8; ++j) fill_changed(&BLKNOD.NOPS(first, j), n, 0);
-        for (float* a : {&BLKNOD.TH(first), &BLKNOD.AREA(first), &BLKLOD.AREA2(first), &BLKLOD.EVAPR(first)})
-            fill_changed(a, n, 0.0f);
-        for (int32_t* a : {&BLKNOD.ELORD(first), &BLKNOD.NCORN(first), &BLKNOD.NCORN2(first), &BLKNOD.IMAT(first),
-                           &BLKLOD.LAYREF(first), &BLKLOD.NLAYR(first)})
-            fill_changed(a, n, 0);
-    });
+    }
+    const long elements = BLK1.MAXE;
+    if (elements > 0) {
+        for (long j = 1; j <= long(MEU); ++j) fill_changed(&BLKNOD.NOP(1, j), std::size_t(elements), 0);
+        for (long j = 1; j <= 8; ++j) fill_changed(&BLKNOD.NOPS(1, j), std::size_t(elements), 0);
+        for (float* a : {&BLKNOD.TH(1), &BLKNOD.AREA(1), &BLKLOD.AREA2(1), &BLKLOD.EVAPR(1)})
+            fill_changed(a, std::size_t(elements), 0.0f);
+        for (int32_t* a : {&BLKNOD.ELORD(1), &BLKNOD.NCORN(1), &BLKNOD.NCORN2(1), &BLKNOD.IMAT(1), &BLKLOD.LAYREF(1),
+                           &BLKLOD.NLAYR(1)})
+            fill_changed(a, std::size_t(elements), 0);
+    }
     BLKCON.CMIN.fill(1.0f);
     BLKCON.CPOWER.fill(1.0f);
 }
