@@ -1,4 +1,5 @@
 #include "model/common/threads.hpp"
+#include <algorithm>
 
 #include <sched.h>
 
@@ -26,8 +27,14 @@ int processors_of_process() {
     return int(std::thread::hardware_concurrency());
 }
 
+// The most threads the program takes by itself. The calling thread stores and assembles every
+// element in order, and three workers computing the elements ahead keep up with it; more only
+// wake and wait (on 16 processors, 16 threads took 1.07 to 1.09 of the time of 4 on the
+// benchmarks' 99-station estuary). VORDELMAX_THREADS may ask for more.
+constexpr int DEFAULT_MOST = 4;
+
 int threads_of_process() {
-    int n = processors_of_process();
+    int n = std::min(processors_of_process(), DEFAULT_MOST);
     if (const char* s = std::getenv("VORDELMAX_THREADS")) {
         int v = 0;
         const auto [end, ec] = std::from_chars(s, s + std::strlen(s), v);

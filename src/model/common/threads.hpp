@@ -12,9 +12,9 @@
 namespace model {
 
 /// Threads that a pass may use: the count of the innermost ThreadCount guard alive; else the
-/// processors the process may run on (its affinity mask), or the positive count in the
-/// environment variable VORDELMAX_THREADS (a performance setting: 1 forces one thread); at most
-/// 64.
+/// processors the process may run on (its affinity mask), at most 4, or the positive count in
+/// the environment variable VORDELMAX_THREADS (a performance setting: 1 forces one thread); at
+/// most 64.
 int threads();
 
 /// While it lives, passes use `count` threads (1 to 64), whatever the machine and the

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <atomic>
 #include <cstdint>
@@ -130,33 +131,42 @@ TEST(ModelThreads, PoolsThatGotFewerWorkersThanAskedAreKept) {
         << "126: no limit set; 127: not run again; 1: a check failed";
 }
 
-// Without VORDELMAX_THREADS the count is the processors the process may run on: a process
-// bound to two of the machine's (a cluster's scheduler, a container's cpuset) runs two threads.
-// The test runs itself again in a fresh process, whose count is set as it starts, bound to the
-// first two processors of its own mask and with the variable unset.
-TEST(ModelThreads, CountWithoutTheVariableIsTheProcessorsOfTheAffinityMask) {
-    if (std::getenv("VORDELMAX_TEST_TWO_PROCESSORS") != nullptr) {
+// Without VORDELMAX_THREADS the count is the processors the process may run on, at most four:
+// a process bound to two of the machine's (a cluster's scheduler, a container's cpuset) runs two
+// threads, one bound to five or more runs four. The test runs itself again in fresh processes,
+// whose count is set as they start, bound to the first processors of its own mask and with the
+// variable unset; the child finds the count of its own mask.
+TEST(ModelThreads, CountWithoutTheVariableIsTheProcessorsOfTheAffinityMaskAtMostFour) {
+    if (std::getenv("VORDELMAX_TEST_BOUND") != nullptr) {
+        cpu_set_t own;
+        CPU_ZERO(&own);
+        ASSERT_EQ(::sched_getaffinity(0, sizeof own, &own), 0);
+        const int expected = std::min(CPU_COUNT(&own), 4);
         EXPECT_EQ(std::getenv("VORDELMAX_THREADS"), nullptr);
-        EXPECT_EQ(model::threads(), 2);
-        EXPECT_EQ(model::worker_pool().workers(), 1);
+        EXPECT_EQ(model::threads(), expected);
+        EXPECT_EQ(model::worker_pool().workers(), expected - 1);
         return;
     }
     cpu_set_t mine;
     CPU_ZERO(&mine);
     ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
     if (CPU_COUNT(&mine) < 2) GTEST_SKIP() << "the process may run on one processor only: no mask of two to bind to";
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
-        if (CPU_ISSET(cpu, &mine)) CPU_SET(cpu, &two);
     const auto bind = [](const void* mask) {
         return ::unsetenv("VORDELMAX_THREADS") == 0 &&
                ::sched_setaffinity(0, sizeof(cpu_set_t), static_cast<const cpu_set_t*>(mask)) == 0;
     };
-    EXPECT_EQ(rerun_in_child("CountWithoutTheVariableIsTheProcessorsOfTheAffinityMask", "VORDELMAX_TEST_TWO_PROCESSORS",
-                             bind, &two),
-              0)
-        << "126: not bound; 127: not run again; 1: a check failed";
+    for (const int count : {2, 5}) {
+        if (CPU_COUNT(&mine) < count) continue;
+        SCOPED_TRACE(count);
+        cpu_set_t first;
+        CPU_ZERO(&first);
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&first) < count; ++cpu)
+            if (CPU_ISSET(cpu, &mine)) CPU_SET(cpu, &first);
+        EXPECT_EQ(rerun_in_child("CountWithoutTheVariableIsTheProcessorsOfTheAffinityMaskAtMostFour",
+                                 "VORDELMAX_TEST_BOUND", bind, &first),
+                  0)
+            << "126: not bound; 127: not run again; 1: a check failed";
+    }
 }
 
 }  // namespace
