@@ -5,12 +5,16 @@
 // written back. The words after the fill are the same as after a plain fill: a word is left
 // alone only when its bits equal the value's (so -0 and a NaN are written over as any other).
 
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
+
+#include "model/common/param.hpp"
 
 namespace model {
 
@@ -61,6 +65,16 @@ void copy_changed(T* to, const T* from) {
 #ifndef NDEBUG
     for (int32_t k = 0; k < Q; ++k) assert(fill_detail::bits_of(to + k) == fill_detail::bits_of(from + k));
 #endif
+}
+
+/// The table of make(q) for every slot count q = 0..MQL, q an std::integral_constant (entry q
+/// for q constituents): a routine's bodies with the count fixed, one chosen at run time.
+template <class Make>
+constexpr auto per_slot_count(Make make) {
+    return [&make]<std::size_t... Q>(std::index_sequence<Q...>) {
+        return std::array{make(std::integral_constant<int32_t, int32_t(Q)>{})...};
+    }
+    (std::make_index_sequence<MQL + 1>{});
 }
 
 }  // namespace model

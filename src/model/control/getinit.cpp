@@ -336,12 +336,8 @@ void fill_nodes(NodeTable& a, NodeTable& b, NodeTable& c, NodeTable& e, const fl
         copy_changed<Q>(pe, w);
     }
 }
-template <std::size_t... Q>
-constexpr auto fill_table(std::index_sequence<Q...>) {
-    return std::array{&fill_nodes<int32_t(Q)>...};
-}
 // Entry q for q constituents, 0..MQL.
-constexpr auto FILL_NODES = fill_table(std::make_index_sequence<MQL + 1>{});
+constexpr auto FILL_NODES = per_slot_count([](auto q) { return &fill_nodes<decltype(q)::value>; });
 
 void uniform() {
     Blk1& b = BLK1;

@@ -145,12 +145,8 @@ void keep_constituents(int32_t first, int32_t last) {
         copy_changed<Q>(vdotob, vdotb);
     }
 }
-template <std::size_t... Q>
-constexpr auto keep_table(std::index_sequence<Q...>) {
-    return std::array{&keep_constituents<int32_t(Q)>...};
-}
 // Entry q for q constituents, 0..MQL.
-constexpr auto KEEP_CONSTITUENTS = keep_table(std::make_index_sequence<MQL + 1>{});
+constexpr auto KEEP_CONSTITUENTS = per_slot_count([](auto q) { return &keep_constituents<decltype(q)::value>; });
 
 // Nodes per piece of the start-of-step copies on the worker threads.
 constexpr int32_t KEEP_NODES_PER_PIECE = 8192;
