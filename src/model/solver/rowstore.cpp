@@ -1,6 +1,8 @@
 #include "model/solver/rowstore.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cmath>
 #include <type_traits>
 
@@ -45,6 +47,16 @@ struct Lanes {
 // the value the first one makes (every other value it reads is final already). When the first
 // is done, the second goes on as the one in progress and the next older one joins it. Each sum
 // keeps its own terms in its own order.
+// Where the back-substitution also writes each value it makes: R1's columns of the nqg members
+// for rows 1..nszf (none when r1 is null), and per row its visits, 0, 1 or 2 for more (row 0
+// 2 when a row outside 1..nszf was made).
+struct Copy {
+    float* r1 = nullptr;
+    int32_t nqg = 0;
+    int32_t nszf = 0;
+    uint8_t* seen = nullptr;
+};
+
 template <int S>
 struct BackRows {
     using vec = typename Lanes<S>::type;
@@ -122,8 +134,9 @@ struct BackRows {
         }
     }
 
-    // The rest of q's terms, then its value.
-    VORDELMAX_BODY static void finish(Sum& q, vec* xv) {
+    // The rest of q's terms, then its value, also written to its row of R1 (its nqg members)
+    // when `out` is given; `seen` counts the visits of its row.
+    VORDELMAX_BODY static void finish(Sum& q, vec* xv, const Copy& out) {
         vec s[V];
         for (int v = 0; v < V; ++v) s[v] = q.s[v];
         const int32_t* __restrict h = q.h;
@@ -135,13 +148,23 @@ struct BackRows {
         }
         vec* xe = xv + std::size_t(q.e) * V;
         for (int v = 0; v < V; ++v) xe[v] = s[v] + xe[v];
+        if (out.r1 == nullptr) return;
+        if (q.e < 1 || q.e > out.nszf) {
+            // A row outside 1..nszf: R1 is left to store.
+            out.seen[0] = 2;
+            return;
+        }
+        const float* lanes = reinterpret_cast<const float*>(xe);
+        for (int32_t k = 0; k < out.nqg; ++k) out.r1[std::size_t(k) * R1LD + std::size_t(q.e)] = lanes[k];
+        uint8_t& n = out.seen[q.e];
+        n = uint8_t(n < 2 ? n + 1 : 2);
     }
 };
 
 template <int S>
 VORDELMAX_BODY int32_t back_rows(const int32_t* __restrict lcolb, const int32_t* __restrict lpivb,
                                  const int32_t* __restrict hdrb, const float* __restrict rowb, float* __restrict x,
-                                 int32_t ipt, int32_t m, int32_t steps) {
+                                 int32_t ipt, int32_t m, int32_t steps, const Copy& out) {
     using B = BackRows<S>;
     typename B::vec* xv = reinterpret_cast<typename B::vec*>(x);
     int32_t left = std::min(steps, m);  // equations m, m - 1, ... still to open
@@ -154,10 +177,10 @@ VORDELMAX_BODY int32_t back_rows(const int32_t* __restrict lcolb, const int32_t*
             ipt = B::open(b, lcolb, lpivb, hdrb, rowb, ipt, m--);
             --left;
             B::add_both(a, b, xv, std::min(a.len - a.t, B::before(b, a.e, a.p0)));
-            B::finish(a, xv);
+            B::finish(a, xv, out);
             a = b;
         } else {
-            B::finish(a, xv);
+            B::finish(a, xv, out);
             break;
         }
     }
@@ -270,14 +293,26 @@ int32_t reduce_equations(int32_t m0, int32_t m1, int32_t ipt, int32_t nqg, int32
 
 template <int S>
 VORDELMAX_WIDE int32_t back_rows_wide(const int32_t* lcolb, const int32_t* lpivb, const int32_t* hdrb,
-                                      const float* rowb, float* x, int32_t ipt, int32_t m, int32_t steps) {
-    return back_rows<S>(lcolb, lpivb, hdrb, rowb, x, ipt, m, steps);
+                                      const float* rowb, float* x, int32_t ipt, int32_t m, int32_t steps,
+                                      const Copy& out) {
+    return back_rows<S>(lcolb, lpivb, hdrb, rowb, x, ipt, m, steps, out);
 }
 
 template <int S>
 int32_t back_rows_plain(const int32_t* lcolb, const int32_t* lpivb, const int32_t* hdrb, const float* rowb, float* x,
-                        int32_t ipt, int32_t m, int32_t steps) {
-    return back_rows<S>(lcolb, lpivb, hdrb, rowb, x, ipt, m, steps);
+                        int32_t ipt, int32_t m, int32_t steps, const Copy& out) {
+    return back_rows<S>(lcolb, lpivb, hdrb, rowb, x, ipt, m, steps, out);
+}
+
+// Runs the back-substitution with the copy `out`.
+void back_substitute_copying(int32_t nszf, int32_t nqg, const Copy& out) {
+    auto& B = BLKBUF;
+    with_lanes(nqg, [&](auto s) {
+        constexpr int S = decltype(s)::value;
+        const auto run = tuned::use_wide() ? back_rows_wide<S> : back_rows_plain<S>;
+        B.IPT = run(B.LCOLB.data(), B.LPIVB.data(), B.HDRB.data(), B.ROWB.data(), ROWSTORE_WORK.x, B.IPT, B.NEQB, nszf,
+                    out);
+    });
 }
 
 }  // namespace
@@ -311,13 +346,30 @@ int32_t reduce_dropping(int32_t m0, int32_t m1, int32_t ipt, int32_t nqg) {
     return reduce_equations<true>(m0, m1, ipt, nqg, 0);
 }
 
-void back_substitute(int32_t nszf, int32_t nqg) {
-    auto& B = BLKBUF;
-    with_lanes(nqg, [&](auto s) {
-        constexpr int S = decltype(s)::value;
-        const auto run = tuned::use_wide() ? back_rows_wide<S> : back_rows_plain<S>;
-        B.IPT = run(B.LCOLB.data(), B.LPIVB.data(), B.HDRB.data(), B.ROWB.data(), ROWSTORE_WORK.x, B.IPT, B.NEQB, nszf);
-    });
+void back_substitute(int32_t nszf, int32_t nqg) { back_substitute_copying(nszf, nqg, Copy{}); }
+
+void back_substitute_and_store(int32_t nszf, int32_t nqg) {
+    if (nszf < 1 || nszf > int32_t(MEQ)) {
+        back_substitute(nszf, nqg);
+        store(nszf, nqg);
+        return;
+    }
+    // Each value goes to R1 as it is made: when the walk made every row 1..nszf once, those are
+    // the values store would copy, and no other row of R1 would change.
+    uint8_t* seen = ROWSTORE_WORK.seen;
+    std::fill(seen, seen + nszf + 1, uint8_t(0));
+    back_substitute_copying(nszf, nqg, Copy{BLKSOL.R1.data(), nqg, nszf, seen});
+    bool once = seen[0] == 0;
+    for (int32_t q = 1; once && q <= nszf; ++q) once = seen[q] == 1;
+    if (!once) store(nszf, nqg);
+#ifndef NDEBUG
+    // The words of R1 are those of the copy after the walk.
+    const std::size_t S = std::size_t(lanes(nqg));
+    for (int k = 0; k < nqg; ++k)
+        for (int32_t q = 1; q <= nszf; ++q)
+            assert(std::bit_cast<uint32_t>(BLKSOL.R1.data()[std::size_t(k) * R1LD + std::size_t(q)]) ==
+                   std::bit_cast<uint32_t>(ROWSTORE_WORK.x[std::size_t(q) * S + std::size_t(k)]));
+#endif
 }
 
 }  // namespace model::rowstore

@@ -44,4 +44,9 @@ int32_t reduce_dropping(int32_t m0, int32_t m1, int32_t ipt, int32_t nqg);
 /// the last equation visited on return).
 void back_substitute(int32_t nszf, int32_t nqg);
 
+/// back_substitute, then store: the same words in R1 and in the row store. Each value is
+/// written to R1 as it is made, and the copy of store runs only when the walk did not make every
+/// row 1..nszf exactly once.
+void back_substitute_and_store(int32_t nszf, int32_t nqg);
+
 }  // namespace model::rowstore

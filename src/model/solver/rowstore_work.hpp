@@ -4,6 +4,7 @@
 // from one solve to the next, so no rule resets it. The solver's own (solver_state.cpp).
 
 #include <cstddef>
+#include <cstdint>
 
 #include "model/common/param.hpp"
 
@@ -13,6 +14,9 @@ namespace model {
 /// 64-byte aligned for the vector loops.
 struct RowStoreWork {
     alignas(64) float x[(MEQ + 2) * MQL]{};
+    /// Per row 1..NSZF, the times the back-substitution made its value (at most 2); row 0
+    /// marks a value made outside them.
+    uint8_t seen[MEQ + 1]{};
 };
 
 extern RowStoreWork ROWSTORE_WORK;

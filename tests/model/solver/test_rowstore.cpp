@@ -225,6 +225,74 @@ TEST_F(RowStoreTest, BackSubstitutionStopsAfterItsSteps) {
         }
 }
 
+// R1's rows 0..n + 1 of members 1..nqg, as words.
+std::vector<uint32_t> r1_words_around(int n, int nqg) {
+    std::vector<uint32_t> w;
+    for (int k = 1; k <= nqg; ++k)
+        for (int q = 0; q <= n + 1; ++q) w.push_back(std::bit_cast<uint32_t>(BLKSOL.R1(q, k)));
+    return w;
+}
+
+// The back-substitution that writes R1 as it goes leaves R1 and the row store as the
+// back-substitution followed by the copy to R1 does: when the walk makes every row once, and
+// when it does not (fewer equations stored than rows, an equation whose pivot row is that of
+// another, a pivot row past the rows), where the copy must still run. The rows are reduced
+// first, so that a row the walk leaves holds another value than R1's.
+TEST_F(RowStoreTest, BackSubstitutionWritingR1GivesTheWordsOfTheCopyAfterIt) {
+    enum class Walk { every_row_once, fewer_stored, a_row_twice, a_row_past_the_rows };
+    auto& B = BLKBUF;
+    for (Walk walk : {Walk::every_row_once, Walk::fewer_stored, Walk::a_row_twice, Walk::a_row_past_the_rows}) {
+        make_fronts(N, 21);
+        std::vector<int32_t> start(std::size_t(N) + 2, 0);
+        for (int32_t m = 1; m <= N; ++m) start[std::size_t(m + 1)] = start[std::size_t(m)] + B.LCOLB(m);
+        int32_t stored = N;
+        const auto pivot_header = [&](int32_t m) -> int32_t& {
+            return B.HDRB.data()[start[std::size_t(m)] + B.LPIVB(m) - 1];
+        };
+        if (walk == Walk::fewer_stored) stored = N - 10;
+        if (walk == Walk::a_row_twice) {
+            // An equation that was in the front before its own elimination, so that the
+            // reduction changed its row before the walk passes it by.
+            int32_t m = 200;
+            const auto in_front_before = [&](int32_t k) {
+                const int32_t e = std::abs(pivot_header(k));
+                for (int t = 0; t < B.LCOLB(k - 1); ++t)
+                    if (std::abs(B.HDRB.data()[start[std::size_t(k - 1)] + t]) == e) return true;
+                return false;
+            };
+            while (!in_front_before(m)) ++m;
+            pivot_header(m) = pivot_header(m + 1);
+        }
+        if (walk == Walk::a_row_past_the_rows) pivot_header(300) = N + 1;
+        for (int nqg : MEMBERS)
+            for (bool reference : {false, true}) {
+                const std::string what = std::to_string(int(walk)) + ", " + std::to_string(nqg) + " members, " +
+                                         (reference ? "plain" : "wide");
+                std::optional<tuned::Reference> guard;
+                if (reference) guard.emplace();
+                const auto run = [&](bool writing) {
+                    fill_r1(N, nqg, 23, false);
+                    for (int k = 1; k <= nqg; ++k) BLKSOL.R1(N + 1, k) = 0.5f;
+                    rowstore::load(N, nqg);
+                    rowstore::reduce(1, stored, 0, N, nqg);
+                    B.NEQB = stored;
+                    B.IPT = start[std::size_t(stored) + 1];
+                    if (writing) {
+                        rowstore::back_substitute_and_store(N, nqg);
+                    } else {
+                        rowstore::back_substitute(N, nqg);
+                        rowstore::store(N, nqg);
+                    }
+                    return std::pair{r1_words_around(N, nqg), B.IPT};
+                };
+                const auto want = run(false);
+                const auto got = run(true);
+                EXPECT_EQ(got.first, want.first) << what;
+                EXPECT_EQ(got.second, want.second) << what;
+            }
+    }
+}
+
 // The reduction that drops small values, over every stored equation and over a stretch of
 // them from its first word, against the elimination's reduction of R1.
 TEST_F(RowStoreTest, ReductionDroppingGivesTheWordsOfTheElimination) {

@@ -250,8 +250,7 @@ void Accelerator::front(int32_t& MODE, ElementRoutine element) {
     // The back-substitution on the row store: each value sees the operations of the one on R1.
     const int32_t nszf = BLK1.NSZF;
     if (!followed.rows_loaded) rowstore::load(nszf, call.nqg);
-    rowstore::back_substitute(nszf, call.nqg);
-    rowstore::store(nszf, call.nqg);
+    rowstore::back_substitute_and_store(nszf, call.nqg);
 }
 
 void Accelerator::resol(int32_t& MODE, ElementRoutine element) {
@@ -298,8 +297,7 @@ void Accelerator::resol(int32_t& MODE, ElementRoutine element) {
         reduce_after_loop(nszf, nqg, words, r.block, r.nps);
     }
     list_resol_section(r, t_el1);
-    rowstore::back_substitute(nszf, nqg);
-    rowstore::store(nszf, nqg);
+    rowstore::back_substitute_and_store(nszf, nqg);
 }
 
 }  // namespace model
