@@ -24,19 +24,6 @@ void distance_warning(int log, std::string_view what, int32_t k, double d, std::
     io::write(log, line, distance);
 }
 
-// [out] nodes[k]: the node nearest to point k of X, Y (of the nodes that `active` marks, all
-// when it is empty), in point order, each point more than 1000 m from its node warned about
-// before the next point is searched.
-void nearest_nodes(std::span<const double> X, std::span<const double> Y, std::span<const double> XG,
-                   std::span<const double> YG, std::span<const bool> active, std::vector<int32_t>& nodes, int log,
-                   std::string_view what, std::string_view tail) {
-    for (std::size_t k = 0; k < nodes.size(); ++k) {
-        double d = 0.0;
-        nodes[k] = nearest_node(XG, YG, X[k], Y[k], d, active);
-        if (d > 1000.0) distance_warning(log, what, int32_t(k + 1), d, tail);
-    }
-}
-
 // The finite grid nodes that `active` marks (all when it is empty) arranged for the polygon
 // test in a uniform grid of cells over their bounding box. A polygon's nodes are the indexed
 // nodes of its bounding box that pass its test (no node outside the box, nor one whose
@@ -92,6 +79,69 @@ public:
         std::sort(nodes.begin(), nodes.end());
     }
 
+    /// nearest_node(XG, YG, x, y, d, active) over the same nodes: the cells are searched ring by
+    /// ring around the point's cell until no node beyond the rings can be as near as the nearest
+    /// one found, and the candidates are then taken in node order by nearest_node's own rule.
+    int32_t nearest(double x, double y, double& d) const {
+        const double u = (x - x0_) / cw_, v = (y - y0_) / ch_;
+        // Far beyond the grid, or not finite (which no node is near), the plain search decides.
+        constexpr double FAR = 1.0e6;
+        if (members_.empty() || !(std::fabs(u) < FAR) || !(std::fabs(v) < FAR))
+            return nearest_node(XG_, YG_, x, y, d, active_);
+        const int64_t n = int64_t(cells_);
+        const int64_t ci = int64_t(std::floor(u)), cj = int64_t(std::floor(v));
+        // A node in column i lies at (x - x0) / cw in [i, i + 1), or at or beyond cells - 1 in the
+        // last column; so a node outside the square of cells within r of the point's cell lies
+        // at least r cells away along x or y (less a little for rounding: one part in a million
+        // of a cell).
+        const double cell = std::min(cw_, ch_);
+        const double slack = 1.0e-6 * cell;
+        const auto dist = [](int64_t a, int64_t lo, int64_t hi) { return a < lo ? lo - a : (a > hi ? a - hi : 0); };
+        const int64_t first = std::max(dist(ci, 0, n - 1), dist(cj, 0, n - 1));
+        const int64_t last = std::max({ci, n - 1 - ci, cj, n - 1 - cj});
+        candidates_.clear();
+        double best = std::numeric_limits<double>::infinity();
+        for (int64_t r = first; r <= last; ++r) {
+            const auto take = [&](int64_t i, int64_t j) {
+                if (i < 0 || i >= n || j < 0 || j >= n) return;
+                const std::size_t c = std::size_t(j) * cells_ + std::size_t(i);
+                for (std::size_t m = start_[c]; m < start_[c + 1]; ++m) {
+                    const std::size_t k = std::size_t(members_[m]);
+                    const double dx = XG_[k] - x, dy = YG_[k] - y;
+                    best = std::min(best, std::sqrt(dx * dx + dy * dy));
+                    candidates_.push_back(members_[m]);
+                }
+            };
+            if (r == 0) take(ci, cj);
+            for (int64_t t = -r; r > 0 && t <= r; ++t) {
+                take(ci + t, cj - r);
+                take(ci + t, cj + r);
+                if (t != -r && t != r) {
+                    take(ci - r, cj + t);
+                    take(ci + r, cj + t);
+                }
+            }
+            if (double(r) * cell - slack > best) break;
+        }
+        std::sort(candidates_.begin(), candidates_.end());
+        int32_t node = 1;
+        double best_d = std::numeric_limits<double>::max();
+        double best_d2 = std::numeric_limits<double>::infinity();
+        for (const int32_t k : candidates_) {
+            const double dx = XG_[std::size_t(k)] - x, dy = YG_[std::size_t(k)] - y;
+            const double d2 = dx * dx + dy * dy;
+            if (d2 > best_d2) continue;
+            const double dn = std::sqrt(d2);
+            if (dn < best_d) {
+                best_d = dn;
+                best_d2 = d2;
+                node = k + 1;
+            }
+        }
+        d = best_d;
+        return node;
+    }
+
 private:
     bool used(std::size_t k) const { return active_.empty() || active_[k]; }
     bool indexed(std::size_t k) const { return used(k) && std::isfinite(XG_[k]) && std::isfinite(YG_[k]); }
@@ -114,7 +164,22 @@ private:
     std::size_t cells_ = 1;
     std::vector<std::size_t> start_;
     std::vector<int32_t> members_;
+    mutable std::vector<int32_t> candidates_;  // work space of nearest
 };
+
+// [out] nodes[k]: the node nearest to point k of X, Y (of the nodes that `active` marks, all
+// when it is empty), in point order, each point more than 1000 m from its node warned about
+// before the next point is searched.
+void nearest_nodes(std::span<const double> X, std::span<const double> Y, std::span<const double> XG,
+                   std::span<const double> YG, std::span<const bool> active, std::vector<int32_t>& nodes, int log,
+                   std::string_view what, std::string_view tail) {
+    const NodeIndex index(XG, YG, active);
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        double d = 0.0;
+        nodes[k] = index.nearest(X[k], Y[k], d);
+        if (d > 1000.0) distance_warning(log, what, int32_t(k + 1), d, tail);
+    }
+}
 
 }  // namespace
 

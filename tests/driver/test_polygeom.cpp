@@ -2,6 +2,7 @@
 // point-in-polygon tests written out independently (a literal and an exact one).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -339,6 +340,77 @@ TEST_F(Search, CentroidAndStationWarningsStartAbove1000Metres) {
         "    ********** WARNING **********", "    NEAREST GRID PT TO STATION      2 IS   1.50 KM AWAY"};
     EXPECT_EQ(console.lines(), lines);
     EXPECT_EQ(log_lines(), lines);
+}
+
+// The nearest nodes of the centroids and stations (found through cells of the grid) are those
+// of the search over every node: on a lattice with nodes stacked on one another and points
+// halfway between nodes (ties), scattered nodes, nodes passed over, nodes of coordinates that
+// are not finite, and points inside, beside, far from and nowhere near the grid; and again with
+// nodes so far out that the cells span the whole grid and distances overflow.
+TEST_F(Search, NearestNodesAreThoseOfTheSearchOverEveryNode) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (bool far_nodes : {false, true}) {
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> spread(-100.0, 500.0);
+        std::vector<double> XG, YG;
+        for (int i = 0; i < 40; ++i)
+            for (int j = 0; j < 40; ++j) {
+                XG.push_back(10.0 * i);
+                YG.push_back(7.0 * j);
+            }
+        for (int k = 0; k < 200; ++k) {
+            const std::size_t at = rng() % 1600;
+            XG.push_back(XG[at]);
+            YG.push_back(YG[at]);
+        }
+        for (int k = 0; k < 800; ++k) {
+            XG.push_back(spread(rng));
+            YG.push_back(spread(rng));
+        }
+        std::vector<std::array<double, 2>> odd = {{NAN, 5.0}, {5.0, NAN}, {inf, 0.0}, {-inf, 3.0}};
+        if (far_nodes) odd.insert(odd.end(), {{1.0e300, 0.0}, {0.0, -1.0e300}, {1.0e15, 1.0e15}});
+        for (const auto& o : odd) {
+            const std::size_t at = rng() % XG.size();
+            XG.insert(XG.begin() + std::ptrdiff_t(at), o[0]);
+            YG.insert(YG.begin() + std::ptrdiff_t(at), o[1]);
+        }
+        std::unique_ptr<bool[]> active(new bool[XG.size()]);
+        for (std::size_t k = 0; k < XG.size(); ++k) active[k] = rng() % 5 != 0;
+        const std::span<const bool> marked(active.get(), XG.size());
+
+        std::vector<double> px, py;
+        for (int k = 0; k < 300; ++k) {
+            // halfway between lattice nodes, on them, and anywhere near the grid
+            px.push_back(5.0 * double(rng() % 80));
+            py.push_back(3.5 * double(rng() % 80));
+            px.push_back(spread(rng) * 1.5);
+            py.push_back(spread(rng) * 1.5);
+        }
+        const double far[][2] = {{1.0e7, 0.0}, {-2.0e8, 3.0e8}, {1.0e300, 1.0e300}, {NAN, 0.0},
+                                 {0.0, inf},   {-inf, -inf},    {195.0, -5.0e4},    {-900.0, 120.0}};
+        for (const auto& f : far) {
+            px.push_back(f[0]);
+            py.push_back(f[1]);
+        }
+        drvtest::Console console;
+        driver::Stations sta;
+        sta.NSTA = int32_t(px.size());
+        sta.SX = px;
+        sta.SY = py;
+        driver::Search search;
+        driver::station_nodes(sta, XG, YG, search, LOG);
+        driver::Polygons poly;
+        poly.NPOLY = int32_t(px.size());
+        search.PCX = px;
+        search.PCY = py;
+        driver::centroid_nodes(poly, XG, YG, marked, search, LOG);
+        for (std::size_t k = 0; k < px.size(); ++k) {
+            double d = 0.0;
+            SCOPED_TRACE(testing::Message() << (far_nodes ? "far nodes, " : "") << px[k] << ", " << py[k]);
+            EXPECT_EQ(search.NODES[k], driver::nearest_node(XG, YG, px[k], py[k], d));
+            EXPECT_EQ(search.NODEC[k], driver::nearest_node(XG, YG, px[k], py[k], d, marked));
+        }
+    }
 }
 
 TEST_F(Search, WithoutGridNodesEveryCentroidWarnsWithAsterisks) {
