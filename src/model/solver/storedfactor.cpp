@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "model/common/blocks.hpp"
 #include "model/solver/parallel/tuned.hpp"
@@ -32,6 +33,21 @@ bool StoredFactor::may_serve() const {
     return std::equal(s_.lastel.begin(), s_.lastel.end(), &BLKSOL.LASTEL(1));
 }
 
+namespace {
+
+// Whether columns 1..NCN (or ncn) of ESTIFM, rows 1..NCN, hold the words at est, column after
+// column; the usual node counts compare columns of a fixed length.
+template <int NCN>
+bool same_matrix(const uint32_t* est, int ncn) {
+    const int n = NCN > 0 ? NCN : ncn;
+    const std::size_t bytes = 4 * std::size_t(n);
+    uint32_t differ = 0;
+    for (int b = 1; b <= n; ++b, est += n) differ |= std::memcmp(BLKEST.ESTIFM.column(b), est, bytes) != 0 ? 1u : 0u;
+    return differ == 0;
+}
+
+}  // namespace
+
 bool StoredFactor::matches(std::size_t idx) const {
     const int ncn = BLK1.NCN;
     if (s_.ncn[idx] != ncn) return false;
@@ -39,10 +55,11 @@ bool StoredFactor::matches(std::size_t idx) const {
     for (int j = 1; j <= ncn; ++j)
         if (BLKELM.NK(j) != nk[j - 1]) return false;
     const uint32_t* est = s_.est.data() + s_.est_at[idx];
-    for (int b = 1; b <= ncn; ++b)
-        for (int a = 1; a <= ncn; ++a)
-            if (std::bit_cast<uint32_t>(BLKEST.ESTIFM(a, b)) != *est++) return false;
-    return true;
+    switch (ncn) {
+        case 8: return same_matrix<8>(est, ncn);
+        case 6: return same_matrix<6>(est, ncn);
+        default: return same_matrix<0>(est, ncn);
+    }
 }
 
 void StoredFactor::reduce(std::size_t idx, int32_t& m, int32_t& ipt, int32_t nqg) const {
