@@ -44,9 +44,10 @@
 /// (VORDELMAX_WIDER) for those with AVX-512.
 #if defined(__x86_64__)
 #define VORDELMAX_WIDE [[gnu::target("avx2")]]
-// The wider set keeps the vectors the compiler makes by itself at 32 bytes (where the compiler
-// takes that preference in the attribute): on processors that lower their clock for 64-byte
-// arithmetic, such vectors cost the whole run more than they save.
+// The wider set keeps the vectors the compiler makes by itself at 32 bytes (g++ by the
+// attribute, clang by an option of coef2_lanes.cpp in src/model/solver/CMakeLists.txt): on
+// processors that lower their clock for 64-byte arithmetic, such vectors cost the whole run more
+// than they save.
 #if defined(__clang__)
 #define VORDELMAX_WIDER [[gnu::target("avx2,avx512f,avx512vl,avx512dq,avx512bw")]]
 #else
