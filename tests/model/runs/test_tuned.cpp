@@ -102,7 +102,9 @@ TEST_P(TunedCompilations, GiveTheReferenceBitsOnTheReferenceGrids) {
         driver::WRTZQKFIL();
         driver::BLDCTL(cards, "grid.bin");
 
+        // The compilation computes every element and eliminates afresh.
         STORED_FACTOR.forget();
+        ELEMENT_REUSE.forget();
         std::vector<std::string> files;
         {
             const tuned::Narrowest only(c);
