@@ -72,6 +72,84 @@ TEST(TunedPaths, ReferenceGridsGiveTheSameBitsOnEitherPath) {
     io::set_console(nullptr, nullptr);
 }
 
+// Each compilation of the tuned bodies in turn, as far as this processor runs it, on the
+// reference grids: every file of a whole model call, and COEF2, FRONT and RESOL on the mesh it
+// left, bit for bit those of the reference bodies.
+class TunedCompilations : public ::testing::TestWithParam<tuned::Compilation> {};
+
+const char* name_of(tuned::Compilation c) {
+    switch (c) {
+        case tuned::Compilation::plain: return "plain";
+        case tuned::Compilation::wide: return "wide";
+        case tuned::Compilation::wider: return "wider";
+    }
+    return "?";
+}
+
+TEST_P(TunedCompilations, GiveTheReferenceBitsOnTheReferenceGrids) {
+    const tuned::Compilation c = GetParam();
+    if (!tuned::processor_runs(c))
+        GTEST_SKIP() << "this processor cannot run the " << name_of(c)
+                     << " compilation (it lacks AVX2, or AVX-512 F, VL, DQ and BW): not compared here";
+    std::ostringstream console;
+    io::set_console(nullptr, &console);
+    for (const Grid& g : referencecalls::grids()) {
+        testsupport::ScratchDir dir(std::string("compilation_") + name_of(c) + "_" + g.name);
+        dir.enter();
+        std::filesystem::copy_file(testsupport::data_path("reference/" + g.name + "/grid.bin"),
+                                   dir.path() / "grid.bin");
+        driver::CardImages cards;
+        driver::WRTZQKFIL();
+        driver::BLDCTL(cards, "grid.bin");
+
+        // The compilation computes every element and eliminates afresh.
+        STORED_FACTOR.forget();
+        ELEMENT_REUSE.forget();
+        std::vector<std::string> files;
+        {
+            const tuned::Narrowest only(c);
+            ASSERT_EQ(tuned::use_wide(), c != tuned::Compilation::plain);
+            ASSERT_EQ(tuned::use_wider(), c == tuned::Compilation::wider);
+            files = model_call(cards, g.stations, dir.path());
+        }
+        std::vector<std::string> plain;
+        {
+            const tuned::Reference reference;
+            plain = model_call(cards, g.stations, dir.path());
+        }
+        ASSERT_EQ(files.size(), plain.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            EXPECT_GT(files[i].size(), 1000u) << g.name << ", file " << i;
+            EXPECT_TRUE(files[i] == plain[i]) << g.name << ", file " << i;
+        }
+
+        BLKCON.NPS = 1;
+        io::open(3, "listing.txt");
+        io::open(ECHO_CHANNEL, "echo.txt");
+        BLK1.LOUT = 3;
+        tunedtest::PathBits w;
+        {
+            const tuned::Narrowest only(c);
+            w = tunedtest::run_path(false);
+        }
+        const tunedtest::PathBits p = tunedtest::run_path(true);
+        io::close(3);
+        io::close(ECHO_CHANNEL);
+        EXPECT_GT(tunedtest::nonzero(w.coef2), w.coef2.size() / 2) << g.name;
+        EXPECT_TRUE(w.coef2 == p.coef2) << g.name;
+        EXPECT_TRUE(w.front == p.front) << g.name;
+        EXPECT_TRUE(w.resol == p.resol) << g.name;
+    }
+    io::set_console(nullptr, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(TunedPaths, TunedCompilations,
+                         ::testing::Values(tuned::Compilation::plain, tuned::Compilation::wide,
+                                           tuned::Compilation::wider),
+                         [](const ::testing::TestParamInfo<tuned::Compilation>& info) {
+                             return std::string(name_of(info.param));
+                         });
+
 // Writes field over the columns of card from column (0-based) on.
 void put(std::string& card, std::size_t column, const char* field) { card.replace(column, std::strlen(field), field); }
 

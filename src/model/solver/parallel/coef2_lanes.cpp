@@ -652,12 +652,17 @@ VORDELMAX_WIDE void coef2_wide(int32_t N, int32_t MODE, const BlkShp2& shp, Coef
     coef2_body(N, MODE, shp, out, quiet);
 }
 
+VORDELMAX_WIDER void coef2_wider(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
+    coef2_body(N, MODE, shp, out, quiet);
+}
+
 void coef2_plain(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
     coef2_body(N, MODE, shp, out, quiet);
 }
 
 void coef2_run(int32_t N, int32_t MODE, const BlkShp2& shp, Coef2Result& out, bool quiet) {
-    if (tuned::use_wide()) coef2_wide(N, MODE, shp, out, quiet);
+    if (tuned::use_wider()) coef2_wider(N, MODE, shp, out, quiet);
+    else if (tuned::use_wide()) coef2_wide(N, MODE, shp, out, quiet);
     else coef2_plain(N, MODE, shp, out, quiet);
 }
 

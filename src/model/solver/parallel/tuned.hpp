@@ -28,9 +28,11 @@
 // store's reductions and back-substitution in lanes (rowstore.cpp) have the frontal solver's
 // own on R1 (front.cpp, resol.cpp). A tuned loop is written once (marked VORDELMAX_BODY) and compiled twice: for
 // any x86-64 processor and, marked VORDELMAX_WIDE, for processors with AVX2, which run the wide
-// one. The build forbids contraction and the wide set has no fused multiply-add, so both
-// compilations give the same bits too. On aarch64 both are compiled for the processor's own
-// vector lanes and the first runs. The front update of the elimination is such a loop in
+// one. COEF2's lanes have a third compilation, marked VORDELMAX_WIDER, for processors with
+// AVX-512 (F, VL, DQ and BW: 32 vector registers of 64 bytes), which run it in place of the
+// wide one. The build forbids contraction and neither set is given fused multiply-add, so
+// every compilation gives the same bits too. On aarch64 all are compiled for the processor's
+// own vector lanes and the first runs. The front update of the elimination is such a loop in
 // plain scalar code: its reference is its compilation for any processor. Under a Reference
 // guard the reference bodies run.
 
@@ -38,11 +40,22 @@
 
 /// A body compiled into each variant that calls it.
 #define VORDELMAX_BODY [[gnu::always_inline]] inline
-/// The tuned variant of a routine: compiled for processors with AVX2 (x86-64 only).
+/// The tuned variant of a routine: compiled for processors with AVX2 (x86-64 only), and
+/// (VORDELMAX_WIDER) for those with AVX-512.
 #if defined(__x86_64__)
 #define VORDELMAX_WIDE [[gnu::target("avx2")]]
+// The wider set keeps the vectors the compiler makes by itself at 32 bytes (g++ by the
+// attribute, clang by an option of coef2_lanes.cpp in src/model/solver/CMakeLists.txt): on
+// processors that lower their clock for 64-byte arithmetic, such vectors cost the whole run more
+// than they save.
+#if defined(__clang__)
+#define VORDELMAX_WIDER [[gnu::target("avx2,avx512f,avx512vl,avx512dq,avx512bw")]]
+#else
+#define VORDELMAX_WIDER [[gnu::target("avx2,avx512f,avx512vl,avx512dq,avx512bw,prefer-vector-width=256")]]
+#endif
 #else
 #define VORDELMAX_WIDE
+#define VORDELMAX_WIDER
 #endif
 
 namespace model::tuned {
@@ -52,6 +65,30 @@ bool use_tuned();
 /// Whether the wide compilations run: the tuned bodies run and the processor is an x86-64 one
 /// with AVX2.
 bool use_wide();
+/// Whether the wider compilations run (in place of the wide ones): the tuned bodies run and the
+/// processor is an x86-64 one with AVX-512 F, VL, DQ and BW. A Narrowest guard turns this and
+/// use_wide() off.
+bool use_wider();
+
+/// The compilations of the tuned bodies, narrowest first.
+enum class Compilation { plain, wide, wider };
+/// Whether this processor can run the compilation.
+bool processor_runs(Compilation c);
+
+/// While it lives, the tuned bodies run in no compilation wider than `widest` (a processor still
+/// runs only what it can): tests run each compilation in turn on the same input and compare the
+/// words. Its start and end change setting(), as a Reference guard's do. Guards nest; the end of
+/// one restores the limit before it.
+class Narrowest {
+public:
+    explicit Narrowest(Compilation widest);
+    ~Narrowest();
+    Narrowest(const Narrowest&) = delete;
+    Narrowest& operator=(const Narrowest&) = delete;
+
+private:
+    Compilation before_;
+};
 
 /// Whether a FRONT call may reuse the stored factorisation of an earlier call (StoredFactor):
 /// not while a Reference guard lives.
