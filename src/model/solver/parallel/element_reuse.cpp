@@ -170,18 +170,18 @@ Differences differences_for(const Source& s) {
 
 // Records the `count` items of s in t: one item alone when they all have the same words.
 void record_table(Table& t, const Source& s, std::size_t count) {
-    t.count = count;
-    t.width = s.width;
-    t.data.resize(count * s.width);
-    uint32_t* w = t.data.data();
-    const unsigned char* p = s.base;
-    for (std::size_t i = 0; i < count; ++i, p += 4 * s.stride, w += s.width) std::memcpy(w, p, 4 * s.width);
+    const std::size_t bytes = 4 * s.width;
     bool uniform = count > 0;
     for (std::size_t i = 1; uniform && i < count; ++i)
-        uniform = std::memcmp(t.data.data(), t.data.data() + i * s.width, 4 * s.width) == 0;
+        uniform = std::memcmp(s.base, s.base + 4 * s.stride * i, bytes) == 0;
+    t.count = count;
+    t.width = s.width;
     t.uniform = uniform;
-    if (uniform) t.data.resize(s.width);
+    t.data.resize(uniform ? s.width : count * s.width);
     t.data.shrink_to_fit();
+    uint32_t* w = t.data.data();
+    const unsigned char* p = s.base;
+    for (std::size_t i = 0; i < (uniform ? 1 : count); ++i, p += 4 * s.stride, w += s.width) std::memcpy(w, p, bytes);
 }
 
 // Compares the current words of the `count` items of s with those recorded in t, calling
