@@ -168,20 +168,28 @@ Differences differences_for(const Source& s) {
     return &differences<0, 0>;
 }
 
-// Records the `count` items of s in t: one item alone when they all have the same words.
+// Records the `count` items of s in t: one item alone when they all have the same words as
+// the first.
 void record_table(Table& t, const Source& s, std::size_t count) {
-    const std::size_t bytes = 4 * s.width;
-    bool uniform = count > 0;
-    for (std::size_t i = 1; uniform && i < count; ++i)
-        uniform = std::memcmp(s.base, s.base + 4 * s.stride * i, bytes) == 0;
+    const std::size_t width = s.width;
     t.count = count;
-    t.width = s.width;
-    t.uniform = uniform;
-    t.data.resize(uniform ? s.width : count * s.width);
+    t.width = width;
+    t.uniform = true;
+    t.data.resize(width);
+    for (std::size_t k = 0; k < width; ++k) t.data[k] = load(s.base + 4 * k);
+    const Differences diff = differences_for(s);
+    bool uniform = count > 0;
+    for (std::size_t b = 0; uniform && b < count; b += BLOCK) uniform = diff(s, t, b, std::min(count, b + BLOCK)) == 0;
+    if (!uniform) {
+        t.uniform = false;
+        t.data.resize(count * width);
+        uint32_t* w = t.data.data();
+        if (s.stride == width) std::memcpy(w, s.base, 4 * width * count);
+        else
+            for (std::size_t i = 0; i < count; ++i, w += width)
+                for (std::size_t k = 0; k < width; ++k) w[k] = load(s.base + 4 * (s.stride * i + k));
+    }
     t.data.shrink_to_fit();
-    uint32_t* w = t.data.data();
-    const unsigned char* p = s.base;
-    for (std::size_t i = 0; i < (uniform ? 1 : count); ++i, p += 4 * s.stride, w += s.width) std::memcpy(w, p, bytes);
 }
 
 // Compares the current words of the `count` items of s with those recorded in t, calling
