@@ -42,32 +42,65 @@ constinit std::vector<Coef2Result> g_ring;
 constinit std::vector<uint8_t> g_named;
 constinit std::vector<int32_t> g_order_room;
 
+// The active elements of `ELORD` (those before an entry 0, with `IMAT` > 0) into order, in its
+// room: false, with order empty, when one is named twice (it would read what its first call
+// stores: such an order runs as it is), lies outside 1..NE or is not COEF2's, or an entry lies
+// beyond the element tables. inside is left false when an entry read lay outside 1..NE.
+bool make_order(std::vector<int32_t>& order, bool& inside) {
+    const int32_t NE = BLK1.NE;
+    if (g_named.size() < std::size_t(std::max<int32_t>(NE, 0)) + 1) g_named.resize(std::size_t(NE) + 1, 0);
+    order.clear();
+    order.reserve(std::size_t(std::max<int32_t>(NE, 0)));
+    bool strays = false;
+    for (int32_t i = 1; i <= NE; ++i) {
+        const int32_t N = BLKNOD.ELORD(i);
+        if (N == 0) break;
+        if (N < 0 || N > int32_t(MEL)) {
+            // Beyond the element tables: the element routines meet it as they would.
+            strays = true;
+            break;
+        }
+        if (N > NE) inside = false;
+        if (BLKNOD.IMAT(N) <= 0) continue;
+        if (N > NE || g_named[std::size_t(N)] != 0 || !is_coef2_element(N)) {
+            strays = true;
+            break;
+        }
+        g_named[std::size_t(N)] = 1;
+        order.push_back(N);
+    }
+    for (int32_t N : order) g_named[std::size_t(N)] = 0;
+    if (strays) order.clear();
+    return !strays;
+}
+
 }  // namespace
 
 ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), element_(element), target_(r1_target()) {
     if (MODE == 0 || element != &element_coefs) return;
-    // An element named twice would read what its first call stores: such an order runs as it is.
-    const int32_t NE = BLK1.NE;
-    if (g_named.size() < std::size_t(std::max<int32_t>(NE, 0)) + 1) g_named.resize(std::size_t(NE) + 1, 0);
     order_.swap(g_order_room);
-    order_.clear();
-    order_.reserve(std::size_t(std::max<int32_t>(NE, 0)));
-    bool twice = false;
-    for (int32_t i = 1; i <= NE; ++i) {
-        const int32_t N = BLKNOD.ELORD(i);
-        if (N == 0) break;
-        if (BLKNOD.IMAT(N) <= 0) continue;
-        if (N < 0 || N > NE || g_named[std::size_t(N)] != 0 || !is_coef2_element(N)) {
-            twice = true;
-            break;
+    // The order of the pass before where it is made from the same words (not under the
+    // Reference guard, which makes every order).
+    const bool tuned = tuned::use_tuned();
+    const bool taken = tuned && ORDER_REUSE.take(order_);
+    if (taken) {
+#ifndef NDEBUG
+        // The order made afresh must be the one taken.
+        std::vector<int32_t> fresh;
+        bool inside = true;
+        make_order(fresh, inside);
+        if (fresh != order_) {
+            std::fprintf(stderr, "element order reused differs from the order made afresh\n");
+            std::abort();
         }
-        g_named[std::size_t(N)] = 1;
-        order_.push_back(N);
-    }
-    for (int32_t N : order_) g_named[std::size_t(N)] = 0;
-    if (twice) {
-        order_.clear();
-        return;
+#endif
+    } else {
+        bool inside = true;
+        const bool made = make_order(order_, inside);
+        if (tuned) {
+            if (made && inside && !order_.empty()) ORDER_REUSE.record(order_);
+            else ORDER_REUSE.forget();
+        }
     }
     if (order_.empty()) return;
     direct_ = true;

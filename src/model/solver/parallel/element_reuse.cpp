@@ -23,6 +23,7 @@ namespace model {
 
 ElementReuse ELEMENT_REUSE;
 AreaReuse AREA_REUSE;
+OrderReuse ORDER_REUSE;
 
 namespace {
 
@@ -540,6 +541,31 @@ void AreaReuse::record(const std::vector<int32_t>& elements) {
     std::memcpy(xy_.data() + np, BLKXYZ.CORD.column(2), 8 * np);
     areas_.resize(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) areas_[i] = std::bit_cast<uint32_t>(BLKNOD.AREA(elements[i]));
+}
+
+bool OrderReuse::take(std::vector<int32_t>& out) const {
+    if (ne_ < 0 || BLK1.NE != ne_) return false;
+    const std::size_t bytes = 4 * std::size_t(ne_);
+    if (std::memcmp(BLKNOD.ELORD.data(), elord_.data(), bytes) != 0 ||
+        std::memcmp(BLKNOD.IMAT.data(), imat_.data(), bytes) != 0 ||
+        std::memcmp(BLKNOD.NETYP.data(), netyp_.data(), bytes) != 0)
+        return false;
+    out.assign(order_.begin(), order_.end());
+    return true;
+}
+
+void OrderReuse::record(const std::vector<int32_t>& order) {
+    const int32_t NE = BLK1.NE;
+    if (NE < 1 || NE > int32_t(MEL)) {
+        forget();
+        return;
+    }
+    const std::size_t ne = std::size_t(NE);
+    elord_.assign(BLKNOD.ELORD.data(), BLKNOD.ELORD.data() + ne);
+    imat_.assign(BLKNOD.IMAT.data(), BLKNOD.IMAT.data() + ne);
+    netyp_.assign(BLKNOD.NETYP.data(), BLKNOD.NETYP.data() + ne);
+    order_ = order;
+    ne_ = NE;
 }
 
 void ElementReuse::forget() {

@@ -88,6 +88,27 @@ private:
 /// The process's cache of element results (the solver's own lasting state).
 extern ElementReuse ELEMENT_REUSE;
 
+/// The active elements of the element pass (COEF2's, in the order `ELORD`), kept from one
+/// pass to the next: the order is made from `NE` and `ELORD`, `IMAT` and `NETYP` of elements 1
+/// to NE. A pass whose words are the ones recorded takes the recorded order.
+class OrderReuse {
+public:
+    /// Whether the recorded order is that of the blocks now: it is then left in out.
+    bool take(std::vector<int32_t>& out) const;
+    /// Records `order`, made from the blocks now reading elements 1 to NE alone.
+    void record(const std::vector<int32_t>& order);
+    /// Forgets the order recorded.
+    void forget() { ne_ = -1; }
+
+private:
+    int32_t ne_ = -1;                            // NE as recorded (-1: nothing recorded)
+    std::vector<int32_t> elord_, imat_, netyp_;  // of elements 1 to NE
+    std::vector<int32_t> order_;
+};
+
+/// The process's element order kept for reuse (the solver's own lasting state).
+extern OrderReuse ORDER_REUSE;
+
 /// The plan areas of the geometry pass's elements (coef2_areas), kept from one pass to the
 /// next: an element's area is made from its connectivity `NOP` (its first eight columns, the
 /// eighth node-count test among them) and the x and y of the nodes it names, with the shape
