@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -224,16 +225,10 @@ PassBits element_pass(bool reference, const std::vector<int32_t>& order, const s
     return out;
 }
 
-// One word changed between two matrix passes of one thread: the second pass computes again
-// exactly the elements that word reaches (those naming a node whose value changed, the element
-// whose own word changed, those of a material whose diffusion changed, every element for a
-// setting of the run) and takes the recorded results of the others, and every element's
-// results are the reference path's, bit for bit.
-TEST(TunedPaths, ElementResultsAreComputedAgainWhereOneWordOfTheirInputsChanged) {
+// The blocks as a model call on the first reference grid leaves them, on one thread, its first
+// pass's members taken again, with the listing and echo channels open in dir.
+void the_mesh_of_a_call(testsupport::ScratchDir& dir) {
     const Grid& g = referencecalls::grids().front();
-    std::ostringstream console;
-    io::set_console(nullptr, &console);
-    testsupport::ScratchDir dir("tuned_reuse_words");
     dir.enter();
     std::filesystem::copy_file(testsupport::data_path("reference/" + g.name + "/grid.bin"), dir.path() / "grid.bin");
     driver::CardImages cards;
@@ -247,6 +242,18 @@ TEST(TunedPaths, ElementResultsAreComputedAgainWhereOneWordOfTheirInputsChanged)
     io::open(3, "listing.txt");
     io::open(ECHO_CHANNEL, "echo.txt");
     BLK1.LOUT = 3;
+}
+
+// One word changed between two matrix passes of one thread: the second pass computes again
+// exactly the elements that word reaches (those naming a node whose value changed, the element
+// whose own word changed, those of a material whose diffusion changed, every element for a
+// setting of the run) and takes the recorded results of the others, and every element's
+// results are the reference path's, bit for bit.
+TEST(TunedPaths, ElementResultsAreComputedAgainWhereOneWordOfTheirInputsChanged) {
+    std::ostringstream console;
+    io::set_console(nullptr, &console);
+    testsupport::ScratchDir dir("tuned_reuse_words");
+    the_mesh_of_a_call(dir);
 
     std::vector<int32_t> order;
     {
@@ -353,6 +360,59 @@ TEST(TunedPaths, ElementResultsAreComputedAgainWhereOneWordOfTheirInputsChanged)
         EXPECT_EQ(tuned.reused, expected);
         EXPECT_GT(tunedtest::nonzero(tuned.bits), tuned.bits.size() / 4);
         EXPECT_TRUE(tuned.bits == plain.bits);
+    }
+    io::close(3);
+    io::close(ECHO_CHANNEL);
+    io::set_console(nullptr, nullptr);
+}
+
+// The element pass's order, taken from the pass before where its words are the same, follows
+// each change of them: the order of a pass after the change is the one the reference path
+// makes, and differs from the order before it.
+TEST(TunedPaths, ElementPassOrderFollowsEachChangeOfTheWordsItIsMadeFrom) {
+    std::ostringstream console;
+    io::set_console(nullptr, &console);
+    testsupport::ScratchDir dir("tuned_reuse_order");
+    the_mesh_of_a_call(dir);
+    const auto order_of_pass = [](bool reference) {
+        std::optional<tuned::Reference> guard;
+        if (reference) guard.emplace();
+        ThreadCount threads(1);
+        const ElementPass pass(1, &element_coefs);
+        return pass.order();
+    };
+    const std::vector<int32_t> before = order_of_pass(false);
+    ASSERT_GT(before.size(), 100u);
+    ASSERT_TRUE(order_of_pass(false) == before);
+    const int32_t E = before[before.size() / 2];
+    const int32_t at = int32_t(before.size() / 2) + 1;  // E's place in ELORD (every element active)
+    ASSERT_EQ(BLKNOD.ELORD(at), E);
+    const auto elord = std::make_unique<decltype(BLKNOD.ELORD)>(BLKNOD.ELORD);
+    const auto imat = std::make_unique<decltype(BLKNOD.IMAT)>(BLKNOD.IMAT);
+    const auto netyp = std::make_unique<decltype(BLKNOD.NETYP)>(BLKNOD.NETYP);
+    struct Change {
+        const char* what;
+        void (*apply)(int32_t E, int32_t at);
+    };
+    const Change changes[] = {
+        {"two elements swapped in the order", [](int32_t, int32_t) { std::swap(BLKNOD.ELORD(1), BLKNOD.ELORD(2)); }},
+        {"the order ended early", [](int32_t, int32_t at) { BLKNOD.ELORD(at) = 0; }},
+        {"an element made inactive", [](int32_t E, int32_t) { BLKNOD.IMAT(E) = 0; }},
+        {"an element of another type", [](int32_t E, int32_t) { BLKNOD.NETYP(E) = 20; }},
+        {"an element of a code beyond COEF2's", [](int32_t E, int32_t) { BLKNOD.IMAT(E) = 950; }},
+        {"an element named twice", [](int32_t E, int32_t) { BLKNOD.ELORD(1) = E; }},
+    };
+    for (const Change& ch : changes) {
+        SCOPED_TRACE(ch.what);
+        ch.apply(E, at);
+        const std::vector<int32_t> tuned = order_of_pass(false);
+        const std::vector<int32_t> plain = order_of_pass(true);
+        BLKNOD.ELORD = *elord;
+        BLKNOD.IMAT = *imat;
+        BLKNOD.NETYP = *netyp;
+        EXPECT_TRUE(tuned == plain);
+        EXPECT_FALSE(tuned == before);
+        EXPECT_TRUE(order_of_pass(false) == before);
     }
     io::close(3);
     io::close(ECHO_CHANNEL);
