@@ -308,8 +308,10 @@ const uint32_t* fetch_rows(Coef2Result& out, int32_t ncn, int32_t nqg, const uin
 }  // namespace
 
 bool ElementReuse::begin(int32_t MODE, const std::vector<int32_t>& order) {
-    std::fill(usable_.begin(), usable_.end(), uint8_t(0));
-    if (order.empty() || !covered(MODE)) return false;
+    if (order.empty() || !covered(MODE)) {
+        std::fill(usable_.begin(), usable_.end(), uint8_t(0));
+        return false;
+    }
     const int32_t NE = BLK1.NE;
     const int32_t nqal = BLK1.NQAL;
     const int32_t nqg = BLKCON.NQG;
