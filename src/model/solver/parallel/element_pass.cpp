@@ -36,22 +36,71 @@ constexpr std::size_t RING = 128;  // pieces whose results are held at once
 // ahead and used by every pass after it.
 constinit std::vector<Coef2Result> g_ring;
 
+// Work space of the passes' orders: a mark per element, all 0 between passes, and the room of
+// the last order ended, which the next pass takes (a pass made while another lives makes its
+// own). Neither keeps a value from one pass to the next.
+constinit std::vector<uint8_t> g_named;
+constinit std::vector<int32_t> g_order_room;
+
+// The active elements of `ELORD` (those before an entry 0, with `IMAT` > 0) into order, in its
+// room: false, with order empty, when one is named twice (it would read what its first call
+// stores: such an order runs as it is), lies outside 1..NE or is not COEF2's, or an entry lies
+// beyond the element tables. inside is left false when an entry read lay outside 1..NE.
+bool make_order(std::vector<int32_t>& order, bool& inside) {
+    const int32_t NE = BLK1.NE;
+    if (g_named.size() < std::size_t(std::max<int32_t>(NE, 0)) + 1) g_named.resize(std::size_t(NE) + 1, 0);
+    order.clear();
+    order.reserve(std::size_t(std::max<int32_t>(NE, 0)));
+    bool strays = false;
+    for (int32_t i = 1; i <= NE; ++i) {
+        const int32_t N = BLKNOD.ELORD(i);
+        if (N == 0) break;
+        if (N < 0 || N > int32_t(MEL)) {
+            // Beyond the element tables: the element routines meet it as they would.
+            strays = true;
+            break;
+        }
+        if (N > NE) inside = false;
+        if (BLKNOD.IMAT(N) <= 0) continue;
+        if (N > NE || g_named[std::size_t(N)] != 0 || !is_coef2_element(N)) {
+            strays = true;
+            break;
+        }
+        g_named[std::size_t(N)] = 1;
+        order.push_back(N);
+    }
+    for (int32_t N : order) g_named[std::size_t(N)] = 0;
+    if (strays) order.clear();
+    return !strays;
+}
+
 }  // namespace
 
 ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), element_(element), target_(r1_target()) {
     if (MODE == 0 || element != &element_coefs) return;
-    // An element named twice would read what its first call stores: such an order runs as it is.
-    std::vector<bool> seen(std::size_t(std::max<int32_t>(BLK1.NE, 0)) + 1, false);
-    for (int32_t i = 1; i <= BLK1.NE; ++i) {
-        const int32_t N = BLKNOD.ELORD(i);
-        if (N == 0) break;
-        if (BLKNOD.IMAT(N) <= 0) continue;
-        if (N < 0 || N > BLK1.NE || seen[std::size_t(N)] || !is_coef2_element(N)) {
-            order_.clear();
-            return;
+    order_.swap(g_order_room);
+    // The order of the pass before where it is made from the same words (not under the
+    // Reference guard, which makes every order).
+    const bool tuned = tuned::use_tuned();
+    const bool taken = tuned && ORDER_REUSE.take(order_);
+    if (taken) {
+#ifndef NDEBUG
+        // The order made afresh must be the one taken.
+        std::vector<int32_t> fresh;
+        bool inside = true;
+        make_order(fresh, inside);
+        if (fresh != order_) {
+            std::fprintf(stderr, "element order reused differs from the order made afresh\n");
+            std::abort();
         }
-        seen[std::size_t(N)] = true;
-        order_.push_back(N);
+#endif
+    } else {
+        bool inside = true;
+        const bool made = make_order(order_, inside);
+        if (tuned) {
+            if (made && inside && !order_.empty()) ORDER_REUSE.record(order_);
+            else ORDER_REUSE.forget();
+        }
     }
     if (order_.empty()) return;
     direct_ = true;
@@ -78,6 +127,12 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
                 coef2_compute(order_[std::size_t(i)], mode, out[std::size_t(i) % slots], true);
         },
         int32_t(std::min(pieces, RING))));
+}
+
+ElementPass::~ElementPass() {
+    // The pieces ahead read the order: they end before its room is given back.
+    batch_.reset();
+    if (order_.capacity() > g_order_room.capacity()) g_order_room.swap(order_);
 }
 
 void ElementPass::compute_here(int32_t N) {

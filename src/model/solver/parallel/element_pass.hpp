@@ -29,6 +29,7 @@ public:
     /// element's results itself, and computes ahead on several threads when the constituents'
     /// source terms allow it.
     ElementPass(int32_t MODE, ElementRoutine element);
+    ~ElementPass();
     ElementPass(const ElementPass&) = delete;
     ElementPass& operator=(const ElementPass&) = delete;
 

@@ -1,6 +1,7 @@
 #include "model/solver/parallel/element_reuse.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +23,9 @@ namespace model {
 
 ElementReuse ELEMENT_REUSE;
 AreaReuse AREA_REUSE;
+OrderReuse ORDER_REUSE;
 
 namespace {
-
-using Words = ElementReuse::Words;
 
 // Appends the words of values (their bits, as they are in memory).
 struct Key {
@@ -68,11 +68,12 @@ bool covered(int32_t MODE) {
 }
 
 // The settings and tables a covered pass reads, the same for every element.
-std::vector<uint32_t> run_key(int32_t MODE) {
+void run_key(int32_t MODE, std::vector<uint32_t>& out) {
     const Blkcon& con = BLKCON;
     const Blk1& b1 = BLK1;
     const Blktim& tim = BLKTIM;
-    Key k;
+    Key k{std::move(out)};
+    k.w.clear();
     k.add(MODE);
     k.add(b1.NQAL);
     k.add(con.NQG);
@@ -96,96 +97,194 @@ std::vector<uint32_t> run_key(int32_t MODE) {
         for (int32_t q = 1; q <= b1.NQAL; ++q)
             for (int32_t s = 1; s <= 8; ++s) k.add(b1.RATEQ(q, s, m));
     }
-    return k.w;
+    out = std::move(k.w);
 }
 
-// Whether the width words at a and b are the same (a loop of a few words, inlined).
-inline bool same_words(const uint32_t* a, const uint32_t* b, std::size_t width) {
+// A table the cache compares where it is: item i's `width` words of 4 bytes at
+// base + 4 * stride * i (stride in words).
+struct Source {
+    const unsigned char* base = nullptr;
+    std::size_t stride = 1;
+    std::size_t width = 1;
+};
+
+template <class T>
+Source source(const T* first, std::size_t stride, std::size_t width) {
+    return {reinterpret_cast<const unsigned char*>(first), stride * sizeof(T) / 4, width * sizeof(T) / 4};
+}
+
+inline uint32_t load(const unsigned char* p) {
+    uint32_t u;
+    std::memcpy(&u, p, 4);
+    return u;
+}
+
+using Table = ElementReuse::Table;
+
+// Items compared at once before each of them is looked at.
+constexpr std::size_t BLOCK = 256;
+
+// The OR of the differences between the words of items [first, end) of s and the record (W
+// and S the width and stride when fixed, 0 when taken from s).
+template <std::size_t W, std::size_t S>
+uint32_t differences(const Source& s, const Table& t, std::size_t first, std::size_t end) {
+    const std::size_t width = W ? W : s.width;
+    const std::size_t stride = S ? S : s.stride;
+    const unsigned char* p = s.base + 4 * stride * first;
     uint32_t diff = 0;
-    for (std::size_t k = 0; k < width; ++k) diff |= a[k] ^ b[k];
-    return diff == 0;
+    if (t.uniform) {
+        const uint32_t* v = t.data.data();
+        for (std::size_t i = first; i < end; ++i, p += 4 * stride)
+            for (std::size_t k = 0; k < width; ++k) diff |= load(p + 4 * k) ^ v[k];
+        return diff;
+    }
+    if (stride == width) return std::memcmp(p, t.data.data() + first * width, 4 * width * (end - first)) != 0;
+    const uint32_t* r = t.data.data() + first * width;
+    for (std::size_t i = first; i < end; ++i, p += 4 * stride, r += width)
+        for (std::size_t k = 0; k < width; ++k) diff |= load(p + 4 * k) ^ r[k];
+    return diff;
 }
 
-// Whether the record's `count` items of `width` words are all the same words as its first.
-bool all_as_first(const Words& w) {
-    const uint32_t* first = w.data.data();
-    for (std::size_t i = 1; i < w.count; ++i)
-        if (!same_words(first, w.data.data() + i * w.width, w.width)) return false;
-    return true;
+using Differences = uint32_t (*)(const Source&, const Table&, std::size_t, std::size_t);
+
+// The body of differences for the shape of s: the contiguous tables of one or two words, the
+// velocities (two of six words), and up to eight of the constituent slots of a node.
+Differences differences_for(const Source& s) {
+    if (s.stride == s.width) {
+        if (s.width == 1) return &differences<1, 1>;
+        if (s.width == 2) return &differences<2, 2>;
+    }
+    if (s.stride == 6 && s.width == 2) return &differences<2, 6>;
+    if (s.stride == MQL) switch (s.width) {
+            case 1: return &differences<1, MQL>;
+            case 2: return &differences<2, MQL>;
+            case 3: return &differences<3, MQL>;
+            case 4: return &differences<4, MQL>;
+            case 5: return &differences<5, MQL>;
+            case 6: return &differences<6, MQL>;
+            case 7: return &differences<7, MQL>;
+            case 8: return &differences<8, MQL>;
+            default: break;
+        }
+    return &differences<0, 0>;
 }
 
-// Compares the current words of `count` items (fill(i, words) writes item i's; same(i, words)
-// says whether they are those at words) with those recorded in w, calling mark(i) for each
-// item that differs, then records the current ones. Every item differs from a record of
-// another count or width.
-template <class Fill, class Same, class Mark>
-void refresh(Words& w, std::size_t count, std::size_t width, Fill fill, Same same, Mark mark) {
-    const bool comparable = w.count == count && w.width == width && !w.data.empty();
-    if (comparable && !w.uniform) {
-        // A record of every item keeps its words where they are, and takes the current words
-        // of each item that differs in its place; it becomes one item when they all end the
-        // same.
-        bool any = false;
-        for (std::size_t i = 0; i < count; ++i) {
-            uint32_t* rec = w.data.data() + i * width;
-            if (!same(i, rec)) {
-                mark(i);
-                any = true;
-                fill(i, rec);
-            }
-        }
-        if (any && all_as_first(w)) {
-            w.uniform = true;
-            w.data.resize(width);
-            w.data.shrink_to_fit();
-        }
+// Records the `count` items of s in t: one item alone when they all have the same words as
+// the first.
+void record_table(Table& t, const Source& s, std::size_t count) {
+    const std::size_t width = s.width;
+    t.count = count;
+    t.width = width;
+    t.uniform = true;
+    t.data.resize(width);
+    for (std::size_t k = 0; k < width; ++k) t.data[k] = load(s.base + 4 * k);
+    const Differences diff = differences_for(s);
+    bool uniform = count > 0;
+    for (std::size_t b = 0; uniform && b < count; b += BLOCK) uniform = diff(s, t, b, std::min(count, b + BLOCK)) == 0;
+    if (!uniform) {
+        t.uniform = false;
+        t.data.resize(count * width);
+        uint32_t* w = t.data.data();
+        if (s.stride == width) std::memcpy(w, s.base, 4 * width * count);
+        else
+            for (std::size_t i = 0; i < count; ++i, w += width)
+                for (std::size_t k = 0; k < width; ++k) w[k] = load(s.base + 4 * (s.stride * i + k));
+    }
+    t.data.shrink_to_fit();
+}
+
+// Compares the current words of the `count` items of s with those recorded in t, calling
+// mark(i) for each item that differs, then records the current ones (a record of one item that
+// no longer holds for every item is made again). A record of another count or width, or none,
+// is made afresh with no item marked: the caller takes every item as changed.
+template <class Mark>
+void refresh(Table& t, const Source& s, std::size_t count, Mark mark) {
+    if (t.count != count || t.width != s.width || t.data.empty()) {
+        record_table(t, s, count);
         return;
     }
-    if (comparable) {
-        // A record of one item: most passes find every item the same, which leaves it as it is.
-        const uint32_t* rec = w.data.data();
-        bool any = false;
-        for (std::size_t i = 0; i < count && !any; ++i) any = !same(i, rec);
-        if (!any) return;
+    const Differences diff = differences_for(s);
+    bool again = false;
+    for (std::size_t b = 0; b < count; b += BLOCK) {
+        const std::size_t end = std::min(count, b + BLOCK);
+        if (diff(s, t, b, end) == 0) continue;
+        for (std::size_t i = b; i < end; ++i) {
+            if (diff(s, t, i, i + 1) == 0) continue;
+            mark(i);
+            if (t.uniform) again = true;
+            else std::memcpy(t.data.data() + i * s.width, s.base + 4 * s.stride * i, 4 * s.width);
+        }
     }
-    std::vector<uint32_t> cur(width), first(width);
-    bool uniform = true;
-    for (std::size_t i = 0; i < count; ++i) {
-        fill(i, cur.data());
-        if (i == 0) std::copy(cur.begin(), cur.end(), first.begin());
-        else if (uniform && !same_words(cur.data(), first.data(), width)) uniform = false;
-        if (!comparable || !same_words(cur.data(), w.item(i), width)) mark(i);
-    }
-    w.count = count;
-    w.width = width;
-    w.uniform = uniform;
-    if (uniform) {
-        w.data = first;
-        w.data.shrink_to_fit();
-        return;
-    }
-    w.data.resize(count * width);
-    w.data.shrink_to_fit();
-    for (std::size_t i = 0; i < count; ++i) fill(i, w.data.data() + i * width);
+    if (again) record_table(t, s, count);
 }
 
-// As above, item i's words compared by writing them beside the record's.
-template <class Fill, class Mark>
-void refresh(Words& w, std::size_t count, std::size_t width, Fill fill, Mark mark) {
-    std::vector<uint32_t> cur(width);
-    const auto same = [&fill, &cur, width](std::size_t i, const uint32_t* rec) {
-        fill(i, cur.data());
-        return same_words(cur.data(), rec, width);
-    };
-    refresh(w, count, width, fill, same, mark);
+// Whether an item of s differs from the record t (of count items).
+bool any_differs(const Table& t, const Source& s, std::size_t count) {
+    if (t.count != count || t.width != s.width || t.data.empty()) return true;
+    const Differences diff = differences_for(s);
+    for (std::size_t b = 0; b < count; b += BLOCK)
+        if (diff(s, t, b, std::min(count, b + BLOCK)) != 0) return true;
+    return false;
 }
 
-uint32_t word(float v) { return std::bit_cast<uint32_t>(v); }
-uint32_t word(int32_t v) { return std::bit_cast<uint32_t>(v); }
-void words(double v, uint32_t* out) {
-    const uint64_t u = std::bit_cast<uint64_t>(v);
-    out[0] = uint32_t(u);
-    out[1] = uint32_t(u >> 32);
+// The element tables of a pass, in their fixed order: the connectivity (the first eight
+// columns of NOP), the material and the type, the evaporation and inflow, the load and the
+// source of each member, the masses of the constituents.
+constexpr std::size_t NOP_TABLES = 8;
+void element_sources(std::vector<Source>& out, int32_t nqg, int32_t nqal) {
+    const Blknod& nod = BLKNOD;
+    const Blklod& lod = BLKLOD;
+    const Blkcon& con = BLKCON;
+    out.clear();
+    for (int32_t j = 1; j <= int32_t(NOP_TABLES); ++j) out.push_back(source(nod.NOP.column(j), 1, 1));
+    out.push_back(source(nod.IMAT.data(), 1, 1));
+    out.push_back(source(nod.NETYP.data(), 1, 1));
+    out.push_back(source(lod.EVAPR.data(), 1, 1));
+    out.push_back(source(lod.EINFL.data(), 1, 1));
+    for (int32_t K = 1; K <= nqg; ++K) {
+        const int32_t k = std::abs(con.IQLST(con.NPS, K));
+        out.push_back(source(lod.ELLOAD.column(k), 1, 1));
+        out.push_back(source(lod.EVOL.column(k), 1, 1));
+    }
+    for (int32_t k = 1; k <= nqal; ++k) out.push_back(source(lod.EMASS.column(k), 1, 1));
+}
+
+// The diffusion data of the material types: DIFF and DMIN of the two plane directions.
+void material_sources(std::vector<Source>& out) {
+    const Blknod& nod = BLKNOD;
+    out.clear();
+    for (int32_t d = 1; d <= 2; ++d) {
+        out.push_back(source(nod.DIFF.column(d), 1, 1));
+        out.push_back(source(nod.DMIN.column(d), 1, 1));
+    }
+}
+
+// The values of the nodes: concentrations, their time derivatives and vertical weights (the
+// nqal slots of each node), the depth, bed, depth factors and velocities, the density and the
+// coordinates.
+void node_sources(std::vector<Source>& out, int32_t nqal) {
+    const Blknod& nod = BLKNOD;
+    const std::size_t q = std::size_t(nqal);
+    out.clear();
+    out.push_back(source(nod.CONC.column(1), MQL, q));
+    out.push_back(source(nod.VDOT.column(1), MQL, q));
+    out.push_back(source(BLKSAV.VWGT.column(1), MQL, q));
+    out.push_back(source(nod.DEP.data(), 1, 1));
+    out.push_back(source(nod.AO.data(), 1, 1));
+    out.push_back(source(nod.DEPFAC.data(), 1, 1));
+    out.push_back(source(nod.DEPFC2.data(), 1, 1));
+    out.push_back(source(nod.VEL.column(1), 6, 2));
+    out.push_back(source(BLKDEN.DENSR.data(), 1, 1));
+    out.push_back(source(BLKXYZ.CORD.column(1), 1, 1));
+    out.push_back(source(BLKXYZ.CORD.column(2), 1, 1));
+}
+
+// The largest node the elements of order name (their first eight columns of NOP).
+int32_t largest_node(const std::vector<int32_t>& order) {
+    int32_t last = 0;
+    for (int32_t N : order)
+        for (int32_t j = 1; j <= 8; ++j) last = std::max(last, std::abs(BLKNOD.NOP(N, j)));
+    return last;
 }
 
 // Words of the results of an element of ncn nodes but its right-hand sides: its area, its matrix
@@ -209,24 +308,32 @@ const uint32_t* fetch_rows(Coef2Result& out, int32_t ncn, int32_t nqg, const uin
 }  // namespace
 
 bool ElementReuse::begin(int32_t MODE, const std::vector<int32_t>& order) {
-    std::fill(usable_.begin(), usable_.end(), uint8_t(0));
-    if (order.empty() || !covered(MODE)) return false;
+    if (order.empty() || !covered(MODE)) {
+        std::fill(usable_.begin(), usable_.end(), uint8_t(0));
+        return false;
+    }
     const int32_t NE = BLK1.NE;
     const int32_t nqal = BLK1.NQAL;
     const int32_t nqg = BLKCON.NQG;
+    std::vector<Source> elements, materials, nodes;
+    element_sources(elements, nqg, nqal);
+    material_sources(materials);
+    node_sources(nodes, nqal);
 
-    // Another run key, order or node layout: nothing recorded is comparable.
-    std::vector<uint32_t> key = run_key(MODE);
-    bool fresh =
-        key != key_ || order != order_ || nqg != nqg_ || nqal != nqal_ || position_.size() != std::size_t(NE) + 1;
-    if (!fresh)
+    // Another run key, order or node layout: nothing recorded is comparable. An element's node
+    // count is that of the layout when the seventh column of the connectivity is the one
+    // recorded (each pass records it, and a pass of another node count starts afresh).
+    run_key(MODE, new_key_);
+    bool fresh = new_key_ != key_ || order != order_ || nqg != nqg_ || nqal != nqal_ ||
+                 position_.size() != std::size_t(NE) + 1 || element_tables_.size() != elements.size();
+    if (!fresh && any_differs(element_tables_[6], elements[6], std::size_t(last_element_)))
         for (std::size_t i = 0; i < order.size(); ++i)
             if (offset_[i + 1] - offset_[i] != result_words(point_terms::nodes_of(order[i]), nqal)) {
                 fresh = true;
                 break;
             }
     if (fresh) {
-        key_ = std::move(key);
+        std::swap(key_, new_key_);
         order_ = order;
         nqg_ = nqg;
         nqal_ = nqal;
@@ -243,130 +350,87 @@ bool ElementReuse::begin(int32_t MODE, const std::vector<int32_t>& order) {
         f_words_.clear();
         f_words_.shrink_to_fit();
         valid_.assign(std::size_t(NE) + 1, 0);
-        node_words_.clear();
-        element_words_.clear();
+        last_element_ = *std::max_element(order.begin(), order.end());
+        last_node_ = 0;
+        element_tables_.clear();
+        material_tables_.clear();
+        node_tables_.clear();
     }
-    usable_.assign(std::size_t(NE) + 1, 0);
     mode_ = MODE;
 
-    // The element's own words: its nodes, material and type, its settings and loads, its masses.
-    const Blknod& nod = BLKNOD;
-    const Blklod& lod = BLKLOD;
-    const Blkcon& con = BLKCON;
-    const std::size_t ne = order.size();
-    std::vector<uint8_t> element_changed(ne, 0);
-    const auto mark_element = [&element_changed](std::size_t i) { element_changed[i] = 1; };
-    element_words_.resize(4);
-    refresh(
-        element_words_[0], ne, 10,
-        [&](std::size_t i, uint32_t* w) {
-            const int32_t N = order[i];
-            for (int32_t j = 1; j <= 8; ++j) w[j - 1] = word(nod.NOP(N, j));
-            w[8] = word(nod.IMAT(N));
-            w[9] = word(nod.NETYP(N));
-        },
-        mark_element);
-    // The diffusion data of the element's material type.
-    refresh(
-        element_words_[3], ne, 4,
-        [&](std::size_t i, uint32_t* w) {
-            const int32_t m = nod.IMAT(order[i]) % 100;
-            const bool named = m >= 1 && m <= LAST_MATERIAL;
-            for (int32_t d = 1; d <= 2; ++d) {
-                w[2 * d - 2] = named ? word(nod.DIFF(m, d)) : 0;
-                w[2 * d - 1] = named ? word(nod.DMIN(m, d)) : 0;
-            }
-        },
-        mark_element);
-    refresh(
-        element_words_[1], ne, 2 + 2 * std::size_t(nqg),
-        [&](std::size_t i, uint32_t* w) {
-            const int32_t N = order[i];
-            w[0] = word(lod.EVAPR(N));
-            w[1] = word(lod.EINFL(N));
-            for (int32_t K = 1; K <= nqg; ++K) {
-                const int32_t k = std::abs(con.IQLST(con.NPS, K));
-                w[2 * K] = word(lod.ELLOAD(N, k));
-                w[2 * K + 1] = word(lod.EVOL(N, k));
-            }
-        },
-        mark_element);
-    refresh(
-        element_words_[2], ne, 2 * std::size_t(nqal),
-        [&](std::size_t i, uint32_t* w) {
-            for (int32_t k = 1; k <= nqal; ++k) words(lod.EMASS(order[i], k), w + 2 * (k - 1));
-        },
-        mark_element);
+    // The element's own words, compared element by element over elements 1 to the largest of
+    // the order (those outside it hold no results): its nodes, material and type, its
+    // settings and loads, its masses. An element whose words changed loses its results.
+    const std::size_t ne = std::size_t(last_element_);
+    element_tables_.resize(elements.size());
+    bool topology = fresh;
+    for (std::size_t t = 0; t < elements.size(); ++t)
+        refresh(element_tables_[t], elements[t], ne, [this, t, &topology](std::size_t i) {
+            valid_[i + 1] = 0;
+            if (t < NOP_TABLES) topology = true;
+        });
+    // The diffusion data of a material type reaches the elements of that type (an element of
+    // another type now changed its material word above).
+    std::array<uint8_t, LAST_MATERIAL + 1> material_changed{};
+    bool any_material = false;
+    material_tables_.resize(materials.size());
+    for (std::size_t t = 0; t < materials.size(); ++t)
+        refresh(material_tables_[t], materials[t], std::size_t(LAST_MATERIAL),
+                [&material_changed, &any_material](std::size_t i) {
+                    material_changed[i + 1] = 1;
+                    any_material = true;
+                });
+    if (any_material)
+        for (int32_t N : order) {
+            const int32_t m = BLKNOD.IMAT(N) % 100;
+            if (m >= 1 && m <= LAST_MATERIAL && material_changed[std::size_t(m)] != 0) valid_[std::size_t(N)] = 0;
+        }
 
-    // The values of the nodes: concentrations, their time derivatives and vertical weights, the
-    // depth, bed, depth factors and velocities, the density and the coordinates.
-    // The nodes of each element as just recorded (words 0..7 of its first kind).
-    const Words& topology = element_words_[0];
-    const auto node_of = [&topology](std::size_t i, int32_t j) {
-        return std::abs(std::bit_cast<int32_t>(topology.item(i)[j]));
-    };
-    int32_t last_node = 0;
-    for (std::size_t i = 0; i < ne; ++i)
-        for (int32_t j = 0; j < 8; ++j) last_node = std::max(last_node, node_of(i, j));
-    const std::size_t nn = std::size_t(last_node);
-    std::vector<uint8_t> node_changed(nn + 1, 0);
-    const auto mark_node = [&node_changed](std::size_t i) { node_changed[i + 1] = 1; };
-    const std::size_t q = std::size_t(nqal);
-    node_words_.resize(7);
-    // A node's words of a member array: its q values, compared where they are.
-    const auto members = [q, nn, &mark_node](Words& w, const auto& a) {
-        const auto fill = [&a, q](std::size_t i, uint32_t* out) {
-            const float* c = a.column(int32_t(i) + 1);
-            for (std::size_t k = 0; k < q; ++k) out[k] = word(c[k]);
-        };
-        const auto same = [&a, q](std::size_t i, const uint32_t* rec) {
-            const float* c = a.column(int32_t(i) + 1);
-            uint32_t diff = 0;
-            for (std::size_t k = 0; k < q; ++k) diff |= word(c[k]) ^ rec[k];
-            return diff == 0;
-        };
-        refresh(w, nn, q, fill, same, mark_node);
-    };
-    members(node_words_[0], nod.CONC);
-    members(node_words_[1], nod.VDOT);
-    members(node_words_[2], BLKSAV.VWGT);
-    refresh(
-        node_words_[3], nn, 2,
-        [&](std::size_t i, uint32_t* w) {
-            const int32_t n = int32_t(i) + 1;
-            w[0] = word(nod.DEP(n));
-            w[1] = word(nod.AO(n));
-        },
-        mark_node);
-    refresh(
-        node_words_[4], nn, 4,
-        [&](std::size_t i, uint32_t* w) {
-            const int32_t n = int32_t(i) + 1;
-            w[0] = word(nod.DEPFAC(n));
-            w[1] = word(nod.DEPFC2(n));
-            w[2] = word(nod.VEL(1, n));
-            w[3] = word(nod.VEL(2, n));
-        },
-        mark_node);
-    refresh(
-        node_words_[5], nn, 2, [&](std::size_t i, uint32_t* w) { words(BLKDEN.DENSR(int32_t(i) + 1), w); }, mark_node);
-    refresh(
-        node_words_[6], nn, 4,
-        [&](std::size_t i, uint32_t* w) {
-            const int32_t n = int32_t(i) + 1;
-            words(BLKXYZ.CORD(n, 1), w);
-            words(BLKXYZ.CORD(n, 2), w + 2);
-        },
-        mark_node);
-
-    for (std::size_t i = 0; i < ne; ++i) {
-        const int32_t N = order[i];
-        bool same = valid_[std::size_t(N)] != 0 && element_changed[i] == 0;
-        for (int32_t j = 0; same && j < 8; ++j) same = node_changed[std::size_t(node_of(i, j))] == 0;
-        usable_[std::size_t(N)] = same ? 1 : 0;
-        if (!same) valid_[std::size_t(N)] = 0;
+    // The values of the nodes 1 to the largest the elements name. A node whose words changed
+    // takes the results of the elements naming it; another largest node, those of every
+    // element naming a node.
+    const int32_t last_node = topology ? largest_node(order) : last_node_;
+    if (last_node > int32_t(MNP)) {
+        // Nodes beyond the blocks' bounds: the pass runs as it is, and nothing recorded holds.
+        forget();
+        return false;
     }
+    const bool renumbered = last_node != last_node_;
+    if (renumbered && !fresh)
+        for (int32_t N : order)
+            for (int32_t j = 1; j <= 8; ++j)
+                if (BLKNOD.NOP(N, j) != 0) valid_[std::size_t(N)] = 0;
+    last_node_ = last_node;
+    if (topology) record_incidence();
+    const std::size_t nn = std::size_t(last_node);
+    node_tables_.resize(nodes.size());
+    for (std::size_t t = 0; t < nodes.size(); ++t)
+        refresh(node_tables_[t], nodes[t], nn, [this](std::size_t i) {
+            for (int32_t e = node_first_[i + 1]; e < node_first_[i + 2]; ++e)
+                valid_[std::size_t(node_elements_[std::size_t(e)])] = 0;
+        });
+
+    usable_.resize(valid_.size());
+    std::memcpy(usable_.data(), valid_.data(), valid_.size());
     return true;
+}
+
+void ElementReuse::record_incidence() {
+    const std::size_t nn = std::size_t(last_node_);
+    node_first_.assign(nn + 2, 0);
+    const auto each_node = [this](auto visit) {
+        for (int32_t N : order_)
+            for (int32_t j = 1; j <= 8; ++j) {
+                const int32_t n = std::abs(BLKNOD.NOP(N, j));
+                if (n != 0) visit(N, std::size_t(n));
+            }
+    };
+    each_node([this](int32_t, std::size_t n) { ++node_first_[n + 1]; });
+    for (std::size_t n = 1; n <= nn + 1; ++n) node_first_[n] += node_first_[n - 1];
+    node_elements_.resize(std::size_t(node_first_[nn + 1]));
+    node_elements_.shrink_to_fit();
+    std::vector<int32_t> next(node_first_.begin(), node_first_.end() - 1);
+    each_node([this, &next](int32_t N, std::size_t n) { node_elements_[std::size_t(next[n]++)] = N; });
 }
 
 void ElementReuse::fetch(int32_t N, Coef2Result& out) {
@@ -479,6 +543,31 @@ void AreaReuse::record(const std::vector<int32_t>& elements) {
     std::memcpy(xy_.data() + np, BLKXYZ.CORD.column(2), 8 * np);
     areas_.resize(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) areas_[i] = std::bit_cast<uint32_t>(BLKNOD.AREA(elements[i]));
+}
+
+bool OrderReuse::take(std::vector<int32_t>& out) const {
+    if (ne_ < 0 || BLK1.NE != ne_) return false;
+    const std::size_t bytes = 4 * std::size_t(ne_);
+    if (std::memcmp(BLKNOD.ELORD.data(), elord_.data(), bytes) != 0 ||
+        std::memcmp(BLKNOD.IMAT.data(), imat_.data(), bytes) != 0 ||
+        std::memcmp(BLKNOD.NETYP.data(), netyp_.data(), bytes) != 0)
+        return false;
+    out.assign(order_.begin(), order_.end());
+    return true;
+}
+
+void OrderReuse::record(const std::vector<int32_t>& order) {
+    const int32_t NE = BLK1.NE;
+    if (NE < 1 || NE > int32_t(MEL)) {
+        forget();
+        return;
+    }
+    const std::size_t ne = std::size_t(NE);
+    elord_.assign(BLKNOD.ELORD.data(), BLKNOD.ELORD.data() + ne);
+    imat_.assign(BLKNOD.IMAT.data(), BLKNOD.IMAT.data() + ne);
+    netyp_.assign(BLKNOD.NETYP.data(), BLKNOD.NETYP.data() + ne);
+    order_ = order;
+    ne_ = NE;
 }
 
 void ElementReuse::forget() {

@@ -44,18 +44,18 @@ public:
     /// Elements whose results were taken from the cache since the process started.
     uint64_t reused() const { return reused_; }
 
-    /// Words of one kind, one item (a node, an element) after another, as recorded: one item
-    /// alone when every item had the same words.
-    struct Words {
+    /// The words of one table, as recorded: `count` items of `width` words, one item after
+    /// another, or one item alone when every item had the same words.
+    struct Table {
         std::size_t count = 0;
         std::size_t width = 0;
         bool uniform = false;
         std::vector<uint32_t> data;
-        const uint32_t* item(std::size_t i) const { return data.data() + (uniform ? 0 : i * width); }
     };
 
 private:
     std::vector<uint32_t> key_;        // the run's settings and tables, as recorded
+    std::vector<uint32_t> new_key_;    // the run key of the pass begun (kept for its room)
     std::vector<int32_t> order_;       // the elements of the recorded layout, in order
     std::vector<std::size_t> offset_;  // per position in order_, the first word of its results
     std::vector<int32_t> position_;    // per element, its position in order_ (-1: none)
@@ -64,10 +64,20 @@ private:
     std::vector<uint8_t> f_zero_;      // per position, whether its right-hand sides are all +0.0
     std::vector<uint32_t> f_words_;    // the slots of right-hand sides, f_width() words each
     std::size_t f_width() const { return std::size_t(nqg_) * 8; }
-    std::vector<uint8_t> valid_;     // per element, whether its results are recorded
-    std::vector<uint8_t> usable_;    // per element, whether this pass reuses them
-    std::vector<Words> node_words_;  // per kind of node value
-    std::vector<Words> element_words_;
+    std::vector<uint8_t> valid_;   // per element, whether its results are recorded
+    std::vector<uint8_t> usable_;  // per element, whether this pass reuses them
+    // The element tables (elements 1 to the largest of order_), the material tables (types 1
+    // to LAST_MATERIAL) and the node tables (nodes 1 to last_node_), in a fixed order.
+    std::vector<Table> element_tables_;
+    std::vector<Table> material_tables_;
+    std::vector<Table> node_tables_;
+    int32_t last_element_ = 0;  // the largest element of order_
+    int32_t last_node_ = 0;     // the largest node the elements of order_ name, as recorded
+    // The elements of order_ that name each node: those of node n are
+    // node_elements_[node_first_[n] .. node_first_[n + 1]), made from the connectivity recorded.
+    std::vector<int32_t> node_first_;
+    std::vector<int32_t> node_elements_;
+    void record_incidence();
     int32_t mode_ = 0, nqg_ = 0, nqal_ = 0;
 #ifndef NDEBUG
     Coef2Result check_;  // an element computed afresh beside its reuse
@@ -77,6 +87,27 @@ private:
 
 /// The process's cache of element results (the solver's own lasting state).
 extern ElementReuse ELEMENT_REUSE;
+
+/// The active elements of the element pass (COEF2's, in the order `ELORD`), kept from one
+/// pass to the next: the order is made from `NE` and `ELORD`, `IMAT` and `NETYP` of elements 1
+/// to NE. A pass whose words are the ones recorded takes the recorded order.
+class OrderReuse {
+public:
+    /// Whether the recorded order is that of the blocks now: it is then left in out.
+    bool take(std::vector<int32_t>& out) const;
+    /// Records `order`, made from the blocks now reading elements 1 to NE alone.
+    void record(const std::vector<int32_t>& order);
+    /// Forgets the order recorded.
+    void forget() { ne_ = -1; }
+
+private:
+    int32_t ne_ = -1;                            // NE as recorded (-1: nothing recorded)
+    std::vector<int32_t> elord_, imat_, netyp_;  // of elements 1 to NE
+    std::vector<int32_t> order_;
+};
+
+/// The process's element order kept for reuse (the solver's own lasting state).
+extern OrderReuse ORDER_REUSE;
 
 /// The plan areas of the geometry pass's elements (coef2_areas), kept from one pass to the
 /// next: an element's area is made from its connectivity `NOP` (its first eight columns, the
