@@ -620,8 +620,10 @@ VORDELMAX_BODY void coef2_solution(int32_t N, int32_t MODE, const BlkShp2& shp, 
         solve_point(e, ps, pt, s, f, tensor_at(e, pt, f, dc), sums);
     }
     out.area = sums.area;
-    for (int32_t j = 0; j < NC; ++j)
-        for (int32_t i = 0; i < NC; ++i) out.em[j][i] = ps.matrix ? sums.em[j][i] : 0.0f;
+    out.matrix = ps.matrix;
+    if (ps.matrix)
+        for (int32_t j = 0; j < NC; ++j)
+            for (int32_t i = 0; i < NC; ++i) out.em[j][i] = sums.em[j][i];
     for (int32_t K = 0; K < ps.nqg; ++K)
         for (int32_t i = 0; i < NC; ++i) out.f[K][i] = sums.fl[K][i];
     for (int32_t k = 0; k < ps.nqal; ++k) out.mass[k] = sums.mass[k / 4][k % 4];
@@ -693,12 +695,17 @@ void coef2_compute(int32_t N, int32_t MODE, Coef2Result& out, bool quiet) {
 
 namespace {
 
-// The element's matrix and right-hand sides of out into ESTIFM and F (NCN of them, or ncn).
+// The element's matrix and right-hand sides of out into ESTIFM and F (NCN of them, or ncn);
+// +0 throughout the matrix when out has none.
 template <int NCN>
 void store_columns(const Coef2Result& out, int32_t ncn) {
-    const std::size_t bytes = sizeof(float) * std::size_t(NCN > 0 ? NCN : ncn);
+    const std::size_t n = std::size_t(NCN > 0 ? NCN : ncn);
+    const std::size_t bytes = sizeof(float) * n;
     Blkest& est = BLKEST;
-    for (int32_t j = 0; j < (NCN > 0 ? NCN : ncn); ++j) std::memcpy(est.ESTIFM.column(j + 1), out.em[j], bytes);
+    for (int32_t j = 0; j < (NCN > 0 ? NCN : ncn); ++j) {
+        if (out.matrix) std::memcpy(est.ESTIFM.column(j + 1), out.em[j], bytes);
+        else std::fill_n(est.ESTIFM.column(j + 1), n, 0.0f);
+    }
     const int32_t nqg = BLKCON.NQG;
     for (int32_t K = 0; K < nqg; ++K) std::memcpy(est.F.column(K + 1), out.f[K], bytes);
 }

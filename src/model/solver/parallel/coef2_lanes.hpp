@@ -11,13 +11,17 @@
 namespace model {
 
 /// What COEF2 of one element in a solution pass (MODE 1, 2 or 3) leaves, before it is stored.
+/// The values the store reads come first (the masses of the usual five constituents share the
+/// first cache line with the counts), so that the store reads few lines written on another
+/// processor; a pass without the matrix leaves `em` unwritten.
 struct Coef2Result {
     int32_t ncn = 0;        ///< NCN
     bool stops = false;     ///< the element stops the run (its own call gives the stop)
+    bool matrix = true;     ///< em holds the element's matrix; else every entry is +0 (MODE 2)
     float area = 0.0f;      ///< AREA(N), AREA2(N), EVOL(N, 0)
-    float em[8][8] = {};    ///< em[j][i]: ESTIFM(i + 1, j + 1)
-    float f[MQL][8] = {};   ///< f[K - 1][i]: F(i + 1, K)
     double mass[MQL] = {};  ///< EMASS(N, 1..NQAL)
+    float f[MQL][8] = {};   ///< f[K - 1][i]: F(i + 1, K)
+    float em[8][8] = {};    ///< em[j][i]: ESTIFM(i + 1, j + 1), when `matrix`
 };
 
 /// The tuned COEF2 of element N in a solution pass (MODE 1, 2 or 3) on the calling thread, its

@@ -198,9 +198,10 @@ void ElementPass::call(int32_t N) {
             const char* p = static_cast<const char*>(from);
             for (std::size_t b = 0; b < bytes; b += 64) tuned::prefetch(p + b);
         };
-        fetch(&r, offsetof(Coef2Result, f));
+        fetch(&r, offsetof(Coef2Result, mass) + std::size_t(BLK1.NQAL) * sizeof r.mass[0]);
         fetch(&r.f[0][0], std::size_t(BLKCON.NQG) * sizeof r.f[0]);
-        fetch(&r.mass[0], std::size_t(BLK1.NQAL) * sizeof r.mass[0]);
+        // A pass without the matrix leaves it unwritten (MODE 2).
+        if (mode_ != 2) fetch(&r.em[0][0], sizeof r.em);
     }
     const Coef2Result& out = g_ring[i % slots_];
     if (out.stops) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -439,6 +440,7 @@ void ElementReuse::fetch(int32_t N, Coef2Result& out) {
     const int32_t ncn = point_terms::nodes_of(N);
     out.ncn = ncn;
     out.stops = false;
+    out.matrix = true;
     std::memcpy(&out.area, w++, 4);
     const uint32_t* f = f_zero_[i] != 0 ? nullptr : f_words_.data() + std::size_t(f_slot_[i]) * f_width();
     // The usual node counts copy rows of a fixed length.
@@ -455,7 +457,7 @@ void ElementReuse::fetch(int32_t N, Coef2Result& out) {
     Coef2Result& fresh = check_;
     coef2_prepare();
     coef2_compute(N, mode_, fresh, true);
-    bool same = !fresh.stops && fresh.ncn == ncn && std::memcmp(&fresh.area, &out.area, 4) == 0 &&
+    bool same = !fresh.stops && fresh.matrix && fresh.ncn == ncn && std::memcmp(&fresh.area, &out.area, 4) == 0 &&
                 std::memcmp(fresh.mass, out.mass, 8 * std::size_t(nqal_)) == 0;
     for (int32_t j = 0; same && j < ncn; ++j) same = std::memcmp(fresh.em[j], out.em[j], 4 * std::size_t(ncn)) == 0;
     for (int32_t K = 0; same && K < nqg_; ++K) same = std::memcmp(fresh.f[K], out.f[K], 4 * std::size_t(ncn)) == 0;
@@ -467,6 +469,8 @@ void ElementReuse::fetch(int32_t N, Coef2Result& out) {
 }
 
 void ElementReuse::record(int32_t N, const Coef2Result& r) {
+    // The passes through the cache are matrix passes: r holds its matrix.
+    assert(r.matrix);
     const std::size_t i = std::size_t(position_[std::size_t(N)]);
     uint32_t* w = results_.data() + offset_[i];
     const int32_t ncn = r.ncn;
