@@ -317,32 +317,14 @@ void back_substitute_copying(int32_t nszf, int32_t nqg, const Copy& out) {
 
 }  // namespace
 
-namespace {
-
-// Rows 1..nszf of S lanes from R1's columns of the nqg members, the lanes past them zero; rows
-// 0 and nszf + 1 zero.
-template <int S>
-void load_rows(int32_t nszf, int32_t nqg) {
-    const float* r1 = BLKSOL.R1.data();
-    float* x = ROWSTORE_WORK.x;
-    std::fill_n(x, S, 0.0f);
-    for (int32_t q = 1; q <= nszf; ++q) {
-        float row[S] = {};
-        for (int k = 0; k < nqg; ++k) row[k] = r1[std::size_t(k) * R1LD + std::size_t(q)];
-        std::copy_n(row, S, x + std::size_t(q) * S);
-    }
-    std::fill_n(x + std::size_t(nszf + 1) * S, S, 0.0f);
-}
-
-}  // namespace
-
 void load(int32_t nszf, int32_t nqg) {
-    if (nszf < 0) {
-        const std::size_t S = std::size_t(lanes(nqg));
-        std::fill_n(ROWSTORE_WORK.x, std::size_t(std::max(nszf + 2, 0)) * S, 0.0f);
-        return;
+    const std::size_t S = std::size_t(lanes(nqg));
+    const float* r1 = BLKSOL.R1.data();
+    std::fill(ROWSTORE_WORK.x, ROWSTORE_WORK.x + std::size_t(nszf + 2) * S, 0.0f);
+    for (int k = 0; k < nqg; ++k) {
+        const float* col = r1 + std::size_t(k) * R1LD;
+        for (int32_t q = 1; q <= nszf; ++q) ROWSTORE_WORK.x[std::size_t(q) * S + std::size_t(k)] = col[q];
     }
-    with_lanes(nqg, [&](auto s) { load_rows<decltype(s)::value>(nszf, nqg); });
 }
 
 void store(int32_t nszf, int32_t nqg) {
