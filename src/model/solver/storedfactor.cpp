@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "model/common/blocks.hpp"
 #include "model/solver/parallel/tuned.hpp"
@@ -36,13 +35,16 @@ bool StoredFactor::may_serve() const {
 namespace {
 
 // Whether columns 1..NCN (or ncn) of ESTIFM, rows 1..NCN, hold the words at est, column after
-// column; the usual node counts compare columns of a fixed length.
+// column; the usual node counts compare columns of a fixed length, word by word without a
+// branch.
 template <int NCN>
 bool same_matrix(const uint32_t* est, int ncn) {
     const int n = NCN > 0 ? NCN : ncn;
-    const std::size_t bytes = 4 * std::size_t(n);
     uint32_t differ = 0;
-    for (int b = 1; b <= n; ++b, est += n) differ |= std::memcmp(BLKEST.ESTIFM.column(b), est, bytes) != 0 ? 1u : 0u;
+    for (int b = 1; b <= n; ++b, est += n) {
+        const float* col = BLKEST.ESTIFM.column(b);
+        for (int a = 0; a < n; ++a) differ |= std::bit_cast<uint32_t>(col[a]) ^ est[a];
+    }
     return differ == 0;
 }
 
