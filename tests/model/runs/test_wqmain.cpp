@@ -160,7 +160,8 @@ TEST_F(WqmainStepTest, FirstValueThatIsNotANumberStopsTheRun) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const Case& c : {Case{{{1, 3}, {2, 3}, {2, 4}}, nan, " ERROR -- DO AT NODE 3 IS NOT A NUMBER AFTER STEP 5\n"},
                           Case{{{2, 4}, {1, 3}}, -inf, " ERROR -- ARB AT NODE 3 IS NOT A NUMBER AFTER STEP 5\n"},
-                          Case{{{1, 1}}, inf, " ERROR -- ARB AT NODE 1 IS NOT A NUMBER AFTER STEP 5\n"}}) {
+                          Case{{{1, 1}}, inf, " ERROR -- ARB AT NODE 1 IS NOT A NUMBER AFTER STEP 5\n"},
+                          Case{{{2, 4}}, nan, " ERROR -- DO AT NODE 4 IS NOT A NUMBER AFTER STEP 5\n"}}) {
         SetUp();
         for (const auto& [k, n] : c.bad) BLKNOD.CONC(k, n) = c.value;
         out.str("");
