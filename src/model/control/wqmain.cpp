@@ -212,9 +212,11 @@ constexpr auto PREDICT_CONSTITUENTS = per_slot_count([](auto q) { return &predic
 void predictor() { PREDICT_CONSTITUENTS[std::size_t(std::clamp<int32_t>(BLK1.NQAL, 0, int32_t(MQL)))](); }
 
 void keep_loads() {
+    // The loads of a step mostly hold those of the step before: equal runs are only read.
     const int32_t np = BLK1.NP;
+    if (np <= 0) return;
     for (int32_t k = 1; k <= BLK1.NQAL; ++k)
-        for (int32_t i = 1; i <= np; ++i) BLKSOL.R1SAVE(i, k) = BLKSOL.R1(i, k);
+        copy_range_changed(&BLKSOL.R1SAVE(1, k), &BLKSOL.R1(1, k), std::size_t(np));
 }
 
 Solver choose_solver(int32_t nps) {
