@@ -134,33 +134,13 @@ bool scaled_units(double x, int d, uint64_t& units) {
 // Appends the field of w columns of units / 10^d with d decimals ("12.50", "0.3"; "7." for
 // d = 0) as the exact formatting writes it, a '-' in front when neg. The digits are written
 // straight into the blank field from its right end.
-// The two digits of 0..99, for writing digits two at a time.
-constexpr auto DIGIT_PAIRS = [] {
-    std::array<char, 200> t{};
-    for (int v = 0; v < 100; ++v) {
-        t[std::size_t(2 * v)] = char('0' + v / 10);
-        t[std::size_t(2 * v + 1)] = char('0' + v % 10);
-    }
-    return t;
-}();
-
-// Writes the two lowest decimal digits of units to f[room - 2], f[room - 1] and drops them.
-void put_pair(char* f, int& room, uint64_t& units) {
-    const std::size_t r = std::size_t(units % 100);
-    units /= 100;
-    f[--room] = DIGIT_PAIRS[2 * r + 1];
-    f[--room] = DIGIT_PAIRS[2 * r];
-}
-
 void fixed_field_at(char* const f, uint64_t units, int d, bool neg, int w) {
     int room = w;
     if (d + 1 > room) {
         std::memset(f, '*', static_cast<std::size_t>(w));
         return;
     }
-    int i = 0;
-    for (; i + 2 <= d; i += 2) put_pair(f, room, units);
-    if (i < d) {
+    for (int i = 0; i < d; ++i) {
         f[--room] = char('0' + units % 10);
         units /= 10;
     }
@@ -170,15 +150,14 @@ void fixed_field_at(char* const f, uint64_t units, int d, bool neg, int w) {
         // The zero before the point only where there is room for it.
         if (room >= 1 + sign) f[--room] = '0';
     } else {
-        while (units >= 10 && room >= 2) put_pair(f, room, units);
-        while (units != 0) {
+        do {
             if (room == 0) {
                 std::memset(f, '*', static_cast<std::size_t>(w));
                 return;
             }
             f[--room] = char('0' + units % 10);
             units /= 10;
-        }
+        } while (units != 0);
     }
     if (room < sign) {
         std::memset(f, '*', static_cast<std::size_t>(w));

@@ -43,10 +43,6 @@ namespace model {
 
 namespace {
 
-// Nodes (or elements) per piece of the bulk loops of a step on the worker threads: each piece
-// writes the slots of its own nodes only, so the words are the same whoever runs which piece.
-constexpr int32_t NODES_PER_PIECE = 8192;
-
 void start_of_call() {
     if (KEPT.INITDN == 0) {
         INITHOOK();
@@ -88,13 +84,11 @@ void end_of_call() {
 void clear_accumulators() {
     const int32_t ne = BLK1.NE;
     const int32_t nqal = BLK1.NQAL;
-    run_in_pieces(1, ne, NODES_PER_PIECE, [nqal](int32_t first, int32_t last) {
-        const std::size_t n = std::size_t(last - first + 1);
-        for (int32_t k = 1; k <= nqal; ++k) {
-            std::fill_n(&BLKLOD.EMASS(first, k), n, 0.0);
-            fill_changed(&BLKLOD.EMASS2(first, k), n, 0.0);
-        }
-    });
+    for (int32_t k = 1; k <= nqal; ++k) {
+        if (ne <= 0) break;
+        std::fill_n(&BLKLOD.EMASS(1, k), ne, 0.0);
+        fill_changed(&BLKLOD.EMASS2(1, k), std::size_t(ne), 0.0);
+    }
     // Node accumulators are written and read (NODAVG) at nodes 1..NP only, so only those are
     // cleared; any value left beyond NP by a call with more nodes is cleared before it is read.
     const int32_t np = std::min<int32_t>(BLK1.NP, int32_t(MNP));
@@ -108,13 +102,10 @@ void clear_accumulators() {
 // R1(i, j) := R1SAVE(i, m) for every member j of pass nps (constituent m).
 void restore_loads(int32_t nps) {
     const int32_t np = BLK1.NP;
-    const int32_t nqg = BLKCON.NQG;
-    run_in_pieces(1, np, NODES_PER_PIECE, [nps, nqg](int32_t first, int32_t last) {
-        for (int32_t j = 1; j <= nqg; ++j) {
-            const int32_t m = std::abs(BLKCON.IQLST(nps, j));
-            for (int32_t i = first; i <= last; ++i) BLKSOL.R1(i, j) = BLKSOL.R1SAVE(i, m);
-        }
-    });
+    for (int32_t j = 1; j <= BLKCON.NQG; ++j) {
+        const int32_t m = std::abs(BLKCON.IQLST(nps, j));
+        for (int32_t i = 1; i <= np; ++i) BLKSOL.R1(i, j) = BLKSOL.R1SAVE(i, m);
+    }
 }
 
 }  // namespace
@@ -158,13 +149,16 @@ void keep_constituents(int32_t first, int32_t last) {
 // Entry q for q constituents, 0..MQL.
 constexpr auto KEEP_CONSTITUENTS = per_slot_count([](auto q) { return &keep_constituents<decltype(q)::value>; });
 
+// Nodes per piece of the start-of-step copies on the worker threads.
+constexpr int32_t KEEP_NODES_PER_PIECE = 8192;
+
 }  // namespace
 
 void keep_start_of_step() {
     const int32_t np = BLK1.NP;
     const auto keep = KEEP_CONSTITUENTS[std::size_t(std::clamp<int32_t>(BLK1.NQAL, 0, int32_t(MQL)))];
     // The copies are bound by memory, which several threads reach faster than one.
-    run_in_pieces(1, np, NODES_PER_PIECE, [&](int32_t first, int32_t last) { keep(first, last); });
+    run_in_pieces(1, np, KEEP_NODES_PER_PIECE, [&](int32_t first, int32_t last) { keep(first, last); });
 }
 
 void set_time_terms() {
@@ -185,11 +179,12 @@ namespace {
 // The predictor over the constituents 1..Q of every node with an equation. A fixed count makes
 // each node's slots a few plain steps, where a count known only at run time kept a loop per node.
 template <int32_t Q>
-void predict_constituents(int32_t first, int32_t last) {
+void predict_constituents() {
+    const int32_t np = BLK1.NP;
     const float delt = BLK1.DELT;
     const float alpha = BLKTIM.ALPHA;
     auto& B = BLKNOD;
-    for (int32_t n = first; n <= last; ++n) {
+    for (int32_t n = 1; n <= np; ++n) {
         if (B.NBC(n) <= 0) continue;
         float* conc = B.CONC.column(n);
         const float* vold = B.VOLD.column(n);
@@ -214,18 +209,14 @@ constexpr auto PREDICT_CONSTITUENTS = per_slot_count([](auto q) { return &predic
 
 }  // namespace
 
-void predictor() {
-    const auto predict = PREDICT_CONSTITUENTS[std::size_t(std::clamp<int32_t>(BLK1.NQAL, 0, int32_t(MQL)))];
-    run_in_pieces(1, BLK1.NP, NODES_PER_PIECE, [predict](int32_t first, int32_t last) { predict(first, last); });
-}
+void predictor() { PREDICT_CONSTITUENTS[std::size_t(std::clamp<int32_t>(BLK1.NQAL, 0, int32_t(MQL)))](); }
 
 void keep_loads() {
     // The loads of a step mostly hold those of the step before: equal runs are only read.
-    const int32_t nqal = BLK1.NQAL;
-    run_in_pieces(1, BLK1.NP, NODES_PER_PIECE, [nqal](int32_t first, int32_t last) {
-        for (int32_t k = 1; k <= nqal; ++k)
-            copy_range_changed(&BLKSOL.R1SAVE(first, k), &BLKSOL.R1(first, k), std::size_t(last - first + 1));
-    });
+    const int32_t np = BLK1.NP;
+    if (np <= 0) return;
+    for (int32_t k = 1; k <= BLK1.NQAL; ++k)
+        copy_range_changed(&BLKSOL.R1SAVE(1, k), &BLKSOL.R1(1, k), std::size_t(np));
 }
 
 Solver choose_solver(int32_t nps) {
@@ -274,6 +265,7 @@ int32_t apply_corrections(int32_t nps) {
         }
         return iconv;
     };
+    constexpr int32_t NODES_PER_PIECE = 8192;
     std::atomic<int32_t> iconv{0};
     run_in_pieces(1, np, NODES_PER_PIECE, [&](int32_t first, int32_t last) {
         iconv.fetch_add(correct(first, last), std::memory_order_relaxed);
@@ -309,21 +301,8 @@ void check_finite(int32_t nps) {
     // A node whose slots up to the highest member are all finite has no member to report; the
     // others (a value that is not finite, of a member or not) are checked member by member.
     const auto finite = highest <= int32_t(MQL) ? COLUMN_FINITE[std::size_t(highest)] : nullptr;
-    // The pieces find the first such node among theirs, on the worker threads; the nodes from the
-    // lowest of them on are checked here, so the first value reported is the one in node order.
-    std::atomic<int32_t> from{finite != nullptr ? np + 1 : 1};
-    if (finite != nullptr) {
-        run_in_pieces(1, np, NODES_PER_PIECE, [finite, &from](int32_t first, int32_t last) {
-            for (int32_t n = first; n <= last; ++n) {
-                if (finite(BLKNOD.CONC.column(n))) continue;
-                int32_t seen = from.load(std::memory_order_relaxed);
-                while (n < seen && !from.compare_exchange_weak(seen, n, std::memory_order_relaxed)) {}
-                return;
-            }
-        });
-    }
     const auto& B = BLKNOD;
-    for (int32_t n = from.load(); n <= np; ++n) {
+    for (int32_t n = 1; n <= np; ++n) {
         if (finite != nullptr && finite(B.CONC.column(n))) continue;
         for (int32_t j = 0; j < nqg; ++j) {
             const int32_t m = member[j];

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -179,11 +178,10 @@ TEST_F(WqmainStepTest, FirstValueThatIsNotANumberStopsTheRun) {
     io::set_console(nullptr, nullptr);
 }
 
-// The check on a large mesh runs in ranges of nodes on the worker threads: the value reported
-// is still the first in node order, a range's first value that is not finite being of a
-// constituent outside the pass or not.
+// On a large mesh the value reported is the first in node order, whether the first value
+// that is not finite is of a constituent outside the pass (below the highest member) or not.
 TEST_F(WqmainStepTest, FirstValueThatIsNotANumberOfALargeMeshIsTheFirstInNodeOrder) {
-    constexpr int32_t np = 30000;  // several ranges
+    constexpr int32_t np = 30000;
     BLK1.NP = np;
     BLKCHR.CNAME(1) = "    ARB ";
     BLKCHR.CNAME(2) = "     DO ";
@@ -191,7 +189,6 @@ TEST_F(WqmainStepTest, FirstValueThatIsNotANumberOfALargeMeshIsTheFirstInNodeOrd
     std::istringstream in;
     std::ostringstream out;
     io::set_console(&in, &out);
-    const model::ThreadCount several_threads(4);  // whatever the machine has
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         int32_t members;                      // NQGL(1): 2, or 1 for constituent 2 alone
@@ -214,63 +211,6 @@ TEST_F(WqmainStepTest, FirstValueThatIsNotANumberOfALargeMeshIsTheFirstInNodeOrd
         }
     }
     io::set_console(nullptr, nullptr);
-}
-
-// The predictor, the loads kept and restored and the masses cleared of a large mesh run in
-// ranges on the worker threads: every word is that of one thread.
-TEST_F(WqmainStepTest, StepLoopsOfALargeMeshAreTheSameOnAnyThreadCount) {
-    constexpr int32_t np = 30000;  // several ranges of nodes and of elements
-    BLK1.NP = np;
-    BLK1.NE = np;
-    BLK1.DELT = 900.0f;
-    BLKCON.NQG = 2;
-    const model::ThreadCount several_threads(4);  // whatever the machine has
-    const auto run = [&](bool reference) {
-        std::optional<tuned::Reference> one_thread;
-        if (reference) one_thread.emplace();
-        for (int32_t n = 1; n <= np; ++n) {
-            BLKNOD.NBC(n) = n % 7 == 0 ? 0 : n;
-            for (int32_t k = 1; k <= 2; ++k) {
-                BLKNOD.CONC(k, n) = float(n % 11) * 0.01f;
-                BLKNOD.VOLD(k, n) = 0.02f * float(k);
-                BLKNOD.VDOT(k, n) = float((n * 13 + k) % 17 - 8) * 1e-5f;
-                BLKNOD.VDOTO(k, n) = 1e-6f * float(k);
-                BLKSOL.R1(n, k) = float(n % 5 == 0 ? n : 1) * float(k);
-                BLKSOL.R1SAVE(n, k) = 1.0f * float(k);
-                BLKLOD.EMASS(n, k) = double(n);
-                BLKLOD.EMASS2(n, k) = n % 3 == 0 ? -0.0 : 0.0;
-            }
-        }
-        wqmain_steps::predictor();
-        wqmain_steps::keep_loads();
-        for (int32_t n = 1; n <= np; ++n)
-            for (int32_t j = 1; j <= 2; ++j) BLKSOL.R1(n, j) = -1.0f;
-        wqmain_steps::run_pass(1, [](Solver) {});
-        std::vector<uint8_t> words;
-        const auto add = [&words](const void* p, std::size_t bytes) {
-            const auto* b = static_cast<const uint8_t*>(p);
-            words.insert(words.end(), b, b + bytes);
-        };
-        for (int32_t n = 1; n <= np; ++n) {
-            add(BLKNOD.CONC.column(n), 2 * sizeof(float));
-            add(BLKNOD.VDOT.column(n), 2 * sizeof(float));
-        }
-        for (int32_t k = 1; k <= 2; ++k) {
-            add(&BLKSOL.R1SAVE(1, k), np * sizeof(float));
-            add(&BLKSOL.R1(1, k), np * sizeof(float));
-            add(&BLKLOD.EMASS(1, k), np * sizeof(double));
-            add(&BLKLOD.EMASS2(1, k), np * sizeof(double));
-        }
-        return words;
-    };
-    const std::vector<uint8_t> one = run(true);
-    EXPECT_EQ(one, run(false));
-    // The loads kept are those of the step, restored for the members (constituents 2 and 1).
-    EXPECT_EQ(BLKSOL.R1SAVE(25000, 2), 50000.0f);
-    EXPECT_EQ(BLKSOL.R1(25000, 1), 50000.0f);
-    EXPECT_EQ(BLKSOL.R1(25001, 2), 1.0f);
-    EXPECT_EQ(BLKLOD.EMASS(29999, 1), 0.0);
-    EXPECT_FALSE(std::signbit(BLKLOD.EMASS2(29997, 2)));
 }
 
 TEST_F(WqmainStepTest, ConvergenceCountsTheCorrectionBeforeClipping) {
