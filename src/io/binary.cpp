@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <type_traits>
 
 #include "io/channel_table.hpp"
 #include "io/format_impl.hpp"
@@ -117,8 +118,21 @@ ByteWriter& ByteWriter::r4s(const float* v, std::size_t n, std::size_t stride, s
         return *this;
     }
     // Value i of every array in turn: v is read once, front to back, when the arrays interleave.
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < arrays; ++j) put(p + 4 * (j * n + i), v + i * stride + j * array_stride);
+    // A few arrays (the constituents of a node, the velocity components) take a body with
+    // their count fixed, whose inner steps are plain moves.
+    const auto interleaved = [&]<std::size_t A>(std::integral_constant<std::size_t, A>) {
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < A; ++j) put(p + 4 * (j * n + i), v + i * stride + j * array_stride);
+    };
+    switch (arrays) {
+        case 2: interleaved(std::integral_constant<std::size_t, 2>{}); break;
+        case 3: interleaved(std::integral_constant<std::size_t, 3>{}); break;
+        case 4: interleaved(std::integral_constant<std::size_t, 4>{}); break;
+        case 5: interleaved(std::integral_constant<std::size_t, 5>{}); break;
+        default:
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t j = 0; j < arrays; ++j) put(p + 4 * (j * n + i), v + i * stride + j * array_stride);
+    }
     return *this;
 }
 ByteWriter& ByteWriter::r8(double v) {

@@ -526,6 +526,21 @@ TEST(ByteWriterTest, ArrayOfRealsGivesTheBytesOfEachRealInTurn) {
     EXPECT_EQ(bulk.bytes()[2 + 4 + 3], 0x80);
 }
 
+TEST(ByteWriterTest, InterleavedArraysOfAnyCountGiveEachArrayInTurn) {
+    // A table of 7 nodes by 8 slots, the first `arrays` slots written: every count, those with
+    // a body of their own and the others, gives array j's values of every node before j + 1's.
+    float table[7][8];
+    for (int n = 0; n < 7; ++n)
+        for (int k = 0; k < 8; ++k) table[n][k] = float(n) + 0.125f * float(k) - 3.0f;
+    for (std::size_t arrays = 1; arrays <= 8; ++arrays) {
+        io::ByteWriter one, bulk;
+        for (std::size_t j = 0; j < arrays; ++j)
+            for (int n = 0; n < 7; ++n) one.r4(table[n][j]);
+        bulk.r4s(&table[0][0], 7, 8, arrays, 1);
+        EXPECT_EQ(bulk.bytes(), one.bytes()) << arrays << " arrays";
+    }
+}
+
 TEST_F(ChannelTest, ScratchFilesLeaveNothingBehind) {
     io::open(40, "ignored-name", io::Status::Scratch);
     io::write_line(40, "temporary");

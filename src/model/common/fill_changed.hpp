@@ -53,6 +53,28 @@ void fill_changed(T* p, std::size_t n, T v) {
 #endif
 }
 
+/// to[0..n) := from[0..n), storing only the runs of a cache line's worth of words that hold a
+/// word differing from its source.
+template <class T>
+void copy_range_changed(T* to, const T* from, std::size_t n) {
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+    using U = fill_detail::Bits<T>;
+    constexpr std::size_t LINE = 64 / sizeof(T);
+    std::size_t i = 0;
+    for (; i + LINE <= n; i += LINE) {
+        U differ = 0;
+        for (std::size_t j = 0; j < LINE; ++j)
+            differ |= fill_detail::bits_of(to + i + j) ^ fill_detail::bits_of(from + i + j);
+        if (differ != 0)
+            for (std::size_t j = 0; j < LINE; ++j) to[i + j] = from[i + j];
+    }
+    for (; i < n; ++i)
+        if (fill_detail::bits_of(to + i) != fill_detail::bits_of(from + i)) to[i] = from[i];
+#ifndef NDEBUG
+    for (std::size_t j = 0; j < n; ++j) assert(fill_detail::bits_of(to + j) == fill_detail::bits_of(from + j));
+#endif
+}
+
 /// to[0..Q) := from[0..Q) (or v[0..Q)), storing only when some word differs: the columns of a
 /// node in the (constituent, node) tables, Q of their slots in use.
 template <int32_t Q, class T>

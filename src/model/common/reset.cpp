@@ -67,11 +67,8 @@ void reset_mesh_arrays() {
                            &BLKBED.BCFLAG(1), &BLKNOD.IFIXBC(1), &BLKNOD.NDEP(1), &BLKNOD.NBC(1)})
             fill_changed(a, std::size_t(nodes), 0);
         fill_changed(&BLKSND.SNDFLG(1), std::size_t(nodes), 1);
-        for (long n = 1; n <= nodes; ++n) {
-            BLKNOD.VEL(1, n) = 0.0f;
-            BLKNOD.VEL(2, n) = 0.0f;
-            BLKNOD.VEL(3, n) = 0.0f;
-        }
+        constexpr float STILL[3] = {0.0f, 0.0f, 0.0f};
+        for (long n = 1; n <= nodes; ++n) copy_changed<3>(BLKNOD.VEL.column(n), STILL);
     }
     const long elements = BLK1.MAXE;
     if (elements > 0) {

@@ -23,6 +23,7 @@
 #include "model/common/blktim.hpp"
 #include "model/common/blkxyz.hpp"
 #include "model/common/channel_numbers.hpp"
+#include "model/common/fill_changed.hpp"
 #include "model/common/input_stop.hpp"
 #include "model/common/reset.hpp"
 #include "model/common/velocity_input.hpp"
@@ -122,22 +123,26 @@ void iv_cards() {
         if (J == 0) {
             // One card for every node, with the vertical profile when one is given.
             if (!Profile::wanted()) {
-                for (int32_t n = 1; n <= b.NP; ++n) {
-                    d.VEL(1, n) = u;
-                    d.VEL(2, n) = v;
+                // Every node's six values and its depth the same: a node's words that hold them
+                // already (those of an earlier call, mostly) are only read.
+                const float column[6] = {u, v, w, X1, X2, X3};
+                for (int32_t n = 1; n <= b.NP; ++n) copy_changed<6>(d.VEL.column(n), column);
+                if (b.NP > 0) {
+                    fill_changed(&d.DEP(1), std::size_t(b.NP), depth);
+                    fill_changed(&d.DEPFAC(1), std::size_t(b.NP), 0.0f);
                 }
-            } else {
-                const Profile p;
-                for (int32_t s = 1; s <= b.NPSURF; ++s) {
-                    d.VEL(1, s) = p.F0 * u;
-                    d.VEL(2, s) = p.F0 * v;
-                }
-                for_column_nodes([&](int32_t, int32_t j) {
-                    const float fz = Profile::factor(j);
-                    d.VEL(1, j) = p.F0 * fz * u;
-                    d.VEL(2, j) = p.F0 * fz * v;
-                });
+                return;
             }
+            const Profile p;
+            for (int32_t s = 1; s <= b.NPSURF; ++s) {
+                d.VEL(1, s) = p.F0 * u;
+                d.VEL(2, s) = p.F0 * v;
+            }
+            for_column_nodes([&](int32_t, int32_t j) {
+                const float fz = Profile::factor(j);
+                d.VEL(1, j) = p.F0 * fz * u;
+                d.VEL(2, j) = p.F0 * fz * v;
+            });
             for (int32_t n = 1; n <= b.NP; ++n) others(n);
             return;
         }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -76,25 +78,24 @@ void end_of_call() {
     io::close(BLKTIM.IUZQK);
 }
 
-// Clears the element masses and the node accumulators before a solution.
+// Clears the element masses and the node accumulators before a solution. The element routines
+// add into the first masses at every solution; the second masses and the node accumulators
+// mostly hold zero already, so only their cache lines with another word are written.
 void clear_accumulators() {
     const int32_t ne = BLK1.NE;
     const int32_t nqal = BLK1.NQAL;
     for (int32_t k = 1; k <= nqal; ++k) {
-        double* m1 = &BLKLOD.EMASS(1, k);
-        double* m2 = &BLKLOD.EMASS2(1, k);
-        for (int32_t n = 0; n < ne; ++n) {
-            m1[n] = 0.0;
-            m2[n] = 0.0;
-        }
+        if (ne <= 0) break;
+        std::fill_n(&BLKLOD.EMASS(1, k), ne, 0.0);
+        fill_changed(&BLKLOD.EMASS2(1, k), std::size_t(ne), 0.0);
     }
     // Node accumulators are written and read (NODAVG) at nodes 1..NP only, so only those are
     // cleared; any value left beyond NP by a call with more nodes is cleared before it is read.
     const int32_t np = std::min<int32_t>(BLK1.NP, int32_t(MNP));
     if (np > 0) {
-        std::fill_n(&BLKCON.AVG1(1), np, 0.0f);
-        std::fill_n(&BLKCON.AVG2(1), np, 0.0f);
-        std::fill_n(&BLKCON.AVGN(1), np, 0.0f);
+        fill_changed(&BLKCON.AVG1(1), std::size_t(np), 0.0f);
+        fill_changed(&BLKCON.AVG2(1), std::size_t(np), 0.0f);
+        fill_changed(&BLKCON.AVGN(1), std::size_t(np), 0.0f);
     }
 }
 
@@ -173,33 +174,49 @@ void set_time_terms() {
     }
 }
 
-void predictor() {
+namespace {
+
+// The predictor over the constituents 1..Q of every node with an equation. A fixed count makes
+// each node's slots a few plain steps, where a count known only at run time kept a loop per node.
+template <int32_t Q>
+void predict_constituents() {
     const int32_t np = BLK1.NP;
-    const int32_t nqal = BLK1.NQAL;
     const float delt = BLK1.DELT;
     const float alpha = BLKTIM.ALPHA;
     auto& B = BLKNOD;
     for (int32_t n = 1; n <= np; ++n) {
         if (B.NBC(n) <= 0) continue;
-        for (int32_t k = 1; k <= nqal; ++k) {
-            const float c = B.CONC(k, n) + delt * B.VDOT(k, n);
+        float* conc = B.CONC.column(n);
+        const float* vold = B.VOLD.column(n);
+        float* vdot = B.VDOT.column(n);
+        const float* vdoto = B.VDOTO.column(n);
+        for (int32_t k = 0; k < Q; ++k) {
+            const float c = conc[k] + delt * vdot[k];
             if (c < 0.0f) {
-                B.CONC(k, n) = B.VOLD(k, n);
+                conc[k] = vold[k];
                 // In a steady step the change term would be 0/0; its value is 0 there, so the
                 // rate is the finite -(ALPHA - 1) * VDOTO.
-                const float change = delt != 0.0f ? (B.CONC(k, n) - B.VOLD(k, n)) * alpha / delt : 0.0f;
-                B.VDOT(k, n) = change - (alpha - 1.0f) * B.VDOTO(k, n);
+                const float change = delt != 0.0f ? (conc[k] - vold[k]) * alpha / delt : 0.0f;
+                vdot[k] = change - (alpha - 1.0f) * vdoto[k];
             } else {
-                B.CONC(k, n) = c;
+                conc[k] = c;
             }
         }
     }
 }
+// Entry q for q constituents, 0..MQL.
+constexpr auto PREDICT_CONSTITUENTS = per_slot_count([](auto q) { return &predict_constituents<decltype(q)::value>; });
+
+}  // namespace
+
+void predictor() { PREDICT_CONSTITUENTS[std::size_t(std::clamp<int32_t>(BLK1.NQAL, 0, int32_t(MQL)))](); }
 
 void keep_loads() {
+    // The loads of a step mostly hold those of the step before: equal runs are only read.
     const int32_t np = BLK1.NP;
+    if (np <= 0) return;
     for (int32_t k = 1; k <= BLK1.NQAL; ++k)
-        for (int32_t i = 1; i <= np; ++i) BLKSOL.R1SAVE(i, k) = BLKSOL.R1(i, k);
+        copy_range_changed(&BLKSOL.R1SAVE(1, k), &BLKSOL.R1(1, k), std::size_t(np));
 }
 
 Solver choose_solver(int32_t nps) {
@@ -256,13 +273,37 @@ int32_t apply_corrections(int32_t nps) {
     return iconv.load();
 }
 
+namespace {
+
+// Whether the slots 0..Q-1 of a node's column all hold finite values: one test of the
+// exponent bits per slot without a branch, the count fixed.
+template <int32_t Q>
+bool column_finite(const float* c) {
+    constexpr uint32_t EXPONENT = 0x7f800000u;
+    uint32_t bad = 0;
+    for (int32_t k = 0; k < Q; ++k) bad |= uint32_t((std::bit_cast<uint32_t>(c[k]) & EXPONENT) == EXPONENT);
+    return bad == 0;
+}
+// Entry q for the slots 0..q-1, q = 0..MQL.
+constexpr auto COLUMN_FINITE = per_slot_count([](auto q) { return &column_finite<decltype(q)::value>; });
+
+}  // namespace
+
 void check_finite(int32_t nps) {
     const int32_t np = BLK1.NP;
     const int32_t nqg = std::min<int32_t>(BLKCON.NQGL(nps), int32_t(MQL));
     int32_t member[MQL];
-    for (int32_t j = 1; j <= nqg; ++j) member[j - 1] = std::abs(BLKCON.IQLST(nps, j));
+    int32_t highest = 0;
+    for (int32_t j = 1; j <= nqg; ++j) {
+        member[j - 1] = std::abs(BLKCON.IQLST(nps, j));
+        highest = std::max(highest, member[j - 1]);
+    }
+    // A node whose slots up to the highest member are all finite has no member to report; the
+    // others (a value that is not finite, of a member or not) are checked member by member.
+    const auto finite = highest <= int32_t(MQL) ? COLUMN_FINITE[std::size_t(highest)] : nullptr;
     const auto& B = BLKNOD;
     for (int32_t n = 1; n <= np; ++n) {
+        if (finite != nullptr && finite(B.CONC.column(n))) continue;
         for (int32_t j = 0; j < nqg; ++j) {
             const int32_t m = member[j];
             if (std::isfinite(B.CONC(m, n))) continue;

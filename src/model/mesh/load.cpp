@@ -145,6 +145,22 @@ float relative_height(double z, int32_t j) {
     return float((z - ao) / (double(BLK1.ELEV) - ao));
 }
 
+// VWGT(1..Q, n) := 1 for every node 1..np. A node whose weights hold 1 already (every node
+// after a run without columns) is only read: its slots share cache lines with the slots past Q.
+// A fixed count makes each node's test a few plain steps.
+template <int32_t Q>
+void weights_to_one(int32_t np) {
+    constexpr uint32_t ONE = std::bit_cast<uint32_t>(1.0f);
+    for (int32_t n = 1; n <= np; ++n) {
+        float* w = &BLKSAV.VWGT(1, n);
+        uint32_t differ = 0;
+        for (int32_t k = 0; k < Q; ++k) differ |= std::bit_cast<uint32_t>(w[k]) ^ ONE;
+        if (differ != 0) std::fill_n(w, Q, 1.0f);
+    }
+}
+// Entry q for q constituents, 0..MQL.
+constexpr auto ONE_WEIGHTS = per_slot_count([](auto q) { return &weights_to_one<decltype(q)::value>; });
+
 void column_profiles() {
     const int32_t np = BLK1.NP;
     for (int32_t n = 1; n <= np; ++n) {
@@ -156,15 +172,7 @@ void column_profiles() {
         // The factors mostly hold 1 already (set so by the reset and by the numbering before):
         // only the cache lines with another word are written.
         for (int32_t k = 1; k <= nqal; ++k) fill_changed(&BLKNOD.VDFAC(1, k), std::size_t(np), 1.0f);
-        // A node whose weights hold 1 already (every node after a run without columns) is only
-        // read: its slots share cache lines with the slots past NQAL.
-        constexpr uint32_t ONE = std::bit_cast<uint32_t>(1.0f);
-        for (int32_t n = 1; n <= np; ++n) {
-            float* w = &BLKSAV.VWGT(1, n);
-            uint32_t differ = 0;
-            for (int32_t k = 0; k < nqal; ++k) differ |= std::bit_cast<uint32_t>(w[k]) ^ ONE;
-            if (differ != 0) std::fill_n(w, nqal, 1.0f);
-        }
+        ONE_WEIGHTS[std::size_t(std::clamp<int32_t>(nqal, 0, int32_t(MQL)))](np);
     }
     for (int32_t n = 1; n <= np; ++n) {
         if (!heads_column(n)) continue;

@@ -15,6 +15,7 @@
 namespace {
 
 using model::copy_changed;
+using model::copy_range_changed;
 using model::fill_changed;
 
 template <class T, class U>
@@ -83,6 +84,35 @@ TEST(FillChanged, ColumnCopiesLeaveThePlainCopysWords) {
     check_copy<1>();
     check_copy<5>();
     check_copy<20>();
+}
+
+// Range copies: lengths around whole cache lines, a source word that differs from its
+// destination at the first, inner and last place of a run and in the tail, of other bits only.
+template <class T, class U>
+void check_range_copy(const std::vector<T>& others) {
+    for (const std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(8), std::size_t(15),
+                                std::size_t(16), std::size_t(17), std::size_t(33), std::size_t(1000)}) {
+        std::vector<T> from(n);
+        for (std::size_t i = 0; i < n; ++i) from[i] = T(int32_t(i % 13) - 6);
+        for (const T other : others)
+            for (const std::size_t at : {std::size_t(0), n / 2, n - 1, std::size_t(15), std::size_t(16)}) {
+                if (at >= n) continue;
+                std::vector<T> got(n + 2, other);
+                std::copy_n(from.begin(), n, got.begin() + 1);
+                got[at + 1] = other;  // one word differs; the words outside the range stay
+                std::vector<T> want(got);
+                std::copy_n(from.begin(), n, want.begin() + 1);
+                copy_range_changed(got.data() + 1, from.data(), n);
+                EXPECT_TRUE((same_bits<T, U>(got, want))) << "n " << n << ", word " << at;
+            }
+    }
+}
+
+TEST(FillChanged, RangeCopiesLeaveThePlainCopysWords) {
+    const float fnan = std::numeric_limits<float>::quiet_NaN();
+    check_range_copy<float, uint32_t>({-0.0f, fnan, 1.0e-45f, 99.0f});
+    check_range_copy<double, uint64_t>({-0.0, std::numeric_limits<double>::quiet_NaN(), 0.5});
+    check_range_copy<int32_t, uint32_t>({std::numeric_limits<int32_t>::min(), 77});
 }
 
 }  // namespace

@@ -160,7 +160,8 @@ TEST_F(WqmainStepTest, FirstValueThatIsNotANumberStopsTheRun) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const Case& c : {Case{{{1, 3}, {2, 3}, {2, 4}}, nan, " ERROR -- DO AT NODE 3 IS NOT A NUMBER AFTER STEP 5\n"},
                           Case{{{2, 4}, {1, 3}}, -inf, " ERROR -- ARB AT NODE 3 IS NOT A NUMBER AFTER STEP 5\n"},
-                          Case{{{1, 1}}, inf, " ERROR -- ARB AT NODE 1 IS NOT A NUMBER AFTER STEP 5\n"}}) {
+                          Case{{{1, 1}}, inf, " ERROR -- ARB AT NODE 1 IS NOT A NUMBER AFTER STEP 5\n"},
+                          Case{{{2, 4}}, nan, " ERROR -- DO AT NODE 4 IS NOT A NUMBER AFTER STEP 5\n"}}) {
         SetUp();
         for (const auto& [k, n] : c.bad) BLKNOD.CONC(k, n) = c.value;
         out.str("");
@@ -174,6 +175,41 @@ TEST_F(WqmainStepTest, FirstValueThatIsNotANumberStopsTheRun) {
     BLKCON.NQGL(1) = 1;
     BLKNOD.CONC(1, 2) = nan;
     EXPECT_FALSE(testsupport::outcome_of([] { wqmain_steps::check_finite(1); }).stopped);
+    io::set_console(nullptr, nullptr);
+}
+
+// On a large mesh the value reported is the first in node order, whether the first value
+// that is not finite is of a constituent outside the pass (below the highest member) or not.
+TEST_F(WqmainStepTest, FirstValueThatIsNotANumberOfALargeMeshIsTheFirstInNodeOrder) {
+    constexpr int32_t np = 30000;
+    BLK1.NP = np;
+    BLKCHR.CNAME(1) = "    ARB ";
+    BLKCHR.CNAME(2) = "     DO ";
+    BLK1.LOUT = 0;
+    std::istringstream in;
+    std::ostringstream out;
+    io::set_console(&in, &out);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        int32_t members;                      // NQGL(1): 2, or 1 for constituent 2 alone
+        std::vector<std::array<int, 2>> bad;  // constituent, node
+        const char* message;                  // nullptr: no stop
+    };
+    for (const Case& c : {Case{2, {{1, 25000}, {2, 9000}, {1, 29999}}, " ERROR -- DO AT NODE 9000"},
+                          Case{2, {{2, 29999}, {1, 16385}, {2, 16386}}, " ERROR -- ARB AT NODE 16385"},
+                          Case{1, {{1, 50}, {1, 8193}, {2, 20000}}, " ERROR -- DO AT NODE 20000"},
+                          Case{1, {{1, 50}, {1, 30000}}, nullptr}}) {
+        BLKCON.NQGL(1) = c.members;
+        for (int32_t n = 1; n <= np; ++n)
+            for (int32_t k = 1; k <= 2; ++k) BLKNOD.CONC(k, n) = 1.0f;
+        for (const auto& [k, n] : c.bad) BLKNOD.CONC(k, n) = nan;
+        out.str("");
+        const testsupport::Outcome o = testsupport::outcome_of([] { wqmain_steps::check_finite(1); });
+        EXPECT_EQ(o.stopped, c.message != nullptr) << (c.message ? c.message : "no stop");
+        if (c.message != nullptr) {
+            EXPECT_EQ(out.str(), std::string(c.message) + " IS NOT A NUMBER AFTER STEP 5\n STOP in WQMAIN\n");
+        }
+    }
     io::set_console(nullptr, nullptr);
 }
 
