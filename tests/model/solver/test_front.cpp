@@ -681,6 +681,12 @@ TEST_F(FrontTest, EliminationsInOneSweepGiveTheBitsOfOneAtATime) {
                                          if (e == 9 && i == 6 && j == 1) return -inf;
                                          return dominant(e, i, j);
                                      })},
+        {"an infinite entry beside masked rows", windows(8, 4,
+                                                         [=](int e, int i, int j) {
+                                                             if ((i % 2) != (j % 2)) return 0.0;
+                                                             return e == 5 && i == 0 && j == 2 ? inf
+                                                                                               : dominant(e, i, j);
+                                                         })},
         {"a compaction inside a group",
          [] {
              // A places 1..21; B completes 2..20 (19 holes) and places 22, 23; C completes 1, 21
