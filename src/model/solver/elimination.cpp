@@ -226,6 +226,15 @@ inline float subtracted(float x, const PivotShare& s, float rp, int r) {
     return x - std::bit_cast<float>(std::bit_cast<uint32_t>(rp * s.c[r]) & s.mask[r]);
 }
 
+// Rows lo..hi of the share's range in `col` (a copy of a column that receives it) receive its
+// subtraction with the pivot-row entry rp.
+void subtract_one(float* __restrict col, const PivotShare& s, float rp) {
+    const float* __restrict c = s.c;
+    const uint32_t* __restrict mask = s.mask;
+    for (int r = s.lo; r <= s.hi; ++r)
+        col[r] = col[r] - std::bit_cast<float>(std::bit_cast<uint32_t>(rp * c[r]) & mask[r]);
+}
+
 // Rows lo..hi of one column receive the subtractions of the N shares in their order.
 template <int N>
 VORDELMAX_BODY void subtract_rows(float* __restrict col, const PivotShare* const* sh, const float* rp, int lo, int hi) {
@@ -384,9 +393,22 @@ int eliminate_group(int32_t p, float piv, int lcol, int32_t nqg, bool rhs, const
         }
         BLKFRN.LPIV = b0 + 1;
         BLKFRN.PIVOT = pb;
-        // Its row and column; the group's rows and columns are cleared (+0) by then.
-        for (int t = 0; t < lcol; ++t) prow[t] = after(b0, t);
-        for (int r = 0; r < lcol; ++r) pcol[r] = after(r, b0);
+        // Its row and column, share by share in the group's order (what `after` gives entry by
+        // entry); the group's rows and columns are cleared (+0) by then.
+        for (int t = 0; t < lcol; ++t) prow[t] = eq_at(b0, t);
+        std::copy_n(eq + std::size_t(b0) * NMAX, lcol, pcol);
+        for (int i = 0; i < k; ++i) {
+            const PivotShare& s = shares[i];
+            if (b0 < s.lo || b0 > s.hi) continue;
+            const float cb = s.c[b0];
+            const uint32_t mb = s.mask[b0];
+            const float* ri = rowp[i];
+            for (int t = 0; t < lcol; ++t) {
+                const float x = prow[t] - std::bit_cast<float>(std::bit_cast<uint32_t>(ri[t] * cb) & mb);
+                prow[t] = lhed[t] == 0 ? prow[t] : x;
+            }
+        }
+        for (int i = 0; i < k; ++i) subtract_one(pcol, shares[i], rowp[i][b0]);
         for (int i = 0; i < k; ++i) {
             prow[pos[i]] = 0.0f;
             pcol[pos[i]] = 0.0f;
