@@ -189,8 +189,12 @@ constexpr int MAX_GROUP = 4;  // pivots of one sweep
 
 // A pivot's share of the front update: its column without the pivot, small entries dropped, and
 // the rows lo..hi whose entry is not zero, with their masks (hi < 0 when there are none).
+// For a finite pivot-row entry the mask is not needed: where c is +0, a product with c of a
+// nonnegative entry, and with cn (c with -0 where c is zero) of a negative one, is the +0 the
+// mask gives, and elsewhere c and cn hold the same values.
 struct PivotShare {
     float c[NMAX];
+    float cn[NMAX];
     uint32_t mask[NMAX];
     int lo = 0, hi = -1;
 };
@@ -216,7 +220,10 @@ void prepare_pivot(const float* prow, std::size_t stride, const float* pcol, int
     while (hi >= lo && c[hi] == 0.0f) --hi;
     s.lo = hi >= lo ? lo : lcol;
     s.hi = hi >= lo ? hi : -1;
-    for (int r = s.lo; r <= s.hi; ++r) s.mask[r] = c[r] != 0.0f ? ~0u : 0u;
+    for (int r = s.lo; r <= s.hi; ++r) {
+        s.mask[r] = c[r] != 0.0f ? ~0u : 0u;
+        s.cn[r] = c[r] != 0.0f ? c[r] : -0.0f;
+    }
 }
 
 // Entry x of row r in a column that receives the share s with the pivot-row entry rp: as
@@ -233,6 +240,26 @@ void subtract_one(float* __restrict col, const PivotShare& s, float rp) {
     const uint32_t* __restrict mask = s.mask;
     for (int r = s.lo; r <= s.hi; ++r)
         col[r] = col[r] - std::bit_cast<float>(std::bit_cast<uint32_t>(rp * c[r]) & mask[r]);
+}
+
+// Rows lo..hi of one column receive the subtractions of the N shares in their order, for finite
+// pivot-row entries rp: each product with c or cn as the sign of its entry says (PivotShare).
+template <int N>
+VORDELMAX_BODY void subtract_rows_finite(float* __restrict col, const PivotShare* const* sh, const float* rp, int lo,
+                                         int hi) {
+    auto pick = [&](int i) { return std::signbit(rp[i]) ? sh[i]->cn : sh[i]->c; };
+    const float* __restrict z0 = pick(0);
+    const float* __restrict z1 = N > 1 ? pick(1) : z0;
+    const float* __restrict z2 = N > 2 ? pick(2) : z0;
+    const float* __restrict z3 = N > 3 ? pick(3) : z0;
+    const float r0 = rp[0], r1 = N > 1 ? rp[1] : 0.0f, r2 = N > 2 ? rp[2] : 0.0f, r3 = N > 3 ? rp[3] : 0.0f;
+    for (int r = lo; r <= hi; ++r) {
+        float x = col[r] - r0 * z0[r];
+        if constexpr (N > 1) x = x - r1 * z1[r];
+        if constexpr (N > 2) x = x - r2 * z2[r];
+        if constexpr (N > 3) x = x - r3 * z3[r];
+        col[r] = x;
+    }
 }
 
 // Rows lo..hi of one column receive the subtractions of the N shares in their order.
@@ -291,26 +318,45 @@ RowPieces row_pieces(const PivotShare* const* sh, int k) {
     return p;
 }
 
-// The group's update over the columns t < lcol that still hold an equation (the group's own
-// positions are holes by now): each piece of rows receives the shares that apply to it.
+// One piece of rows, over the columns `cols` (those that still hold an equation: the group's own
+// positions are holes by now), receives its N shares `w` in the group's order.
+template <int N>
+VORDELMAX_BODY void update_piece(float* eq, const int* cols, int ncols, const float* const* rowp,
+                                 const PivotShare* const* sh, const int* w, int lo, int hi) {
+    const PivotShare* s[N];
+    const float* rw[N];
+    for (int i = 0; i < N; ++i) {
+        s[i] = sh[w[i]];
+        rw[i] = rowp[w[i]];
+    }
+    for (int j = 0; j < ncols; ++j) {
+        const int t = cols[j];
+        float* col = eq + std::size_t(t) * NMAX;
+        float rp[N];
+        bool finite = true;
+        for (int i = 0; i < N; ++i) {
+            rp[i] = rw[i][t];
+            finite = finite && std::isfinite(rp[i]);
+        }
+        if (finite) subtract_rows_finite<N>(col, s, rp, lo, hi);
+        else subtract_rows<N>(col, s, rp, lo, hi);
+    }
+}
+
+// The group's update: each piece of rows receives the shares that apply to it.
 VORDELMAX_BODY void update_front_group(float* eq, const int32_t* lhed, int lcol, const float* const* rowp,
                                        const PivotShare* const* sh, const RowPieces& p) {
-    for (int t = 0; t < lcol; ++t) {
-        if (lhed[t] == 0) continue;
-        float* col = eq + std::size_t(t) * NMAX;
-        for (int j = 0; j < p.count; ++j) {
-            const PivotShare* s[MAX_GROUP];
-            float rp[MAX_GROUP];
-            for (int i = 0; i < p.n[j]; ++i) {
-                s[i] = sh[p.which[j][i]];
-                rp[i] = rowp[p.which[j][i]][t];
-            }
-            switch (p.n[j]) {
-                case 1: subtract_rows<1>(col, s, rp, p.lo[j], p.hi[j]); break;
-                case 2: subtract_rows<2>(col, s, rp, p.lo[j], p.hi[j]); break;
-                case 3: subtract_rows<3>(col, s, rp, p.lo[j], p.hi[j]); break;
-                default: subtract_rows<4>(col, s, rp, p.lo[j], p.hi[j]); break;
-            }
+    int cols[NMAX];
+    int ncols = 0;
+    for (int t = 0; t < lcol; ++t)
+        if (lhed[t] != 0) cols[ncols++] = t;
+    for (int j = 0; j < p.count; ++j) {
+        const int* w = p.which[j];
+        switch (p.n[j]) {
+            case 1: update_piece<1>(eq, cols, ncols, rowp, sh, w, p.lo[j], p.hi[j]); break;
+            case 2: update_piece<2>(eq, cols, ncols, rowp, sh, w, p.lo[j], p.hi[j]); break;
+            case 3: update_piece<3>(eq, cols, ncols, rowp, sh, w, p.lo[j], p.hi[j]); break;
+            default: update_piece<4>(eq, cols, ncols, rowp, sh, w, p.lo[j], p.hi[j]); break;
         }
     }
 }
