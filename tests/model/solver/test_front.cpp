@@ -629,7 +629,8 @@ TEST_F(FrontTest, EliminationsInOneSweepGiveTheBitsOfOneAtATime) {
     struct Case {
         const char* name;
         std::function<System()> make;
-        int32_t mbuf = 0;  // buffer words, 0 for the full buffer
+        int32_t mbuf = 0;    // buffer words, 0 for the full buffer
+        bool flush = false;  // in the process's numerical mode: tiny results flushed to signed zeros
     };
     auto windows = [](int w, int s, std::function<double(int, int, int)> entry) {
         return [=] { return sliding_windows(60, w, s, entry); };
@@ -687,6 +688,37 @@ TEST_F(FrontTest, EliminationsInOneSweepGiveTheBitsOfOneAtATime) {
                                                              return e == 5 && i == 0 && j == 2 ? inf
                                                                                                : dominant(e, i, j);
                                                          })},
+        {"results flushed to signed zeros",
+         windows(8, 3,
+                 [](int e, int i, int j) {
+                     // Products near the smallest normal, differences of them flushed to +0 or -0.
+                     const int h = spread(e, i, j);
+                     if (i == j || h % 5 == 0) return dominant(e, i, j);
+                     const double m = 1.0 + (h % 4) * 0.37;
+                     return h % 3 == 0 ? -4e-19 * m : (h % 3 == 1 ? 3e-38 * m : -2e-38 * m);
+                 }),
+         0, true},
+        {"a -0 in a masked row",
+         [] {
+             // Element A holds equations 1..5 and completes 1, 4, 5: the first elimination leaves
+             // entry (3, 2) as a difference of normals flushed to -0; row 3 is masked for the
+             // second (4), whose pivot-row entry in column 2 is negative. Element B completes 2
+             // (stored with that -0 in its column, B's own entry -0 keeping it) and 3.
+             System s;
+             s.nodes = 5;
+             s.nbc = {0, 1, 2, 3, 4, 5};
+             s.elem_nodes = {{1, 2, 3, 4, 5}, {2, 3}};
+             std::vector<double> a(25, 0.0);
+             auto set = [&](int i, int j, double v) {
+                 a[std::size_t((i - 1) * 5 + (j - 1))] = v;
+                 a[std::size_t((j - 1) * 5 + (i - 1))] = v;
+             };
+             set(1, 1, 8.0), set(2, 2, 2.5), set(3, 3, 2.0), set(4, 4, 4.0), set(5, 5, 3.0);
+             set(1, 2, 8e-19), set(1, 3, 2e-19), set(2, 3, 1.5e-38), set(2, 4, -1.0), set(4, 5, -1.0);
+             s.elem_mat = {a, {1.0, -0.0, -0.0, 0.5}};
+             return s;
+         },
+         0, true},
         {"a compaction inside a group",
          [] {
              // A places 1..21; B completes 2..20 (19 holes) and places 22, 23; C completes 1, 21
@@ -731,7 +763,10 @@ TEST_F(FrontTest, EliminationsInOneSweepGiveTheBitsOfOneAtATime) {
                 for (int q = 1; q <= BLK1.NSZF; ++q) BLKSOL.R1(q, k) = float((q * 5 + k) % 9) * 0.25f - 1.0f;
             if (c.mbuf != 0) BLKBUF.MBUF = c.mbuf;
             int32_t mode = 1;
+            const unsigned control = io::floating_point_control();
+            if (c.flush) io::set_numerical_mode();
             const int status = stop_status([&] { solve_front(mode, element_hook); });
+            io::set_floating_point_control(control);
             BLKBUF.MBUF = int32_t(MBUFSZ);
             FrontOutcome o = outcome(3, listing());
             o.counts.push_back(status);
