@@ -721,19 +721,19 @@ TEST_F(FrontTest, EliminationsInOneSweepGiveTheBitsOfOneAtATime) {
          0, true},
         {"a compaction inside a group",
          [] {
-             // A places 1..21; B completes 2..20 (19 holes) and places 22, 23; C completes 1, 21
-             // and 22: the second of these makes the 20th hole, so the front is compacted before
-             // the third; D completes 23.
+             // A places 1..20; B completes 2..19 (18 holes) and places 21, 22; C completes 1, 20,
+             // 21 and 22: the second of these makes the 20th hole, so the front is compacted
+             // after the third and before the fourth.
              System s;
-             s.nodes = 23;
-             s.nbc.assign(24, 0);
-             for (int q = 1; q <= 23; ++q) s.nbc[std::size_t(q)] = q;
+             s.nodes = 22;
+             s.nbc.assign(23, 0);
+             for (int q = 1; q <= 22; ++q) s.nbc[std::size_t(q)] = q;
              std::vector<int> a, b;
-             for (int q = 1; q <= 21; ++q) a.push_back(q);
-             for (int q = 2; q <= 20; ++q) b.push_back(q);
+             for (int q = 1; q <= 20; ++q) a.push_back(q);
+             for (int q = 2; q <= 19; ++q) b.push_back(q);
+             b.push_back(21);
              b.push_back(22);
-             b.push_back(23);
-             s.elem_nodes = {a, b, {1, 21, 22}, {23}};
+             s.elem_nodes = {a, b, {1, 20, 21, 22}};
              for (std::size_t e = 0; e < s.elem_nodes.size(); ++e) {
                  const int ncn = int(s.elem_nodes[e].size());
                  std::vector<double> m(std::size_t(ncn * ncn));
