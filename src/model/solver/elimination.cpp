@@ -107,9 +107,11 @@ int32_t choose_pivot(const Front& f) {
     return lpiv;
 }
 
-// Appends the pivot equation (LHED, ROWP, COLP of the current front) to the buffer and returns
+// Appends the pivot equation (LHED of the current front, its row and column: ROWP and COLP
+// unless given) to the buffer and returns
 // the word where its entries start.
-int32_t store_equation(int32_t p, float piv, int lcol) {
+int32_t store_equation(int32_t p, float piv, int lcol, const float* rowp = BLKFRN.ROWP.data(),
+                       const float* colp = BLKFRN.COLP.data()) {
     ++SOLVE_CACHE.buffer_generation;
     auto& B = BLKBUF;
     B.NEQB += 1;
@@ -118,8 +120,8 @@ int32_t store_equation(int32_t p, float piv, int lcol) {
     B.PIVB(B.NEQB) = piv;
     const int32_t ipt = B.IPT;
     std::copy_n(BLKFRN.LHED.data(), lcol, B.HDRB.data() + ipt);
-    std::copy_n(BLKFRN.ROWP.data(), lcol, B.ROWB.data() + ipt);
-    std::copy_n(BLKFRN.COLP.data(), lcol, B.COLB.data() + ipt);
+    std::copy_n(rowp, lcol, B.ROWB.data() + ipt);
+    std::copy_n(colp, lcol, B.COLB.data() + ipt);
     B.IPT += lcol;
     return ipt;
 }
@@ -175,6 +177,300 @@ void eliminate(int32_t p, float piv, int lcol, int32_t nqg, bool rhs) {
     for (int t = 0; t < lcol; ++t) eq_at(p0, t) = 0.0f;
     std::fill(pcol, pcol + lcol, 0.0f);
     BLKFRN.LHED(p) = 0;
+}
+
+// Several eliminations in one sweep of the front (the tuned path; under a Reference guard every
+// elimination goes through eliminate alone). Each further pivot is chosen, and its row and column
+// taken, from the front as the eliminations before it leave it, computed entry by entry; then
+// each entry of the front receives the subtractions of the group's pivots in their order, with
+// the masks and dropped values of eliminating one at a time, in one pass over the front.
+
+constexpr int MAX_GROUP = 4;  // pivots of one sweep
+
+// A pivot's share of the front update: its column without the pivot, small entries dropped, and
+// the rows lo..hi whose entry is not zero, with their masks (hi < 0 when there are none).
+// For a finite pivot-row entry the mask is not needed: where c is +0, a product with c of a
+// nonnegative entry, and with cn (c with -0 where c is zero) of a negative one, is the +0 the
+// mask gives, and elsewhere c and cn hold the same values.
+struct PivotShare {
+    float c[NMAX];
+    float cn[NMAX];
+    uint32_t mask[NMAX];
+    int lo = 0, hi = -1;
+};
+
+// What eliminate makes of the row `prow` (entry t at prow[t * stride]) and column `pcol` of the
+// pivot at p0 (0-based): ROWP's entries into rowp, COLP's into colp, and the update's share into
+// s. The division is done at every position, as eliminate does, and its result replaced at the
+// pivot and the holes.
+void prepare_pivot(const float* prow, std::size_t stride, const float* pcol, int p0, float piv, int lcol,
+                   const int32_t* lhed, float* __restrict rowp, float* __restrict colp, PivotShare& s) {
+    float* __restrict c = s.c;
+    for (int r = 0; r < lcol; ++r) rowp[r] = prow[std::size_t(r) * stride] / piv;
+    for (int r = 0; r < lcol; ++r) {
+        rowp[r] = lhed[r] == 0 ? 0.0f : drop_tiny(rowp[r]);
+        colp[r] = pcol[r];
+        c[r] = drop_tiny(pcol[r]);
+    }
+    rowp[p0] = 0.0f;
+    colp[p0] = piv;
+    c[p0] = 0.0f;
+    int lo = 0, hi = lcol - 1;
+    while (lo < lcol && c[lo] == 0.0f) ++lo;
+    while (hi >= lo && c[hi] == 0.0f) --hi;
+    s.lo = hi >= lo ? lo : lcol;
+    s.hi = hi >= lo ? hi : -1;
+    for (int r = s.lo; r <= s.hi; ++r) {
+        s.mask[r] = c[r] != 0.0f ? ~0u : 0u;
+        s.cn[r] = c[r] != 0.0f ? c[r] : -0.0f;
+    }
+}
+
+// Entry x of row r in a column that receives the share s with the pivot-row entry rp: as
+// update_front leaves it.
+inline float subtracted(float x, const PivotShare& s, float rp, int r) {
+    if (r < s.lo || r > s.hi) return x;
+    return x - std::bit_cast<float>(std::bit_cast<uint32_t>(rp * s.c[r]) & s.mask[r]);
+}
+
+// Rows lo..hi of the share's range in `col` (a copy of a column that receives it) receive its
+// subtraction with the pivot-row entry rp.
+void subtract_one(float* __restrict col, const PivotShare& s, float rp) {
+    const float* __restrict c = s.c;
+    const uint32_t* __restrict mask = s.mask;
+    for (int r = s.lo; r <= s.hi; ++r)
+        col[r] = col[r] - std::bit_cast<float>(std::bit_cast<uint32_t>(rp * c[r]) & mask[r]);
+}
+
+// Rows lo..hi of one column receive the subtractions of the N shares in their order, for finite
+// pivot-row entries rp: each product with c or cn as the sign of its entry says (PivotShare).
+template <int N>
+VORDELMAX_BODY void subtract_rows_finite(float* __restrict col, const PivotShare* const* sh, const float* rp, int lo,
+                                         int hi) {
+    auto pick = [&](int i) { return std::signbit(rp[i]) ? sh[i]->cn : sh[i]->c; };
+    const float* __restrict z0 = pick(0);
+    const float* __restrict z1 = N > 1 ? pick(1) : z0;
+    const float* __restrict z2 = N > 2 ? pick(2) : z0;
+    const float* __restrict z3 = N > 3 ? pick(3) : z0;
+    const float r0 = rp[0], r1 = N > 1 ? rp[1] : 0.0f, r2 = N > 2 ? rp[2] : 0.0f, r3 = N > 3 ? rp[3] : 0.0f;
+    for (int r = lo; r <= hi; ++r) {
+        float x = col[r] - r0 * z0[r];
+        if constexpr (N > 1) x = x - r1 * z1[r];
+        if constexpr (N > 2) x = x - r2 * z2[r];
+        if constexpr (N > 3) x = x - r3 * z3[r];
+        col[r] = x;
+    }
+}
+
+// Rows lo..hi of one column receive the subtractions of the N shares in their order.
+template <int N>
+VORDELMAX_BODY void subtract_rows(float* __restrict col, const PivotShare* const* sh, const float* rp, int lo, int hi) {
+    const float* __restrict c0 = sh[0]->c;
+    const uint32_t* __restrict m0 = sh[0]->mask;
+    const float* __restrict c1 = N > 1 ? sh[1]->c : c0;
+    const uint32_t* __restrict m1 = N > 1 ? sh[1]->mask : m0;
+    const float* __restrict c2 = N > 2 ? sh[2]->c : c0;
+    const uint32_t* __restrict m2 = N > 2 ? sh[2]->mask : m0;
+    const float* __restrict c3 = N > 3 ? sh[3]->c : c0;
+    const uint32_t* __restrict m3 = N > 3 ? sh[3]->mask : m0;
+    const float r0 = rp[0], r1 = N > 1 ? rp[1] : 0.0f, r2 = N > 2 ? rp[2] : 0.0f, r3 = N > 3 ? rp[3] : 0.0f;
+    for (int r = lo; r <= hi; ++r) {
+        float x = col[r] - std::bit_cast<float>(std::bit_cast<uint32_t>(r0 * c0[r]) & m0[r]);
+        if constexpr (N > 1) x = x - std::bit_cast<float>(std::bit_cast<uint32_t>(r1 * c1[r]) & m1[r]);
+        if constexpr (N > 2) x = x - std::bit_cast<float>(std::bit_cast<uint32_t>(r2 * c2[r]) & m2[r]);
+        if constexpr (N > 3) x = x - std::bit_cast<float>(std::bit_cast<uint32_t>(r3 * c3[r]) & m3[r]);
+        col[r] = x;
+    }
+}
+
+// The rows of the front cut where a share's rows begin or end: in each piece the same shares
+// apply, in the group's order.
+struct RowPieces {
+    int count = 0;
+    int lo[2 * MAX_GROUP + 1], hi[2 * MAX_GROUP + 1];
+    int n[2 * MAX_GROUP + 1];                 // shares that apply
+    int which[2 * MAX_GROUP + 1][MAX_GROUP];  // which, in order
+};
+
+RowPieces row_pieces(const PivotShare* const* sh, int k) {
+    int cuts[2 * MAX_GROUP];
+    int nc = 0;
+    for (int i = 0; i < k; ++i)
+        if (sh[i]->hi >= 0) {
+            cuts[nc++] = sh[i]->lo;
+            cuts[nc++] = sh[i]->hi + 1;
+        }
+    for (int j = 1; j < nc; ++j)  // a handful: insertion
+        for (int i = j; i > 0 && cuts[i - 1] > cuts[i]; --i) std::swap(cuts[i - 1], cuts[i]);
+    RowPieces p;
+    for (int j = 0; j + 1 < nc; ++j) {
+        if (cuts[j] == cuts[j + 1]) continue;
+        const int lo = cuts[j], hi = cuts[j + 1] - 1;
+        int n = 0;
+        for (int i = 0; i < k; ++i)
+            if (sh[i]->lo <= lo && hi <= sh[i]->hi) p.which[p.count][n++] = i;
+        if (n == 0) continue;
+        p.lo[p.count] = lo;
+        p.hi[p.count] = hi;
+        p.n[p.count] = n;
+        ++p.count;
+    }
+    return p;
+}
+
+// One piece of rows, over the columns `cols` (those that still hold an equation: the group's own
+// positions are holes by now), receives its N shares `w` in the group's order.
+template <int N>
+VORDELMAX_BODY void update_piece(float* eq, const int* cols, int ncols, const float* const* rowp,
+                                 const PivotShare* const* sh, const int* w, int lo, int hi) {
+    const PivotShare* s[N];
+    const float* rw[N];
+    for (int i = 0; i < N; ++i) {
+        s[i] = sh[w[i]];
+        rw[i] = rowp[w[i]];
+    }
+    for (int j = 0; j < ncols; ++j) {
+        const int t = cols[j];
+        float* col = eq + std::size_t(t) * NMAX;
+        float rp[N];
+        bool finite = true;
+        for (int i = 0; i < N; ++i) {
+            rp[i] = rw[i][t];
+            finite = finite && std::isfinite(rp[i]);
+        }
+        if (finite) subtract_rows_finite<N>(col, s, rp, lo, hi);
+        else subtract_rows<N>(col, s, rp, lo, hi);
+    }
+}
+
+// The group's update: each piece of rows receives the shares that apply to it.
+VORDELMAX_BODY void update_front_group(float* eq, const int32_t* lhed, int lcol, const float* const* rowp,
+                                       const PivotShare* const* sh, const RowPieces& p) {
+    int cols[NMAX];
+    int ncols = 0;
+    for (int t = 0; t < lcol; ++t)
+        if (lhed[t] != 0) cols[ncols++] = t;
+    for (int j = 0; j < p.count; ++j) {
+        const int* w = p.which[j];
+        switch (p.n[j]) {
+            case 1: update_piece<1>(eq, cols, ncols, rowp, sh, w, p.lo[j], p.hi[j]); break;
+            case 2: update_piece<2>(eq, cols, ncols, rowp, sh, w, p.lo[j], p.hi[j]); break;
+            case 3: update_piece<3>(eq, cols, ncols, rowp, sh, w, p.lo[j], p.hi[j]); break;
+            default: update_piece<4>(eq, cols, ncols, rowp, sh, w, p.lo[j], p.hi[j]); break;
+        }
+    }
+}
+
+VORDELMAX_WIDE void update_front_group_wide(float* eq, const int32_t* lhed, int lcol, const float* const* rowp,
+                                            const PivotShare* const* sh, const RowPieces& p) {
+    update_front_group(eq, lhed, lcol, rowp, sh, p);
+}
+
+void update_front_group_plain(float* eq, const int32_t* lhed, int lcol, const float* const* rowp,
+                              const PivotShare* const* sh, const RowPieces& p) {
+    update_front_group(eq, lhed, lcol, rowp, sh, p);
+}
+
+// Eliminates the pivot p (1-based, value piv) and after it, while `more` allows and the
+// one-at-a-time elimination would choose a usable pivot next, up to MAX_GROUP - 1 more, with
+// all their updates in one sweep. more(i): whether the i-th elimination of the group (0-based)
+// leaves neither a full buffer block nor a compaction before the next. Each is stored, its
+// right-hand sides reduced, and LPIV and PIVOT left as eliminate leaves them. Returns the count.
+template <class More>
+int eliminate_group(int32_t p, float piv, int lcol, int32_t nqg, bool rhs, const More& more) {
+    float* eq = BLKFRN.EQ.data();
+    int32_t* lhed = BLKFRN.LHED.data();
+    PivotShare shares[MAX_GROUP];
+    float rows[MAX_GROUP - 1][NMAX], cols[MAX_GROUP - 1][NMAX];
+    const PivotShare* sh[MAX_GROUP];
+    const float* rowp[MAX_GROUP];
+    int pos[MAX_GROUP];
+    float prow[NMAX], pcol[NMAX];
+
+    int k = 0;
+    int p0 = p - 1;
+    float pv = piv;
+    for (;;) {
+        // The pivot at p0 with its row and column as the group's eliminations so far leave them.
+        const bool last = k == MAX_GROUP - 1 || !more(k);
+        float* rp = last ? BLKFRN.ROWP.data() : rows[k];
+        float* cp = last ? BLKFRN.COLP.data() : cols[k];
+        if (k == 0) {
+            prepare_pivot(eq + p0, NMAX, eq + std::size_t(p0) * NMAX, p0, pv, lcol, lhed, rp, cp, shares[k]);
+        } else {
+            prepare_pivot(prow, 1, pcol, p0, pv, lcol, lhed, rp, cp, shares[k]);
+        }
+        sh[k] = &shares[k];
+        rowp[k] = rp;
+        pos[k] = p0;
+        const int32_t ipt = store_equation(p0 + 1, pv, lcol, rp, cp);
+        if (rhs) reduce_rhs_with_stored(BLKBUF.NEQB, ipt, nqg);
+        lhed[p0] = 0;
+        ++k;
+        if (last) break;
+
+        // Entry (r, t), for a row r and a column t outside the group, as the group's
+        // eliminations leave it: each share where its column received it.
+        auto after = [&](int r, int t) {
+            float x = eq_at(r, t);
+            if (lhed[t] == 0) return x;
+            for (int i = 0; i < k; ++i) x = subtracted(x, shares[i], rowp[i][t], r);
+            return x;
+        };
+        // The next choice of choose_pivot on that front.
+        int b0 = -1;
+        float amax = 0.0f, pb = 0.0f;
+        for (int r = 0; r < lcol; ++r) {
+            if (lhed[r] >= 0) continue;
+            const float v = after(r, r);
+            const float d = std::fabs(v);
+            if (b0 < 0 || d >= amax) {
+                b0 = r;
+                amax = d;
+                pb = v;
+            }
+        }
+        if (b0 < 0 || std::fabs(pb) < PIVMIN) {
+            // The last one stored its row and column in a row of the group: they are ROWP's and
+            // COLP's as eliminate leaves them.
+            std::copy_n(rowp[k - 1], lcol, BLKFRN.ROWP.data());
+            std::copy_n(cols[k - 1], lcol, BLKFRN.COLP.data());
+            break;
+        }
+        BLKFRN.LPIV = b0 + 1;
+        BLKFRN.PIVOT = pb;
+        // Its row and column, share by share in the group's order (what `after` gives entry by
+        // entry); the group's rows and columns are cleared (+0) by then.
+        for (int t = 0; t < lcol; ++t) prow[t] = eq_at(b0, t);
+        std::copy_n(eq + std::size_t(b0) * NMAX, lcol, pcol);
+        for (int i = 0; i < k; ++i) {
+            const PivotShare& s = shares[i];
+            if (b0 < s.lo || b0 > s.hi) continue;
+            const float cb = s.c[b0];
+            const uint32_t mb = s.mask[b0];
+            const float* ri = rowp[i];
+            for (int t = 0; t < lcol; ++t) {
+                const float x = prow[t] - std::bit_cast<float>(std::bit_cast<uint32_t>(ri[t] * cb) & mb);
+                prow[t] = lhed[t] == 0 ? prow[t] : x;
+            }
+        }
+        for (int i = 0; i < k; ++i) subtract_one(pcol, shares[i], rowp[i][b0]);
+        for (int i = 0; i < k; ++i) {
+            prow[pos[i]] = 0.0f;
+            pcol[pos[i]] = 0.0f;
+        }
+        p0 = b0;
+        pv = pb;
+    }
+
+    const RowPieces pieces = row_pieces(sh, k);
+    if (tuned::use_wide()) update_front_group_wide(eq, lhed, lcol, rowp, sh, pieces);
+    else update_front_group_plain(eq, lhed, lcol, rowp, sh, pieces);
+    for (int i = 0; i < k; ++i) {
+        for (int t = 0; t < lcol; ++t) eq_at(pos[i], t) = 0.0f;
+        std::fill_n(eq + std::size_t(pos[i]) * NMAX, lcol, 0.0f);
+    }
+    return k;
 }
 
 // Moves every occupied front position down to the next free place, keeping the order; the
@@ -285,7 +581,20 @@ int32_t eliminate_summed(Front& f, int32_t nqg, bool rhs, int32_t nps, int32_t& 
         BLKFRN.PIVOT = lpiv == 0 ? 0.0f : eq_at(lpiv - 1, lpiv - 1);
         if (lpiv == 0 || std::fabs(BLKFRN.PIVOT) < PIVMIN) break;
 
-        eliminate(lpiv, BLKFRN.PIVOT, f.lcol, nqg, rhs);
+        if (tuned::use_tuned()) {
+            // The i-th elimination of a group (0-based) leaves neither a full block nor a
+            // compaction before the next.
+            const int32_t ipt0 = BLKBUF.IPT, neqb0 = BLKBUF.NEQB;
+            auto more = [&f, ipt0, neqb0, words](int i) {
+                return f.ishrk + i < MAX_HOLES && ipt0 + (i + 1) * f.lcol < words - NMAX &&
+                       neqb0 + i + 1 < int32_t(MEQ);
+            };
+            const int k = eliminate_group(lpiv, BLKFRN.PIVOT, f.lcol, nqg, rhs, more);
+            done += k - 1;
+            f.ishrk += k - 1;
+        } else {
+            eliminate(lpiv, BLKFRN.PIVOT, f.lcol, nqg, rhs);
+        }
         ++done;
         // A full block would have to go to a buffer file.
         if (BLKBUF.IPT >= words - NMAX || BLKBUF.NEQB >= int32_t(MEQ)) XWRT(BLK1.IBUFU, nblk, nps);

@@ -33,7 +33,9 @@ void assemble_element(int32_t N, Front& f);
 /// of at least 1e-8 in magnitude; each is stored in the buffer (SOLVE_CACHE's
 /// `buffer_generation` changes with it). `rhs`: the `NQG` right-hand
 /// sides in `R1` are reduced as well (false when their reduction is done already).
-/// [out] `LPIV`, `PIVOT`: the last pivot choice. Returns the equations eliminated.
+/// [out] `LPIV`, `PIVOT`: the last pivot choice. Returns the equations eliminated. The tuned
+/// path eliminates up to four successive pivots in one sweep of the front, with the bits of one
+/// at a time (the path under a Reference guard).
 /// Stops with 8140 (XWRT of pass nps, block nblk) when the buffer is full.
 int32_t eliminate_summed(Front& f, int32_t nqg, bool rhs, int32_t nps, int32_t& nblk);
 

@@ -585,6 +585,204 @@ TEST_F(FrontTest, NonFiniteEntriesGiveTheSameBitsOnEitherPath) {
     }
 }
 
+// Overlapping windows of w nodes that slide by s: each element after the first completes the s
+// equations that leave the window, so the tuned elimination takes them together. The matrix
+// entries come from `entry`(element, i, j) and are dense, symmetric in pattern and diagonally
+// dominant unless `entry` says otherwise.
+System sliding_windows(int n, int w, int s, const std::function<double(int, int, int)>& entry) {
+    System sys;
+    sys.nodes = n;
+    sys.nbc.assign(std::size_t(n + 1), 0);
+    for (int q = 1; q <= n; ++q) sys.nbc[std::size_t(q)] = q;
+    for (int first = 1; first <= n; first += s) {
+        std::vector<int> nodes;
+        for (int q = first; q < first + w && q <= n; ++q) nodes.push_back(q);
+        const int e = int(sys.elem_nodes.size());
+        const int ncn = int(nodes.size());
+        std::vector<double> m(std::size_t(ncn * ncn));
+        for (int i = 0; i < ncn; ++i)
+            for (int j = 0; j < ncn; ++j) m[std::size_t(i * ncn + j)] = entry(e, i, j);
+        sys.elem_nodes.push_back(nodes);
+        sys.elem_mat.push_back(m);
+        if (first + w > n) break;
+    }
+    return sys;
+}
+
+// A deterministic spread of small integers for the entries.
+int spread(int e, int i, int j) { return (e * 131 + std::min(i, j) * 31 + std::max(i, j) * 17 + i * 7) % 23; }
+
+double dominant(int e, int i, int j) {
+    if (i == j) return 8.0 + spread(e, i, j) * 0.25;
+    const int h = spread(e, i, j);
+    return h % 5 == 0 ? 0.0 : -0.1 * (h % 7) - 0.05;  // zeros leave masked rows inside a range
+}
+
+// Eliminating several pivots in one sweep leaves every bit that eliminating one at a time
+// leaves (the Reference guard's path): the stored equations, the right-hand sides, the front
+// and its counters, on fronts whose pivots' rows have masked and dropped entries, whose ranges
+// of rows meet or lie apart, whose entries cancel or are not finite, and across a compaction
+// and a full buffer block.
+TEST_F(FrontTest, EliminationsInOneSweepGiveTheBitsOfOneAtATime) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::function<System()> make;
+        int32_t mbuf = 0;    // buffer words, 0 for the full buffer
+        bool flush = false;  // in the process's numerical mode: tiny results flushed to signed zeros
+    };
+    auto windows = [](int w, int s, std::function<double(int, int, int)> entry) {
+        return [=] { return sliding_windows(60, w, s, entry); };
+    };
+    const std::vector<Case> cases = {
+        {"one completed per element", windows(6, 1, dominant)},
+        {"three completed per element", windows(8, 3, dominant)},
+        {"four completed per element", windows(9, 4, dominant)},
+        {"seven completed per element", windows(10, 7, dominant)},
+        {"dropped entries", windows(8, 3,
+                                    [](int e, int i, int j) {
+                                        const int h = spread(e, i, j);
+                                        return i != j && h % 3 == 0 ? (h % 2 ? 1e-31 : -3e-30) : dominant(e, i, j);
+                                    })},
+        {"products below the smallest normal", windows(8, 3,
+                                                       [](int e, int i, int j) {
+                                                           const int h = spread(e, i, j);
+                                                           return i != j && h % 4 == 0 ? (h % 2 ? 2e-20 : -3e-21)
+                                                                                       : dominant(e, i, j);
+                                                       })},
+        {"rows apart: two blocks in each element",
+         windows(8, 4, [](int e, int i, int j) { return (i % 2) != (j % 2) ? 0.0 : dominant(e, i, j); })},
+        {"exact cancellations", windows(8, 3,
+                                        [](int e, int i, int j) {
+                                            if (i == j) return 4.0;
+                                            return (spread(e, i, j) % 3) == 0 ? 0.0 : -1.0;
+                                        })},
+        {"equal diagonals after the first elimination",
+         windows(6, 3, [](int, int i, int j) { return i == j ? 4.0 : -1.0; })},
+        {"a second pivot too small to eliminate",
+         windows(6, 3,
+                 [](int e, int i, int j) {
+                     // Equations 13 and 14, completed by element 5 with 15, sum to a block of ones
+                     // alone: after one of them the other's pivot is 0 (and it waits to the end).
+                     if (e == 3 && (i >= 3 || j >= 3)) return 0.0;
+                     if (e == 4 && (i < 2 || j < 2)) return i < 2 && j < 2 ? 1.0 : 0.0;
+                     return dominant(e, i, j);
+                 })},
+        {"negative zeros",
+         windows(8, 3,
+                 [](int e, int i, int j) { return i != j && spread(e, i, j) % 4 == 0 ? -0.0 : dominant(e, i, j); })},
+        {"a NaN off the diagonal",
+         windows(8, 3, [=](int e, int i, int j) { return e == 6 && i == 1 && j == 4 ? nan : dominant(e, i, j); })},
+        {"a NaN on a diagonal",
+         windows(8, 3, [=](int e, int i, int j) { return e == 6 && i == 6 && j == 6 ? nan : dominant(e, i, j); })},
+        {"infinite entries", windows(8, 4,
+                                     [=](int e, int i, int j) {
+                                         if (e == 5 && i == 2 && j == 7) return inf;
+                                         if (e == 9 && i == 6 && j == 1) return -inf;
+                                         return dominant(e, i, j);
+                                     })},
+        {"an infinite entry beside masked rows", windows(8, 4,
+                                                         [=](int e, int i, int j) {
+                                                             if ((i % 2) != (j % 2)) return 0.0;
+                                                             return e == 5 && i == 0 && j == 2 ? inf
+                                                                                               : dominant(e, i, j);
+                                                         })},
+        {"results flushed to signed zeros",
+         windows(8, 3,
+                 [](int e, int i, int j) {
+                     // Products near the smallest normal, differences of them flushed to +0 or -0.
+                     const int h = spread(e, i, j);
+                     if (i == j || h % 5 == 0) return dominant(e, i, j);
+                     const double m = 1.0 + (h % 4) * 0.37;
+                     return h % 3 == 0 ? -4e-19 * m : (h % 3 == 1 ? 3e-38 * m : -2e-38 * m);
+                 }),
+         0, true},
+        {"a -0 in a masked row",
+         [] {
+             // Element A holds equations 1..5 and completes 1, 4, 5: the first elimination leaves
+             // entry (3, 2) as a difference of normals flushed to -0; row 3 is masked for the
+             // second (4), whose pivot-row entry in column 2 is negative. Element B completes 2
+             // (stored with that -0 in its column, B's own entry -0 keeping it) and 3.
+             System s;
+             s.nodes = 5;
+             s.nbc = {0, 1, 2, 3, 4, 5};
+             s.elem_nodes = {{1, 2, 3, 4, 5}, {2, 3}};
+             std::vector<double> a(25, 0.0);
+             auto set = [&](int i, int j, double v) {
+                 a[std::size_t((i - 1) * 5 + (j - 1))] = v;
+                 a[std::size_t((j - 1) * 5 + (i - 1))] = v;
+             };
+             set(1, 1, 8.0), set(2, 2, 2.5), set(3, 3, 2.0), set(4, 4, 4.0), set(5, 5, 3.0);
+             set(1, 2, 8e-19), set(1, 3, 2e-19), set(2, 3, 1.5e-38), set(2, 4, -1.0), set(4, 5, -1.0);
+             s.elem_mat = {a, {1.0, -0.0, -0.0, 0.5}};
+             return s;
+         },
+         0, true},
+        {"a compaction inside a group",
+         [] {
+             // A places 1..20; B completes 2..19 (18 holes) and places 21, 22; C completes 1, 20,
+             // 21 and 22: the second of these makes the 20th hole, so the front is compacted
+             // after the third and before the fourth.
+             System s;
+             s.nodes = 22;
+             s.nbc.assign(23, 0);
+             for (int q = 1; q <= 22; ++q) s.nbc[std::size_t(q)] = q;
+             std::vector<int> a, b;
+             for (int q = 1; q <= 20; ++q) a.push_back(q);
+             for (int q = 2; q <= 19; ++q) b.push_back(q);
+             b.push_back(21);
+             b.push_back(22);
+             s.elem_nodes = {a, b, {1, 20, 21, 22}};
+             for (std::size_t e = 0; e < s.elem_nodes.size(); ++e) {
+                 const int ncn = int(s.elem_nodes[e].size());
+                 std::vector<double> m(std::size_t(ncn * ncn));
+                 for (int i = 0; i < ncn; ++i)
+                     for (int j = 0; j < ncn; ++j) m[std::size_t(i * ncn + j)] = dominant(int(e), i, j);
+                 s.elem_mat.push_back(m);
+             }
+             return s;
+         }},
+        {"a full buffer block inside a group", windows(12, 4, dominant), int32_t(MFRNT) + 200},
+    };
+    for (const Case& c : cases) {
+        System s = c.make();
+        add_element_rhs(s, 3);
+        auto run = [&](bool reference) {
+            STORED_FACTOR.forget();
+            std::optional<tuned::Reference> guard;
+            if (reference) guard.emplace();
+            BLKFRN.EQ.fill(0.0f);
+            BLKFRN.LHED.fill(0);
+            BLKFRN.ROWP.fill(3.0f);
+            BLKFRN.COLP.fill(3.0f);
+            BLKELM.QR.fill(0.0f);
+            listing();
+            load(s, 3);
+            for (int k = 1; k <= 3; ++k)
+                for (int q = 1; q <= BLK1.NSZF; ++q) BLKSOL.R1(q, k) = float((q * 5 + k) % 9) * 0.25f - 1.0f;
+            if (c.mbuf != 0) BLKBUF.MBUF = c.mbuf;
+            int32_t mode = 1;
+            const unsigned control = io::floating_point_control();
+            if (c.flush) io::set_numerical_mode();
+            const int status = stop_status([&] { solve_front(mode, element_hook); });
+            io::set_floating_point_control(control);
+            BLKBUF.MBUF = int32_t(MBUFSZ);
+            FrontOutcome o = outcome(3, listing());
+            o.counts.push_back(status);
+            return o;
+        };
+        const FrontOutcome tuned_path = run(false);
+        const FrontOutcome plain_path = run(true);
+        EXPECT_TRUE(tuned_path.r1 == plain_path.r1) << c.name;
+        EXPECT_TRUE(tuned_path.buffer == plain_path.buffer) << c.name;
+        EXPECT_TRUE(tuned_path.front == plain_path.front) << c.name;
+        EXPECT_EQ(tuned_path.counts, plain_path.counts) << c.name;
+        EXPECT_EQ(tuned_path.listing, plain_path.listing) << c.name;
+        EXPECT_GT(BLKBUF.NEQB, 0) << c.name;
+    }
+}
+
 // In the debug builds a call that follows the whole record eliminates afresh and compares: a
 // buffer that no longer holds what the recorded elements give ends the run there instead of
 // serving as their factors.
