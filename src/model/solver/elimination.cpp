@@ -48,16 +48,6 @@ VORDELMAX_BODY void update_front(float* __restrict eq, const float* __restrict c
     }
 }
 
-VORDELMAX_WIDE void update_front_wide(float* eq, const float* c, const uint32_t* mask, const float* rowp,
-                                      const int32_t* lhed, int lcol, int p0, int lo, int hi) {
-    update_front(eq, c, mask, rowp, lhed, lcol, p0, lo, hi);
-}
-
-void update_front_plain(float* eq, const float* c, const uint32_t* mask, const float* rowp, const int32_t* lhed,
-                        int lcol, int p0, int lo, int hi) {
-    update_front(eq, c, mask, rowp, lhed, lcol, p0, lo, hi);
-}
-
 [[noreturn]] void stop_front_too_wide(int32_t N) {
     static const io::Format nerror("' NERROR =',I5");
     static const io::Format at_elem("10X,'..STOP AT ELEMENT',I10");
@@ -167,8 +157,7 @@ void eliminate(int32_t p, float piv, int lcol, int32_t nqg, bool rhs) {
     if (rmax >= 0) {
         uint32_t mask[NMAX];
         for (int r = rmin; r <= rmax; ++r) mask[r] = c[r] != 0.0f ? ~0u : 0u;
-        if (tuned::use_wide()) update_front_wide(eq, c, mask, rowp, lhed, lcol, p0, rmin, rmax);
-        else update_front_plain(eq, c, mask, rowp, lhed, lcol, p0, rmin, rmax);
+        update_front(eq, c, mask, rowp, lhed, lcol, p0, rmin, rmax);
     }
 
     const int32_t ipt = store_equation(p, piv, lcol);

@@ -32,9 +32,10 @@
 // AVX-512 (F, VL, DQ and BW: 32 vector registers of 64 bytes), which run it in place of the
 // wide one. The build forbids contraction and neither set is given fused multiply-add, so
 // every compilation gives the same bits too. On aarch64 all are compiled for the processor's
-// own vector lanes and the first runs. The front update of the elimination is such a loop in
-// plain scalar code: its reference is its compilation for any processor. Under a Reference
-// guard the reference bodies run.
+// own vector lanes and the first runs. The elimination's tuned body applies several pivots in
+// one sweep of the front (elimination.cpp), in plain scalar code compiled both ways; its
+// reference is the elimination of one pivot at a time, compiled for any processor. Under a
+// Reference guard the reference bodies run.
 
 #include "model/common/threads.hpp"
 
