@@ -24,6 +24,26 @@ void distance_warning(int log, std::string_view what, int32_t k, double d, std::
     io::write(log, line, distance);
 }
 
+// The nearest of the nodes offered in turn, at offsets dx, dy from the point: the first of the
+// least distance (node 1 and the largest 8-byte real while none is nearer).
+struct Nearest {
+    int32_t node = 1;
+    double d = std::numeric_limits<double>::max();
+    double d2 = std::numeric_limits<double>::infinity();
+    void offer(int32_t n, double dx, double dy) {
+        const double s = dx * dx + dy * dy;
+        // sqrt is monotonic: a larger square can never give a strictly smaller distance, so
+        // the root is taken only where it can decide.
+        if (s > d2) return;
+        const double dn = std::sqrt(s);
+        if (dn < d) {
+            d = dn;
+            d2 = s;
+            node = n;
+        }
+    }
+};
+
 // The finite grid nodes that `active` marks (all when it is empty) arranged for the polygon
 // test in a uniform grid of cells over their bounding box. A polygon's nodes are the indexed
 // nodes of its bounding box that pass its test (no node outside the box, nor one whose
@@ -124,22 +144,10 @@ public:
             if (double(r) * cell - slack > best) break;
         }
         std::sort(candidates_.begin(), candidates_.end());
-        int32_t node = 1;
-        double best_d = std::numeric_limits<double>::max();
-        double best_d2 = std::numeric_limits<double>::infinity();
-        for (const int32_t k : candidates_) {
-            const double dx = XG_[std::size_t(k)] - x, dy = YG_[std::size_t(k)] - y;
-            const double d2 = dx * dx + dy * dy;
-            if (d2 > best_d2) continue;
-            const double dn = std::sqrt(d2);
-            if (dn < best_d) {
-                best_d = dn;
-                best_d2 = d2;
-                node = k + 1;
-            }
-        }
-        d = best_d;
-        return node;
+        Nearest nearest;
+        for (const int32_t k : candidates_) nearest.offer(k + 1, XG_[std::size_t(k)] - x, YG_[std::size_t(k)] - y);
+        d = nearest.d;
+        return nearest.node;
     }
 
 private:
@@ -185,25 +193,11 @@ void nearest_nodes(std::span<const double> X, std::span<const double> Y, std::sp
 
 int32_t nearest_node(std::span<const double> XG, std::span<const double> YG, double x, double y, double& d,
                      std::span<const bool> active) {
-    int32_t best = 1;
-    double best_d = std::numeric_limits<double>::max();
-    double best_d2 = std::numeric_limits<double>::infinity();
-    for (std::size_t n = 0; n < XG.size(); ++n) {
-        if (!active.empty() && !active[n]) continue;
-        const double dx = XG[n] - x, dy = YG[n] - y;
-        const double d2 = dx * dx + dy * dy;
-        // sqrt is monotonic: a larger square can never give a strictly smaller distance, so
-        // the root is taken only where it can decide.
-        if (d2 > best_d2) continue;
-        const double dn = std::sqrt(d2);
-        if (dn < best_d) {
-            best_d = dn;
-            best_d2 = d2;
-            best = int32_t(n + 1);
-        }
-    }
-    d = best_d;
-    return best;
+    Nearest nearest;
+    for (std::size_t n = 0; n < XG.size(); ++n)
+        if (active.empty() || active[n]) nearest.offer(int32_t(n + 1), XG[n] - x, YG[n] - y);
+    d = nearest.d;
+    return nearest.node;
 }
 
 void centroid_nodes(const Polygons& poly, std::span<const double> XG, std::span<const double> YG,
