@@ -255,6 +255,9 @@ void with_lanes(int32_t nqg, Fn&& fn) {
     }
 }
 
+// Words of the buffer the reduction fetches ahead of the equation it reduces.
+constexpr int32_t REDUCE_AHEAD = 512;
+
 // Stored equations m0..m1 in turn (the first from word ipt on), each as one reduction with the
 // small values kept or dropped; returns the word after the last.
 template <int S, bool DROP>
@@ -262,6 +265,12 @@ VORDELMAX_BODY int32_t reduce_range(float* x, int32_t m0, int32_t m1, int32_t ip
     const auto& B = BLKBUF;
     for (int32_t m = m0; m <= m1; ++m) {
         const int lcol = B.LCOLB(m);
+        // The walk goes up the buffer, waiting on memory with the hardware's prefetch alone:
+        // fetch the headers and columns of the equations a little ahead.
+        for (int32_t t = ipt + REDUCE_AHEAD; t < ipt + REDUCE_AHEAD + lcol && t < int32_t(MBUFSZ); t += 16) {
+            tuned::prefetch(B.HDRB.data() + t);
+            tuned::prefetch(B.COLB.data() + t);
+        }
         if constexpr (DROP)
             reduce_rows_dropping<S>(x, B.HDRB.data() + ipt, B.COLB.data() + ipt, lcol, B.LPIVB(m) - 1, B.PIVB(m));
         else reduce_rows<S>(x, B.HDRB.data() + ipt, B.COLB.data() + ipt, lcol, B.LPIVB(m) - 1, B.PIVB(m), spare);

@@ -113,8 +113,8 @@ private:
     ThreadCount one_thread_{1};
 };
 
-/// Asks the processor to fetch the cache line at p ahead of its use (a loop that walks its
-/// data backwards defeats the hardware's own prefetch).
+/// Asks the processor to fetch the cache line at p ahead of its use (where the hardware's own
+/// prefetch leaves a walk through a large array waiting on memory).
 inline void prefetch(const void* p) { __builtin_prefetch(p); }
 
 }  // namespace model::tuned
