@@ -39,6 +39,16 @@ inline void set_floating_point_control(unsigned control) {
 #endif
 }
 
+/// Tells the processor that the calling thread waits in a loop for another thread (x86-64
+/// pause, aarch64 yield): the loop takes less of the processor and leaves it sooner.
+inline void cpu_relax() {
+#if defined(__x86_64__)
+    _mm_pause();
+#else
+    __asm__ __volatile__("yield");
+#endif
+}
+
 /// A write past the process's file-size limit (set in a shell with ulimit -f) fails with
 /// EFBIG, to be reported as every failed write is, instead of killing the process with
 /// SIGXFSZ before it can say a word or take away a temporary file.

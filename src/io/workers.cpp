@@ -9,7 +9,7 @@
 
 namespace io {
 
-WorkerPool::WorkerPool(int workers) {
+WorkerPool::WorkerPool(int workers, std::chrono::microseconds linger) : linger_(linger) {
     // A thread the machine will not start (std::system_error) or whose state finds no memory
     // (std::bad_alloc) ends the pool's growth: the pieces run on the workers it has.
     try {
@@ -44,6 +44,7 @@ WorkerPool::Batch WorkerPool::start(int32_t count, std::function<void(int32_t)> 
     finished_ = 0;
     csr_ = floating_point_control();
     signalled_ = sleeping_;
+    offers_.fetch_add(1, std::memory_order_release);
     // Woken after the lock is let go, so that the workers do not wake only to wait for it.
     lock.unlock();
     if (!threads_.empty()) wake_.notify_all();
@@ -56,6 +57,7 @@ void WorkerPool::allow(int32_t limit) {
     limit = std::min(limit, count_);
     if (limit <= limit_) return;
     limit_ = limit;
+    offers_.fetch_add(1, std::memory_order_release);
     // The pieces allowed here are ahead of the caller's need: the caller wakes one worker at
     // most, and each worker that wakes wakes the next while pieces are left for it (each
     // wake-up costs its maker a call into the kernel, and it is the caller's time that the
@@ -157,10 +159,28 @@ std::exception_ptr WorkerPool::end_batch(std::unique_lock<std::mutex>& lock) {
     return std::exchange(error_, nullptr);
 }
 
+void WorkerPool::wait_awake(std::unique_lock<std::mutex>& lock, const std::stop_token& stop) {
+    // The offers change only under the lock: one made after the check of the pieces is seen.
+    const uint32_t seen = offers_.load(std::memory_order_relaxed);
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + linger_;
+    for (int k = 1; offers_.load(std::memory_order_acquire) == seen && !stop.stop_requested(); ++k) {
+        cpu_relax();
+        if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+    }
+    lock.lock();
+}
+
 void WorkerPool::serve(std::stop_token stop) {
     std::unique_lock lock(mutex_);
     for (;;) {
+        bool awake = linger_.count() > 0;
         while (!stop.stop_requested() && next_ >= limit_) {
+            if (awake) {
+                awake = false;
+                wait_awake(lock, stop);
+                continue;
+            }
             ++sleeping_;
             wake_.wait(lock);
             --sleeping_;

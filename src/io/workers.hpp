@@ -13,6 +13,12 @@
 // that takes a piece wakes the next while pieces are left for it, so that the calls into the
 // kernel that wake threads are not all made on the caller, whose time the run waits for.
 //
+// Lingering. A pool may keep a worker that runs out of pieces awake for a while, waiting on its
+// processor without a call into the kernel, before it sleeps: a start or an allow in that time
+// is taken at once. A solver's batches follow each other within a millisecond or so, and each
+// wake-up of a sleeping thread costs the caller a call into the kernel and the worker its
+// return to the processor (on a virtual machine much more than the wait).
+//
 // What a piece throws. `start` returns the batch as a guard: it is finished (the pieces not
 // taken dropped, those running waited for) on every way out of the scope that holds it, so no
 // piece outlives what it reads. A piece may throw a std::exception (a stop, io::Stop, or a
@@ -33,6 +39,8 @@
 // take: model/solver/parallel/tuned.hpp.
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -48,14 +56,17 @@ class WorkerPool {
 public:
     class Batch;
 
-    /// A pool of up to `workers` worker threads: those the machine starts.
-    explicit WorkerPool(int workers);
+    /// A pool of up to `workers` worker threads: those the machine starts. A worker that runs
+    /// out of pieces stays awake for up to `linger` before it sleeps (0: it sleeps at once).
+    explicit WorkerPool(int workers, std::chrono::microseconds linger = std::chrono::microseconds(0));
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     /// Worker threads (0: everything runs on the caller).
     int workers() const { return int(threads_.size()); }
+    /// How long a worker that runs out of pieces stays awake.
+    std::chrono::microseconds linger() const { return linger_; }
 
     /// Starts the batch of pieces 0..count-1, of which the workers may take those below
     /// `limit` (all when negative), and returns it at once. One batch at a time: the previous
@@ -72,6 +83,9 @@ private:
     void wait();
     void cancel();
     void serve(std::stop_token stop);
+    // A worker out of pieces (the lock held before and after, not while it waits): returns
+    // once the pieces may have changed, or the pool closes, or the linger is over.
+    void wait_awake(std::unique_lock<std::mutex>& lock, const std::stop_token& stop);
     // Runs the next piece (the lock held before and after, not while it runs), first waking a
     // worker when `wake`; returns it.
     int32_t run_next(std::unique_lock<std::mutex>& lock, bool wake = false);
@@ -85,9 +99,11 @@ private:
     // Returns once every piece taken has run, and ends the batch; returns what a piece threw.
     std::exception_ptr end_batch(std::unique_lock<std::mutex>& lock);
 
+    std::chrono::microseconds linger_;
     std::mutex mutex_;
-    std::condition_variable wake_;  // pieces may be taken, or the pool closes
-    std::condition_variable done_;  // a piece has run
+    std::condition_variable wake_;     // pieces may be taken, or the pool closes
+    std::atomic<uint32_t> offers_{0};  // raised (the lock held) where pieces may be taken
+    std::condition_variable done_;     // a piece has run
     std::function<void(int32_t)> piece_;
     int32_t count_ = 0;         // pieces of the batch (after a throw: up to the one that threw)
     int32_t limit_ = 0;         // the workers take pieces below this

@@ -27,7 +27,20 @@ namespace {
 
 using testsupport::outcome_of;
 
-constexpr int WORKER_COUNTS[] = {1, 3};
+// The pools the tests run on: workers that sleep as soon as they run out of pieces, and workers
+// that stay awake for a while or for longer than any test (a pool whose end waited for them
+// would hang the test).
+struct PoolKind {
+    int workers;
+    std::chrono::microseconds linger;
+    std::string name() const {
+        return std::to_string(workers) + " workers awake for " + std::to_string(linger.count()) + " us";
+    }
+};
+const PoolKind POOLS[] = {{1, std::chrono::microseconds(0)},
+                          {3, std::chrono::microseconds(0)},
+                          {3, std::chrono::microseconds(1000)},
+                          {3, std::chrono::hours(1)}};
 
 // Waits until `flag` holds at least `value`.
 void await(const std::atomic<int>& flag, int value) {
@@ -54,9 +67,9 @@ void expect_next_batch_runs(io::WorkerPool& pool) {
 }
 
 TEST(WorkerPool, CallerThatStopsBetweenStartAndWaitLeavesOnceTheBatchIsFinished) {
-    for (int workers : WORKER_COUNTS) {
-        SCOPED_TRACE(workers);
-        io::WorkerPool pool(workers);
+    for (const PoolKind& kind : POOLS) {
+        SCOPED_TRACE(kind.name());
+        io::WorkerPool pool(kind.workers, kind.linger);
         std::atomic<int> started{0}, running{0};
         const testsupport::Outcome o = outcome_of([&] {
             // The caller's own table, which the pieces write after a pause: a piece that
@@ -121,13 +134,13 @@ std::string ending_of(F&& f) {
 TEST(WorkerPool, PieceThatThrowsOnAWorkerOrOnTheCallerReachesTheCallerOnceTheBatchIsFinished) {
     constexpr int32_t COUNT = 16, STOPS = 5;
     for (const Thrown& thrown : THROWN)
-        for (int workers : WORKER_COUNTS)
+        for (const PoolKind& kind : POOLS)
             for (bool on_worker : {true, false})
                 for (Meets meets : {Meets::EachPieceThenAll, Meets::All, Meets::EachPieceThenLeaves}) {
-                    SCOPED_TRACE(std::string(thrown.name) + ", " + std::to_string(workers) +
-                                 (on_worker ? " workers, on a worker" : " workers, on the caller") + ", way " +
+                    SCOPED_TRACE(std::string(thrown.name) + ", " + kind.name() +
+                                 (on_worker ? ", on a worker" : ", on the caller") + ", way " +
                                  std::to_string(int(meets)));
-                    io::WorkerPool pool(workers);
+                    io::WorkerPool pool(kind.workers, kind.linger);
                     const std::thread::id caller = std::this_thread::get_id();
                     std::vector<std::atomic<int>> runs(COUNT);
                     std::atomic<int> reached{0}, running{0};
@@ -176,9 +189,9 @@ TEST(WorkerPool, PieceThatThrowsOnAWorkerOrOnTheCallerReachesTheCallerOnceTheBat
 TEST(WorkerPool, FirstPieceInOrderThatStopsIsTheStopTheCallerMeets) {
     // Piece 9 stops first; piece 3, which a worker holds meanwhile, stops after it. On one
     // thread piece 3 stops the run, and so it must on any.
-    for (int workers : WORKER_COUNTS) {
-        SCOPED_TRACE(workers);
-        io::WorkerPool pool(workers);
+    for (const PoolKind& kind : POOLS) {
+        SCOPED_TRACE(kind.name());
+        io::WorkerPool pool(kind.workers, kind.linger);
         std::atomic<int> started3{0}, stopped9{0};
         const testsupport::Outcome o = outcome_of([&] {
             io::WorkerPool::Batch batch = pool.start(12, [&](int32_t p) {
@@ -293,12 +306,15 @@ TEST(WorkerPool, StartThatRunsOutOfMemoryStartsNoPiece) {
 // Pieces allowed ahead of the caller's need are taken by the workers while the caller does not
 // wait for them: as many workers wake as the pieces need (the first pieces hold each other until
 // every worker runs one, which only every worker awake at once lets end), and a lone piece
-// allowed when every worker sleeps is taken too. The caller never runs a piece here, so a
-// wake-up that is not made leaves the pieces untaken.
+// allowed when every worker sleeps, or waits awake, is taken too. The caller never runs a piece
+// here, so a wake-up that is not made, or an allow that a waiting worker misses, leaves the
+// pieces untaken.
 TEST(WorkerPool, PiecesAllowedAheadWakeTheWorkersTheyNeed) {
-    for (const int workers : {1, 3, 7}) {
-        SCOPED_TRACE(std::to_string(workers) + " workers");
-        io::WorkerPool pool(workers);
+    for (const PoolKind& kind : {PoolKind{1, std::chrono::microseconds(0)}, PoolKind{3, std::chrono::microseconds(0)},
+                                 PoolKind{7, std::chrono::microseconds(0)},
+                                 PoolKind{3, std::chrono::microseconds(1000)}, PoolKind{7, std::chrono::hours(1)}}) {
+        SCOPED_TRACE(kind.name());
+        io::WorkerPool pool(kind.workers, kind.linger);
         const int w = pool.workers();
         if (w < 1) GTEST_SKIP() << "the machine started no worker";
         // Allowed at once: the pieces that hold each other and AHEAD more, then one at a time.
@@ -321,7 +337,8 @@ TEST(WorkerPool, PiecesAllowedAheadWakeTheWorkersTheyNeed) {
         const bool all_awake = await_or_give_up(ran, together);
         EXPECT_TRUE(all_awake) << holding.load() << " of " << w << " workers took a piece at once";
         for (int limit = together + 1; all_awake && limit <= count; ++limit) {
-            // Every worker has gone to sleep again before the lone piece is allowed.
+            // Every worker has gone to sleep again, or waits awake, before the lone piece is
+            // allowed.
             batch.allow(limit);
             EXPECT_TRUE(await_or_give_up(ran, limit)) << "piece " << limit - 1 << " allowed alone";
         }

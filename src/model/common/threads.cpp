@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -43,6 +44,19 @@ int threads_of_process() {
     return bounded(n);
 }
 
+// How long a worker out of pieces stays awake for the next batch: the solver's batches follow
+// each other within a millisecond or so (on the benchmarks' 99-station estuary, 500 us took
+// about 0.95 of the run's time of workers that sleep at once, for about 6% more processor time).
+constexpr std::chrono::microseconds LINGER(500);
+
+// Workers stay awake only when every thread of the model (the caller, the workers, the
+// companion) has a processor of its own, so that a waiting worker never holds one that another
+// thread wants.
+std::chrono::microseconds linger_for(int threads) {
+    const int all = threads + (threads > 1 ? 1 : 0);
+    return processors_of_process() >= all ? LINGER : std::chrono::microseconds(0);
+}
+
 const int g_process_threads = threads_of_process();
 int g_threads = 0;  // the innermost ThreadCount guard's count (0: none alive)
 
@@ -58,7 +72,7 @@ struct Pool {
 io::WorkerPool& pool_of(Pool& p, int wanted) {
     if (!p.pool || p.wanted != wanted) {
         p.pool.reset();
-        p.pool = std::make_unique<io::WorkerPool>(wanted);
+        p.pool = std::make_unique<io::WorkerPool>(wanted, linger_for(threads()));
         p.wanted = wanted;
     }
     return *p.pool;

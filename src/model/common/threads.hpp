@@ -34,7 +34,9 @@ private:
 
 /// The pool of the process, with a worker for each thread a pass may use beyond the caller's
 /// (`threads()` - 1), or as many of them as the machine started. Made on first use, and made
-/// anew when that count has changed; never while a batch runs.
+/// anew when that count has changed; never while a batch runs. Its workers, and the
+/// companion's, stay awake for a while between batches when the process has a processor for
+/// each of its threads (io::WorkerPool's lingering).
 io::WorkerPool& worker_pool();
 
 /// The pool of the companion thread (one worker; none on one thread, or when the machine did not

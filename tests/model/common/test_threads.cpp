@@ -133,9 +133,11 @@ TEST(ModelThreads, PoolsThatGotFewerWorkersThanAskedAreKept) {
 
 // Without VORDELMAX_THREADS the count is the processors the process may run on, at most four:
 // a process bound to two of the machine's (a cluster's scheduler, a container's cpuset) runs two
-// threads, one bound to five or more runs four. The test runs itself again in fresh processes,
-// whose count is set as they start, bound to the first processors of its own mask and with the
-// variable unset; the child finds the count of its own mask.
+// threads, one bound to five or more runs four. The workers stay awake between batches only
+// where every thread, the companion's too, has a processor of its own: not on two processors
+// (three threads) nor on four (five threads), but on five. The test runs itself again in fresh
+// processes, whose count is set as they start, bound to the first processors of its own mask and
+// with the variable unset; the child finds the count of its own mask.
 TEST(ModelThreads, CountWithoutTheVariableIsTheProcessorsOfTheAffinityMaskAtMostFour) {
     if (std::getenv("VORDELMAX_TEST_BOUND") != nullptr) {
         cpu_set_t own;
@@ -145,6 +147,9 @@ TEST(ModelThreads, CountWithoutTheVariableIsTheProcessorsOfTheAffinityMaskAtMost
         EXPECT_EQ(std::getenv("VORDELMAX_THREADS"), nullptr);
         EXPECT_EQ(model::threads(), expected);
         EXPECT_EQ(model::worker_pool().workers(), expected - 1);
+        const bool own_processors = CPU_COUNT(&own) >= expected + (expected > 1 ? 1 : 0);
+        EXPECT_EQ(model::worker_pool().linger().count() > 0, own_processors);
+        EXPECT_EQ(model::companion_pool().linger().count() > 0, own_processors);
         return;
     }
     cpu_set_t mine;
@@ -155,7 +160,7 @@ TEST(ModelThreads, CountWithoutTheVariableIsTheProcessorsOfTheAffinityMaskAtMost
         return ::unsetenv("VORDELMAX_THREADS") == 0 &&
                ::sched_setaffinity(0, sizeof(cpu_set_t), static_cast<const cpu_set_t*>(mask)) == 0;
     };
-    for (const int count : {2, 5}) {
+    for (const int count : {2, 4, 5}) {
         if (CPU_COUNT(&mine) < count) continue;
         SCOPED_TRACE(count);
         cpu_set_t first;
