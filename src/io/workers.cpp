@@ -159,15 +159,11 @@ std::exception_ptr WorkerPool::end_batch(std::unique_lock<std::mutex>& lock) {
     return std::exchange(error_, nullptr);
 }
 
-void WorkerPool::wait_awake(std::unique_lock<std::mutex>& lock, const std::stop_token& stop) {
+void WorkerPool::linger_for_pieces(std::unique_lock<std::mutex>& lock, const std::stop_token& stop) {
     // The offers change only under the lock: one made after the check of the pieces is seen.
     const uint32_t seen = offers_.load(std::memory_order_relaxed);
     lock.unlock();
-    const auto until = std::chrono::steady_clock::now() + linger_;
-    for (int k = 1; offers_.load(std::memory_order_acquire) == seen && !stop.stop_requested(); ++k) {
-        cpu_relax();
-        if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
-    }
+    wait_awake(linger_, [&] { return offers_.load(std::memory_order_acquire) != seen || stop.stop_requested(); });
     lock.lock();
 }
 
@@ -178,7 +174,7 @@ void WorkerPool::serve(std::stop_token stop) {
         while (!stop.stop_requested() && next_ >= limit_) {
             if (awake) {
                 awake = false;
-                wait_awake(lock, stop);
+                linger_for_pieces(lock, stop);
                 continue;
             }
             ++sleeping_;

@@ -50,7 +50,21 @@
 #include <utility>
 #include <vector>
 
+#include "io/platform.hpp"
+
 namespace io {
+
+/// Waits on the processor, without a call into the kernel, until `changed()` holds or `linger`
+/// has passed; returns whether it holds.
+template <class Changed>
+bool wait_awake(std::chrono::microseconds linger, Changed&& changed) {
+    const auto until = std::chrono::steady_clock::now() + linger;
+    for (int k = 1; !changed(); ++k) {
+        cpu_relax();
+        if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
+    }
+    return true;
+}
 
 class WorkerPool {
 public:
@@ -85,7 +99,7 @@ private:
     void serve(std::stop_token stop);
     // A worker out of pieces (the lock held before and after, not while it waits): returns
     // once the pieces may have changed, or the pool closes, or the linger is over.
-    void wait_awake(std::unique_lock<std::mutex>& lock, const std::stop_token& stop);
+    void linger_for_pieces(std::unique_lock<std::mutex>& lock, const std::stop_token& stop);
     // Runs the next piece (the lock held before and after, not while it runs), first waking a
     // worker when `wake`; returns it.
     int32_t run_next(std::unique_lock<std::mutex>& lock, bool wake = false);

@@ -1,10 +1,14 @@
 // The relay of the companion thread when a run stops: a job that stops reaches the caller at
 // its finish, once it has ended; a caller that stops leaves the job abandoned, and the relay's
-// end returns once the job has seen it. Either way the next job runs.
+// end returns once the job has seen it. Either way the next job runs. Each with a job that
+// sleeps while it waits for a result and with one that waits awake longer than any test (a wait
+// that missed a result, the finish or the abandonment would hang the test).
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 #include "io/stop.hpp"
@@ -16,6 +20,8 @@
 namespace {
 
 using model::Relay;
+
+const std::chrono::microseconds LINGERS[] = {std::chrono::microseconds(0), std::chrono::hours(1)};
 
 // A job that takes the results in turn until they end; returns how many it took.
 int32_t take_all(Relay& r) {
@@ -39,20 +45,23 @@ void expect_next_job_runs() {
 TEST(Relay, JobThatStopsReachesTheCallerAtItsFinish) {
     const model::ThreadCount several(4);  // a companion thread whatever the machine has
     ASSERT_EQ(model::companion_pool().workers(), 1);
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
+    for (int round = 0; round < 4; ++round) {
+        const std::chrono::microseconds linger = LINGERS[round % 2];
+        SCOPED_TRACE(std::to_string(round) + ", awake for " + std::to_string(linger.count()) + " us");
         std::atomic<bool> started{false}, ended{false};
         std::atomic<bool> on_caller{true};
         const std::thread::id caller = std::this_thread::get_id();
         const testsupport::Outcome o = testsupport::outcome_of([&] {
             Relay relay;
-            relay.start([&](Relay& r) {
-                on_caller = std::this_thread::get_id() == caller;
-                started = true;
-                const int32_t taken = take_all(r);
-                ended = true;
-                if (taken == 40) io::stop_code(7040);
-            });
+            relay.start(
+                [&](Relay& r) {
+                    on_caller = std::this_thread::get_id() == caller;
+                    started = true;
+                    const int32_t taken = take_all(r);
+                    ended = true;
+                    if (taken == 40) io::stop_code(7040);
+                },
+                linger);
             while (!started.load()) std::this_thread::yield();
             for (int32_t n = 1; n <= 40; ++n) relay.publish(n);
             relay.finish(40);
@@ -67,22 +76,27 @@ TEST(Relay, JobThatStopsReachesTheCallerAtItsFinish) {
 
 TEST(Relay, CallerThatStopsLeavesOnceTheJobHasSeenItAbandoned) {
     const model::ThreadCount several(4);  // a companion thread whatever the machine has
-    std::atomic<int> state{0};            // 1: the job waits for a result that never comes; 2: it has ended
-    const testsupport::Outcome o = testsupport::outcome_of([&] {
-        Relay relay;
-        relay.start([&state](Relay& r) {
-            state = 1;
-            EXPECT_FALSE(r.await(10));
-            EXPECT_TRUE(r.abandoned());
-            state = 2;
+    for (const std::chrono::microseconds linger : LINGERS) {
+        SCOPED_TRACE("awake for " + std::to_string(linger.count()) + " us");
+        std::atomic<int> state{0};  // 1: the job waits for a result that never comes; 2: it has ended
+        const testsupport::Outcome o = testsupport::outcome_of([&] {
+            Relay relay;
+            relay.start(
+                [&state](Relay& r) {
+                    state = 1;
+                    EXPECT_FALSE(r.await(10));
+                    EXPECT_TRUE(r.abandoned());
+                    state = 2;
+                },
+                linger);
+            relay.publish(3);
+            while (state.load() == 0) std::this_thread::yield();
+            io::stop_text_error("THE CALLER STOPS");
         });
-        relay.publish(3);
-        while (state.load() == 0) std::this_thread::yield();
-        io::stop_text_error("THE CALLER STOPS");
-    });
-    EXPECT_TRUE(o.stopped);
-    EXPECT_EQ(state.load(), 2);
-    expect_next_job_runs();
+        EXPECT_TRUE(o.stopped);
+        EXPECT_EQ(state.load(), 2);
+        expect_next_job_runs();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "model/solver/parallel/relay.hpp"
 
+#include <utility>
+
 #include "model/common/threads.hpp"
 
 namespace model {
@@ -13,7 +15,10 @@ Relay::~Relay() {
     ready_.notify_one();
 }
 
-void Relay::start(std::function<void(Relay&)> job) {
+void Relay::start(std::function<void(Relay&)> job) { start(std::move(job), companion_pool().linger()); }
+
+void Relay::start(std::function<void(Relay&)> job, std::chrono::microseconds linger) {
+    linger_ = linger;
     ready_.store(0, std::memory_order_release);
     abandoned_.store(false, std::memory_order_release);
     told_ = 0;
@@ -40,11 +45,19 @@ void Relay::finish(int32_t n) {
 }
 
 bool Relay::await(int32_t i) {
+    bool awake = linger_.count() > 0;
     for (;;) {
         if (abandoned()) return false;
         const int32_t v = ready_.load(std::memory_order_acquire);
         if ((v & COUNT) > i) return true;
         if ((v & CLOSED) != 0) return false;
+        // Awake first (the caller's next results come within microseconds), then asleep. The
+        // abandonment closes the count too.
+        if (awake) {
+            awake = false;
+            io::wait_awake(linger_, [&] { return ready_.load(std::memory_order_acquire) != v; });
+            continue;
+        }
         ready_.wait(v, std::memory_order_acquire);
     }
 }

@@ -5,6 +5,7 @@
 // thread: tuned.hpp.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,8 +26,11 @@ public:
     Relay(const Relay&) = delete;
     Relay& operator=(const Relay&) = delete;
 
-    /// Starts job(*this) on the companion thread.
+    /// Starts job(*this) on the companion thread. The job waits for a result awake for up to
+    /// `linger` before it sleeps (by default as long as the companion pool's workers stay
+    /// awake): the caller then wakes no sleeping thread to hand it on.
     void start(std::function<void(Relay&)> job);
+    void start(std::function<void(Relay&)> job, std::chrono::microseconds linger);
     /// The caller: results 0..n-1 are ready (n never falls).
     void publish(int32_t n);
     /// The caller: results 0..n-1 are all there will be; returns when the job has ended. What
@@ -48,6 +52,7 @@ private:
     std::atomic<int32_t> ready_{0};
     std::atomic<bool> abandoned_{false};
     int32_t told_ = 0;  // the count the job was last woken for
+    std::chrono::microseconds linger_{0};
     // The job's batch while it has not been finished. Last: its end waits for the job, which
     // reads what is above.
     std::optional<io::WorkerPool::Batch> job_;
