@@ -46,7 +46,7 @@ int threads_of_process() {
 
 // How long a worker out of pieces stays awake for the next batch: the solver's batches follow
 // each other within a millisecond or so (on the benchmarks' 99-station estuary, 500 us took
-// about 0.95 of the run's time of workers that sleep at once, for about 6% more processor time).
+// about 0.95 of the run's time of workers that sleep at once, for 6 to 8% more processor time).
 constexpr std::chrono::microseconds LINGER(500);
 
 // Workers stay awake only when every thread of the model (the caller, the workers, the
