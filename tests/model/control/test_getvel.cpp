@@ -163,8 +163,10 @@ TEST_F(GetvelTest, Failures) {
     }
 }
 
-TEST_F(GetvelTest, ModeTwoReadsNothingAndRecordsTheSavedStep) {
-    BLK1.MBAND = 102;  // short layout, mode 2
+// Step 3 of a run in mode 2 (short layout), of two passes of which the second saves its
+// factorisation every 4 steps.
+void mode_two_third_step() {
+    BLK1.MBAND = 102;
     BLK1.ICYC = 3;
     BLK1.DELT = 1800.0f;
     BLKCON.NPASS = 2;
@@ -172,6 +174,10 @@ TEST_F(GetvelTest, ModeTwoReadsNothingAndRecordsTheSavedStep) {
     BLKSAV.ISAV(2) = 4;
     BLKSAV.ISAVA(1) = 1;
     BLKSAV.ISAVA(2) = 4;
+}
+
+TEST_F(GetvelTest, ModeTwoReadsNothingAndRecordsTheSavedStep) {
+    mode_two_third_step();
     BLKNOD.VEL(1, 2) = -1.0f;
     BLKNOD.VEL(2, 2) = -1.0f;
     const int32_t ivrec = BLKTIM.IVREC;
@@ -187,14 +193,7 @@ TEST_F(GetvelTest, ModeTwoReadsNothingAndRecordsTheSavedStep) {
 // A node takes the angle of the node before only when its velocity has the same words: +0 and
 // -0 compare equal but give opposite angles against the flow to the west.
 TEST_F(GetvelTest, FlowDirectionOfRepeatedVelocities) {
-    BLK1.MBAND = 102;  // mode 2: the velocities stay as set here
-    BLK1.ICYC = 3;
-    BLK1.DELT = 1800.0f;
-    BLKCON.NPASS = 2;
-    BLKSAV.ISAV(1) = -1;
-    BLKSAV.ISAV(2) = 4;
-    BLKSAV.ISAVA(1) = 1;
-    BLKSAV.ISAVA(2) = 4;
+    mode_two_third_step();  // the velocities stay as set here
     const float uv[][2] = {{-1.0f, 0.0f}, {-1.0f, -0.0f}, {-1.0f, -0.0f}, {-1.0f, 0.0f}, {1.0f, 1.0f},
                            {1.0f, 1.0f},  {0.0f, 0.0f},   {-0.0f, 0.0f},  {0.0f, -2.0f}, {1.0f, 1.0f}};
     const int32_t np = int32_t(std::size(uv));

@@ -34,6 +34,46 @@ using namespace model;
 using referencecalls::Grid;
 using referencecalls::model_call;
 
+// The control cards of a model call on grid g, made in the current folder, where its geometry
+// file is copied.
+driver::CardImages cards_for(const Grid& g, const std::filesystem::path& dir) {
+    std::filesystem::copy_file(testsupport::data_path("reference/" + g.name + "/grid.bin"), dir / "grid.bin");
+    driver::CardImages cards;
+    driver::WRTZQKFIL();
+    driver::BLDCTL(cards, "grid.bin");
+    return cards;
+}
+
+// Every file of a call on the tuned path is that of the call on the reference path.
+void expect_same_files(const std::vector<std::string>& tuned, const std::vector<std::string>& plain,
+                       const std::string& grid) {
+    ASSERT_EQ(tuned.size(), plain.size());
+    for (std::size_t i = 0; i < tuned.size(); ++i) {
+        EXPECT_GT(tuned[i].size(), 1000u) << grid << ", file " << i;
+        EXPECT_TRUE(tuned[i] == plain[i]) << grid << ", file " << i;
+    }
+}
+
+// The solver routines on the mesh and the solution the call left, right-hand sides of its five
+// tracers (the one pass; the call leaves its pass counter after it): the tuned path, run by
+// `tuned` (which may hold a guard around it), and the reference path.
+struct BothPaths {
+    tunedtest::PathBits tuned, plain;
+};
+template <class TunedRun>
+BothPaths solver_paths(TunedRun&& tuned) {
+    BLKCON.NPS = 1;
+    io::open(3, "listing.txt");
+    io::open(ECHO_CHANNEL, "echo.txt");
+    BLK1.LOUT = 3;
+    BothPaths b;
+    b.tuned = tuned();
+    b.plain = tunedtest::run_path(true);
+    io::close(3);
+    io::close(ECHO_CHANNEL);
+    return b;
+}
+
 TEST(TunedPaths, ReferenceGridsGiveTheSameBitsOnEitherPath) {
     const std::vector<Grid>& grids = referencecalls::grids();
     std::ostringstream console;
@@ -41,11 +81,7 @@ TEST(TunedPaths, ReferenceGridsGiveTheSameBitsOnEitherPath) {
     for (const Grid& g : grids) {
         testsupport::ScratchDir dir("tuned_" + g.name);
         dir.enter();
-        std::filesystem::copy_file(testsupport::data_path("reference/" + g.name + "/grid.bin"),
-                                   dir.path() / "grid.bin");
-        driver::CardImages cards;
-        driver::WRTZQKFIL();
-        driver::BLDCTL(cards, "grid.bin");
+        const driver::CardImages cards = cards_for(g, dir.path());
 
         // Each call eliminates afresh (under the guard the reference call does not reuse the
         // tuned one's factors).
@@ -54,22 +90,11 @@ TEST(TunedPaths, ReferenceGridsGiveTheSameBitsOnEitherPath) {
         std::optional<tuned::Reference> reference(std::in_place);
         const std::vector<std::string> plain = model_call(cards, g.stations, dir.path());
         reference.reset();
-        ASSERT_EQ(wide.size(), plain.size());
-        for (std::size_t i = 0; i < wide.size(); ++i) {
-            EXPECT_GT(wide[i].size(), 1000u) << g.name << ", file " << i;
-            EXPECT_TRUE(wide[i] == plain[i]) << g.name << ", file " << i;
-        }
+        expect_same_files(wide, plain, g.name);
 
-        // The solver routines on the mesh and the solution the call left, right-hand sides of
-        // its five tracers (the one pass; the call leaves its pass counter after it).
-        BLKCON.NPS = 1;
-        io::open(3, "listing.txt");
-        io::open(ECHO_CHANNEL, "echo.txt");
-        BLK1.LOUT = 3;
-        const tunedtest::PathBits w = tunedtest::run_path(false);
-        const tunedtest::PathBits p = tunedtest::run_path(true);
-        io::close(3);
-        io::close(ECHO_CHANNEL);
+        const BothPaths b = solver_paths([] { return tunedtest::run_path(false); });
+        const tunedtest::PathBits& w = b.tuned;
+        const tunedtest::PathBits& p = b.plain;
         EXPECT_GT(BLK1.NSZF, 1000) << g.name;
         EXPECT_GT(tunedtest::nonzero(w.resol), w.resol.size() / 2) << g.name;
         EXPECT_TRUE(w.coef2 == p.coef2) << g.name;
@@ -84,30 +109,15 @@ TEST(TunedPaths, ReferenceGridsGiveTheSameBitsOnEitherPath) {
 // left, bit for bit those of the reference bodies.
 class TunedCompilations : public ::testing::TestWithParam<tuned::Compilation> {};
 
-const char* name_of(tuned::Compilation c) {
-    switch (c) {
-        case tuned::Compilation::plain: return "plain";
-        case tuned::Compilation::wide: return "wide";
-        case tuned::Compilation::wider: return "wider";
-    }
-    return "?";
-}
-
 TEST_P(TunedCompilations, GiveTheReferenceBitsOnTheReferenceGrids) {
     const tuned::Compilation c = GetParam();
-    if (!tuned::processor_runs(c))
-        GTEST_SKIP() << "this processor cannot run the " << name_of(c)
-                     << " compilation (it lacks AVX2, or AVX-512 F, VL, DQ and BW): not compared here";
+    if (!tuned::processor_runs(c)) GTEST_SKIP() << tunedtest::not_run_here(c);
     std::ostringstream console;
     io::set_console(nullptr, &console);
     for (const Grid& g : referencecalls::grids()) {
-        testsupport::ScratchDir dir(std::string("compilation_") + name_of(c) + "_" + g.name);
+        testsupport::ScratchDir dir(std::string("compilation_") + tunedtest::name_of(c) + "_" + g.name);
         dir.enter();
-        std::filesystem::copy_file(testsupport::data_path("reference/" + g.name + "/grid.bin"),
-                                   dir.path() / "grid.bin");
-        driver::CardImages cards;
-        driver::WRTZQKFIL();
-        driver::BLDCTL(cards, "grid.bin");
+        const driver::CardImages cards = cards_for(g, dir.path());
 
         // The compilation computes every element and eliminates afresh.
         STORED_FACTOR.forget();
@@ -124,24 +134,14 @@ TEST_P(TunedCompilations, GiveTheReferenceBitsOnTheReferenceGrids) {
             const tuned::Reference reference;
             plain = model_call(cards, g.stations, dir.path());
         }
-        ASSERT_EQ(files.size(), plain.size());
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            EXPECT_GT(files[i].size(), 1000u) << g.name << ", file " << i;
-            EXPECT_TRUE(files[i] == plain[i]) << g.name << ", file " << i;
-        }
+        expect_same_files(files, plain, g.name);
 
-        BLKCON.NPS = 1;
-        io::open(3, "listing.txt");
-        io::open(ECHO_CHANNEL, "echo.txt");
-        BLK1.LOUT = 3;
-        tunedtest::PathBits w;
-        {
+        const BothPaths b = solver_paths([c] {
             const tuned::Narrowest only(c);
-            w = tunedtest::run_path(false);
-        }
-        const tunedtest::PathBits p = tunedtest::run_path(true);
-        io::close(3);
-        io::close(ECHO_CHANNEL);
+            return tunedtest::run_path(false);
+        });
+        const tunedtest::PathBits& w = b.tuned;
+        const tunedtest::PathBits& p = b.plain;
         EXPECT_GT(tunedtest::nonzero(w.coef2), w.coef2.size() / 2) << g.name;
         EXPECT_TRUE(w.coef2 == p.coef2) << g.name;
         EXPECT_TRUE(w.front == p.front) << g.name;
@@ -150,11 +150,9 @@ TEST_P(TunedCompilations, GiveTheReferenceBitsOnTheReferenceGrids) {
     io::set_console(nullptr, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(TunedPaths, TunedCompilations,
-                         ::testing::Values(tuned::Compilation::plain, tuned::Compilation::wide,
-                                           tuned::Compilation::wider),
+INSTANTIATE_TEST_SUITE_P(TunedPaths, TunedCompilations, ::testing::ValuesIn(tunedtest::COMPILATIONS),
                          [](const ::testing::TestParamInfo<tuned::Compilation>& info) {
-                             return std::string(name_of(info.param));
+                             return std::string(tunedtest::name_of(info.param));
                          });
 
 // Writes field over the columns of card from column (0-based) on.
@@ -308,10 +306,7 @@ PassBits element_pass(bool reference, const std::vector<int32_t>& order, const s
 void the_mesh_of_a_call(testsupport::ScratchDir& dir) {
     const Grid& g = referencecalls::grids().front();
     dir.enter();
-    std::filesystem::copy_file(testsupport::data_path("reference/" + g.name + "/grid.bin"), dir.path() / "grid.bin");
-    driver::CardImages cards;
-    driver::WRTZQKFIL();
-    driver::BLDCTL(cards, "grid.bin");
+    const driver::CardImages cards = cards_for(g, dir.path());
     {
         ThreadCount threads(1);
         model_call(cards, g.stations, dir.path());

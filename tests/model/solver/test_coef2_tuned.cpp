@@ -24,6 +24,7 @@
 #include "model/solver/parallel/coef2_lanes.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "test_support.hpp"
+#include "tuned_paths.hpp"
 
 namespace {
 
@@ -843,20 +844,9 @@ TEST_F(Coef2Tuned, EveryBranchGivesTheReferenceBits) {
 // both shapes, in one step and in the workers' two, bit for bit the reference body's.
 class Coef2Compilations : public Coef2Tuned, public ::testing::WithParamInterface<tuned::Compilation> {};
 
-const char* name_of(tuned::Compilation c) {
-    switch (c) {
-        case tuned::Compilation::plain: return "plain";
-        case tuned::Compilation::wide: return "wide";
-        case tuned::Compilation::wider: return "wider";
-    }
-    return "?";
-}
-
 TEST_P(Coef2Compilations, EachGivesTheReferenceBits) {
     const tuned::Compilation c = GetParam();
-    if (!tuned::processor_runs(c))
-        GTEST_SKIP() << "this processor cannot run the " << name_of(c)
-                     << " compilation (it lacks AVX2, or AVX-512 F, VL, DQ and BW): not compared here";
+    if (!tuned::processor_runs(c)) GTEST_SKIP() << tunedtest::not_run_here(c);
     for (const Shape* shape : {&TRIANGLE, &QUAD})
         for (const Row& row : ROWS) {
             const std::string what = std::string(shape->name) + ", " + row.name;
@@ -868,17 +858,15 @@ TEST_P(Coef2Compilations, EachGivesTheReferenceBits) {
             const Snapshot one = run_tuned(*shape, row);
             bool stops = true;
             const Snapshot two = run_two_steps(*shape, row, stops);
-            EXPECT_EQ(first_difference(plain, one, "reference", name_of(c)), "") << what;
+            EXPECT_EQ(first_difference(plain, one, "reference", tunedtest::name_of(c)), "") << what;
             EXPECT_FALSE(stops) << what;
-            EXPECT_EQ(first_difference(plain, two, "reference", name_of(c)), "") << what << ", two steps";
+            EXPECT_EQ(first_difference(plain, two, "reference", tunedtest::name_of(c)), "") << what << ", two steps";
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Coef2Tuned, Coef2Compilations,
-                         ::testing::Values(tuned::Compilation::plain, tuned::Compilation::wide,
-                                           tuned::Compilation::wider),
+INSTANTIATE_TEST_SUITE_P(Coef2Tuned, Coef2Compilations, ::testing::ValuesIn(tunedtest::COMPILATIONS),
                          [](const ::testing::TestParamInfo<tuned::Compilation>& info) {
-                             return std::string(name_of(info.param));
+                             return std::string(tunedtest::name_of(info.param));
                          });
 
 // A stop: its outcome and what it writes on the console and the echo file.

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/common/blocks.hpp"
@@ -18,6 +19,26 @@
 namespace tunedtest {
 
 using namespace model;
+
+/// The compilations of the tuned bodies, for tests that run each in turn.
+inline const tuned::Compilation COMPILATIONS[] = {tuned::Compilation::plain, tuned::Compilation::wide,
+                                                  tuned::Compilation::wider};
+
+/// A compilation's name, for test names and messages.
+inline const char* name_of(tuned::Compilation c) {
+    switch (c) {
+        case tuned::Compilation::plain: return "plain";
+        case tuned::Compilation::wide: return "wide";
+        case tuned::Compilation::wider: return "wider";
+    }
+    return "?";
+}
+
+/// Why a test of compilation c is skipped on a processor that cannot run it.
+inline std::string not_run_here(tuned::Compilation c) {
+    return std::string("this processor cannot run the ") + name_of(c) +
+           " compilation (it lacks AVX2, or AVX-512 F, VL, DQ and BW): not compared here";
+}
 
 /// What the solver made of the system, as bits.
 struct PathBits {
