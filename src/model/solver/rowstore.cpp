@@ -5,10 +5,15 @@
 #include <cassert>
 #include <cmath>
 #include <type_traits>
+#include <vector>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
 
 #include "model/common/blocks.hpp"
 #include "model/solver/parallel/tuned.hpp"
 #include "model/solver/rowstore_work.hpp"
+#include "model/solver/solvecache.hpp"
 
 namespace model::rowstore {
 
@@ -23,6 +28,8 @@ constexpr float TINY = 1.0e-29f;       // values below this are dropped from the
 
 using v4 = float __attribute__((vector_size(16)));
 using v8 = float __attribute__((vector_size(32)));
+using u4 = uint32_t __attribute__((vector_size(16)));
+using u8 = uint32_t __attribute__((vector_size(32)));
 
 // The vector a row of S lanes is worked in: eight lanes at once where S allows (one AVX2
 // operation on the wide path, two of four on the plain one), four otherwise. Every lane sees
@@ -30,6 +37,7 @@ using v8 = float __attribute__((vector_size(32)));
 template <int S>
 struct Lanes {
     using type = std::conditional_t<S % 8 == 0, v8, v4>;
+    using bits = std::conditional_t<S % 8 == 0, u8, u4>;  // its lanes' words
     static constexpr int W = S % 8 == 0 ? 8 : 4;
     static constexpr int V = S / W;  // vectors per row
 };
@@ -41,6 +49,14 @@ struct Lanes {
 // taken as stored: the pivot's own term is the 0 * x(e) of the back-substitution on R1, and a
 // hole adds +0 * 0. s starts at +0 and a sum of this kind never becomes -0, so subtracting +0
 // leaves every s bit for bit as skipping the hole does.
+//
+// Where the solution is zero over a stretch of the grid, a sum there reads values that are all
+// ±0 (in every lane) with finite weights, and the pivot's +0 weight times its own finite value:
+// each product is ±0, and +0 minus ±0 is +0 (rounding to nearest), so the sum is the +0 it
+// starts as. Such an equation is passed by: its value is +0 plus its own. Whether every value it
+// reads is ±0 is told, with no term read, by the count of values not ±0 made by the equations
+// of the range it reads. The ranges (SOLVE_CACHE's reads) are made once per buffer, after a
+// walk on it has made enough values of ±0 for them to pay.
 //
 // Each sum is one chain of dependent subtractions, so two equations are summed side by side:
 // the one in progress and the next older one, whose terms go along until the first that reads
@@ -57,6 +73,15 @@ struct Copy {
     uint8_t* seen = nullptr;
 };
 
+// The ranges of reads of the stored equations and the count of values made not ±0 (none given:
+// every sum is taken term by term).
+struct Reads {
+    const int32_t* first = nullptr;
+    const int32_t* last = nullptr;
+    const int32_t* row = nullptr;  // per stored equation, the row it makes
+    int32_t* made_nonzero = nullptr;
+};
+
 template <int S>
 struct BackRows {
     using vec = typename Lanes<S>::type;
@@ -70,6 +95,7 @@ struct BackRows {
         int t;    // next term
         int p0;   // the pivot's position
         int32_t e;
+        int32_t m;  // its index among the stored equations
         vec s[V];
     };
 
@@ -78,17 +104,20 @@ struct BackRows {
 
     // Opens stored equation m, whose words end at ipt; returns the word where they start.
     VORDELMAX_BODY static int32_t open(Sum& q, const int32_t* lcolb, const int32_t* lpivb, const int32_t* hdrb,
-                                       const float* rowb, int32_t ipt, int32_t m) {
+                                       const float* rowb, int32_t ipt, int32_t m, const Reads& r,
+                                       bool fetch = true) {
         q.len = lcolb[m - 1];
         q.p0 = lpivb[m - 1] - 1;
         ipt -= q.len;
         q.h = hdrb + ipt;
         q.w = rowb + ipt;
         q.t = 0;
-        q.e = eq_of(q.h[q.p0]);
+        q.e = r.row ? r.row[m] : eq_of(q.h[q.p0]);
+        q.m = m;
         for (int v = 0; v < V; ++v) q.s[v] = vec{};
-        // The walk goes down the buffer: fetch the equation's words a few equations ahead.
-        for (int t = 0; t < q.len; t += 16) {
+        // The walk goes down the buffer: fetch the equation's words a few equations ahead
+        // (not while it passes sums by, whose words it does not read).
+        for (int t = 0; fetch && t < q.len; t += 16) {
             if (ipt - 256 + t >= 0) {
                 tuned::prefetch(q.h - 256 + t);
                 tuned::prefetch(q.w - 256 + t);
@@ -105,6 +134,49 @@ struct BackRows {
             if (eq_of(q.h[t]) == e) return t;
         return q.len;
     }
+
+    // The words of a row's lanes, each without its sign.
+    VORDELMAX_BODY static uint64_t magnitudes(const vec* xr) {
+        using word = typename Lanes<S>::bits;
+        word bits, more;
+        std::memcpy(&bits, &xr[0], sizeof bits);
+        for (int v = 1; v < V; ++v) {
+            std::memcpy(&more, &xr[v], sizeof more);
+            bits |= more;
+        }
+        bits <<= 1;
+        uint64_t halves[sizeof(vec) / 8];
+        std::memcpy(halves, &bits, sizeof bits);
+        uint64_t any = 0;
+        for (uint64_t h : halves) any |= h;
+        return any;
+    }
+
+    // Whether every lane of the row is finite.
+    VORDELMAX_BODY static bool finite(const vec* xr) {
+        using word = typename Lanes<S>::bits;
+        const word inf = word{} + 0x7f800000u;
+        bool all = true;
+        for (int v = 0; v < V; ++v) {
+            word bits;
+            std::memcpy(&bits, &xr[v], sizeof bits);
+            const word exponent = bits & inf;
+            for (int l = 0; l < Lanes<S>::W; ++l) all &= exponent[l] != 0x7f800000u;
+        }
+        return all;
+    }
+
+    // Whether q's sum is +0 however far it has gone: every value it reads besides its own is ±0
+    // in every lane, with finite weights, and its own is finite.
+    VORDELMAX_BODY static bool reads_zeros(const Sum& q, const vec* xv, const Reads& r) {
+        const int32_t first = r.first[q.m];
+        if (first == 0 || r.made_nonzero[first] != r.made_nonzero[r.last[q.m] + 1]) return false;
+        return finite(xv + std::size_t(q.e) * V);
+    }
+
+    // q's sum with none of its terms left: what it has added already (as the older of two
+    // sums side by side) is +0 too.
+    static void pass_by(Sum& q) { q.t = q.len; }
 
     // The n next terms of a and of b, side by side.
     VORDELMAX_BODY static void add_both(Sum& a, Sum& b, const vec* xv, int n) {
@@ -136,7 +208,7 @@ struct BackRows {
 
     // The rest of q's terms, then its value, also written to its row of R1 (its nqg members)
     // when `out` is given; `seen` counts the visits of its row.
-    VORDELMAX_BODY static void finish(Sum& q, vec* xv, const Copy& out) {
+    VORDELMAX_BODY static void finish(Sum& q, vec* xv, const Copy& out, const Reads& r) {
         vec s[V];
         for (int v = 0; v < V; ++v) s[v] = q.s[v];
         const int32_t* __restrict h = q.h;
@@ -148,6 +220,7 @@ struct BackRows {
         }
         vec* xe = xv + std::size_t(q.e) * V;
         for (int v = 0; v < V; ++v) xe[v] = s[v] + xe[v];
+        if (r.made_nonzero) r.made_nonzero[q.m] = r.made_nonzero[q.m + 1] + (magnitudes(xe) != 0 ? 1 : 0);
         if (out.r1 == nullptr) return;
         if (q.e < 1 || q.e > out.nszf) {
             // A row outside 1..nszf: R1 is left to store.
@@ -164,23 +237,33 @@ struct BackRows {
 template <int S>
 VORDELMAX_BODY int32_t back_rows(const int32_t* __restrict lcolb, const int32_t* __restrict lpivb,
                                  const int32_t* __restrict hdrb, const float* __restrict rowb, float* __restrict x,
-                                 int32_t ipt, int32_t m, int32_t steps, const Copy& out) {
+                                 int32_t ipt, int32_t m, int32_t steps, const Copy& out, const Reads& r) {
     using B = BackRows<S>;
     typename B::vec* xv = reinterpret_cast<typename B::vec*>(x);
     int32_t left = std::min(steps, m);  // equations m, m - 1, ... still to open
     if (left <= 0) return ipt;
+    if (r.made_nonzero) r.made_nonzero[m + 1] = 0;
     typename B::Sum a, b;
-    ipt = B::open(a, lcolb, lpivb, hdrb, rowb, ipt, m--);
+    ipt = B::open(a, lcolb, lpivb, hdrb, rowb, ipt, m--, r);
     --left;
     for (;;) {
+        // Every value a reads but its own is final.
+        if (r.first && B::reads_zeros(a, xv, r)) {
+            B::pass_by(a);
+            B::finish(a, xv, out, r);
+            if (left == 0) break;
+            ipt = B::open(a, lcolb, lpivb, hdrb, rowb, ipt, m--, r, false);
+            --left;
+            continue;
+        }
         if (left > 0) {
-            ipt = B::open(b, lcolb, lpivb, hdrb, rowb, ipt, m--);
+            ipt = B::open(b, lcolb, lpivb, hdrb, rowb, ipt, m--, r);
             --left;
             B::add_both(a, b, xv, std::min(a.len - a.t, B::before(b, a.e, a.p0)));
-            B::finish(a, xv, out);
+            B::finish(a, xv, out, r);
             a = b;
         } else {
-            B::finish(a, xv, out);
+            B::finish(a, xv, out, r);
             break;
         }
     }
@@ -303,24 +386,129 @@ int32_t reduce_equations(int32_t m0, int32_t m1, int32_t ipt, int32_t nqg, int32
 template <int S>
 VORDELMAX_WIDE int32_t back_rows_wide(const int32_t* lcolb, const int32_t* lpivb, const int32_t* hdrb,
                                       const float* rowb, float* x, int32_t ipt, int32_t m, int32_t steps,
-                                      const Copy& out) {
-    return back_rows<S>(lcolb, lpivb, hdrb, rowb, x, ipt, m, steps, out);
+                                      const Copy& out, const Reads& r) {
+    return back_rows<S>(lcolb, lpivb, hdrb, rowb, x, ipt, m, steps, out, r);
 }
 
 template <int S>
 int32_t back_rows_plain(const int32_t* lcolb, const int32_t* lpivb, const int32_t* hdrb, const float* rowb, float* x,
-                        int32_t ipt, int32_t m, int32_t steps, const Copy& out) {
-    return back_rows<S>(lcolb, lpivb, hdrb, rowb, x, ipt, m, steps, out);
+                        int32_t ipt, int32_t m, int32_t steps, const Copy& out, const Reads& r) {
+    return back_rows<S>(lcolb, lpivb, hdrb, rowb, x, ipt, m, steps, out, r);
 }
 
-// Runs the back-substitution with the copy `out`.
+// The ranges of reads of the stored equations in the buffer as it is, and the rows they make
+// (SolveCache::reads_first): all three empty where the stored equations' words or pivot rows lie
+// outside the buffer and the row store.
+void make_reads(std::vector<int32_t>& first, std::vector<int32_t>& last, std::vector<int32_t>& made) {
+    const auto& B = BLKBUF;
+    const int32_t neqb = B.NEQB;
+    first.clear();
+    last.clear();
+    made.clear();
+    if (neqb < 1 || neqb > int32_t(MEQ)) return;
+    std::vector<int32_t> start(std::size_t(neqb) + 1);
+    int32_t ipt = B.IPT;
+    for (int32_t m = neqb; m >= 1; --m) {
+        ipt -= B.LCOLB(m);
+        if (ipt < 0 || B.LPIVB(m) < 1 || B.LPIVB(m) > B.LCOLB(m)) return;
+        start[std::size_t(m)] = ipt;
+    }
+    constexpr int32_t ROWS = int32_t(MEQ) + 2;  // the row store's rows 0..MEQ + 1
+    const auto row_of = [](int32_t h) { return h < 0 ? -h : h; };
+    // Per row, the equation that makes it: 0 none, -1 more than one.
+    std::vector<int32_t> maker(std::size_t(ROWS), 0);
+    std::vector<int32_t> rows(std::size_t(neqb) + 2, 0);
+    for (int32_t m = 1; m <= neqb; ++m) {
+        const int32_t e = row_of(B.HDRB.data()[start[std::size_t(m)] + B.LPIVB(m) - 1]);
+        if (e < 1 || e >= ROWS) return;
+        rows[std::size_t(m)] = e;
+        int32_t& k = maker[std::size_t(e)];
+        k = k == 0 ? m : -1;
+    }
+    first.assign(rows.size(), 0);
+    last.assign(rows.size(), 0);
+    const auto finite = [](float w) { return (std::bit_cast<uint32_t>(w) & 0x7f800000u) != 0x7f800000u; };
+    for (int32_t m = 1; m <= neqb; ++m) {
+        const int32_t* h = B.HDRB.data() + start[std::size_t(m)];
+        const float* w = B.ROWB.data() + start[std::size_t(m)];
+        const int p0 = B.LPIVB(m) - 1;
+        bool known = (std::bit_cast<uint32_t>(w[p0]) & 0x7fffffffu) == 0;
+        int32_t lo = 0, hi = 0;  // none read yet
+        for (int t = 0; known && t < B.LCOLB(m); ++t) {
+            const int32_t row = row_of(h[t]);
+            known = finite(w[t]);
+            if (t == p0 || row == 0) continue;  // its own value; a hole reads row 0
+            const int32_t k = row < ROWS ? maker[std::size_t(row)] : 0;
+            known = known && k > m;
+            lo = lo == 0 ? k : std::min(lo, k);
+            hi = std::max(hi, k);
+        }
+        if (!known) continue;
+        first[std::size_t(m)] = lo == 0 ? m + 1 : lo;
+        last[std::size_t(m)] = lo == 0 ? m : hi;
+    }
+    made = std::move(rows);
+}
+
+// The reads of the walk from the newest stored equation (the ranges none until a walk on the
+// buffer has made enough values of ±0 to pass sums by), kept while the buffer is the same.
+Reads reads_of_buffer() {
+    auto& c = SOLVE_CACHE;
+    const auto& B = BLKBUF;
+    if (c.reads_generation != c.buffer_generation || c.reads_neqb != B.NEQB || c.reads_ipt != B.IPT) {
+        c.reads_first.clear();
+        c.reads_last.clear();
+        c.reads_row.clear();
+        c.reads_made = c.reads_wanted = false;
+        c.reads_generation = c.buffer_generation;
+        c.reads_neqb = B.NEQB;
+        c.reads_ipt = B.IPT;
+    }
+    if (c.reads_wanted && !c.reads_made) {
+        make_reads(c.reads_first, c.reads_last, c.reads_row);
+        c.reads_made = true;
+    } else if (c.reads_made) {
+#ifndef NDEBUG
+        // The ranges made afresh must be those kept.
+        std::vector<int32_t> first, last, row;
+        make_reads(first, last, row);
+        if (first != c.reads_first || last != c.reads_last || row != c.reads_row) {
+            std::fprintf(stderr, "kept reads of the stored equations differ from those made afresh\n");
+            std::abort();
+        }
+#endif
+    }
+    Reads r;
+    r.made_nonzero = ROWSTORE_WORK.made_nonzero;
+    if (!c.reads_row.empty()) {
+        r.first = c.reads_first.data();
+        r.last = c.reads_last.data();
+        r.row = c.reads_row.data();
+    }
+    return r;
+}
+
+// A walk of `walked` equations without the ranges wants them for the next walk on the buffer
+// when at least one value in 16 it made was ±0.
+void note_zeros(const Reads& r, int32_t neqb, int32_t walked) {
+    if (r.first || walked <= 0) return;
+    const int32_t zeros = walked - r.made_nonzero[neqb - walked + 1];
+    if (zeros >= walked / 16 && zeros > 0) SOLVE_CACHE.reads_wanted = true;
+}
+
+// Runs the back-substitution with the copy `out`. A hole reads row 0: the sums are passed by
+// only while it is ±0.
 void back_substitute_copying(int32_t nszf, int32_t nqg, const Copy& out) {
     auto& B = BLKBUF;
     with_lanes(nqg, [&](auto s) {
         constexpr int S = decltype(s)::value;
         const auto run = tuned::use_wide() ? back_rows_wide<S> : back_rows_plain<S>;
-        B.IPT = run(B.LCOLB.data(), B.LPIVB.data(), B.HDRB.data(), B.ROWB.data(), ROWSTORE_WORK.x, B.IPT, B.NEQB, nszf,
-                    out);
+        const auto* row0 = reinterpret_cast<const typename BackRows<S>::vec*>(ROWSTORE_WORK.x);
+        const Reads reads = BackRows<S>::magnitudes(row0) == 0 ? reads_of_buffer() : Reads{};
+        const int32_t neqb = B.NEQB;
+        B.IPT = run(B.LCOLB.data(), B.LPIVB.data(), B.HDRB.data(), B.ROWB.data(), ROWSTORE_WORK.x, B.IPT, neqb, nszf,
+                    out, reads);
+        if (reads.made_nonzero) note_zeros(reads, neqb, std::min(nszf, neqb));
     });
 }
 

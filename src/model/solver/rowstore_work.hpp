@@ -17,6 +17,9 @@ struct RowStoreWork {
     /// Per row 1..NSZF, the times the back-substitution made its value (at most 2); row 0
     /// marks a value made outside them.
     uint8_t seen[MEQ + 1]{};
+    /// Per stored equation m, the values made so far by equations m and later of the
+    /// back-substitution that are not ±0 in every lane (made[NEQB + 1] is 0).
+    int32_t made_nonzero[MEQ + 2]{};
 };
 
 extern RowStoreWork ROWSTORE_WORK;

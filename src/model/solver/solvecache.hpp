@@ -21,6 +21,25 @@ struct SolveCache {
     std::vector<int32_t> rows_last_call;
     uint64_t rows_generation = ~uint64_t(0);
 
+    /// The back-substitution on the row store: for each stored equation m (index m), the stored
+    /// equations whose values its sum reads besides its own, as the range of their indices
+    /// reads_first(m)..reads_last(m) (empty when it reads none); reads_first 0 where that cannot
+    /// be shown: a weight that is not finite, a pivot weight other than ±0, a read of an
+    /// equation's row that no later stored equation makes, or a row two equations make. Made
+    /// for the buffer of `reads_generation` holding `reads_neqb` equations in `reads_ipt` words.
+    std::vector<int32_t> reads_first;
+    std::vector<int32_t> reads_last;
+    /// Per stored equation, the row it makes (its pivot's header). All three are empty where
+    /// the stored equations' words or pivot rows lie outside the buffer and the row store.
+    std::vector<int32_t> reads_row;
+    /// Whether the ranges were made for the buffer, and whether a walk on it made enough values
+    /// of ±0 that the next should make them.
+    bool reads_made = false;
+    bool reads_wanted = false;
+    uint64_t reads_generation = ~uint64_t(0);
+    int32_t reads_neqb = -1;
+    int32_t reads_ipt = -1;
+
     /// FRONT: space of the right-hand sides held while a pass follows the stored factorisation:
     /// per followed element its `F`, member by member, and its node count. Each slot is written
     /// before it is read; a later call reuses the space as it is.

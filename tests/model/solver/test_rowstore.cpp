@@ -89,6 +89,7 @@ Shapes make_fronts(int n, uint32_t seed) {
     }
     B.NEQB = n;
     B.IPT = ipt;
+    ++SOLVE_CACHE.buffer_generation;  // what was made from the buffer before is not of this one
 
     Shapes s;
     int32_t start = ipt;
@@ -225,6 +226,70 @@ TEST_F(RowStoreTest, BackSubstitutionStopsAfterItsSteps) {
         }
 }
 
+// Where the newest equations make values of zero, a walk passes their sums by once a walk on
+// the same buffer has made such values; the words stay those of the walk on R1. The stretch of
+// zeros holds what may be passed by (an own value of -0, an own value that is not zero) and what
+// may not (a weight that is not finite, an own value that is not), and the buffer changes
+// between walks as an elimination would change it.
+TEST_F(RowStoreTest, BackSubstitutionPassingSumsOfZerosGivesTheWordsOfTheOneOnR1) {
+    constexpr int32_t ZERO_FROM = 200;  // equations ZERO_FROM..N make zero values but where set below
+    make_fronts(N, 31);
+    auto& B = BLKBUF;
+    const int32_t end = B.IPT;
+    std::vector<int32_t> start(std::size_t(N) + 2, 0);
+    for (int32_t m = 1; m <= N; ++m) start[std::size_t(m + 1)] = start[std::size_t(m)] + B.LCOLB(m);
+    const auto made_by = [&](int32_t m) { return std::abs(B.HDRB.data()[start[std::size_t(m)] + B.LPIVB(m) - 1]); };
+    // The weight of equation m's first read of another equation's value.
+    const auto weight_of_a_read = [&](int32_t m) -> float& {
+        int t = 0;
+        while (t == B.LPIVB(m) - 1 || B.HDRB.data()[start[std::size_t(m)] + t] == 0) ++t;
+        return B.ROWB.data()[start[std::size_t(m)] + t];
+    };
+    const auto fill = [&](int nqg) {
+        fill_r1(N, nqg, 29, false);
+        for (int32_t m = ZERO_FROM; m <= N; ++m)
+            for (int k = 1; k <= nqg; ++k) BLKSOL.R1(made_by(m), k) = m % 3 == 0 ? -0.0f : 0.0f;
+        BLKSOL.R1(made_by(400), 1) = 0.25f;
+        BLKSOL.R1(made_by(350), nqg) = INFINITY;
+    };
+    weight_of_a_read(300) = INFINITY;
+    ++SOLVE_CACHE.buffer_generation;
+    for (int nqg : MEMBERS)
+        for (bool reference : {false, true})
+            for (int walk = 0; walk < 4; ++walk) {
+                const std::string what = std::to_string(nqg) + " members, " + (reference ? "plain" : "wide") +
+                                         ", walk " + std::to_string(walk);
+                if (walk == 2) {
+                    // Another buffer: what was made from the one before must not serve it.
+                    weight_of_a_read(250) = NAN;
+                    ++SOLVE_CACHE.buffer_generation;
+                }
+                fill(nqg);
+                B.IPT = end;
+                back_substitute(N, nqg);
+                const std::vector<uint32_t> want = r1_words(N, nqg);
+                fill(nqg);
+                B.IPT = end;
+                {
+                    std::optional<tuned::Reference> guard;
+                    if (reference) guard.emplace();
+                    rowstore::load(N, nqg);
+                    rowstore::back_substitute(N, nqg);
+                    rowstore::store(N, nqg);
+                }
+                EXPECT_EQ(r1_words(N, nqg), want) << what;
+                if (walk % 2 == 1) {
+                    // The walk had the ranges of the equations' reads, and the stretch's equations
+                    // but those that may not be passed by have them.
+                    int32_t ranged = 0;
+                    for (int32_t m = ZERO_FROM; m <= N; ++m) ranged += SOLVE_CACHE.reads_first[std::size_t(m)] != 0;
+                    EXPECT_TRUE(SOLVE_CACHE.reads_made) << what;
+                    EXPECT_GT(ranged, (N - ZERO_FROM) / 2) << what;
+                }
+                if (walk == 3) weight_of_a_read(250) = 0.01f, ++SOLVE_CACHE.buffer_generation;
+            }
+}
+
 // R1's rows 0..n + 1 of members 1..nqg, as words.
 std::vector<uint32_t> r1_words_around(int n, int nqg) {
     std::vector<uint32_t> w;
@@ -264,6 +329,7 @@ TEST_F(RowStoreTest, BackSubstitutionWritingR1GivesTheWordsOfTheCopyAfterIt) {
             pivot_header(m) = pivot_header(m + 1);
         }
         if (walk == Walk::a_row_past_the_rows) pivot_header(300) = N + 1;
+        ++SOLVE_CACHE.buffer_generation;
         for (int nqg : MEMBERS)
             for (bool reference : {false, true}) {
                 const std::string what = std::to_string(int(walk)) + ", " + std::to_string(nqg) + " members, " +

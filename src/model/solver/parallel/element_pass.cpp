@@ -29,6 +29,7 @@ namespace {
 
 constexpr std::size_t PIECE = 32;  // elements a worker takes at once
 constexpr std::size_t RING = 128;  // pieces whose results are held at once
+constexpr std::size_t SLOTS = RING * PIECE;  // elements whose results the ring holds (a power of 2)
 
 // The results of the pieces ahead, a ring of pieces: work space of the element pass, which
 // keeps nothing from one pass to the next (one pass runs at a time, each slot written by its
@@ -115,16 +116,14 @@ ElementPass::ElementPass(int32_t MODE, ElementRoutine element) : mode_(MODE), el
     coef2_prepare();
     const io::Chunks chunks(0, int32_t(order_.size()), int32_t(PIECE));
     const std::size_t pieces = std::size_t(chunks.count());
-    const std::size_t slots = std::min(pieces, RING) * PIECE;
-    slots_ = slots;
     const int32_t mode = mode_;
-    if (g_ring.empty()) g_ring.resize(RING * PIECE);
+    if (g_ring.empty()) g_ring.resize(SLOTS);
     Coef2Result* out = g_ring.data();
     batch_.emplace(worker_pool().start(
         chunks.count(),
-        [this, chunks, mode, slots, out](int32_t p) {
+        [this, chunks, mode, out](int32_t p) {
             for (int32_t i = chunks.first(p); i < chunks.end(p); ++i)
-                coef2_compute(order_[std::size_t(i)], mode, out[std::size_t(i) % slots], true);
+                coef2_compute(order_[std::size_t(i)], mode, out[std::size_t(i) % SLOTS], true);
         },
         int32_t(std::min(pieces, RING))));
 }
@@ -193,7 +192,7 @@ void ElementPass::call(int32_t N) {
     // after next of this piece (already run) while this one is stored.
     const std::size_t ahead = i + 2;
     if (ahead % PIECE >= 2 && ahead < order_.size()) {
-        const Coef2Result& r = g_ring[ahead % slots_];
+        const Coef2Result& r = g_ring[ahead % SLOTS];
         const auto fetch = [](const void* from, std::size_t bytes) {
             const char* p = static_cast<const char*>(from);
             for (std::size_t b = 0; b < bytes; b += 64) tuned::prefetch(p + b);
@@ -203,7 +202,7 @@ void ElementPass::call(int32_t N) {
         // A pass without the matrix leaves it unwritten (MODE 2).
         if (mode_ != 2) fetch(&r.em[0][0], sizeof r.em);
     }
-    const Coef2Result& out = g_ring[i % slots_];
+    const Coef2Result& out = g_ring[i % SLOTS];
     if (out.stops) {
         // The element's own call stops the run as it would.
         coef2_into(N, mode_, target_);

@@ -58,7 +58,6 @@ private:
     RhsTarget target_;
     std::vector<int32_t> order_;  // the active elements
     std::size_t next_ = 0;        // position in order_ of the next call
-    std::size_t slots_ = 0;       // elements whose results the ring holds
     // The pass's mark for the source terms of its elements, ended after the elements ahead.
     Coef2Pass sources_;
     // The elements ahead on the workers until the pass has used them; a pass that stops (or
