@@ -4,11 +4,11 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <type_traits>
 #include <vector>
-#include <cstdlib>
-#include <cstdio>
-#include <cstring>
 
 #include "model/common/blocks.hpp"
 #include "model/solver/parallel/tuned.hpp"
@@ -104,8 +104,7 @@ struct BackRows {
 
     // Opens stored equation m, whose words end at ipt; returns the word where they start.
     VORDELMAX_BODY static int32_t open(Sum& q, const int32_t* lcolb, const int32_t* lpivb, const int32_t* hdrb,
-                                       const float* rowb, int32_t ipt, int32_t m, const Reads& r,
-                                       bool fetch = true) {
+                                       const float* rowb, int32_t ipt, int32_t m, const Reads& r, bool fetch = true) {
         q.len = lcolb[m - 1];
         q.p0 = lpivb[m - 1] - 1;
         ipt -= q.len;

@@ -27,8 +27,8 @@ namespace model {
 
 namespace {
 
-constexpr std::size_t PIECE = 32;  // elements a worker takes at once
-constexpr std::size_t RING = 128;  // pieces whose results are held at once
+constexpr std::size_t PIECE = 32;            // elements a worker takes at once
+constexpr std::size_t RING = 128;            // pieces whose results are held at once
 constexpr std::size_t SLOTS = RING * PIECE;  // elements whose results the ring holds (a power of 2)
 
 // The results of the pieces ahead, a ring of pieces: work space of the element pass, which
