@@ -1,5 +1,7 @@
 #include "model/solver/scatter_rhs.hpp"
 
+#include <algorithm>
+
 #include "model/common/blk1.hpp"
 #include "model/common/blkcon.hpp"
 #include "model/common/blkest.hpp"
@@ -22,6 +24,23 @@ void scatter_rhs(int32_t N, const RhsTarget& t, int ncn, const float* f, std::si
         const int32_t eq = BLKNOD.NBC(n < 0 ? -n : n);
         if (eq <= 0) continue;
         float* x = t.base + std::size_t(eq) * t.row;
+        for (int32_t K = 1; K <= nqg; ++K)
+            x[std::size_t(K - 1) * t.member] += f[std::size_t(K - 1) * ld + std::size_t(j - 1)];
+    }
+}
+
+void rhs_equations(int32_t N, int ncn, int32_t* eq) {
+    for (int32_t j = 1; j <= ncn; ++j) {
+        const int32_t n = BLKNOD.NOP(N, j);
+        eq[j - 1] = n == 0 ? 0 : std::max(BLKNOD.NBC(n < 0 ? -n : n), 0);
+    }
+}
+
+void scatter_rhs(const int32_t* eq, const RhsTarget& t, int ncn, const float* f, std::size_t ld, int32_t nqg) {
+    if (t.base == nullptr) return;
+    for (int32_t j = 1; j <= ncn; ++j) {
+        if (eq[j - 1] == 0) continue;
+        float* x = t.base + std::size_t(eq[j - 1]) * t.row;
         for (int32_t K = 1; K <= nqg; ++K)
             x[std::size_t(K - 1) * t.member] += f[std::size_t(K - 1) * ld + std::size_t(j - 1)];
     }

@@ -26,4 +26,10 @@ void scatter_rhs(int32_t N, const RhsTarget& t);
 /// of ncn nodes, nqg members.
 void scatter_rhs(int32_t N, const RhsTarget& t, int ncn, const float* f, std::size_t ld, int32_t nqg);
 
+/// The equations of element N's local nodes 1..ncn as the scatter finds them (`NBC`(n_j), 0 for
+/// a node without one) into eq[0..ncn - 1].
+void rhs_equations(int32_t N, int ncn, int32_t* eq);
+/// The scatter with the equations of rhs_equations.
+void scatter_rhs(const int32_t* eq, const RhsTarget& t, int ncn, const float* f, std::size_t ld, int32_t nqg);
+
 }  // namespace model

@@ -685,6 +685,8 @@ const BlkShp2& coef2_worker_tables(int32_t ncn) { return g_tables[ncn == 6 ? 0 :
 
 void coef2_compute(int32_t N, int32_t MODE, Coef2Result& out, bool quiet) {
     const int32_t ncn = point_terms::nodes_of(N);
+    // The equations the store's scatter looks up, where they wait on memory on this thread.
+    rhs_equations(N, ncn, out.eq);
     if (quiet) {
         coef2_run(N, MODE, coef2_worker_tables(ncn), out, true);
         return;
@@ -716,7 +718,8 @@ void coef2_store(int32_t N, const Coef2Result& out, const RhsTarget& rhs) {
     const int32_t ncn = out.ncn;
     // The work tables as this element's own call would have left them.
     SHAPE2D(ncn, point_terms::points_of(ncn));
-    BLK1.NCN = ncn;
+    // Written only when it changes: the workers read the words beside it.
+    if (BLK1.NCN != ncn) BLK1.NCN = ncn;
     BLKNOD.AREA(N) = out.area;
     BLKLOD.AREA2(N) = out.area;
     BLKLOD.EVOL(N, 0) = out.area;
@@ -727,7 +730,7 @@ void coef2_store(int32_t N, const Coef2Result& out, const RhsTarget& rhs) {
         case 6: store_columns<6>(out, ncn); break;
         default: store_columns<0>(out, ncn); break;
     }
-    scatter_rhs(N, rhs);
+    scatter_rhs(out.eq, rhs, ncn, &out.f[0][0], 8, BLKCON.NQG);
 }
 
 void coef2_tuned(int32_t N, int32_t MODE, const RhsTarget& rhs) {

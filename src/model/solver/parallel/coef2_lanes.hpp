@@ -22,6 +22,7 @@ struct Coef2Result {
     double mass[MQL] = {};  ///< EMASS(N, 1..NQAL)
     float f[MQL][8] = {};   ///< f[K - 1][i]: F(i + 1, K)
     float em[8][8] = {};    ///< em[j][i]: ESTIFM(i + 1, j + 1), when `matrix`
+    int32_t eq[8] = {};     ///< eq[i]: the equation node i + 1 adds into (rhs_equations)
 };
 
 /// The tuned COEF2 of element N in a solution pass (MODE 1, 2 or 3) on the calling thread, its

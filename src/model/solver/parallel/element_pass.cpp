@@ -201,6 +201,13 @@ void ElementPass::call(int32_t N) {
         fetch(&r.f[0][0], std::size_t(BLKCON.NQG) * sizeof r.f[0]);
         // A pass without the matrix leaves it unwritten (MODE 2).
         if (mode_ != 2) fetch(&r.em[0][0], sizeof r.em);
+        fetch(&r.eq[0], sizeof r.eq);
+    }
+    // The rows that the next element's right-hand sides go to.
+    if (target_.base != nullptr && i + 1 < order_.size() && (i + 1) % PIECE != 0) {
+        const Coef2Result& r = g_ring[(i + 1) % SLOTS];
+        for (int j = 0; j < r.ncn; ++j)
+            if (r.eq[j] != 0) tuned::prefetch(target_.base + std::size_t(r.eq[j]) * target_.row);
     }
     const Coef2Result& out = g_ring[i % SLOTS];
     if (out.stops) {

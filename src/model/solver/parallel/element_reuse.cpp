@@ -441,6 +441,7 @@ void ElementReuse::fetch(int32_t N, Coef2Result& out) {
     out.ncn = ncn;
     out.stops = false;
     out.matrix = true;
+    rhs_equations(N, ncn, out.eq);
     std::memcpy(&out.area, w++, 4);
     const uint32_t* f = f_zero_[i] != 0 ? nullptr : f_words_.data() + std::size_t(f_slot_[i]) * f_width();
     // The usual node counts copy rows of a fixed length.
