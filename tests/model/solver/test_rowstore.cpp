@@ -158,6 +158,16 @@ protected:
 constexpr int N = 480;
 const int MEMBERS[] = {1, 3, 5, 8, 13, 20};  // every row width the row store lays out
 
+// R1's values back-substituted on the row store for `steps` steps, in the plain compilation
+// (under a Reference guard) or the wide one.
+void back_substitute_on_rows(int32_t steps, int nqg, bool reference) {
+    std::optional<tuned::Reference> guard;
+    if (reference) guard.emplace();
+    rowstore::load(N, nqg);
+    rowstore::back_substitute(steps, nqg);
+    rowstore::store(N, nqg);
+}
+
 TEST_F(RowStoreTest, FrontsReachEveryShapeOfTheWalk) {
     const Shapes s = make_fronts(N, 7);
     EXPECT_GT(s.at_first, 0);
@@ -184,13 +194,7 @@ TEST_F(RowStoreTest, BackSubstitutionGivesTheWordsOfTheOneOnR1) {
 
             fill_r1(N, nqg, 11, false);
             BLKBUF.IPT = end;
-            {
-                std::optional<tuned::Reference> guard;
-                if (reference) guard.emplace();
-                rowstore::load(N, nqg);
-                rowstore::back_substitute(N, nqg);
-                rowstore::store(N, nqg);
-            }
+            back_substitute_on_rows(N, nqg, reference);
             EXPECT_EQ(r1_words(N, nqg), want) << what;
             EXPECT_EQ(BLKBUF.IPT, want_ipt) << what;
             std::size_t changed = 0;
@@ -214,13 +218,7 @@ TEST_F(RowStoreTest, BackSubstitutionStopsAfterItsSteps) {
             const int32_t want_ipt = BLKBUF.IPT;
             fill_r1(N, 5, 5, false);
             BLKBUF.IPT = end;
-            {
-                std::optional<tuned::Reference> guard;
-                if (reference) guard.emplace();
-                rowstore::load(N, 5);
-                rowstore::back_substitute(steps, 5);
-                rowstore::store(N, 5);
-            }
+            back_substitute_on_rows(steps, 5, reference);
             EXPECT_EQ(r1_words(N, 5), want) << steps << " steps";
             EXPECT_EQ(BLKBUF.IPT, want_ipt) << steps << " steps";
         }
@@ -270,13 +268,7 @@ TEST_F(RowStoreTest, BackSubstitutionPassingSumsOfZerosGivesTheWordsOfTheOneOnR1
                 const std::vector<uint32_t> want = r1_words(N, nqg);
                 fill(nqg);
                 B.IPT = end;
-                {
-                    std::optional<tuned::Reference> guard;
-                    if (reference) guard.emplace();
-                    rowstore::load(N, nqg);
-                    rowstore::back_substitute(N, nqg);
-                    rowstore::store(N, nqg);
-                }
+                back_substitute_on_rows(N, nqg, reference);
                 EXPECT_EQ(r1_words(N, nqg), want) << what;
                 if (walk % 2 == 1) {
                     // The walk had the ranges of the equations' reads, and the stretch's equations
